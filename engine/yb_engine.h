@@ -1,0 +1,137 @@
+// The interpreter engine: one object holds every piece of state of one running
+// BASIC program. A host constructs it with an output and an input stream,
+// registers its functions, loads program streams and calls run until it
+// returns a stop code.
+#ifndef YBASIC_ENGINE_YB_ENGINE_H
+#define YBASIC_ENGINE_YB_ENGINE_H
+
+#include <cstdint>
+#include <ios>
+#include <istream>
+#include <ostream>
+#include <sstream>
+
+#include "engine/yb_callbacks.h"
+#include "engine/yb_errors.h"
+#include "functions/yb_functions.h"
+#include "lexer/yb_parse_context.h"
+#include "statements/yb_jump_records.h"
+#include "storage/yb_containers.h"
+#include "storage/yb_name_table.h"
+#include "storage/yb_variables.h"
+#include "streams/yb_files.h"
+#include "streams/yb_streams.h"
+
+namespace yb_charspace {
+
+// Why run returned. While a statement runs, stop_code is 0; run never returns 0.
+enum StopCode {
+    ENDFILEEND = 1,          // the program text ended
+    ENDOPERATORDETECT,       // an END statement was executed
+    EOLEND,                  // a line end was reached in step mode
+    BREAKPOINTEND,           // a breakpoint character "@" was met
+    NOLOADEND,               // no program stream is attached
+    BREAKBEFOREOPERATOR,     // a statement marked break_before is about to run
+    BREAKAFTEROPERATOR       // a statement marked break_after has run
+};
+
+// The statement keyword as a static text with its length counting the NUL.
+struct yb_operator_entry {
+    yb_text_view keyword{nullptr, 0};
+    void (yb_parse_context::*handler)() = nullptr;
+    std::int32_t break_before = 0;
+    std::int32_t break_after = 0;
+    yb_functor_break_base* functor = nullptr;  // not owned
+};
+
+constexpr int operator_table_size = 25;
+constexpr int operator_count = 22;
+
+class yb_ybasic {
+public:
+    // --- fields, in the order the engine's life cycle relies on -----------------
+    std::int32_t step_mode = 0;
+    std::int32_t stop_code = 0;
+    std::streampos stop_position = std::streampos(0);
+    std::uint8_t end_detected = 0;
+    yb_operator_entry operators[operator_table_size];
+    mhashtable<yb_varone> scalars;
+    mhashtable<yb_vararray> arrays;
+    mhashtable<yb_api> functions;
+    mhashtable<yb_label> labels;
+    mhashtable<yb_forfor> for_loops;
+    mhashtable<yb_file_base> files;
+    mstack<yb_data_for_jump, unsigned> gosub_stack;
+    yb_parse_context program_context;
+    yb_parse_context input_context;
+    yb_parse_context file_input_context;
+    yb_parse_context data_context;
+    std::int32_t host_name_mode = 0;
+    yb_ostream output;
+    std::stringstream* data_text = nullptr;  // owned; the gathered DATA text
+    yb_operator_entry* current_operator = nullptr;
+    std::int32_t gosub_limit = 4096;  // 0: no limit
+
+    // --- engine settings --------------------------------------------------------
+    // Largest number of elements one array may have; a DIM beyond it fails
+    // with error 59 before anything is allocated.
+    std::uint32_t array_limit = 1u << 26;
+    // Deepest expression nesting (parentheses, unary signs, function arguments
+    // and host-access lookups together) before error 105.
+    std::int32_t nesting_limit = 1000;
+    // Current expression nesting depth; 0 between statements.
+    std::int32_t nesting_depth = 0;
+
+    yb_ybasic(std::ostream* out, std::istream* in);
+    yb_ybasic(const yb_ybasic&) = delete;
+    yb_ybasic& operator=(const yb_ybasic&) = delete;
+    virtual ~yb_ybasic();
+
+    // Loads one program stream (labels, DATA text); null detaches the program stream.
+    void load(std::istream* program);
+    // Runs from where program_context stands until a stop.
+    StopCode run();
+    // Discards labels, FOR records, the GOSUB stack, the DATA text, variables,
+    // arrays and files; keeps registrations, attachments and the run state.
+    void reset();
+
+    yb_operator_entry* find_operator(yb_text_view keyword);
+    bool set_break_mode(const char* keyword, std::int32_t before, std::int32_t after);
+    bool set_break_functor(const char* keyword, yb_functor_break_base* functor);
+
+    // Registration; true when a function of the same name was replaced.
+    bool add_apif(const char* name, yb_callback_float callback);
+    bool add_apii(const char* name, yb_callback_int callback);
+    bool add_apic(const char* name, yb_callback_string callback, std::int32_t nodelete);
+
+    void set_program_stream(std::istream* program);
+    std::istream* get_program_stream();
+
+    // Host access to the program's variables, by the text the program would write.
+    bool writevar(const char* name, float value);
+    bool writevar(const char* name, const char* value);
+    bool readvar(const char* name, float& value);
+    std::int32_t identvar(const char* name);
+    std::int32_t identarray(const char* name);
+    const std::uint32_t* sizearray(const char* name, std::uint32_t& count);
+
+    // The value slot the text names, through a temporary parse context; the
+    // write form creates a scalar for a new name. Null when it names no variable.
+    yb_var** find_slot_for_write(const char* name);
+    yb_var** find_slot_for_read(const char* name);
+
+private:
+    bool register_function(yb_api* function);
+    // Runs the statement whose keyword is program_context's current token;
+    // returns false when the run must stop with stop_code.
+    bool execute_statement();
+};
+
+// Fills the line before, the current line and the line after the stream's
+// position (each at most 4095 characters; any buffer may be null) and puts the
+// stream back where it was.
+void position_report(std::istream* stream, char* current, char* before, char* after);
+
+}  // namespace yb_charspace
+
+#endif

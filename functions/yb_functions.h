@@ -1,0 +1,56 @@
+// Registered functions: a name bound to a host callback of the eight-parameter
+// signature, with a float, integer or string result.
+#ifndef YBASIC_FUNCTIONS_YB_FUNCTIONS_H
+#define YBASIC_FUNCTIONS_YB_FUNCTIONS_H
+
+#include <cstdint>
+
+#include "engine/yb_callbacks.h"
+#include "storage/yb_containers.h"
+
+namespace yb_charspace {
+
+class yb_callargs;
+class yb_var;
+
+class yb_api : public yb_type_name {
+public:
+    explicit yb_api(const char* name) : yb_type_name(name) {}
+    yb_api(const yb_api&) = delete;
+    yb_api& operator=(const yb_api&) = delete;
+    // Passes the record's parts to the callback, wraps the result in a new value
+    // stored into the empty result slot, and destroys the record.
+    virtual void call(yb_ybasic* engine, yb_callargs& args, yb_var** result) = 0;
+    virtual ~yb_api();
+};
+
+class yb_apif final : public yb_api {
+public:
+    yb_callback_float callback;
+    yb_apif(const char* name, yb_callback_float cb) : yb_api(name), callback(cb) {}
+    void call(yb_ybasic* engine, yb_callargs& args, yb_var** result) override;
+};
+
+class yb_apii final : public yb_api {
+public:
+    yb_callback_int callback;
+    yb_apii(const char* name, yb_callback_int cb) : yb_api(name), callback(cb) {}
+    void call(yb_ybasic* engine, yb_callargs& args, yb_var** result) override;
+};
+
+class yb_apic final : public yb_api {
+public:
+    yb_callback_string callback;
+    // 0: the engine releases the returned text with delete[] after copying it.
+    std::int32_t nodelete;
+    yb_apic(const char* name, yb_callback_string cb, std::int32_t no_delete)
+        : yb_api(name), callback(cb), nodelete(no_delete) {}
+    void call(yb_ybasic* engine, yb_callargs& args, yb_var** result) override;
+};
+
+// Registers the eighteen built-in functions, in their fixed order.
+void register_builtins(yb_ybasic& engine);
+
+}  // namespace yb_charspace
+
+#endif

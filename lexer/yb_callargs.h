@@ -1,0 +1,62 @@
+// The argument record of a function call: arguments sorted by type into three
+// value arrays, descriptors telling where each stood in the call, and the
+// source text of every argument.
+#ifndef YBASIC_LEXER_YB_CALLARGS_H
+#define YBASIC_LEXER_YB_CALLARGS_H
+
+#include <cstdint>
+#include <string>
+
+namespace yb_charspace {
+
+class yb_parse_context;
+
+// A call takes at most 63 arguments; the arrays have room for a 64th, which is
+// stored before error 41 is raised.
+constexpr std::int32_t max_call_arguments = 63;
+
+class yb_callargs {
+public:
+    // The seven parts; all null before the record is built and after it is
+    // destroyed. The descriptors' element 0 counts the arguments of the type,
+    // elements 1 to n give their 0-based positions in the call.
+    std::int32_t* descrf = nullptr;
+    std::int32_t* descri = nullptr;
+    std::int32_t* descrc = nullptr;
+    std::string* partext = nullptr;  // each argument's source text and a NUL; one more NUL at the end
+    std::string* parc = nullptr;     // each string argument and a NUL; one more NUL at the end
+    float* parf = nullptr;
+    std::int32_t* pari = nullptr;
+
+    yb_callargs() = default;
+    yb_callargs(const yb_callargs&) = delete;
+    yb_callargs& operator=(const yb_callargs&) = delete;
+    ~yb_callargs();
+
+private:
+    friend void build_call_args(yb_callargs& record);
+    friend void free_call_args(yb_callargs& record);
+    // Fixed-capacity storage the parts point into while the record is built.
+    struct storage {
+        std::int32_t descrf[max_call_arguments + 2];
+        std::int32_t descri[max_call_arguments + 2];
+        std::int32_t descrc[max_call_arguments + 2];
+        float parf[max_call_arguments + 1];
+        std::int32_t pari[max_call_arguments + 1];
+        std::string partext;
+        std::string parc;
+    };
+    storage* storage_ = nullptr;
+};
+
+// Creates the parts: empty texts and descriptors with count 0.
+void build_call_args(yb_callargs& record);
+// Reads the argument list after the function name; leaves TK_RPAREN or
+// TK_END_OF_LINE current (the line end is put back to be read again).
+void read_call_args(yb_parse_context& context, yb_callargs& record);
+// Frees the parts and nulls them; a second call does nothing.
+void free_call_args(yb_callargs& record);
+
+}  // namespace yb_charspace
+
+#endif

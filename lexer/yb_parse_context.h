@@ -1,0 +1,181 @@
+// The parse context: one reading position in one input stream, with the
+// current token, its text and start position, and the name lookups. The token
+// reader, the expression evaluator and every statement handler work on it.
+#ifndef YBASIC_LEXER_YB_PARSE_CONTEXT_H
+#define YBASIC_LEXER_YB_PARSE_CONTEXT_H
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <ios>
+#include <istream>
+
+#include "storage/yb_containers.h"
+#include "streams/yb_streams.h"
+
+namespace yb_charspace {
+
+class yb_ybasic;
+struct yb_operator_entry;
+class yb_api;
+class yb_var;
+class yb_varbase;
+class yb_varone;
+class yb_vararray;
+class yb_data_for_jump;
+
+enum TokenKind : std::int32_t {
+    TK_PLUS = 0,
+    TK_MINUS,
+    TK_MUL,
+    TK_DIV,
+    TK_POW,
+    TK_EQUAL,
+    TK_LPAREN,
+    TK_RPAREN,
+    TK_STRING,
+    TK_SEMICOLON,
+    TK_COMMA,
+    TK_END_OF_TEXT,
+    TK_END_OF_LINE,
+    TK_LESS,
+    TK_GREATER,
+    TK_HASH,
+    TK_BREAKPOINT,
+    TK_INT_NUMBER,
+    TK_HEX_NUMBER,
+    TK_FLOAT_NUMBER,
+    TK_FUNCTION_NAME,
+    TK_OPERATOR_NAME,
+    TK_VARIABLE_NAME,
+    TK_ARRAY_NAME,
+    TK_NEW_NAME,
+    TK_BAD_CHAR,
+    TK_LABEL_NAME
+};
+
+// Size of every context's token buffer; a token text holds at most 4095 bytes.
+constexpr std::uint32_t token_buffer_size = 4096;
+
+class yb_parse_context {
+public:
+    yb_ybasic* engine;
+    std::int32_t kind = TK_END_OF_TEXT;
+    char* buffer;
+    std::uint32_t buffer_size;
+    yb_text_view text{nullptr, 0};
+    yb_operator_entry* found_operator = nullptr;
+    yb_api* found_function = nullptr;
+    yb_varone* found_scalar = nullptr;
+    yb_vararray* found_array = nullptr;
+    std::streampos token_start = std::streampos(0);
+    yb_istream reader;
+
+    yb_parse_context(std::istream* stream, yb_ybasic* engine);
+    yb_parse_context(const yb_parse_context&) = delete;
+    yb_parse_context& operator=(const yb_parse_context&) = delete;
+    ~yb_parse_context();
+
+    // --- token reader ---------------------------------------------------------
+    // Reads the next token: kind (returned), text, found field, token_start.
+    std::int32_t get_token();
+    // Clears the stream's state flags and seeks to an absolute position.
+    void seek_to(std::streampos position);
+    // The current read position of the stream (after the current token).
+    std::streampos position() { return reader.stream->tellg(); }
+    // Steps back to the start of the current token, so it is read again.
+    void step_back() { seek_to(token_start); }
+
+    // --- variable references --------------------------------------------------
+    // The variable the current token names (TK_VARIABLE_NAME, TK_ARRAY_NAME with
+    // its index list read and the element selected), or null.
+    yb_varbase* find_variable();
+    // As find_variable, but a TK_NEW_NAME creates a scalar variable.
+    yb_varbase* get_variable();
+    // Reads "=" and an expression and assigns it into the slot's value.
+    void parse_assignment(yb_var** slot);
+
+    // --- statement handlers (the statement table points at these) ------------
+    void op_print();
+    void op_input();
+    void op_if();
+    void op_for();
+    void op_next();
+    void op_goto();
+    void op_gosub();
+    void op_return();
+    void op_let();  // also ENDIF
+    void op_dim();
+    void op_stop();
+    void op_end();
+    void op_rem();  // also DATA
+    void op_open();
+    void op_close();
+    void op_kill();
+    void op_read();
+    void op_restore();
+    void op_randomize();
+    void op_else();
+};
+
+// True when the current token's text is the keyword (compared with its NUL).
+template <std::size_t N>
+inline bool token_is(const yb_parse_context& context, const char (&keyword)[N]) {
+    return context.text.length == N && std::memcmp(context.text.data, keyword, N) == 0;
+}
+
+// --- token reader helpers ---------------------------------------------------------
+// Steps the adapter's stream back one byte (after a token's terminating byte).
+void unget_char(yb_istream& reader);
+// After a line-end byte, consumes the next byte if it is `partner`.
+void skip_eol_partner(yb_parse_context& context, char partner);
+// True for the bytes that end a name.
+bool is_separator(unsigned char byte);
+// Value of a TK_HEX_NUMBER text (NUL-terminated); error 55 for a bad text.
+std::int32_t hex_to_int(const char* text);
+
+// --- expressions ------------------------------------------------------------------
+// Each level evaluates from the current token into an empty result slot and
+// leaves the first token after what it read as the current token.
+void eval_expression(yb_parse_context& context, yb_var** result);
+void eval_term(yb_parse_context& context, yb_var** result);
+void eval_power(yb_parse_context& context, yb_var** result);
+void eval_primary(yb_parse_context& context, yb_var** result);
+
+// Expression nesting guard: counts parentheses, unary signs, function
+// arguments and host-access lookups on the engine, raising error 105 beyond
+// the engine's nesting_limit.
+class yb_nesting_guard {
+public:
+    explicit yb_nesting_guard(yb_ybasic* engine);
+    yb_nesting_guard(const yb_nesting_guard&) = delete;
+    yb_nesting_guard& operator=(const yb_nesting_guard&) = delete;
+    ~yb_nesting_guard();
+
+private:
+    yb_ybasic* engine_;
+};
+
+// --- shared statement helpers -----------------------------------------------------
+// Evaluates an expression to a 32-bit int (floats truncate; strings: error 76).
+std::int32_t eval_int(yb_parse_context& context);
+// Reads "(" v1, v2, ... ")" of at most 20 positive ints; ")" stays current.
+void read_index_list(yb_parse_context& context, yb_index_vector& vector);
+// Builds an array and replaces it into the engine's arrays table.
+void create_array(yb_ybasic* engine, yb_text_view name, yb_index_vector& vector);
+// Assigns values read from `source` to the variables listed in `target`.
+void read_into_variables(yb_parse_context& target, yb_parse_context& source);
+// Reads up to the line end or end of text, which stays current.
+void skip_line(yb_parse_context& context);
+// Reads forward to the matching `first` (or `second`, when not null) keyword.
+void skip_block(yb_parse_context& context, const char* first, const char* second);
+// Enters the label named by program_context's current token.
+void define_label(yb_ybasic* engine, std::streampos position);
+// Fills a record with the context's current place.
+void save_position(yb_parse_context& context, yb_data_for_jump& record);
+// Continues reading the context at the record's place.
+void jump_to(yb_parse_context& context, const yb_data_for_jump& record);
+
+}  // namespace yb_charspace
+
+#endif

@@ -1,0 +1,58 @@
+// Saved program places: a jump record (stream and position), the label record
+// derived from it, and the FOR loop record derived from the label.
+#ifndef YBASIC_STATEMENTS_YB_JUMP_RECORDS_H
+#define YBASIC_STATEMENTS_YB_JUMP_RECORDS_H
+
+#include <cstdint>
+#include <ios>
+
+#include "storage/yb_containers.h"
+#include "streams/yb_streams.h"
+
+namespace yb_charspace {
+
+class yb_var;
+
+// A place to resume reading: the reader's mode, start position and stream
+// (null: stay in the stream being read) and the position within it.
+class yb_data_for_jump {
+public:
+    yb_istream reader_state;
+    std::streampos position = std::streampos(0);
+
+    yb_data_for_jump() = default;
+    yb_data_for_jump(const yb_data_for_jump&) = default;
+    yb_data_for_jump& operator=(const yb_data_for_jump&) = default;
+    virtual ~yb_data_for_jump();
+};
+
+// A label: its text (a line number's digits or a name without ":"), the
+// loaded stream it belongs to, and the position just before the line end
+// that precedes its line.
+class yb_label : public yb_data_for_jump, public yb_type_name {
+public:
+    yb_label(yb_text_view name, const yb_istream& reader, std::streampos position);
+    ~yb_label() override;
+};
+
+// An active FOR loop, keyed by the counter's key text. `position` is the start
+// of the first token after the FOR header; the jump back stays in the stream.
+class yb_forfor final : public yb_label {
+public:
+    yb_var* limit;             // owned
+    yb_var* step;              // owned
+    std::int32_t relation;     // ">=" for a negative step, "<=" otherwise
+
+    // Takes over `limit` and `step`.
+    yb_forfor(yb_text_view key, std::streampos position, yb_var* limit, yb_var* step);
+    yb_forfor(const yb_forfor&) = delete;
+    yb_forfor& operator=(const yb_forfor&) = delete;
+    ~yb_forfor() override;
+};
+
+// Adds the record's step to the counter's value, which keeps its class.
+void increment_counter(yb_forfor& record, yb_var** slot);
+
+}  // namespace yb_charspace
+
+#endif

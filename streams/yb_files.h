@@ -1,0 +1,56 @@
+// BASIC files: each open file owns its file stream and the adapter bound to
+// it; the engine's files table keeps them by number.
+#ifndef YBASIC_STREAMS_YB_FILES_H
+#define YBASIC_STREAMS_YB_FILES_H
+
+#include <cstdint>
+#include <fstream>
+#include <ios>
+
+#include "streams/yb_streams.h"
+
+namespace yb_charspace {
+
+class yb_file_base {
+public:
+    std::int32_t number;
+
+    explicit yb_file_base(std::int32_t file_number) : number(file_number) {}
+    yb_file_base(const yb_file_base&) = delete;
+    yb_file_base& operator=(const yb_file_base&) = delete;
+    virtual ~yb_file_base();
+    virtual void get_output_stream(yb_stream_base*& out) = 0;
+    virtual void get_input_stream(yb_istream*& out) = 0;
+};
+
+// A file opened FOR INPUT, in binary mode. A failed open leaves the stream in
+// the failed state; the first read reports it.
+class yb_input_file final : public yb_file_base {
+public:
+    std::ifstream file;
+    yb_istream reader;
+
+    yb_input_file(const char* name, std::ios::openmode open_mode, std::int32_t file_number,
+                  std::int32_t mode);
+    ~yb_input_file() override;
+    void get_output_stream(yb_stream_base*& out) override;  // error 97
+    void get_input_stream(yb_istream*& out) override { out = &reader; }
+};
+
+// A file opened FOR OUTPUT, in text mode (created or truncated). Closing it
+// flushes everything written.
+class yb_output_file final : public yb_file_base {
+public:
+    std::ofstream file;
+    yb_ostream_for_file writer;
+
+    yb_output_file(const char* name, std::ios::openmode open_mode, std::int32_t file_number,
+                   std::int32_t mode);
+    ~yb_output_file() override;
+    void get_output_stream(yb_stream_base*& out) override { out = &writer; }
+    void get_input_stream(yb_istream*& out) override;  // error 98
+};
+
+}  // namespace yb_charspace
+
+#endif

@@ -1,0 +1,147 @@
+// Runs every BASIC fixture through the console and compares what it prints.
+//
+// A fixture is NAME.bas with NAME.expected, the console's whole standard
+// output with the two time lines masked as "Start time=*" and "Stop  time=*".
+// Optional companions:
+//   NAME.args    the command line instead of the fixture itself; $DIR stands
+//                for the fixture's directory
+//   NAME.in      what the standard input holds (empty otherwise)
+//   NAME.status  the expected exit status (0 otherwise)
+//   NAME.file.F  the exact bytes file F in the run's scratch directory must hold
+// Each fixture runs in a fresh scratch directory.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string trim(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+std::string mask_times(const std::string& output) {
+    std::string masked;
+    std::istringstream lines(output);
+    std::string line;
+    bool first = true;
+    while (std::getline(lines, line)) {
+        if (!first) masked += '\n';
+        first = false;
+        if (line.rfind("Start time=", 0) == 0) line = "Start time=*";
+        if (line.rfind("Stop  time=", 0) == 0) line = "Stop  time=*";
+        masked += line;
+    }
+    if (!output.empty() && output.back() == '\n') masked += '\n';
+    return masked;
+}
+
+std::string shell_quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+std::vector<fs::path> find_fixtures() {
+    std::vector<fs::path> found;
+    std::string dirs = YB_FIXTURE_DIRS;
+    std::stringstream list(dirs);
+    std::string dir;
+    while (std::getline(list, dir, ':')) {
+        if (!fs::is_directory(dir)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+            if (entry.path().extension() != ".bas") continue;
+            fs::path expected = entry.path();
+            expected.replace_extension(".expected");
+            if (fs::exists(expected)) found.push_back(entry.path());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::string fixture_name(const fs::path& path) {
+    std::string name = path.parent_path().filename().string() + "_" + path.stem().string();
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+class program_fixture : public ::testing::TestWithParam<fs::path> {};
+
+TEST_P(program_fixture, prints_expected_output) {
+    const fs::path bas = GetParam();
+    const fs::path dir = bas.parent_path();
+    auto companion = [&](const std::string& ext) {
+        fs::path p = bas;
+        p.replace_extension(ext);
+        return p;
+    };
+
+    fs::path scratch = fs::path(YB_SCRATCH_DIR) / fixture_name(bas);
+    fs::remove_all(scratch);
+    fs::create_directories(scratch);
+
+    std::string args = shell_quote(bas.string());
+    if (fs::exists(companion(".args"))) {
+        args = trim(read_file(companion(".args")));
+        for (std::size_t at; (at = args.find("$DIR")) != std::string::npos;)
+            args.replace(at, 4, dir.string());
+    }
+    std::string input = "/dev/null";
+    if (fs::exists(companion(".in"))) input = companion(".in").string();
+
+    fs::path out = scratch / "stdout.txt";
+    std::string command = "cd " + shell_quote(scratch.string()) + " && " +
+                          shell_quote(YB_CONSOLE_PATH) + " " + args + " < " + shell_quote(input) +
+                          " > " + shell_quote(out.string()) + " 2>&1";
+    int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << "the console did not exit normally: " << command;
+    int status = WEXITSTATUS(raw);
+
+    int expected_status = 0;
+    if (fs::exists(companion(".status"))) expected_status = std::stoi(read_file(companion(".status")));
+
+    EXPECT_EQ(read_file(companion(".expected")), mask_times(read_file(out))) << command;
+    EXPECT_EQ(expected_status, status) << command;
+
+    const std::string prefix = bas.stem().string() + ".file.";
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        fs::path produced = scratch / name.substr(prefix.size());
+        ASSERT_TRUE(fs::exists(produced)) << produced;
+        EXPECT_EQ(read_file(entry.path()), read_file(produced)) << produced;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(programs, program_fixture, ::testing::ValuesIn(find_fixtures()),
+                         [](const ::testing::TestParamInfo<fs::path>& info) {
+                             return fixture_name(info.param);
+                         });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(program_fixture);
+
+}  // namespace
