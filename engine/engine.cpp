@@ -1,0 +1,137 @@
+// The engine object: construction with its statement table and built-in
+// functions, reset of the program state, the statement lookup, break flags and
+// functors, and the attachment of the program stream.
+#include "engine/yb_engine.h"
+
+#include <cstring>
+
+namespace yb_charspace {
+
+yb_functor_break_base::~yb_functor_break_base() = default;
+
+namespace {
+
+struct statement_definition {
+    yb_text_view keyword;
+    void (yb_parse_context::*handler)();
+};
+
+template <std::size_t N>
+constexpr yb_text_view keyword_view(const char (&text)[N]) {
+    return {text, static_cast<std::uint32_t>(N)};
+}
+
+// The statement table, in its fixed order; ENDIF reads the next token as LET
+// does, and an executed DATA line is skipped as a comment is.
+const statement_definition statement_definitions[operator_count] = {
+    {keyword_view("PRINT"), &yb_parse_context::op_print},
+    {keyword_view("INPUT"), &yb_parse_context::op_input},
+    {keyword_view("IF"), &yb_parse_context::op_if},
+    {keyword_view("FOR"), &yb_parse_context::op_for},
+    {keyword_view("NEXT"), &yb_parse_context::op_next},
+    {keyword_view("GOTO"), &yb_parse_context::op_goto},
+    {keyword_view("GOSUB"), &yb_parse_context::op_gosub},
+    {keyword_view("RETURN"), &yb_parse_context::op_return},
+    {keyword_view("LET"), &yb_parse_context::op_let},
+    {keyword_view("DIM"), &yb_parse_context::op_dim},
+    {keyword_view("STOP"), &yb_parse_context::op_stop},
+    {keyword_view("END"), &yb_parse_context::op_end},
+    {keyword_view("REM"), &yb_parse_context::op_rem},
+    {keyword_view("OPEN"), &yb_parse_context::op_open},
+    {keyword_view("CLOSE"), &yb_parse_context::op_close},
+    {keyword_view("KILL"), &yb_parse_context::op_kill},
+    {keyword_view("READ"), &yb_parse_context::op_read},
+    {keyword_view("DATA"), &yb_parse_context::op_rem},
+    {keyword_view("RESTORE"), &yb_parse_context::op_restore},
+    {keyword_view("RANDOMIZE"), &yb_parse_context::op_randomize},
+    {keyword_view("ELSE"), &yb_parse_context::op_else},
+    {keyword_view("ENDIF"), &yb_parse_context::op_let},
+};
+
+yb_text_view c_text_view(const char* text) {
+    return {text, static_cast<std::uint32_t>(std::strlen(text) + 1)};
+}
+
+}  // namespace
+
+yb_ybasic::yb_ybasic(std::ostream* out, std::istream* in)
+    : scalars(name_table_buckets),
+      arrays(name_table_buckets),
+      functions(name_table_buckets),
+      labels(name_table_buckets),
+      for_loops(name_table_buckets),
+      files(name_table_buckets),
+      program_context(nullptr, this),
+      input_context(in, this),
+      file_input_context(nullptr, this),
+      data_context(nullptr, this) {
+    for (int i = 0; i < operator_count; ++i) {
+        operators[i].keyword = statement_definitions[i].keyword;
+        operators[i].handler = statement_definitions[i].handler;
+    }
+    // Entry 22 and after stay cleared: the empty keyword ends every lookup.
+    try {
+        register_builtins(*this);
+    } catch (...) {
+        functions.clear();
+        throw;
+    }
+    output.set_output_stream(out);
+    step_mode = 0;
+}
+
+yb_ybasic::~yb_ybasic() {
+    functions.clear();
+    reset();
+}
+
+void yb_ybasic::reset() {
+    labels.clear();
+    for_loops.clear();
+    gosub_stack.clear();
+    delete data_text;
+    data_text = nullptr;
+    // READ and RESTORE must not reach the discarded text before the next load.
+    data_context.reader.set_input_stream(nullptr);
+    scalars.clear();
+    arrays.clear();
+    files.clear();
+}
+
+yb_operator_entry* yb_ybasic::find_operator(yb_text_view keyword) {
+    for (int i = 0; i < operator_table_size; ++i) {
+        yb_operator_entry& entry = operators[i];
+        if (entry.keyword.length == 0) return nullptr;
+        if (entry.keyword.length == keyword.length &&
+            std::memcmp(entry.keyword.data, keyword.data, keyword.length) == 0)
+            return &entry;
+    }
+    return nullptr;
+}
+
+bool yb_ybasic::set_break_mode(const char* keyword, std::int32_t before, std::int32_t after) {
+    yb_operator_entry* entry = find_operator(c_text_view(keyword));
+    if (entry == nullptr) return false;
+    entry->break_before = before;
+    entry->break_after = after;
+    return true;
+}
+
+bool yb_ybasic::set_break_functor(const char* keyword, yb_functor_break_base* functor) {
+    yb_operator_entry* entry = find_operator(c_text_view(keyword));
+    if (entry == nullptr) return false;
+    entry->functor = functor;
+    return true;
+}
+
+void yb_ybasic::set_program_stream(std::istream* program) {
+    program_context.reader.set_input_stream(program);
+}
+
+std::istream* yb_ybasic::get_program_stream() {
+    std::istream* stream = nullptr;
+    program_context.reader.get_input_stream(stream);
+    return stream;
+}
+
+}  // namespace yb_charspace
