@@ -1,0 +1,119 @@
+// The windowed program file stream must behave as a binary std::ifstream does
+// for every read, position and seek the engine makes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "streams/yb_program_file.h"
+
+using yb_charspace::yb_program_file;
+using yb_charspace::yb_window_filebuf;
+
+namespace {
+
+std::string scratch_file(const std::string& name, const std::string& content) {
+    std::string path = (std::filesystem::temp_directory_path() / name).string();
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+void expect_same_state(std::istream& a, std::istream& b, const char* what) {
+    EXPECT_EQ(a.good(), b.good()) << what;
+    EXPECT_EQ(a.eof(), b.eof()) << what;
+    EXPECT_EQ(a.fail(), b.fail()) << what;
+}
+
+TEST(program_file, matches_ifstream_over_random_reads_and_seeks) {
+    std::string content;
+    std::mt19937 random(7);
+    // Several windows long, so seeks land inside and outside the window.
+    for (std::size_t i = 0; i < 3 * yb_window_filebuf::window_size + 123; ++i)
+        content += static_cast<char>(random() % 256);
+    std::string path = scratch_file("yb_program_file_random.bin", content);
+
+    std::ifstream reference(path, std::ios::binary);
+    yb_program_file window(path.c_str());
+    ASSERT_TRUE(window.is_open());
+    for (int step = 0; step < 20000; ++step) {
+        switch (random() % 6) {
+            case 0:
+            case 1: {
+                char x = 0, y = 0;
+                reference.get(x);
+                window.get(y);
+                expect_same_state(reference, window, "get");
+                if (reference.good()) ASSERT_EQ(x, y) << "byte at step " << step;
+                break;
+            }
+            case 2:
+                ASSERT_EQ(reference.tellg(), window.tellg()) << "tellg at step " << step;
+                break;
+            case 3: {
+                std::streamoff to = static_cast<std::streamoff>(random() % (content.size() + 10));
+                reference.clear();
+                window.clear();
+                reference.seekg(to);
+                window.seekg(to);
+                expect_same_state(reference, window, "seekg");
+                break;
+            }
+            case 4:
+                reference.clear();
+                window.clear();
+                reference.seekg(0, std::ios::end);
+                window.seekg(0, std::ios::end);
+                ASSERT_EQ(reference.tellg(), window.tellg());
+                break;
+            default: {
+                std::streampos here = reference.tellg();
+                if (here > 0) {
+                    reference.clear();
+                    window.clear();
+                    reference.seekg(here - std::streamoff(1));
+                    window.seekg(here - std::streamoff(1));
+                }
+                break;
+            }
+        }
+    }
+    std::remove(path.c_str());
+}
+
+TEST(program_file, reports_the_end_as_ifstream_does) {
+    std::string path = scratch_file("yb_program_file_short.bin", "AB");
+    yb_program_file window(path.c_str());
+    char c = 0;
+    window.get(c);
+    window.get(c);
+    EXPECT_TRUE(window.good());
+    window.get(c);
+    EXPECT_TRUE(window.eof());
+    EXPECT_TRUE(window.fail());
+    EXPECT_EQ(window.tellg(), std::streampos(-1));
+    window.clear();
+    window.seekg(1);
+    window.get(c);
+    EXPECT_EQ(c, 'B');
+    std::remove(path.c_str());
+}
+
+TEST(program_file, missing_files_and_directories_leave_the_stream_failed) {
+    for (const std::string& name :
+         {std::string("/nonexistent/ybasic/program.bas"),
+          std::filesystem::temp_directory_path().string()}) {
+        yb_program_file window(name.c_str());
+        EXPECT_FALSE(window.is_open()) << name;
+        EXPECT_TRUE(window.fail()) << name;
+        EXPECT_FALSE(window.eof()) << name;
+        char c;
+        window.get(c);
+        EXPECT_FALSE(window.eof()) << name;
+        EXPECT_TRUE(window.fail()) << name;
+    }
+}
+
+}  // namespace
