@@ -13,7 +13,10 @@
 
 namespace yb_charspace {
 
-// Bits of `mode`, as set by the encoding keywords of OPEN.
+// Bits of `mode`, as set by the encoding keywords of OPEN. The UTF-8 bit wins;
+// in that form the reverse bit (modes 3 and 7) is ignored, since UTF-8 has a
+// single byte order. Exactly mode_char is one byte per character; every other
+// mode is two bytes, high byte first when the reverse bit is set.
 enum yb_mode_bits : std::int32_t {
     mode_unicode = 0,
     mode_unicode_reverse = 1,
@@ -61,9 +64,21 @@ public:
     bool eof() override { return stream == nullptr || stream->eof(); }
     char16_t get(char16_t& out) override;
     // One unformatted byte, with the state flags an istream::get would leave.
+    // A good stream with no tied stream to flush reads straight from its
+    // buffer; every other case takes istream::get itself.
     void get_byte(char& out) override {
         if (stream == nullptr) throw_error(err_read_input);
-        stream->get(out);
+        std::istream& s = *stream;
+        if (s.rdstate() == std::ios::goodbit && s.tie() == nullptr) {
+            const auto c = s.rdbuf()->sbumpc();
+            if (c != std::istream::traits_type::eof()) {
+                out = std::istream::traits_type::to_char_type(c);
+                return;
+            }
+            s.setstate(std::ios::eofbit | std::ios::failbit);
+            return;
+        }
+        s.get(out);
     }
     void put(const char16_t& ch) override;
     void put_byte(const char& byte) override;
@@ -88,9 +103,16 @@ public:
     char16_t get(char16_t& out) override;
     void get_byte(char& out) override;
     void put(const char16_t& ch) override;
+    // As ostream::put; a good stream that needs no flush of a tied stream or
+    // after each write (unitbuf) writes straight into its buffer.
     void put_byte(const char& byte) override {
         if (stream == nullptr) throw_error(err_write_output);
-        stream->put(byte);
+        std::ostream& s = *stream;
+        if (s.rdstate() == std::ios::goodbit && s.tie() == nullptr && !(s.flags() & std::ios::unitbuf)) {
+            if (s.rdbuf()->sputc(byte) == std::ostream::traits_type::eof()) s.setstate(std::ios::badbit);
+            return;
+        }
+        s.put(byte);
     }
     void set_output_stream(std::ostream* s) override;
     void set_input_stream(std::istream* s) override;

@@ -1,0 +1,1048 @@
+#!/usr/bin/env python3
+"""Benchmark suite for ybasic.
+
+Measures the console `ybasic` side by side with two other BASIC interpreters
+(brandy, a tokenizing BBC BASIC, and bwbasic, a classic line interpreter) and
+with Lua 5.4 and Python 3 as reference points, then adds scale figures of
+ybasic alone: load throughput, peak memory on a large program and the cost of a
+GOTO in a program with many labels.
+
+Time per iteration is the slope between two loop counts, so start-up and
+loading cancel out; each point is the median of several runs, and the runs of
+all interpreters are interleaved round by round so that drift of the machine
+hits them alike. Every program prints check values that depend on the work
+done; a run whose values are wrong counts as a failure, never as a time.
+
+Only the Python standard library is used; the chart is drawn with gnuplot.
+Run `python3 bench/run.py --help` for the options.
+"""
+
+import argparse
+import datetime
+import json
+import math
+import os
+import platform
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+BENCH_DIR = os.path.dirname(os.path.abspath(__file__))
+REPO_DIR = os.path.dirname(BENCH_DIR)
+PROGRAM_DIR = os.path.join(BENCH_DIR, "programs")
+
+CHECK_RE = re.compile(r"CHECK\s+(\S+)")
+
+# Floats in ybasic are single precision: loop counts stay below 2^23 so that
+# the counters and 1.5 N - 1 are exact.
+FLOAT_LOOP_CAP = 8_000_000
+
+
+# ----------------------------------------------------------------------------
+# Benchmarks and their check values
+
+
+class Check:
+    """One expected check value with its tolerance (absolute or relative)."""
+
+    def __init__(self, value, abs_tol=0.0, rel_tol=0.0):
+        self.value = value
+        self.abs_tol = abs_tol
+        self.rel_tol = rel_tol
+
+    def accepts(self, text):
+        try:
+            got = float(text)
+        except ValueError:
+            return False
+        if math.isnan(got):
+            return False
+        return abs(got - self.value) <= max(self.abs_tol, self.rel_tol * abs(self.value))
+
+    def __repr__(self):
+        if self.abs_tol or self.rel_tol:
+            return "%r (+-%g abs, %g rel)" % (self.value, self.abs_tol, self.rel_tol)
+        return repr(self.value)
+
+
+def exact(v):
+    return Check(v)
+
+
+def _matmul_checks(n):
+    c = [[sum((i + k) * (k - j) for k in range(1, 11)) for j in range(11)] for i in range(11)]
+    total = sum(c[i][j] for i in range(1, 11) for j in range(1, 11))
+    return [exact(total), exact(c[3][7]), exact(c[10][1]), exact(n + 1)]
+
+
+class Benchmark:
+    """A program template with its loop-count rules and expected check values."""
+
+    def __init__(self, name, title, checks, small_n, start_n, max_n, quantum,
+                 in_geomean=True, interpreters=None):
+        self.name = name
+        self.title = title
+        self.checks = checks        # n -> list of Check
+        self.small_n = small_n      # tiny run that measures start-up while calibrating
+        self.start_n = start_n      # first guess of the calibration
+        self.max_n = max_n
+        self.quantum = quantum      # loop counts are multiples of this
+        self.in_geomean = in_geomean
+        self.interpreters = interpreters  # None: all
+
+    def template(self, interp):
+        return os.path.join(PROGRAM_DIR, "%s.%s" % (self.name, interp.ext))
+
+
+def _bm_a(n):
+    return 1.5 * n - 1
+
+
+BENCHMARKS = [
+    Benchmark("bm1", "BM1 empty FOR loop", lambda n: [exact(n + 1)],
+              10, 10_000, FLOAT_LOOP_CAP, 10),
+    Benchmark("bm2", "BM2 K = K + 1, IF back-jump", lambda n: [exact(n)],
+              10, 10_000, FLOAT_LOOP_CAP, 10),
+    Benchmark("bm3", "BM3 + A = K / K * K + K - K", lambda n: [exact(n), exact(n)],
+              10, 10_000, FLOAT_LOOP_CAP, 10),
+    Benchmark("bm4", "BM4 + A = K / 2 * 3 + 4 - 5", lambda n: [exact(n), exact(_bm_a(n))],
+              10, 10_000, FLOAT_LOOP_CAP, 10),
+    Benchmark("bm5", "BM5 + GOSUB to RETURN", lambda n: [exact(n), exact(_bm_a(n))],
+              10, 10_000, FLOAT_LOOP_CAP, 10),
+    Benchmark("bm6", "BM6 + inner FOR L = 1 TO 5", lambda n: [exact(n), exact(_bm_a(n))],
+              10, 10_000, FLOAT_LOOP_CAP, 10),
+    Benchmark("bm7", "BM7 + M(L) = A in the inner loop",
+              lambda n: [exact(n), exact(_bm_a(n)), exact(_bm_a(n))],
+              10, 10_000, FLOAT_LOOP_CAP, 10),
+    Benchmark("bm8", "BM8 K ^ 2, LOG(K), SIN(K)",
+              lambda n: [exact(n), Check(float(n) ** 2, rel_tol=1e-5),
+                         Check(math.log(n), rel_tol=1e-5), Check(math.sin(n), abs_tol=1e-4)],
+              10, 10_000, FLOAT_LOOP_CAP, 10),
+    Benchmark("sieve", "Sieve, 8191 flags (one pass)", lambda n: [exact(1899), exact(n + 1)],
+              1, 2, 100_000, 1),
+    Benchmark("strings", "Strings: join, compare, LEN%", lambda n: [exact(14 * n)],
+              10, 10_000, 100_000_000, 10, in_geomean=False),
+    Benchmark("matmul", "Matrix product 10x10 (one pass)", _matmul_checks,
+              1, 10, 10_000_000, 1, in_geomean=False),
+]
+
+
+# ----------------------------------------------------------------------------
+# Interpreters
+
+
+class Interpreter:
+    def __init__(self, name, label, ext, argv, env=None, output_file=False):
+        self.name = name
+        self.label = label
+        self.ext = ext
+        self.argv = argv            # command before the program's path
+        self.env = env or {}
+        self.output_file = output_file  # checks are written to a file, not stdout
+        self.available = True
+        self.note = ""
+        self.version = ""
+
+
+APT_PACKAGES = {"brandy": "brandy", "bwbasic": "bwbasic", "lua5.4": "lua5.4", "gnuplot": "gnuplot-nox"}
+
+
+def apt_install(commands, log):
+    """Installs the Debian packages of the missing commands; returns a note on failure."""
+    missing = [c for c in commands if shutil.which(c) is None]
+    if not missing:
+        return ""
+    packages = [APT_PACKAGES[c] for c in missing]
+    prefix = [] if os.geteuid() == 0 else (["sudo", "-n"] if shutil.which("sudo") else None)
+    if prefix is None or shutil.which("apt-get") is None:
+        return "cannot install %s (no apt-get or no root)" % " ".join(packages)
+    log("installing %s with apt-get" % " ".join(packages))
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    try:
+        for cmd in (prefix + ["apt-get", "update", "-qq"],
+                    prefix + ["apt-get", "install", "-y", "-qq"] + packages):
+            subprocess.run(cmd, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, check=True, timeout=900)
+    except (subprocess.SubprocessError, OSError) as exc:
+        return "apt-get install %s failed (%s)" % (" ".join(packages), exc)
+    return ""
+
+
+def cmake_build_type(build_dir):
+    try:
+        with open(os.path.join(build_dir, "CMakeCache.txt")) as f:
+            for line in f:
+                if line.startswith("CMAKE_BUILD_TYPE:"):
+                    return line.split("=", 1)[1].strip()
+    except OSError:
+        pass
+    return ""
+
+
+def prepare_ybasic(args, log):
+    """Finds or builds the Release console; returns (path or None, note)."""
+    if args.ybasic:
+        path = os.path.abspath(args.ybasic)
+        return (path, "") if os.access(path, os.X_OK) else (None, "%s is not an executable" % path)
+    build_dir = os.path.join(REPO_DIR, "build")
+    path = os.path.join(build_dir, "ybasic")
+    if not args.no_build:
+        try:
+            if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
+                log("configuring the Release build in %s" % build_dir)
+                gen = ["-G", "Ninja"] if shutil.which("ninja") else []
+                subprocess.run(["cmake", "-S", REPO_DIR, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release"] + gen,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT, check=True)
+            log("building ybasic_console")
+            subprocess.run(["cmake", "--build", build_dir, "--target", "ybasic_console"],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT, check=True)
+        except (subprocess.SubprocessError, OSError) as exc:
+            return None, "the build of ybasic failed (%s)" % exc
+    if not os.access(path, os.X_OK):
+        return None, "%s does not exist" % path
+    build_type = cmake_build_type(build_dir)
+    if build_type != "Release":
+        return path, "warning: %s is a %s build, not Release" % (path, build_type or "unknown")
+    return path, ""
+
+
+def make_interpreters(args, log):
+    interps = [
+        Interpreter("ybasic", "ybasic", "bas", []),
+        Interpreter("brandy", "brandy", "bbc", ["brandy", "-quit"],
+                    env={"SDL_VIDEODRIVER": "dummy"}, output_file=True),
+        Interpreter("bwbasic", "bwbasic", "bwb", ["bwbasic"]),
+        Interpreter("lua", "Lua 5.4", "lua", ["lua5.4"]),
+        # -I -S: no site packages to import, so start-up is short and steady
+        Interpreter("python", "Python 3", "py", [sys.executable, "-I", "-S"]),
+    ]
+    wanted = set(args.interp.split(",")) if args.interp else None
+    install_note = ""
+    if not args.no_install:
+        needed = [i.argv[0] for i in interps
+                  if i.argv and i.argv[0] in APT_PACKAGES and (wanted is None or i.name in wanted)]
+        install_note = apt_install(needed, log)
+    for it in interps:
+        if wanted is not None and it.name not in wanted:
+            it.available = False
+            it.note = "not selected"
+            continue
+        if it.name == "ybasic":
+            path, note = prepare_ybasic(args, log)
+            it.note = note
+            if path is None:
+                it.available = False
+            else:
+                it.argv = [path]
+            continue
+        exe = shutil.which(it.argv[0])
+        if exe is None:
+            it.available = False
+            it.note = "%s not installed%s" % (it.argv[0], "; " + install_note if install_note else "")
+        else:
+            it.argv[0] = exe
+    versions = {
+        "ybasic": ([], r"\n(\S*ybasic[^\n]*)"),
+        "brandy": (["-version"], r"(Matrix Brandy[^\n]*?\d[\d.]+)"),
+        "bwbasic": (None, r"(version [^\n]+)"),
+        "lua": (["-v"], r"(Lua [\d.]+)"),
+        "python": (["--version"], r"(Python [\d.]+)"),
+    }
+    for it in interps:
+        if not it.available or it.name not in versions:
+            continue
+        opts, pattern = versions[it.name]
+        try:
+            cmd = it.argv[:1] + (opts if opts is not None else [os.devnull])
+            done = subprocess.run(cmd, stdin=subprocess.DEVNULL, capture_output=True, timeout=20,
+                                  env=dict(os.environ, **it.env))
+            out = (done.stdout + done.stderr).decode(errors="replace")
+            m = re.search(pattern, out)
+            it.version = m.group(1).strip() if m else ""
+        except (subprocess.SubprocessError, OSError):
+            pass
+    return interps
+
+
+# ----------------------------------------------------------------------------
+# Running programs
+
+
+class RunResult:
+    def __init__(self, wall, cpu, maxrss_kb, status, timed_out, output, stderr):
+        self.wall = wall
+        self.cpu = cpu
+        self.maxrss_kb = maxrss_kb
+        self.status = status
+        self.timed_out = timed_out
+        self.output = output
+        self.stderr = stderr
+
+
+def run_process(argv, cwd, env_extra=None, timeout=600.0, output_file=None):
+    """Runs one program; times it and takes its own resource usage from wait4."""
+    env = dict(os.environ)
+    env.update(env_extra or {})
+    out_path = os.path.join(cwd, "stdout.txt")
+    err_path = os.path.join(cwd, "stderr.txt")
+    if output_file and os.path.exists(output_file):
+        os.remove(output_file)
+    with open(out_path, "wb") as out, open(err_path, "wb") as err:
+        start = time.perf_counter()
+        proc = subprocess.Popen(argv, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=err)
+        timed_out = []
+
+        def kill():
+            timed_out.append(True)
+            proc.kill()
+
+        timer = threading.Timer(timeout, kill)
+        timer.start()
+        try:
+            _, status, usage = os.wait4(proc.pid, 0)
+        finally:
+            timer.cancel()
+        wall = time.perf_counter() - start
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    if output_file:
+        try:
+            with open(output_file, "rb") as f:
+                output = f.read()
+        except OSError:
+            output = b""
+    else:
+        with open(out_path, "rb") as f:
+            output = f.read()
+    with open(err_path, "rb") as f:
+        stderr = f.read()
+    return RunResult(wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, proc.returncode,
+                     bool(timed_out), output.decode(errors="replace"), stderr.decode(errors="replace"))
+
+
+class Failure(Exception):
+    def __init__(self, what, program, result, expected):
+        super().__init__(what)
+        self.what = what
+        self.program = program
+        self.result = result
+        self.expected = expected
+
+
+def verify(result, expected, program):
+    """Raises Failure unless the run ended cleanly with exactly the expected check values."""
+    if result.timed_out:
+        raise Failure("timed out", program, result, expected)
+    if result.status != 0:
+        raise Failure("exit status %d" % result.status, program, result, expected)
+    if "Stop by YB exception" in result.output or "Stop by USER exception" in result.output:
+        raise Failure("stopped by an error", program, result, expected)
+    got = CHECK_RE.findall(result.output)
+    if len(got) != len(expected) or not all(c.accepts(v) for c, v in zip(expected, got)):
+        raise Failure("wrong check values %s" % got, program, result, expected)
+
+
+class Workspace:
+    """Generated programs and run directories under one temporary directory."""
+
+    def __init__(self, root):
+        self.root = root
+        self.programs = {}
+
+    def program(self, bench, interp, n):
+        key = (bench.name, interp.name, n)
+        if key not in self.programs:
+            rundir = os.path.join(self.root, "%s-%s" % (bench.name, interp.name))
+            os.makedirs(rundir, exist_ok=True)
+            out = os.path.join(rundir, "check-%d.txt" % n)
+            with open(bench.template(interp)) as f:
+                text = f.read()
+            text = text.replace("@N@", str(n)).replace("@OUT@", out)
+            path = os.path.join(rundir, "%s-%d.%s" % (bench.name, n, interp.ext))
+            with open(path, "w") as f:
+                f.write(text)
+            self.programs[key] = (path, rundir, out if interp.output_file else None)
+        return self.programs[key]
+
+    def run(self, bench, interp, n, clock, timeout):
+        path, rundir, out = self.program(bench, interp, n)
+        # relative: the ybasic console reads an argument starting with "/" as a switch
+        result = run_process(interp.argv + [os.path.basename(path)], rundir, interp.env, timeout, out)
+        verify(result, bench.checks(n), path)
+        return result.cpu if clock == "cpu" else result.wall
+
+
+def round_count(x, quantum, minimum):
+    """Rounds a loop count to two significant digits and a multiple of quantum."""
+    x = max(float(x), minimum)
+    digits = int(math.floor(math.log10(x))) - 1
+    step = max(quantum, 10 ** max(digits, 0))
+    step = int(math.ceil(step / quantum) * quantum)
+    return max(int(round(x / step)) * step, minimum)
+
+
+def calibrate(ws, bench, interp, target, clock, timeout):
+    """Chooses the two loop counts: the larger one's loop takes about `target` seconds.
+
+    The loop count grows until its loop time stands well clear of the start-up
+    time and its jitter; the time per iteration seen there sets the counts."""
+    base = min(ws.run(bench, interp, bench.small_n, clock, timeout) for _ in range(2))
+    n = bench.start_n
+    while True:
+        t = ws.run(bench, interp, n, clock, timeout)
+        dt = t - base
+        if dt >= max(0.3 * target, 0.5 * base) or n >= bench.max_n:
+            break
+        factor = 16.0 if dt <= 0.002 else min(16.0, max(2.0, 0.5 * target / dt))
+        n = min(bench.max_n, round_count(n * factor, bench.quantum, bench.quantum))
+    per_iter = max(dt, 1e-6) / max(n - bench.small_n, 1)
+    n2 = round_count(min(target / per_iter, bench.max_n), bench.quantum, 2 * bench.quantum)
+    n2 = min(n2, bench.max_n)
+    n1 = round_count(n2 / 4.0, bench.quantum, bench.quantum)
+    if n1 >= n2:
+        n1 = max(bench.quantum, n2 // 2 // bench.quantum * bench.quantum)
+    return n1, n2
+
+
+def slope_ns(times1, times2, n1, n2):
+    return (statistics.median(times2) - statistics.median(times1)) / (n2 - n1) * 1e9
+
+
+# ----------------------------------------------------------------------------
+# Comparison benchmarks
+
+
+def describe_failure(f):
+    try:
+        with open(f.program) as src:
+            program = src.read()
+    except OSError:
+        program = "(unreadable)"
+    return {
+        "what": f.what,
+        "program_path": f.program,
+        "program": program,
+        "expected": [repr(c) for c in f.expected],
+        "status": f.result.status,
+        "output": f.result.output[-4000:],
+        "stderr": f.result.stderr[-2000:],
+    }
+
+
+def run_comparison(ws, benches, interps, cfg, log):
+    pairs = [(b, i) for b in benches for i in interps
+             if i.available and (b.interpreters is None or i.name in b.interpreters)]
+    counts, times, failures = {}, {}, {}
+    for b, i in pairs:
+        log("calibrating %-8s %s" % (b.name, i.name))
+        try:
+            counts[(b.name, i.name)] = calibrate(ws, b, i, cfg.target, cfg.clock, cfg.timeout)
+            times[(b.name, i.name)] = ([], [])
+        except Failure as f:
+            failures[(b.name, i.name)] = describe_failure(f)
+            log("  FAILED: %s" % f.what)
+    for r in range(cfg.runs):
+        log("round %d of %d" % (r + 1, cfg.runs))
+        for b, i in pairs:
+            key = (b.name, i.name)
+            if key not in counts or key in failures:
+                continue
+            try:
+                for n, series in zip(counts[key], times[key]):
+                    series.append(ws.run(b, i, n, cfg.clock, cfg.timeout))
+            except Failure as f:
+                failures[key] = describe_failure(f)
+                log("  %s %s FAILED: %s" % (b.name, i.name, f.what))
+    results = {}
+    for key, (t1, t2) in times.items():
+        if key in failures or not t1:
+            continue
+        n1, n2 = counts[key]
+        slope = slope_ns(t1, t2, n1, n2)
+        results[key] = {
+            # a slope that is not positive is lost in jitter: no figure rather than a wrong one
+            "ns_per_iter": slope if slope > 0 else None,
+            "noisy": slope <= 0,
+            "n1": n1, "n2": n2,
+            "times_n1": t1, "times_n2": t2,
+        }
+    return results, failures
+
+
+def geomean(values):
+    values = [v for v in values if v is not None and v > 0]
+    if not values:
+        return None
+    return math.exp(sum(math.log(v) for v in values) / len(values))
+
+
+def ratio(a, b):
+    if a is None or b is None or b <= 0 or a <= 0:
+        return None
+    return a / b
+
+
+def summarize(benches, interps, results):
+    def ns(b, i):
+        r = results.get((b, i))
+        return r["ns_per_iter"] if r else None
+
+    rows = []
+    for b in benches:
+        row = {"name": b.name, "title": b.title, "in_geomean": b.in_geomean,
+               "ns": {i.name: ns(b.name, i.name) for i in interps}}
+        row["ybasic_over_brandy"] = ratio(row["ns"].get("ybasic"), row["ns"].get("brandy"))
+        row["bwbasic_over_ybasic"] = ratio(row["ns"].get("bwbasic"), row["ns"].get("ybasic"))
+        rows.append(row)
+    core = [r for r in rows if r["in_geomean"]]
+    geo = {"ns": {}}
+    for i in interps:
+        vals = [r["ns"][i.name] for r in core]
+        geo["ns"][i.name] = geomean(vals) if core and all(v is not None and v > 0 for v in vals) else None
+    for k in ("ybasic_over_brandy", "bwbasic_over_ybasic"):
+        vals = [r[k] for r in core]
+        geo[k] = geomean(vals) if core and all(v is not None for v in vals) else None
+    return rows, geo
+
+
+# ----------------------------------------------------------------------------
+# Scale figures of ybasic
+
+
+FILLER_LINES = [
+    "A = A + 1 * 2 - B / 3",
+    "B$ = \"some text\" + 'more text'",
+    "IF A < 10 THEN PRINT A; B$",
+    "FOR I% = 1 TO 10 STEP 2",
+    "C(3, I%) = I% * 2.5 - 0x1F",
+    "NEXT I%",
+    "PRINT \"result\", A / 3, LEN%(B$)",
+    "X = SIN(A) + LOG(2) ^ 2",
+]
+
+
+def write_loadable(path, size):
+    """Writes a program of about `size` bytes that jumps from its first line to its last."""
+    head = "GOTO 9\n"
+    tail = "9 PRINT \"CHECK \"; 9\n"
+    block = ("\n".join(FILLER_LINES) + "\n").encode()
+    chunk = block * max(1, (1 << 20) // len(block))
+    with open(path, "wb") as f:
+        f.write(head.encode())
+        written = len(head)
+        while written + len(chunk) <= size - len(tail):
+            f.write(chunk)
+            written += len(chunk)
+        rest = size - len(tail) - written
+        if rest > 0:
+            f.write(block * (rest // len(block)))
+        f.write(tail.encode())
+    return os.path.getsize(path)
+
+
+def scale_load(ws, ybasic, cfg, log):
+    d = os.path.join(ws.root, "scale-load")
+    os.makedirs(d, exist_ok=True)
+    big, small = os.path.join(d, "big.bas"), os.path.join(d, "small.bas")
+    big_size = write_loadable(big, cfg.load_mb * 1_000_000)
+    small_size = write_loadable(small, 0)
+    expected = [exact(9)]
+    tb, ts = [], []
+    for r in range(cfg.scale_runs):
+        log("load throughput, run %d of %d" % (r + 1, cfg.scale_runs))
+        for path, series in ((small, ts), (big, tb)):
+            res = run_process(ybasic.argv + [os.path.basename(path)], d, timeout=cfg.timeout)
+            verify(res, expected, path)
+            series.append(res.wall)
+    seconds = statistics.median(tb) - statistics.median(ts)
+    mb = (big_size - small_size) / 1e6
+    os.remove(big)
+    return {"program_mb": mb, "seconds": seconds,
+            "mb_per_s": mb / seconds if seconds > 0 else None,
+            "wall_big": tb, "wall_small": ts}
+
+
+def scale_rss(ws, ybasic, cfg, log):
+    d = os.path.join(ws.root, "scale-rss")
+    os.makedirs(d, exist_ok=True)
+    out = {}
+    for key, mb in (("small", cfg.rss_small_mb), ("big", cfg.rss_big_mb)):
+        path = os.path.join(d, "%s.bas" % key)
+        size = write_loadable(path, mb * 1_000_000)
+        log("peak memory, %d MB program" % mb)
+        res = run_process(ybasic.argv + [os.path.basename(path)], d, timeout=cfg.timeout)
+        verify(res, [exact(9)], path)
+        out[key] = {"program_mb": size / 1e6, "peak_rss_mb": res.maxrss_kb * 1024 / 1e6,
+                    "wall": res.wall}
+        os.remove(path)
+    out["difference_mb"] = out["big"]["peak_rss_mb"] - out["small"]["peak_rss_mb"]
+    return out
+
+
+class GotoBenchmark(Benchmark):
+    """The GOTO template with its jump line and numbered filler lines filled in."""
+
+    def __init__(self, name, title, jump, fillers, root):
+        super().__init__(name, title, lambda n: [exact(n + 1)], 10, 10_000, FLOAT_LOOP_CAP, 10,
+                         in_geomean=False)
+        with open(os.path.join(PROGRAM_DIR, "goto.bas")) as f:
+            text = f.read()
+        filler = "\n".join("%d A = %d" % (100 + k, k) for k in range(fillers))
+        text = text.replace("@JUMP@", "GOTO 20" if jump else "").replace("@FILLER@", filler)
+        self.path = os.path.join(root, "%s.bas" % name)
+        with open(self.path, "w") as f:
+            f.write(text)
+
+    def template(self, interp):
+        return self.path
+
+
+def scale_goto(ws, ybasic, cfg, log):
+    d = os.path.join(ws.root, "goto-templates")
+    os.makedirs(d, exist_ok=True)
+    variants = {
+        # (label lines of the program, GOTO in the loop or not)
+        "goto_small": GotoBenchmark("goto_small", "10 lines, GOTO", True, 1, d),
+        "base_small": GotoBenchmark("base_small", "10 lines, no GOTO", False, 1, d),
+        "goto_big": GotoBenchmark("goto_big", "10 000 numbered lines, GOTO", True, 9_999, d),
+        "base_big": GotoBenchmark("base_big", "10 000 numbered lines, no GOTO", False, 9_999, d),
+    }
+    with open(variants["goto_big"].path) as f:
+        numbered = sum(1 for line in f if re.match(r"\s*\d", line))
+    results, failures = run_comparison(ws, list(variants.values()), [ybasic], cfg, log)
+    out = {"numbered_lines_big": numbered, "failures": failures, "loops": {}}
+    for name in variants:
+        r = results.get((name, "ybasic"))
+        out["loops"][name] = r
+    if all(out["loops"][n] for n in variants):
+        small = out["loops"]["goto_small"]["ns_per_iter"] - out["loops"]["base_small"]["ns_per_iter"]
+        big = out["loops"]["goto_big"]["ns_per_iter"] - out["loops"]["base_big"]["ns_per_iter"]
+        out["goto_ns_small"] = small
+        out["goto_ns_big"] = big
+        out["ratio"] = big / small if small > 0 else None
+    return out
+
+
+# ----------------------------------------------------------------------------
+# Report
+
+
+def fmt_ns(v):
+    if v is None:
+        return "-"
+    if v < 100:
+        return "%.1f" % v
+    return "{:,}".format(int(round(v)))
+
+
+def cell(bench, interp, value, results, failures):
+    if (bench, interp) in failures:
+        return "FAIL"
+    r = results.get((bench, interp))
+    if r and r.get("noisy"):
+        return "noisy"
+    return fmt_ns(value)
+
+
+def fmt_ratio(v):
+    return "-" if v is None else "%.2f" % v
+
+
+def verdict(ok):
+    if ok is None:
+        return "not measured"
+    return "met" if ok else "MISSED"
+
+
+def targets(geo, scale):
+    t = []
+    yb = geo.get("ybasic_over_brandy")
+    t.append(("ybasic / brandy, geometric mean of BM1-BM8 and the sieve", "at most 3.0",
+              fmt_ratio(yb), verdict(None if yb is None else yb <= 3.0)))
+    bw = geo.get("bwbasic_over_ybasic")
+    t.append(("bwbasic / ybasic, geometric mean of BM1-BM8 and the sieve", "at least 20",
+              fmt_ratio(bw), verdict(None if bw is None else bw >= 20.0)))
+    if scale is not None:
+        rss = scale.get("rss")
+        if rss:
+            big = rss["big"]["peak_rss_mb"]
+            t.append(("peak RSS, %.0f MB program" % rss["big"]["program_mb"], "under 32 MB",
+                      "%.1f MB" % big, verdict(big < 32.0)))
+            t.append(("peak RSS growth, %.0f MB program over %.0f MB program"
+                      % (rss["big"]["program_mb"], rss["small"]["program_mb"]), "at most 2 MB",
+                      "%.2f MB" % rss["difference_mb"], verdict(rss["difference_mb"] <= 2.0)))
+        load = scale.get("load")
+        if load:
+            v = load["mb_per_s"]
+            t.append(("load throughput, %.0f MB program" % load["program_mb"], "at least 100 MB/s",
+                      "-" if v is None else "%.1f MB/s" % v, verdict(None if v is None else v >= 100.0)))
+        g = scale.get("goto")
+        if g:
+            v = g.get("ratio")
+            t.append(("one GOTO, 10 000 numbered lines over 10 lines", "at most 2.0",
+                      fmt_ratio(v), verdict(None if v is None else v <= 2.0)))
+    return t
+
+
+def markdown(meta, benches, interps, rows, geo, results, failures, scale, notes, with_times=True):
+    L = []
+    L.append("# ybasic benchmark results")
+    L.append("")
+    L.append("%s mode, %s; %s clock (user + system time of the interpreter process); "
+             "each point is the median of %d runs; time per iteration is the slope between two "
+             "loop counts." % (meta["mode"], meta["date"], meta["clock"], meta["runs"]))
+    L.append("Machine: %s, %d cores, %s." % (meta["cpu"], meta["cores"], meta["system"]))
+    L.append("")
+    if with_times:
+        time_table(L, interps, rows, geo, results, failures)
+    if scale is not None:
+        scale_table(L, scale)
+    L.append("## Targets")
+    L.append("")
+    L.append("| Target | Wanted | Measured | |")
+    L.append("|---|---|---:|---|")
+    for name, wanted, got, ok in targets(geo, scale):
+        L.append("| %s | %s | %s | %s |" % (name, wanted, got, ok))
+    L.append("")
+    L.append("## Interpreters and loop counts")
+    L.append("")
+    for i in interps:
+        state = i.version or ("available" if i.available else "unavailable")
+        L.append("- %s: %s%s" % (i.label, state, (" (%s)" % i.note) if i.note else ""))
+    L.append("")
+    if with_times:
+        count_table(L, benches, interps, results)
+    if notes:
+        L.append("## Notes")
+        L.append("")
+        for n in notes:
+            L.append("- " + n)
+        L.append("")
+    if failures:
+        failure_sections(L, failures)
+    return "\n".join(L) + "\n"
+
+
+def time_table(L, interps, rows, geo, results, failures):
+    L.append("## Time per iteration (ns)")
+    L.append("")
+    heads = ["Benchmark"] + [i.label for i in interps] + ["ybasic/brandy", "bwbasic/ybasic"]
+    L.append("| " + " | ".join(heads) + " |")
+    L.append("|" + "---|" + "---:|" * (len(heads) - 1))
+    for r in rows:
+        cells = [r["title"]]
+        for i in interps:
+            cells.append(cell(r["name"], i.name, r["ns"][i.name], results, failures))
+        cells += [fmt_ratio(r["ybasic_over_brandy"]), fmt_ratio(r["bwbasic_over_ybasic"])]
+        L.append("| " + " | ".join(cells) + " |")
+    cells = ["**Geometric mean, BM1-BM8 and sieve**"] + [fmt_ns(geo["ns"][i.name]) for i in interps]
+    cells += [fmt_ratio(geo["ybasic_over_brandy"]), fmt_ratio(geo["bwbasic_over_ybasic"])]
+    L.append("| " + " | ".join(cells) + " |")
+    L.append("")
+    L.append("The sieve and the matrix product count one whole pass as an iteration; the strings and "
+             "the matrix product are shown but left out of the geometric means.")
+    L.append("")
+
+
+def scale_table(L, scale):
+    L.append("## Scale figures (ybasic)")
+    L.append("")
+    L.append("| Figure | Value |")
+    L.append("|---|---:|")
+    load = scale.get("load")
+    if load:
+        L.append("| Load throughput, %.1f MB program, both loading passes | %s MB/s |"
+                 % (load["program_mb"], "-" if load["mb_per_s"] is None else "%.1f" % load["mb_per_s"]))
+    rss = scale.get("rss")
+    if rss:
+        for k in ("small", "big"):
+            L.append("| Peak resident memory, %.0f MB program | %.1f MB |"
+                     % (rss[k]["program_mb"], rss[k]["peak_rss_mb"]))
+        L.append("| Peak resident memory growth, big over small | %.2f MB |" % rss["difference_mb"])
+    g = scale.get("goto")
+    if g:
+        for name, title in (("goto_small", "10-line program"), ("goto_big",
+                            "%s-numbered-line program" % "{:,}".format(g["numbered_lines_big"]))):
+            key = "goto_ns_" + name.split("_")[1]
+            L.append("| One GOTO, %s | %s ns |" % (title, fmt_ns(g.get(key))))
+        L.append("| GOTO cost ratio, big over small | %s |" % fmt_ratio(g.get("ratio")))
+    for k, v in scale.get("errors", {}).items():
+        L.append("| %s | FAIL: %s |" % (k, v))
+    L.append("")
+    L.append("MB = 10^6 bytes. Load throughput: the generated program jumps from its first line to "
+             "its last, so its run time is the two loading passes; the time of the same program "
+             "without its body is subtracted. A GOTO costs the loop time of a FOR loop whose body "
+             "is one GOTO minus that of the same loop with an empty line instead.")
+    L.append("")
+
+
+def count_table(L, benches, interps, results):
+    L.append("Loop counts (smaller / larger) of each slope:")
+    L.append("")
+    L.append("| Benchmark | " + " | ".join(i.label for i in interps) + " |")
+    L.append("|---|" + "---:|" * len(interps))
+    for b in benches:
+        cells = []
+        for i in interps:
+            r = results.get((b.name, i.name))
+            cells.append("%s / %s" % ("{:,}".format(r["n1"]), "{:,}".format(r["n2"])) if r else "-")
+        L.append("| %s | %s |" % (b.name, " | ".join(cells)))
+    L.append("")
+
+
+def failure_sections(L, failures):
+    L.append("## Failures")
+    L.append("")
+    for (b, i), f in sorted(failures.items()):
+        L.append("### %s on %s: %s" % (b, i, f["what"]))
+        L.append("")
+        L.append("Expected check values: %s; exit status %s." % (", ".join(f["expected"]), f["status"]))
+        L.append("")
+        L.append("Program:")
+        L.append("")
+        L.append("```")
+        L.append(f["program"].rstrip("\n"))
+        L.append("```")
+        L.append("")
+        L.append("Output:")
+        L.append("")
+        L.append("```")
+        L.append(f["output"].rstrip("\n"))
+        L.append("```")
+        if f["stderr"].strip():
+            L.append("")
+            L.append("Standard error:")
+            L.append("")
+            L.append("```")
+            L.append(f["stderr"].rstrip("\n"))
+            L.append("```")
+        L.append("")
+
+
+def text_table(benches, interps, rows, geo, results, failures):
+    heads = ["benchmark"] + [i.name for i in interps] + ["yb/brandy", "bwb/yb"]
+    lines = []
+    data = []
+    for r in rows:
+        cells = [r["name"]]
+        for i in interps:
+            cells.append(cell(r["name"], i.name, r["ns"][i.name], results, failures))
+        cells += [fmt_ratio(r["ybasic_over_brandy"]), fmt_ratio(r["bwbasic_over_ybasic"])]
+        data.append(cells)
+    data.append(["geomean*"] + [fmt_ns(geo["ns"][i.name]) for i in interps]
+                + [fmt_ratio(geo["ybasic_over_brandy"]), fmt_ratio(geo["bwbasic_over_ybasic"])])
+    widths = [max(len(h), *(len(row[k]) for row in data)) for k, h in enumerate(heads)]
+    lines.append("  ".join(h.rjust(w) if k else h.ljust(w) for k, (h, w) in enumerate(zip(heads, widths))))
+    for row in data:
+        lines.append("  ".join(c.rjust(w) if k else c.ljust(w) for k, (c, w) in enumerate(zip(row, widths))))
+    lines.append("ns per iteration; * geometric mean over BM1-BM8 and the sieve")
+    return "\n".join(lines)
+
+
+def draw_chart(path, interps, rows, workdir, log):
+    """A grouped bar chart of ns per iteration on a log scale, drawn by gnuplot."""
+    gnuplot = shutil.which("gnuplot")
+    if gnuplot is None:
+        return "gnuplot is not installed: no chart drawn"
+    shown = [i for i in interps if any(r["ns"][i.name] for r in rows)]
+    if not shown:
+        return "no results: no chart drawn"
+    data = os.path.join(workdir, "chart.dat")
+    with open(data, "w") as f:
+        for r in rows:
+            vals = ["%.6g" % r["ns"][i.name] if r["ns"][i.name] and r["ns"][i.name] > 0 else "?"
+                    for i in shown]
+            f.write('"%s" %s\n' % (r["name"], " ".join(vals)))
+    colors = {"ybasic": "#d62728", "brandy": "#1f77b4", "bwbasic": "#7f7f7f",
+              "lua": "#2ca02c", "python": "#ff7f0e"}
+    plots = []
+    for k, i in enumerate(shown):
+        src = "'%s'" % data if k == 0 else "''"
+        xt = ":xtic(1)" if k == 0 else ""
+        plots.append("%s using %d%s title '%s' lc rgb '%s'" % (src, k + 2, xt, i.label, colors.get(i.name, "black")))
+    script = "\n".join([
+        "set terminal pngcairo size 1400,650 font 'sans,11'",
+        "set output '%s'" % path,
+        "set title 'Time per iteration, ns (log scale, lower is better)'",
+        "set style data histograms",
+        "set style histogram clustered gap 1",
+        "set style fill solid 0.9 border -1",
+        "set boxwidth 0.9",
+        "set logscale y",
+        "set yrange [1:*]",
+        "set format y '10^{%L}'",
+        "set grid ytics mytics",
+        "set ylabel 'ns per iteration'",
+        "set key top left",
+        "set datafile missing '?'",
+        "plot " + ", ".join(plots),
+        "",
+    ])
+    script_path = os.path.join(workdir, "chart.gp")
+    with open(script_path, "w") as f:
+        f.write(script)
+    try:
+        subprocess.run([gnuplot, script_path], check=True, capture_output=True, timeout=120)
+    except (subprocess.SubprocessError, OSError) as exc:
+        return "gnuplot failed: %s" % exc
+    log("chart written to %s" % path)
+    return ""
+
+
+# ----------------------------------------------------------------------------
+# Main
+
+
+def cpu_name():
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return platform.processor() or "unknown CPU"
+
+
+def parse_args(argv):
+    p = argparse.ArgumentParser(description=__doc__.split("\n\n")[0],
+                                formatter_class=argparse.RawDescriptionHelpFormatter)
+    p.add_argument("--quick", action="store_true",
+                   help="smoke mode: 3 runs per point, short loops, small scale programs")
+    p.add_argument("--runs", type=int, help="runs per point (default 5, quick 3)")
+    p.add_argument("--target", type=float,
+                   help="seconds of loop time at the larger loop count (default 1.0, quick 0.15)")
+    p.add_argument("--clock", choices=("cpu", "wall"), default="cpu",
+                   help="cpu: user + system time of the process (default); wall: elapsed time")
+    p.add_argument("--ybasic", help="the ybasic console to measure (default: build/ybasic, built as Release)")
+    p.add_argument("--no-build", action="store_true", help="do not configure or build build/ybasic")
+    p.add_argument("--no-install", action="store_true", help="do not apt-get install missing peers")
+    p.add_argument("--bench", help="comma-separated benchmarks (default all: %s)"
+                   % ",".join(b.name for b in BENCHMARKS))
+    p.add_argument("--interp", help="comma-separated interpreters (default all: ybasic,brandy,bwbasic,lua,python)")
+    p.add_argument("--no-scale", action="store_true", help="skip the scale figures")
+    p.add_argument("--scale-only", action="store_true", help="only the scale figures")
+    p.add_argument("--out", help="result folder (default bench/results, quick: bench/results/quick)")
+    p.add_argument("--timeout", type=float, default=600.0, help="seconds before one run is killed")
+    p.add_argument("--keep", action="store_true", help="keep the generated programs (their folder is printed)")
+    return p.parse_args(argv)
+
+
+class Config:
+    def __init__(self, args):
+        self.quick = args.quick
+        self.runs = args.runs or (3 if args.quick else 5)
+        self.target = args.target or (0.15 if args.quick else 1.0)
+        self.clock = args.clock
+        self.timeout = args.timeout
+        self.load_mb = 5 if args.quick else 50
+        self.rss_small_mb = 2
+        self.rss_big_mb = 20 if args.quick else 200
+        self.scale_runs = 1 if args.quick else 3
+
+
+def main(argv):
+    args = parse_args(argv)
+    cfg = Config(args)
+
+    def log(msg):
+        print("[bench] " + msg, file=sys.stderr, flush=True)
+
+    out_dir = os.path.abspath(args.out or os.path.join(BENCH_DIR, "results", "quick" if cfg.quick else ""))
+    os.makedirs(out_dir, exist_ok=True)
+    interps = make_interpreters(args, log)
+    notes = []
+    for i in interps:
+        if not i.available and i.note != "not selected":
+            log("%s unavailable: %s" % (i.name, i.note))
+            notes.append("%s was not measured: %s." % (i.label, i.note))
+        elif i.note:
+            log("%s: %s" % (i.name, i.note))
+            notes.append("%s: %s." % (i.label, i.note))
+    if not args.no_install:
+        note = apt_install(["gnuplot"], log)
+        if note:
+            notes.append(note)
+    benches = BENCHMARKS
+    if args.bench:
+        names = args.bench.split(",")
+        unknown = [n for n in names if n not in {b.name for b in BENCHMARKS}]
+        if unknown:
+            sys.exit("unknown benchmark: %s" % ", ".join(unknown))
+        benches = [b for b in BENCHMARKS if b.name in names]
+    shown = [i for i in interps if i.note != "not selected"]
+
+    root = tempfile.mkdtemp(prefix="ybasic-bench-")
+    ws = Workspace(root)
+    try:
+        results, failures = {}, {}
+        if not args.scale_only:
+            results, failures = run_comparison(ws, benches, shown, cfg, log)
+        rows, geo = summarize(benches, shown, results)
+        scale = None
+        ybasic = next(i for i in interps if i.name == "ybasic")
+        if not args.no_scale and ybasic.available:
+            scale = {"errors": {}}
+            for key, fn in (("load", scale_load), ("rss", scale_rss), ("goto", scale_goto)):
+                try:
+                    scale[key] = fn(ws, ybasic, cfg, log)
+                except Failure as f:
+                    scale["errors"][key] = f.what
+                    failures[(key, "ybasic")] = describe_failure(f)
+                    log("scale figure %s FAILED: %s" % (key, f.what))
+            g = scale.get("goto")
+            if g:
+                for k, v in g.pop("failures").items():
+                    failures[k] = v
+                    scale["errors"]["goto (%s)" % k[0]] = v["what"]
+        elif not args.no_scale:
+            notes.append("scale figures skipped: ybasic is unavailable.")
+
+        meta = {
+            "mode": "quick" if cfg.quick else "full",
+            "date": datetime.datetime.now().strftime("%Y-%m-%d %H:%M"),
+            "clock": cfg.clock, "runs": cfg.runs, "target_seconds": cfg.target,
+            "cpu": cpu_name(), "cores": os.cpu_count() or 0,
+            "system": "%s %s" % (platform.system(), platform.release()),
+        }
+        if not args.scale_only:
+            print(text_table(benches, shown, rows, geo, results, failures))
+            chart_note = draw_chart(os.path.join(out_dir, "chart.png"), shown, rows, root, log)
+            if chart_note:
+                notes.append(chart_note)
+        md = markdown(meta, benches, shown, rows, geo, results, failures, scale, notes,
+                      with_times=not args.scale_only)
+        with open(os.path.join(out_dir, "results.md"), "w") as f:
+            f.write(md)
+        raw = {
+            "meta": meta,
+            "interpreters": {i.name: {"label": i.label, "available": i.available, "note": i.note,
+                                      "version": i.version, "command": i.argv} for i in interps},
+            "benchmarks": {"%s/%s" % k: v for k, v in results.items()},
+            "summary": {"rows": rows, "geomean": geo},
+            "scale": scale,
+            "failures": {"%s/%s" % k: v for k, v in failures.items()},
+            "notes": notes,
+        }
+        with open(os.path.join(out_dir, "results.json"), "w") as f:
+            json.dump(raw, f, indent=1, default=str)
+        if scale is not None:
+            for name, wanted, got, ok in targets(geo, scale)[2:]:
+                print("%-62s %12s  (%s, %s)" % (name, got, wanted, ok))
+        for (b, i), f in sorted(failures.items()):
+            print("FAILED %s on %s: %s (program and output in results.md)" % (b, i, f["what"]))
+        log("results written to %s" % out_dir)
+    finally:
+        if args.keep:
+            log("generated programs kept in %s" % root)
+        else:
+            shutil.rmtree(root, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

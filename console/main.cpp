@@ -1,0 +1,169 @@
+// The console host: runs the BASIC program files named on its command line
+// with one engine on the standard output and input, offers step mode and
+// statement breaks, and reports how the run stopped and where.
+#include <ctime>
+#include <fstream>
+#include <iostream>
+
+#include <ybasic/ybasic.h>
+
+#include "console/command_line.h"
+#include "console/functors.h"
+#include "console/user_functions.h"
+
+using namespace yb_charspace;
+
+namespace {
+
+// Objects for the whole process, built before main runs. The engine comes
+// last, so it is destroyed first, before the streams and functors it points to.
+console_settings settings;
+yb_functor_break_print_def print_functor;
+yb_functor_break_input_def input_functor;
+yb_ybasic engine(&std::cout, &std::cin);
+
+constexpr std::size_t report_buffer_size = 4096;
+
+const char* stop_code_name(std::int32_t code) {
+    static const char* const names[] = {"ENDFILEEND",          "ENDOPERATORDETECT", "EOLEND",
+                                        "BREAKPOINTEND",       "NOLOADEND",         "BREAKBEFOREOPERATOR",
+                                        "BREAKAFTEROPERATOR"};
+    if (code < ENDFILEEND || code > BREAKAFTEROPERATOR) return "Unknown stop code";
+    return names[code - ENDFILEEND];
+}
+
+// Hour, minute and second of local time, without leading zeros.
+void print_time(std::ostream& out, std::time_t when) {
+    const std::tm* local = std::localtime(&when);
+    if (local == nullptr) return;
+    out << local->tm_hour << ':' << local->tm_min << ':' << local->tm_sec;
+}
+
+// The step-mode question; an ended standard input counts as "N".
+bool want_continue() {
+    for (;;) {
+        std::cout << "\nDo you want continue? (Y/N):";
+        char answer = '\0';
+        if (!(std::cin >> answer)) return false;
+        if (answer == 'Y' || answer == 'y') return true;
+        if (answer == 'N' || answer == 'n') return false;
+    }
+}
+
+// Loads every program file and runs from the start of the first, asking
+// after every line in step mode; ends with the stop code.
+void set_up_and_run() {
+    if (settings.direct_io == 0) {
+        engine.set_break_functor("PRINT", &print_functor);
+        engine.set_break_functor("INPUT", &input_functor);
+    }
+
+    std::ofstream output_file;
+    std::ifstream input_file;
+    std::ostream* output = &std::cout;
+    std::istream* input = &std::cin;
+    if (settings.output_given != 0) {
+        output_file.open(settings.output_name);
+        output = &output_file;
+    }
+    if (settings.input_given != 0) {
+        input_file.open(settings.input_name, std::ios::binary);
+        input = &input_file;
+    }
+    // The files close when this function is left, by any path; the engine
+    // must not go on pointing at them.
+    struct detach_files {
+        std::ofstream& output_file;
+        std::ifstream& input_file;
+        ~detach_files() {
+            if (engine.output.stream == &output_file) engine.output.set_output_stream(&std::cout);
+            if (engine.input_context.reader.stream == &input_file)
+                engine.input_context.reader.set_input_stream(&std::cin);
+        }
+    } detach{output_file, input_file};
+    engine.input_context.reader.set_input_stream(input);
+    engine.output.set_output_stream(output);
+
+    register_user_functions(engine);
+    engine.reset();
+
+    for (int i = 0; i < settings.file_count; ++i) {
+        settings.file_streams[i].open(settings.file_names[i], std::ios::binary);
+        engine.load(&settings.file_streams[i]);
+    }
+    if (settings.step != 0) engine.step_mode = 1;
+    if (settings.break_name_given != 0 &&
+        !engine.set_break_mode(settings.break_name, settings.break_before_given != 0 ? 1 : 0,
+                               settings.break_after_given != 0 ? 1 : 0))
+        throw example_usererror(user_error_bad_break_name);
+
+    engine.set_program_stream(&settings.file_streams[0]);
+    StopCode stop = NOLOADEND;
+    for (;;) {
+        stop = engine.run();
+        std::istream* program = engine.get_program_stream();
+        if (stop != EOLEND || settings.step == 0) break;
+        static char current[report_buffer_size];
+        position_report(program, current, nullptr, nullptr);
+        std::cout << "\nString current: " << current;
+        if (!want_continue()) break;
+    }
+    std::cout << "\nStop by stop code\nStop code=" << stop_code_name(stop);
+}
+
+int console_main(int argc, char** argv) {
+    const std::time_t start = std::time(nullptr);
+    std::int32_t status = 0;
+
+    settings.parse(argv, argc);
+    if (settings.switch_file_given != 0) {
+        settings.read_switch_file();
+        settings.parse_switch_lines();
+    }
+
+    std::cout << "\nybasic 1.0 - an embeddable BASIC interpreter"
+              << "\nCommand-line version. Use -? for help. SN=" << 101 << '\n';
+
+    if (settings.help != 0) {
+        print_usage(argv, std::cout);
+    } else if (settings.file_count > 0) {
+        try {
+            set_up_and_run();
+        } catch (const yb_err& error) {
+            std::cout << "\nStop by YB exception catch";
+            status = error.code();
+            error.print(std::cout, error_messages);
+        } catch (const example_usererror& error) {
+            std::cout << "\nStop by USER exception catch";
+            status = error.code();
+            error.print(std::cout, user_error_messages);
+        }
+        static char before[report_buffer_size], current[report_buffer_size], after[report_buffer_size];
+        position_report(engine.get_program_stream(), current, before, after);
+        std::cout << "\nString  before: " << before << "\nString current: " << current
+                  << "\nString   after: " << after;
+    }
+
+    const std::time_t stop = std::time(nullptr);
+    std::cout << "\nStart time=";
+    print_time(std::cout, start);
+    std::cout << "\nStop  time=";
+    print_time(std::cout, stop);
+    std::cout << '\n';
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Resetting the engine closes every BASIC output file, flushing it, also
+    // when an exception of a kind the console does not handle ends the process.
+    try {
+        const int status = console_main(argc, argv);
+        engine.reset();
+        return status;
+    } catch (...) {
+        engine.reset();
+        throw;
+    }
+}

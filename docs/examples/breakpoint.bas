@@ -1,0 +1,4 @@
+REM The @ character stops the run
+PRINT 'first'
+@
+PRINT 'second'

@@ -1,0 +1,2 @@
+REM Not run: with -? the console prints its usage text instead
+PRINT 'never printed'

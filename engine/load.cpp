@@ -1,0 +1,108 @@
+// Program loading: two passes over a program stream through the program
+// context. The first records every label at the start of a line, the second
+// gathers the items of every DATA statement into the engine's DATA text.
+// Every token passes the token reader, so lexical errors surface here.
+#include <string>
+
+#include "engine/yb_engine.h"
+
+namespace yb_charspace {
+
+namespace {
+
+bool starts_label(std::int32_t kind) { return kind == TK_INT_NUMBER || kind == TK_LABEL_NAME; }
+
+// Records every label that begins a line. A label's position is where the
+// reading of the line end before its line began, so a jump reads that line
+// end first; the first line has none and gets the start of the stream.
+void label_pass(yb_ybasic& engine, std::streampos start) {
+    yb_parse_context& context = engine.program_context;
+    if (starts_label(context.get_token()))
+        define_label(&engine, start);
+    else
+        context.step_back();
+    for (;;) {
+        const std::streampos line_end = context.position();
+        switch (context.get_token()) {
+            case TK_BAD_CHAR:
+                throw_error(err_load_syntax);
+            case TK_END_OF_TEXT:
+                return;
+            case TK_END_OF_LINE:
+                if (starts_label(context.get_token()))
+                    define_label(&engine, line_end);
+                else
+                    context.step_back();
+                break;
+            case TK_OPERATOR_NAME:
+                if (token_is(context, "REM")) {
+                    // The comment ends at a line end that may precede a label.
+                    skip_line(context);
+                    context.step_back();
+                }
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+// The texts of each DATA statement's tokens, run together, and a line feed
+// after each statement.
+void data_pass(yb_parse_context& context, std::string& gathered) {
+    for (;;) {
+        switch (context.get_token()) {
+            case TK_END_OF_TEXT:
+                return;
+            case TK_OPERATOR_NAME:
+                if (token_is(context, "REM")) {
+                    skip_line(context);
+                } else if (token_is(context, "DATA")) {
+                    for (;;) {
+                        const std::int32_t kind = context.get_token();
+                        if (kind == TK_END_OF_LINE || kind == TK_END_OF_TEXT) {
+                            gathered.push_back('\n');
+                            if (kind == TK_END_OF_TEXT) return;
+                            break;
+                        }
+                        gathered.append(context.text.data, context.text.length - 1);
+                    }
+                }
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+void yb_ybasic::load(std::istream* program) {
+    program_context.reader.set_input_stream(program);
+    if (program == nullptr) return;
+    const std::streampos start = program->tellg();
+
+    label_pass(*this, start);
+    program_context.seek_to(start);
+    std::string gathered;
+    data_pass(program_context, gathered);
+
+    if (data_text == nullptr)
+        data_text = new std::stringstream(std::ios_base::in | std::ios_base::out | std::ios_base::binary);
+    // Reading the text to its end leaves end-of-stream set, which would refuse the append.
+    data_text->clear();
+    data_text->write(gathered.data(), static_cast<std::streamsize>(gathered.size()));
+    // READ starts again from the first item of the whole text, and RESTORE
+    // returns there: the reader records the start when it is attached.
+    data_text->seekg(0);
+    data_context.reader.set_input_stream(data_text);
+    data_context.seek_to(data_context.reader.start_position);
+    data_context.get_token();
+
+    program_context.seek_to(start);
+    stop_position = start;
+    stop_code = 0;
+    end_detected = 0;
+}
+
+}  // namespace yb_charspace

@@ -1,0 +1,105 @@
+// The execution loop: reads the token at the start of each statement and
+// dispatches on its kind, honouring the breakpoint character, the break flags,
+// the functors and step mode. Every stop leaves the program stream where the
+// next run continues.
+#include "engine/yb_engine.h"
+#include "lexer/yb_callargs.h"
+
+namespace yb_charspace {
+
+StopCode yb_ybasic::run() {
+    yb_parse_context& context = program_context;
+    if (context.reader.stream == nullptr) {
+        stop_code = NOLOADEND;
+        return NOLOADEND;
+    }
+    context.get_token();
+    for (bool running = true; running;) {
+        if (end_detected == 1) {
+            context.step_back();
+            stop_code = ENDOPERATORDETECT;
+            break;
+        }
+        switch (context.kind) {
+            case TK_END_OF_TEXT:
+                stop_code = ENDFILEEND;
+                running = false;
+                break;
+            case TK_END_OF_LINE:
+                if (step_mode == 1) {
+                    // The line end stays consumed: the next run starts the next line.
+                    stop_code = EOLEND;
+                    running = false;
+                } else {
+                    context.get_token();
+                }
+                break;
+            case TK_BREAKPOINT:
+                stop_code = BREAKPOINTEND;
+                running = false;
+                break;
+            case TK_INT_NUMBER:
+            case TK_LABEL_NAME:
+                // A label at the start of a statement is passed over.
+                context.get_token();
+                break;
+            case TK_FUNCTION_NAME: {
+                // Called for its effects; the result is discarded.
+                yb_api* function = context.found_function;
+                yb_callargs args;
+                read_call_args(context, args);
+                yb_value_guard result;
+                function->call(this, args, result.slot());
+                context.get_token();
+                break;
+            }
+            case TK_OPERATOR_NAME:
+                running = execute_statement();
+                break;
+            case TK_VARIABLE_NAME:
+            case TK_ARRAY_NAME:
+            case TK_NEW_NAME: {
+                // An assignment without LET; it leaves the token after the
+                // expression current.
+                yb_varbase* variable = context.get_variable();
+                context.parse_assignment(variable->value_slot());
+                break;
+            }
+            default:
+                throw_error(err_syntax);
+        }
+    }
+    stop_position = context.position();
+    return static_cast<StopCode>(stop_code);
+}
+
+bool yb_ybasic::execute_statement() {
+    yb_parse_context& context = program_context;
+    current_operator = context.found_operator;
+    // Noted before the statement runs, which may change the flags.
+    const std::int32_t stop_after = current_operator->break_after;
+    // A break before is taken once: the next run finds stop_code still set
+    // and executes the statement.
+    if (current_operator->break_before == 1 && stop_code != BREAKBEFOREOPERATOR) {
+        context.step_back();
+        stop_code = BREAKBEFOREOPERATOR;
+        return false;
+    }
+    stop_code = 0;
+    stop_position = context.position();
+    if (current_operator->functor != nullptr) current_operator->functor->before_operator(this);
+    (context.*(current_operator->handler))();
+    stop_position = context.position();
+    if (current_operator->functor != nullptr) current_operator->functor->after_operator(this);
+    // The handler left the first token after the statement current; it is
+    // read afresh as the start of what comes next.
+    context.step_back();
+    if (stop_after == 1) {
+        stop_code = BREAKAFTEROPERATOR;
+        return false;
+    }
+    context.get_token();
+    return true;
+}
+
+}  // namespace yb_charspace

@@ -1,0 +1,13 @@
+REM Subroutines for two_files.bas; this file is loaded second and never
+REM runs on its own
+
+REM RESULT = WIDTH * HEIGHT
+AREA: RESULT = WIDTH * HEIGHT
+RETURN
+
+REM FACT% = the factorial of N%
+FACTORIAL: FACT% = 1
+FOR K% = 2 TO N%
+  FACT% = FACT% * K%
+NEXT K%
+RETURN

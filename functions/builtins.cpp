@@ -1,0 +1,189 @@
+// The built-in function library: eighteen ordinary callbacks that the engine
+// registers at construction exactly as a host registers its own functions.
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "engine/yb_engine.h"
+#include "values/yb_values.h"
+
+namespace yb_charspace {
+
+namespace {
+
+// What the built-ins look at: the descriptors and the values. None of them
+// uses the engine or the argument texts.
+struct arguments {
+    const std::int32_t* descrf;
+    const std::int32_t* descri;
+    const std::int32_t* descrc;
+    const float* parf;
+    const std::int32_t* pari;
+    const char* parc;
+
+    std::int32_t floats() const { return descrf[0]; }
+    std::int32_t ints() const { return descri[0]; }
+    std::int32_t strings() const { return descrc[0]; }
+};
+
+// Adapters from the eight-parameter callback to a built-in of one result type.
+template <float (*F)(const arguments&)>
+float float_callback(yb_ybasic*, const char*, const std::int32_t* descrf, const std::int32_t* descri,
+                     const std::int32_t* descrc, const float* parf, const std::int32_t* pari,
+                     const char* parc) {
+    return F({descrf, descri, descrc, parf, pari, parc});
+}
+template <std::int32_t (*F)(const arguments&)>
+std::int32_t int_callback(yb_ybasic*, const char*, const std::int32_t* descrf,
+                          const std::int32_t* descri, const std::int32_t* descrc, const float* parf,
+                          const std::int32_t* pari, const char* parc) {
+    return F({descrf, descri, descrc, parf, pari, parc});
+}
+template <const char* (*F)(const arguments&)>
+const char* string_callback(yb_ybasic*, const char*, const std::int32_t* descrf,
+                            const std::int32_t* descri, const std::int32_t* descrc, const float* parf,
+                            const std::int32_t* pari, const char* parc) {
+    return F({descrf, descri, descrc, parf, pari, parc});
+}
+
+// The "one number" rule: exactly one argument, a float or an int (the int
+// converted to float); anything else is error 23.
+float one_number(const arguments& a) {
+    if (a.floats() + a.ints() + a.strings() != 1 || a.floats() + a.ints() != 1)
+        throw_error(err_builtin_parameters);
+    return a.floats() == 1 ? a.parf[0] : static_cast<float>(a.pari[0]);
+}
+
+// The string results are fresh copies that the engine releases with delete[].
+const char* fresh_copy(const std::string& text) {
+    char* copy = new char[text.size() + 1];
+    std::memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+// The local calendar time now; false when the clock cannot be converted.
+bool local_now(std::tm& out) {
+    const std::time_t now = std::time(nullptr);
+    const std::tm* local = std::localtime(&now);
+    if (local == nullptr) return false;
+    out = *local;
+    return true;
+}
+
+std::string decimal(std::int32_t value) {
+    char text[number_text_size];
+    return std::string(text, format_int(value, text));
+}
+
+// --- float functions -------------------------------------------------------------
+
+// A draw of 0 to 32767 from the platform generator, scaled to 0 .. 1 in double.
+float rnd(const arguments&) {
+    const int draw = std::rand() & 0x7FFF;
+    return static_cast<float>(static_cast<double>(draw) / 32767.0);
+}
+
+float abs_value(const arguments& a) { return std::fabs(one_number(a)); }
+
+// The mathematical functions compute in double and round to float; domain
+// faults give the platform's not-a-number or infinity.
+template <double (*F)(double)>
+float math(const arguments& a) {
+    return static_cast<float>(F(static_cast<double>(one_number(a))));
+}
+
+double math_sin(double x) { return std::sin(x); }
+double math_cos(double x) { return std::cos(x); }
+double math_atan(double x) { return std::atan(x); }
+double math_sqrt(double x) { return std::sqrt(x); }
+double math_exp(double x) { return std::exp(x); }
+double math_log(double x) { return std::log(x); }
+double math_log10(double x) { return std::log10(x); }
+
+float str2float(const arguments& a) { return a.strings() > 0 ? read_float(a.parc) : 0.0f; }
+
+// --- integer functions -----------------------------------------------------------
+
+std::int32_t str2int(const arguments& a) { return a.strings() > 0 ? read_int(a.parc) : 0; }
+
+// The ceiling; beyond the 32-bit range and for not-a-number the result is the
+// most negative int.
+std::int32_t ceiling(const arguments& a) {
+    return float_to_int(static_cast<double>(std::ceil(one_number(a))));
+}
+
+// Not-a-number is neither above nor equal to 0, so it gives -1.
+std::int32_t sign(const arguments& a) {
+    const float x = one_number(a);
+    if (x > 0.0f) return 1;
+    if (x == 0.0f) return 0;
+    return -1;
+}
+
+// Bytes, not characters: a multi-byte character counts several times.
+std::int32_t length(const arguments& a) {
+    if (a.strings() < 1) throw_error(err_builtin_parameters);
+    return static_cast<std::int32_t>(std::strlen(a.parc));
+}
+
+// --- string functions ------------------------------------------------------------
+
+// Month-day-year without leading zeros.
+const char* date_text(const arguments&) {
+    std::tm now{};
+    if (!local_now(now)) return fresh_copy("");
+    return fresh_copy(decimal(now.tm_mon + 1) + "-" + decimal(now.tm_mday) + "-" +
+                      decimal(now.tm_year + 1900));
+}
+
+// Hour:minute:second without leading zeros, hours 0 to 23.
+const char* clock_text(const arguments&) {
+    std::tm now{};
+    if (!local_now(now)) return fresh_copy("");
+    return fresh_copy(decimal(now.tm_hour) + ":" + decimal(now.tm_min) + ":" + decimal(now.tm_sec));
+}
+
+// The text PRINT writes for the first float argument, else the first int one.
+const char* d2str(const arguments& a) {
+    char text[number_text_size];
+    if (a.floats() > 0) return fresh_copy(std::string(text, format_float(a.parf[0], text)));
+    if (a.ints() > 0) return fresh_copy(std::string(text, format_int(a.pari[0], text)));
+    return fresh_copy("");
+}
+
+// "0x" and the 32-bit pattern of the first int argument in lower-case hex.
+const char* d2hexstr(const arguments& a) {
+    if (a.ints() < 1) return fresh_copy("");
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint32_t>(a.pari[0]), 16);
+    return fresh_copy("0x" + std::string(digits, end.ptr));
+}
+
+}  // namespace
+
+void register_builtins(yb_ybasic& engine) {
+    engine.add_apif("RND", float_callback<rnd>);
+    engine.add_apif("ABS", float_callback<abs_value>);
+    engine.add_apif("SIN", float_callback<math<math_sin>>);
+    engine.add_apif("COS", float_callback<math<math_cos>>);
+    engine.add_apif("ATN", float_callback<math<math_atan>>);
+    engine.add_apif("SQR", float_callback<math<math_sqrt>>);
+    engine.add_apif("EXP", float_callback<math<math_exp>>);
+    engine.add_apif("LOG", float_callback<math<math_log>>);
+    engine.add_apif("LOG10", float_callback<math<math_log10>>);
+    engine.add_apif("STR2FLOAT", float_callback<str2float>);
+    engine.add_apii("STR2INT%", int_callback<str2int>);
+    engine.add_apii("INT%", int_callback<ceiling>);
+    engine.add_apii("SGN%", int_callback<sign>);
+    engine.add_apii("LEN%", int_callback<length>);
+    engine.add_apic("DAT$", string_callback<date_text>, 0);
+    engine.add_apic("CLK$", string_callback<clock_text>, 0);
+    engine.add_apic("D2STR$", string_callback<d2str>, 0);
+    engine.add_apic("D2HEXSTR$", string_callback<d2hexstr>, 0);
+}
+
+}  // namespace yb_charspace

@@ -1,0 +1,113 @@
+// The argument record of a function call: the argument list is read from the
+// program text, each argument evaluated and appended by type, and its raw
+// source text copied by re-reading the stream bytes it came from.
+#include "engine/yb_engine.h"
+#include "lexer/yb_callargs.h"
+#include "lexer/yb_parse_context.h"
+
+namespace yb_charspace {
+
+yb_callargs::~yb_callargs() { free_call_args(*this); }
+
+void build_call_args(yb_callargs& record) {
+    free_call_args(record);
+    // Value-initialised: every count starts at 0.
+    record.storage_ = new yb_callargs::storage();
+    yb_callargs::storage& s = *record.storage_;
+    record.descrf = s.descrf;
+    record.descri = s.descri;
+    record.descrc = s.descrc;
+    record.partext = &s.partext;
+    record.parc = &s.parc;
+    record.parf = s.parf;
+    record.pari = s.pari;
+}
+
+void free_call_args(yb_callargs& record) {
+    delete record.storage_;
+    record.storage_ = nullptr;
+    record.descrf = nullptr;
+    record.descri = nullptr;
+    record.descrc = nullptr;
+    record.partext = nullptr;
+    record.parc = nullptr;
+    record.parf = nullptr;
+    record.pari = nullptr;
+}
+
+namespace {
+
+// The read position, also when the stream has just ended (it then reports
+// none): the end is where the last token stopped.
+std::streampos read_position(yb_parse_context& context) {
+    std::istream* s = context.reader.stream;
+    if (s->eof()) {
+        s->clear();
+        s->seekg(0, std::ios_base::end);
+    }
+    return s->tellg();
+}
+
+// Appends the source bytes from `start` up to the last byte of the token that
+// ended the argument (normally its "," or ")"), then a NUL, and puts the
+// stream back where it stood.
+void copy_argument_text(yb_parse_context& context, std::streampos start, std::string& out) {
+    const std::streampos here = read_position(context);
+    const std::streamoff count = (here - std::streamoff(1)) - start;
+    if (count > 0) {
+        context.seek_to(start);
+        std::istream* s = context.reader.stream;
+        char c;
+        for (std::streamoff i = 0; i < count; ++i) {
+            context.reader.get_byte(c);
+            if (!s->good()) break;
+            out.push_back(c);
+        }
+        context.seek_to(here);
+    }
+    out.push_back('\0');
+}
+
+}  // namespace
+
+void read_call_args(yb_parse_context& context, yb_callargs& record) {
+    // Argument lists nest through their expressions; they count as nesting.
+    yb_nesting_guard nesting(context.engine);
+    build_call_args(record);
+
+    context.get_token();
+    std::streampos start = read_position(context);
+    if (context.kind == TK_LPAREN) context.get_token();
+
+    std::int32_t count = 0;
+    for (;;) {
+        switch (context.kind) {
+            case TK_RPAREN:
+                record.partext->push_back('\0');
+                record.parc->push_back('\0');
+                return;
+            case TK_END_OF_LINE:
+                // The caller reads this line end again.
+                context.step_back();
+                record.partext->push_back('\0');
+                record.parc->push_back('\0');
+                return;
+            case TK_COMMA:
+                start = read_position(context);
+                context.get_token();
+                break;
+            default:
+                // Arguments need no comma between them: F(1 2) has two.
+                break;
+        }
+        yb_value_guard value;
+        eval_expression(context, value.slot());
+        value->add_to_callargs(&record, count);
+        copy_argument_text(context, start, *record.partext);
+        delete value.release();
+        // The arrays hold a 64th argument, so it is stored before the refusal.
+        if (++count > max_call_arguments) throw_error(err_too_many_parameters);
+    }
+}
+
+}  // namespace yb_charspace

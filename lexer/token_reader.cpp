@@ -1,0 +1,259 @@
+// The token reader: turns the bytes of a context's stream into one token per
+// call, reading through the adapter one byte at a time. It allocates nothing:
+// the token text lives in the context's fixed buffer, and a position in a
+// program is simply a stream position, so every stream it reads must seek.
+#include <cstdint>
+#include <istream>
+
+#include "engine/yb_engine.h"
+#include "lexer/yb_parse_context.h"
+
+namespace yb_charspace {
+
+namespace {
+
+// Bytes that end a name. Everything else, bytes 128 to 255 included, is a
+// name character, so names may hold multi-byte characters.
+struct separator_table {
+    bool is[256] = {};
+    constexpr separator_table() {
+        for (int b : {9, 10, 12, 13, 32, 34, 35, 64, 92, 94}) is[b] = true;
+        for (int b = 39; b <= 47; ++b) is[b] = true;  // ' ( ) * + , - . /
+        for (int b = 58; b <= 62; ++b) is[b] = true;  // : ; < = >
+    }
+};
+constexpr separator_table separators;
+
+inline bool is_blank(char c) { return c == '\t' || c == '\f' || c == ' '; }
+
+inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits, hexadecimal letters, "x" and the point: the bytes a number text takes.
+inline bool is_number_char(char c) {
+    return is_digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f') || c == 'x' ||
+           c == 'X' || c == '.';
+}
+
+// Reads one byte; true at end-of-stream. A read that fails otherwise is error 9.
+inline bool read_byte(yb_istream& reader, char& c) {
+    reader.get_byte(c);
+    std::istream* s = reader.stream;
+    if (s->eof()) return true;
+    if (!s->good()) throw_error(err_read_input);
+    return false;
+}
+
+// The one-character token texts.
+inline std::int32_t single_char(yb_parse_context& context, char c, std::int32_t kind) {
+    context.buffer[0] = c;
+    context.buffer[1] = '\0';
+    context.text = {context.buffer, 2};
+    return kind;
+}
+
+// The token text may hold at most this many characters before its NUL.
+constexpr std::uint32_t max_token_chars = token_buffer_size - 1;
+
+inline void finish_text(yb_parse_context& context, std::uint32_t count) {
+    context.buffer[count] = '\0';
+    context.text = {context.buffer, count + 1};
+}
+
+// A text that would grow past its buffer: rewound, so the report shows where
+// the token began.
+[[noreturn]] void too_long(yb_parse_context& context) {
+    context.seek_to(context.token_start);
+    throw_error(err_too_long_name);
+}
+
+std::int32_t read_string(yb_parse_context& context, char quote) {
+    yb_istream& reader = context.reader;
+    char* buffer = context.buffer;
+    std::uint32_t count = 0;
+    buffer[count++] = quote;
+    char c;
+    for (;;) {
+        if (read_byte(reader, c)) {
+            context.seek_to(context.token_start);
+            throw_error(err_missing_right_quote);
+        }
+        if (count == max_token_chars) too_long(context);
+        buffer[count++] = c;
+        if (c == quote) break;
+    }
+    finish_text(context, count);
+    return TK_STRING;
+}
+
+std::int32_t read_number(yb_parse_context& context, char first) {
+    yb_istream& reader = context.reader;
+    char* buffer = context.buffer;
+    bool point = first == '.';
+    bool hex = false;
+    std::uint32_t count = 0;
+    buffer[count++] = first;
+    char c;
+    for (;;) {
+        if (read_byte(reader, c)) {
+            // Nothing to put back; this only leaves the stream at its end with
+            // a readable position for whoever saves it next.
+            unget_char(reader);
+            break;
+        }
+        if (c == '.') {
+            if (point) throw_error(err_float_two_points);
+            point = true;
+            if (hex) throw_error(err_hex_point);
+        } else if (c == 'x' || c == 'X') {
+            if (hex || count != 1 || buffer[0] != '0') throw_error(err_hex_format);
+            hex = true;
+        }
+        if (!is_number_char(c)) {
+            unget_char(reader);
+            break;
+        }
+        if (count == max_token_chars) too_long(context);
+        buffer[count++] = c;
+    }
+    finish_text(context, count);
+    return point ? TK_FLOAT_NUMBER : hex ? TK_HEX_NUMBER : TK_INT_NUMBER;
+}
+
+std::int32_t read_name(yb_parse_context& context, char first) {
+    yb_istream& reader = context.reader;
+    char* buffer = context.buffer;
+    std::uint32_t count = 0;
+    buffer[count++] = first;
+    char c = '\0';
+    bool at_end = false;
+    for (;;) {
+        if (read_byte(reader, c)) {
+            at_end = true;
+            break;
+        }
+        if (separators.is[static_cast<unsigned char>(c)]) break;
+        if (count == max_token_chars) too_long(context);
+        buffer[count++] = c;
+    }
+    finish_text(context, count);
+    if (!at_end && c == ':') return TK_LABEL_NAME;  // the colon stays consumed
+    unget_char(reader);
+
+    // Lookups in a fixed order; each one that runs records its result.
+    yb_ybasic* engine = context.engine;
+    const yb_text_view name = context.text;
+    if ((context.found_operator = engine->find_operator(name)) != nullptr) return TK_OPERATOR_NAME;
+    if ((context.found_function = engine->functions.find(name)) != nullptr) return TK_FUNCTION_NAME;
+    if ((context.found_scalar = engine->scalars.find(name)) != nullptr) return TK_VARIABLE_NAME;
+    if ((context.found_array = engine->arrays.find(name)) != nullptr) return TK_ARRAY_NAME;
+    return TK_NEW_NAME;
+}
+
+}  // namespace
+
+bool is_separator(unsigned char byte) { return separators.is[byte]; }
+
+void unget_char(yb_istream& reader) {
+    std::istream* s = reader.stream;
+    if (s->eof()) {
+        s->clear();
+        s->seekg(0, std::ios_base::end);
+        return;
+    }
+    std::streampos here = s->tellg();
+    if (here == std::streampos(0)) return;
+    s->clear();
+    s->seekg(here - std::streamoff(1));
+}
+
+void skip_eol_partner(yb_parse_context& context, char partner) {
+    char c;
+    if (read_byte(context.reader, c)) {
+        // The line end stands alone; keep the position at the end readable.
+        unget_char(context.reader);
+        return;
+    }
+    if (c != partner) unget_char(context.reader);
+}
+
+void yb_parse_context::seek_to(std::streampos position) {
+    std::istream* s = reader.stream;
+    s->clear();
+    // A stream that has ended reports no position (-1); seeking there means
+    // staying at the end.
+    if (position == std::streampos(-1))
+        s->seekg(0, std::ios_base::end);
+    else
+        s->seekg(position);
+}
+
+std::int32_t yb_parse_context::get_token() {
+    std::istream* s = reader.stream;
+    if (s == nullptr) throw_error(err_read_input);
+    token_start = s->tellg();
+
+    char c;
+    do {
+        if (read_byte(reader, c)) return kind = TK_END_OF_TEXT;
+    } while (is_blank(c));
+
+    switch (c) {
+        case '+': return kind = single_char(*this, c, TK_PLUS);
+        case '-': return kind = single_char(*this, c, TK_MINUS);
+        case '*': return kind = single_char(*this, c, TK_MUL);
+        case '/': return kind = single_char(*this, c, TK_DIV);
+        case '^': return kind = single_char(*this, c, TK_POW);
+        case '=': return kind = single_char(*this, c, TK_EQUAL);
+        case '(': return kind = single_char(*this, c, TK_LPAREN);
+        case ')': return kind = single_char(*this, c, TK_RPAREN);
+        case ';': return kind = single_char(*this, c, TK_SEMICOLON);
+        case ',': return kind = single_char(*this, c, TK_COMMA);
+        case '<': return kind = single_char(*this, c, TK_LESS);
+        case '>': return kind = single_char(*this, c, TK_GREATER);
+        case '#': return kind = single_char(*this, c, TK_HASH);
+        case '@': return kind = single_char(*this, c, TK_BREAKPOINT);
+        case '\n':
+            skip_eol_partner(*this, '\r');
+            return kind = single_char(*this, c, TK_END_OF_LINE);
+        case '\r':
+            skip_eol_partner(*this, '\n');
+            return kind = single_char(*this, c, TK_END_OF_LINE);
+        case '"':
+        case '\'':
+            return kind = read_string(*this, c);
+        case '.':
+            return kind = read_number(*this, c);
+        default:
+            break;
+    }
+    if (is_digit(c)) return kind = read_number(*this, c);
+    // Of the separators only ":" and "\" are left here: they begin no token.
+    if (separators.is[static_cast<unsigned char>(c)]) return kind = TK_BAD_CHAR;
+    return kind = read_name(*this, c);
+}
+
+std::int32_t hex_to_int(const char* text) {
+    std::size_t n = std::strlen(text);
+    if (n + 1 < 4 || n + 1 > max_text_chars) throw_error(err_hex_format);
+    // Shifting left by one digit at a time keeps the lowest eight digits of a
+    // longer text and never shifts by more than the word's width.
+    std::uint32_t value = 0;
+    for (std::size_t i = 2; i < n; ++i) {
+        char c = text[i];
+        std::uint32_t digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<std::uint32_t>(c - '0');
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<std::uint32_t>(c - 'A' + 10);
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<std::uint32_t>(c - 'a' + 10);
+        else
+            throw_error(err_hex_format);
+        value = (value << 4) | digit;
+    }
+    // The 32-bit pattern read as a two's-complement int.
+    if (value <= 0x7FFFFFFFu) return static_cast<std::int32_t>(value);
+    return -static_cast<std::int32_t>(~value) - 1;
+}
+
+}  // namespace yb_charspace

@@ -1,0 +1,53 @@
+// REM and DATA (skipped when run), READ and RESTORE over the DATA text that
+// loading gathered, STOP and END (which discard the program's state) and
+// RANDOMIZE.
+#include <cstdlib>
+#include <ctime>
+
+#include "engine/yb_engine.h"
+
+namespace yb_charspace {
+
+namespace {
+
+// After reset the DATA context has no text until the next load.
+void require_data_text(yb_ybasic* engine) {
+    if (engine->data_context.reader.stream == nullptr) throw_error(err_read_input);
+}
+
+}  // namespace
+
+void yb_parse_context::op_rem() { skip_line(*this); }
+
+void yb_parse_context::op_read() {
+    require_data_text(engine);
+    get_token();
+    // The DATA context already stands on the next item.
+    read_into_variables(*this, engine->data_context);
+}
+
+void yb_parse_context::op_restore() {
+    require_data_text(engine);
+    yb_parse_context& data = engine->data_context;
+    data.seek_to(data.reader.start_position);
+    data.get_token();
+    get_token();
+}
+
+void yb_parse_context::op_stop() {
+    engine->reset();
+    get_token();
+}
+
+void yb_parse_context::op_end() {
+    engine->end_detected = 1;
+    engine->reset();
+    get_token();
+}
+
+void yb_parse_context::op_randomize() {
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    get_token();
+}
+
+}  // namespace yb_charspace

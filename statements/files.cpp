@@ -1,0 +1,125 @@
+// OPEN, CLOSE and KILL: binding file numbers to BASIC files in the engine's
+// files table, closing them, and deleting files by name.
+#include <cstdio>
+#include <memory>
+
+#include "engine/yb_engine.h"
+
+namespace yb_charspace {
+
+namespace {
+
+// The file name of OPEN: a string expression, or the value of one variable or
+// array element (an operator after the variable is not evaluated).
+void read_open_name(yb_parse_context& context, yb_value_guard& name) {
+    switch (context.kind) {
+        case TK_STRING:
+            // Two quotes and the NUL: the empty literal.
+            if (context.text.length <= 3) throw_error(err_open_name_format);
+            eval_expression(context, name.slot());
+            return;
+        case TK_VARIABLE_NAME:
+        case TK_ARRAY_NAME: {
+            yb_varbase* variable = context.find_variable();
+            name.value = (*variable->value_slot())->clone();
+            context.get_token();
+            return;
+        }
+        default:
+            throw_error(err_open_name_type);
+    }
+}
+
+// The encoding keywords after AS, as mode bits; any number, in any order.
+std::int32_t read_encoding(yb_parse_context& context) {
+    std::int32_t mode = mode_unicode;
+    for (;;) {
+        if (token_is(context, "UNICODE"))
+            mode += mode_unicode;
+        else if (token_is(context, "UNICODE_REVERSE"))
+            mode += mode_unicode_reverse;
+        else if (token_is(context, "UTF8"))
+            mode += mode_utf8;
+        else if (token_is(context, "CHAR"))
+            mode += mode_char;
+        else
+            return mode;
+        context.get_token();
+    }
+}
+
+}  // namespace
+
+void yb_parse_context::op_open() {
+    get_token();
+    yb_value_guard name_value;
+    read_open_name(*this, name_value);
+    const char* name_text = nullptr;
+    name_value->get_str(name_text);
+    yb_type_name name(name_text);
+
+    if (!token_is(*this, "FOR")) throw_error(err_open_missing_for);
+    get_token();
+    bool for_input = false;
+    if (token_is(*this, "INPUT"))
+        for_input = true;
+    else if (token_is(*this, "OUTPUT"))
+        for_input = false;
+    else
+        throw_error(err_open_missing_mode);
+    get_token();
+    if (!token_is(*this, "AS")) throw_error(err_open_missing_as);
+    get_token();
+    std::int32_t mode = read_encoding(*this);
+    if (!token_is(*this, "FILE")) throw_error(err_open_missing_as);
+    get_token();
+    if (!token_is(*this, "#")) throw_error(err_open_missing_as);
+    get_token();
+    std::int32_t number = eval_int(*this);
+
+    // A file that cannot be opened is kept in its failed state; its first
+    // read or write reports the failure.
+    std::unique_ptr<yb_file_base> file;
+    if (for_input)
+        file.reset(new yb_input_file(name.c_str(), std::ios::in | std::ios::binary, number, mode));
+    else
+        file.reset(new yb_output_file(name.c_str(), std::ios::out | std::ios::trunc, number, mode));
+
+    // The new file is open before an old one of the same number is closed.
+    yb_file_base* displaced = nullptr;
+    engine->files.replace(number, file.get(), &displaced);
+    file.release();
+    delete displaced;
+}
+
+void yb_parse_context::op_close() {
+    get_token();
+    if (kind == TK_END_OF_LINE || kind == TK_END_OF_TEXT) {
+        engine->files.clear();
+        get_token();
+        return;
+    }
+    for (;;) {
+        if (kind == TK_HASH) get_token();
+        std::int32_t number = eval_int(*this);
+        delete engine->files.take(number);
+        if (kind != TK_COMMA) return;
+        get_token();
+    }
+}
+
+void yb_parse_context::op_kill() {
+    get_token();
+    for (;;) {
+        yb_value_guard name;
+        eval_expression(*this, name.slot());
+        const char* name_text = nullptr;
+        name->get_str(name_text);
+        // A missing file, or one that cannot be deleted, is passed over.
+        static_cast<void>(std::remove(name_text));
+        if (kind != TK_COMMA) return;
+        get_token();
+    }
+}
+
+}  // namespace yb_charspace

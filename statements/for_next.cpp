@@ -1,0 +1,112 @@
+// FOR and NEXT. A loop record, kept in for_loops under the counter's key text,
+// holds the limit, the step and the place after the FOR header; NEXT finds
+// its loop by the counter alone, and a loop not entered is skipped by reading
+// forward to the first NEXT of the same counter.
+#include <memory>
+
+#include "engine/yb_engine.h"
+
+namespace yb_charspace {
+
+yb_forfor::yb_forfor(yb_text_view key, std::streampos at, yb_var* loop_limit, yb_var* loop_step)
+    : yb_label(key, yb_istream(), at), limit(nullptr), step(nullptr), relation(rel_less_equal) {
+    // A step of 0 counts as not negative, so such a loop counts up for ever.
+    yb_int zero(0);
+    relation = loop_step->compare(&zero, rel_less) ? rel_greater_equal : rel_less_equal;
+    limit = loop_limit;
+    step = loop_step;
+}
+
+yb_forfor::~yb_forfor() {
+    delete limit;
+    delete step;
+}
+
+void increment_counter(yb_forfor& record, yb_var** slot) {
+    yb_value_guard sum(record.step->clone());
+    yb_value_guard counter((*slot)->clone());
+    combine_values(counter.slot(), sum, [](yb_var* left, yb_var* right) { return left->add(right); });
+    (*slot)->assign(counter.value);
+}
+
+namespace {
+
+bool names_variable(std::int32_t kind) {
+    return kind == TK_VARIABLE_NAME || kind == TK_ARRAY_NAME || kind == TK_NEW_NAME;
+}
+
+// Reads forward to the first NEXT whose counter has the key and leaves the
+// token after that counter current.
+void skip_to_next(yb_parse_context& context, const yb_type_name& key) {
+    // The start of the token after the header still lies on the FOR line.
+    std::streampos resume = context.token_start;
+    context.get_token();
+    for (;;) {
+        if (context.kind == TK_END_OF_TEXT) {
+            context.seek_to(resume);
+            throw_error(err_next_not_found);
+        }
+        if (token_is(context, "NEXT")) {
+            context.get_token();
+            if (!names_variable(context.kind)) throw_error(err_next_parameter);
+            if (context.kind != TK_NEW_NAME) {
+                yb_varbase* counter = context.find_variable();
+                if (counter != nullptr && key_equal(counter->key_text().view(), key.view())) {
+                    context.get_token();
+                    return;
+                }
+            }
+        }
+        context.get_token();
+    }
+}
+
+}  // namespace
+
+void yb_parse_context::op_for() {
+    get_token();
+    if (!names_variable(kind)) throw_error(err_for_counter);
+    yb_varbase* counter = get_variable();
+    yb_var** slot = counter->value_slot();
+    parse_assignment(slot);
+    if (!token_is(*this, "TO")) throw_error(err_missing_to);
+    // Taken now: a start expression naming another element of the same array
+    // has moved the array's selection.
+    yb_type_name key = counter->key_text();
+
+    get_token();
+    yb_value_guard limit;
+    eval_expression(*this, limit.slot());
+    yb_value_guard step;
+    if (token_is(*this, "STEP")) {
+        get_token();
+        eval_expression(*this, step.slot());
+    } else {
+        step.value = new yb_int(1);
+    }
+
+    std::unique_ptr<yb_forfor> record(new yb_forfor(key.view(), token_start, limit.value, step.value));
+    limit.release();
+    step.release();
+    yb_forfor* displaced = nullptr;
+    engine->for_loops.replace(record->view(), record.get(), &displaced);
+    yb_forfor* loop = record.release();
+    delete displaced;
+
+    if ((*slot)->compare(loop->limit, loop->relation)) return;
+    skip_to_next(*this, key);
+}
+
+void yb_parse_context::op_next() {
+    get_token();
+    if (kind != TK_VARIABLE_NAME && kind != TK_ARRAY_NAME) throw_error(err_next_parameter);
+    yb_varbase* counter = get_variable();
+    yb_forfor* loop = engine->for_loops.find(counter->key_text().view());
+    if (loop == nullptr) throw_error(err_for_not_found);
+    yb_var** slot = counter->value_slot();
+    increment_counter(*loop, slot);
+    if ((*slot)->compare(loop->limit, loop->relation)) jump_to(*this, *loop);
+    get_token();
+}
+
+}  // namespace yb_charspace

@@ -1,0 +1,109 @@
+// IF, ELSE and the skipping they need: a false condition or an ELSE reached by
+// running reads forward through the program text to the matching ELSE or
+// ENDIF, counting nested block IFs; skip_line also serves REM and DATA.
+#include <cstring>
+
+#include "engine/yb_engine.h"
+
+namespace yb_charspace {
+
+namespace {
+
+bool text_is(const yb_parse_context& context, const char* keyword) {
+    std::uint32_t length = static_cast<std::uint32_t>(std::strlen(keyword) + 1);
+    return context.text.length == length && std::memcmp(context.text.data, keyword, length) == 0;
+}
+
+// The relation after the left expression, from one or two tokens; the token
+// after it is current on return.
+std::int32_t read_relation(yb_parse_context& context) {
+    switch (context.kind) {
+        case TK_EQUAL:
+            context.get_token();
+            return rel_equal;
+        case TK_LESS:
+            context.get_token();
+            if (context.kind == TK_EQUAL) {
+                context.get_token();
+                return rel_less_equal;
+            }
+            if (context.kind == TK_GREATER) {
+                context.get_token();
+                return rel_not_equal;
+            }
+            return rel_less;
+        case TK_GREATER:
+            context.get_token();
+            if (context.kind == TK_EQUAL) {
+                context.get_token();
+                return rel_greater_equal;
+            }
+            return rel_greater;
+        default:
+            throw_error(err_missing_compare);
+    }
+}
+
+}  // namespace
+
+void yb_parse_context::op_if() {
+    get_token();
+    yb_value_guard left;
+    eval_expression(*this, left.slot());
+    std::int32_t relation = read_relation(*this);
+    yb_value_guard right;
+    eval_expression(*this, right.slot());
+    if (!token_is(*this, "THEN")) throw_error(err_missing_then);
+
+    // THEN at the end of its line opens a block; anything else on the line is
+    // the then-statement of the line form.
+    bool block_form = get_token() == TK_END_OF_LINE;
+    bool holds = left->compare(right.value, relation);
+    if (holds) return;
+    if (block_form)
+        skip_block(*this, "ELSE", "ENDIF");
+    else
+        skip_line(*this);
+}
+
+void yb_parse_context::op_else() { skip_block(*this, "ENDIF", nullptr); }
+
+void skip_block(yb_parse_context& context, const char* first, const char* second) {
+    // Where an unmatched block is reported: the start of the token the skip
+    // begins at still lies on the line of the IF or ELSE, whereas the place
+    // after a line end would be reported as the next line.
+    std::streampos resume = context.token_start;
+    int depth = 0;
+    for (;;) {
+        context.get_token();
+        if (context.kind == TK_OPERATOR_NAME && token_is(context, "REM")) {
+            skip_line(context);
+            continue;
+        }
+        if (context.kind == TK_END_OF_TEXT) {
+            context.seek_to(resume);
+            throw_error(err_else_endif_not_found);
+        }
+        if (depth == 0 && (text_is(context, first) || (second != nullptr && text_is(context, second)))) {
+            context.get_token();
+            return;
+        }
+        if (token_is(context, "THEN")) {
+            if (context.get_token() == TK_END_OF_LINE) ++depth;
+        }
+        if (token_is(context, "ENDIF")) {
+            if (depth == 0) {
+                context.seek_to(resume);
+                throw_error(err_else_endif_not_found);
+            }
+            --depth;
+        }
+    }
+}
+
+void skip_line(yb_parse_context& context) {
+    while (context.get_token() != TK_END_OF_LINE && context.kind != TK_END_OF_TEXT) {
+    }
+}
+
+}  // namespace yb_charspace

@@ -1,0 +1,86 @@
+// Labels, GOTO, GOSUB and RETURN. A jump is a seek of the program stream to a
+// saved place; the record also carries the stream it belongs to, so a jump
+// may continue in another loaded program file and RETURN comes back.
+#include "engine/yb_engine.h"
+
+namespace yb_charspace {
+
+yb_data_for_jump::~yb_data_for_jump() = default;
+
+yb_label::yb_label(yb_text_view name, const yb_istream& reader, std::streampos at)
+    : yb_type_name(name) {
+    reader_state = reader;
+    position = at;
+}
+
+yb_label::~yb_label() = default;
+
+void define_label(yb_ybasic* engine, std::streampos position) {
+    yb_parse_context& context = engine->program_context;
+    if (engine->labels.find(context.text) != nullptr) throw_error(err_duplicate_label);
+    auto* label = new yb_label(context.text, context.reader, position);
+    try {
+        engine->labels.insert_front(label->view(), label);
+    } catch (...) {
+        delete label;
+        throw;
+    }
+}
+
+void save_position(yb_parse_context& context, yb_data_for_jump& record) {
+    record.reader_state.mode = context.reader.mode;
+    record.reader_state.start_position = context.reader.start_position;
+    record.reader_state.stream = context.reader.stream;
+    record.position = context.position();
+}
+
+void jump_to(yb_parse_context& context, const yb_data_for_jump& record) {
+    if (record.reader_state.stream != nullptr) {
+        context.reader.mode = record.reader_state.mode;
+        context.reader.start_position = record.reader_state.start_position;
+        context.reader.stream = record.reader_state.stream;
+    }
+    context.seek_to(record.position);
+}
+
+namespace {
+
+// The label named by the token after GOTO or GOSUB, whatever its kind.
+yb_label* label_after_keyword(yb_parse_context& context) {
+    context.get_token();
+    yb_label* label = context.engine->labels.find(context.text);
+    if (label == nullptr) throw_error(err_label_not_found);
+    return label;
+}
+
+}  // namespace
+
+void yb_parse_context::op_goto() {
+    yb_label* label = label_after_keyword(*this);
+    jump_to(*this, *label);
+    // The line end before the label's line; the run loop passes it and the label.
+    get_token();
+}
+
+void yb_parse_context::op_gosub() {
+    yb_label* label = label_after_keyword(*this);
+    if (engine->gosub_limit != 0 &&
+        engine->gosub_stack.count >= static_cast<unsigned>(engine->gosub_limit))
+        throw_error(err_gosub_nesting);
+    yb_data_for_jump back;
+    save_position(*this, back);
+    engine->gosub_stack.push(back);
+    jump_to(*this, *label);
+    get_token();
+}
+
+void yb_parse_context::op_return() {
+    if (engine->gosub_stack.count == 0) throw_error(err_return_without_gosub);
+    yb_data_for_jump back;
+    engine->gosub_stack.pop(&back);
+    jump_to(*this, back);
+    // Whatever followed the GOSUB's label runs next.
+    get_token();
+}
+
+}  // namespace yb_charspace

@@ -1,0 +1,69 @@
+// LET and DIM, with the integer and index-list readers that DIM shares with
+// every array element reference.
+#include <memory>
+
+#include "engine/yb_engine.h"
+#include "lexer/yb_parse_context.h"
+
+namespace yb_charspace {
+
+namespace {
+
+constexpr std::uint32_t max_dimensions = 20;
+
+}  // namespace
+
+// LET only moves on: what follows runs as a statement of its own, so LET X = 1
+// is the assignment X = 1. ENDIF is the same operation.
+void yb_parse_context::op_let() { get_token(); }
+
+std::int32_t eval_int(yb_parse_context& context) {
+    yb_value_guard value;
+    eval_expression(context, value.slot());
+    std::int32_t result = 0;
+    value->get_int(result);
+    return result;
+}
+
+void read_index_list(yb_parse_context& context, yb_index_vector& vector) {
+    // An index list is a parenthesis too: A(A(A(...))) nests through it.
+    yb_nesting_guard nesting(context.engine);
+    if (context.get_token() != TK_LPAREN) throw_error(err_missing_lparen);
+    if (context.get_token() == TK_RPAREN) throw_error(err_size_zero);
+    std::uint32_t values[max_dimensions];
+    std::uint32_t count = 0;
+    for (;;) {
+        const std::int32_t v = eval_int(context);
+        if (v <= 0) throw_error(err_size_not_positive);
+        values[count++] = static_cast<std::uint32_t>(v);
+        if (context.kind == TK_RPAREN) break;
+        if (context.kind != TK_COMMA) throw_error(err_dim_missing_comma);
+        context.get_token();
+        if (count == max_dimensions) throw_error(err_too_many_dimensions);
+    }
+    vector.assign(values, count);
+}
+
+void create_array(yb_ybasic* engine, yb_text_view name, yb_index_vector& vector) {
+    auto array = std::make_unique<yb_vararray>(name, vector, engine->array_limit);
+    // The new array is complete before the old one of the same name goes.
+    yb_vararray* displaced = nullptr;
+    engine->arrays.replace(array->view(), array.get(), &displaced);
+    array.release();
+    delete displaced;
+}
+
+void yb_parse_context::op_dim() {
+    do {
+        get_token();
+        if (kind != TK_ARRAY_NAME && kind != TK_NEW_NAME) throw_error(err_dim_missing_name);
+        // The token text is overwritten by the sizes' tokens.
+        yb_type_name name(text);
+        yb_index_vector sizes;
+        read_index_list(*this, sizes);
+        create_array(engine, name.view(), sizes);
+        get_token();
+    } while (kind == TK_COMMA);
+}
+
+}  // namespace yb_charspace

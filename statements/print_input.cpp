@@ -1,0 +1,98 @@
+// PRINT and INPUT: writing values to the output or a file, and reading values
+// into variables from the console input or a file. read_into_variables is
+// shared with READ, which feeds it from the DATA context.
+#include "engine/yb_engine.h"
+
+namespace yb_charspace {
+
+namespace {
+
+// The open file with the number that follows "#", or error 38.
+yb_file_base* file_after_hash(yb_parse_context& context) {
+    context.get_token();
+    std::int32_t number = eval_int(context);
+    yb_file_base* file = context.engine->files.find(number);
+    if (file == nullptr) throw_error(err_file_not_open);
+    return file;
+}
+
+bool names_variable(std::int32_t kind) {
+    return kind == TK_VARIABLE_NAME || kind == TK_ARRAY_NAME || kind == TK_NEW_NAME;
+}
+
+}  // namespace
+
+void yb_parse_context::op_print() {
+    yb_stream_base* target = &engine->output;
+    get_token();
+    if (kind == TK_HASH) file_after_hash(*this)->get_output_stream(target);
+
+    // A pass begins at every item; the line stays open only when the last
+    // pass began with a separator.
+    std::int32_t lead = kind;
+    for (;;) {
+        switch (kind) {
+            case TK_SEMICOLON:
+                get_token();
+                break;
+            case TK_COMMA:
+                target->put_byte('\t');
+                get_token();
+                break;
+            case TK_END_OF_LINE:
+            case TK_END_OF_TEXT:
+            case TK_OPERATOR_NAME:
+                step_back();
+                if (lead != TK_SEMICOLON && lead != TK_COMMA) target->put_byte('\n');
+                return;
+            default: {
+                yb_value_guard item;
+                eval_expression(*this, item.slot());
+                item->print(target);
+                lead = kind;
+                break;
+            }
+        }
+    }
+}
+
+void yb_parse_context::op_input() {
+    yb_parse_context* source = &engine->input_context;
+    get_token();
+    if (kind == TK_HASH) {
+        yb_file_base* file = file_after_hash(*this);
+        yb_istream* file_reader = nullptr;
+        file->get_input_stream(file_reader);
+        // The copy shares the file's stream, so reading goes on where the
+        // previous INPUT # from this file stopped.
+        source = &engine->file_input_context;
+        source->engine = engine;
+        source->reader.mode = file_reader->mode;
+        source->reader.start_position = file_reader->start_position;
+        source->reader.stream = file_reader->stream;
+    }
+    source->get_token();
+    read_into_variables(*this, *source);
+}
+
+void read_into_variables(yb_parse_context& target, yb_parse_context& source) {
+    for (;;) {
+        while (target.kind == TK_COMMA) target.get_token();
+        if (!names_variable(target.kind)) return;
+
+        // The slot is taken before the value is read: an answer naming another
+        // element of the same array moves the array's selection.
+        yb_var** slot = target.get_variable()->value_slot();
+
+        if (source.kind == TK_COMMA || source.kind == TK_END_OF_LINE) source.get_token();
+        // Nothing left to read: this variable and the ones after it keep their values.
+        if (source.kind == TK_END_OF_TEXT) throw_error(err_read_input);
+
+        yb_value_guard value;
+        eval_expression(source, value.slot());
+        (*slot)->assign(value.value);
+        target.get_token();
+    }
+}
+
+}  // namespace yb_charspace

@@ -1,0 +1,3 @@
+OPEN 'x.txt' FOR OUTPUT AS FILE #1
+CLOSE
+PRINT 'after close'

@@ -1,0 +1,2 @@
+OPEN 'missing.txt' FOR INPUT AS FILE #1
+INPUT #1, A

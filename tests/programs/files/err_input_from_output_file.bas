@@ -1,0 +1,2 @@
+OPEN 'out.txt' FOR OUTPUT AS FILE #1
+INPUT #1, A

@@ -1,0 +1,5 @@
+OPEN 'one.txt' FOR OUTPUT AS FILE #1
+PRINT #1; 1
+CLOSE #1
+OPEN 'one.txt' FOR INPUT AS FILE #1
+INPUT #1, A, B

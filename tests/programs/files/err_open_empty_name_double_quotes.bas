@@ -1,0 +1,1 @@
+OPEN "" FOR INPUT AS FILE #1

@@ -1,0 +1,2 @@
+X = 1
+OPEN X FOR INPUT AS FILE #1

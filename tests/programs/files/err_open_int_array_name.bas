@@ -1,0 +1,2 @@
+DIM N%(2)
+OPEN N%(1) FOR INPUT AS FILE #1

@@ -1,0 +1,1 @@
+OPEN 'a.txt' for INPUT AS FILE #1

@@ -1,0 +1,1 @@
+OPEN 'a.txt' FOR INPUT AS UTF8 #1

@@ -1,0 +1,1 @@
+OPEN 'a.txt' FOR APPEND AS FILE #1

@@ -1,0 +1,1 @@
+OPEN 'a.txt' FOR OUTPUT AS FILE #'1'

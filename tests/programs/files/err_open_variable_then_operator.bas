@@ -1,0 +1,2 @@
+A$ = 'name'
+OPEN A$ + '.txt' FOR OUTPUT AS FILE #1

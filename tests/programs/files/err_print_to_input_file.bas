@@ -1,0 +1,4 @@
+OPEN 'in.txt' FOR OUTPUT AS FILE #1
+CLOSE #1
+OPEN 'in.txt' FOR INPUT AS FILE #1
+PRINT #1, 1

@@ -1,0 +1,15 @@
+REM Two INPUT # files read alternately each keep their own place
+OPEN 'a.txt' FOR OUTPUT AS FILE #1
+OPEN 'b.txt' FOR OUTPUT AS FILE #257
+PRINT #1; 1
+PRINT #257; 10
+PRINT #1; 2
+PRINT #257; 20
+CLOSE #1, #257
+OPEN 'a.txt' FOR INPUT AS FILE #1
+OPEN 'b.txt' FOR INPUT AS FILE #257
+INPUT #1, X
+INPUT #257, Y
+INPUT #1, Z
+INPUT #257, W
+PRINT X; Y; Z; W

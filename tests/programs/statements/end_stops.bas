@@ -1,0 +1,4 @@
+X = 1
+PRINT 'before end'
+END
+PRINT 'not reached'

@@ -1,0 +1,3 @@
+PRINT 'never runs'
+10 PRINT 1
+10 PRINT 2

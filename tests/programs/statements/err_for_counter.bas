@@ -1,0 +1,2 @@
+FOR 1 = 1 TO 3
+NEXT I

@@ -1,0 +1,2 @@
+FOR S$ = 'a' TO 'c'
+NEXT S$

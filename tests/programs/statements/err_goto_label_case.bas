@@ -1,0 +1,2 @@
+LOOP: PRINT 'start'
+GOTO loop

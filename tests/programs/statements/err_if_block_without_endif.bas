@@ -1,0 +1,4 @@
+PRINT 'start'
+IF 1 = 2 THEN
+  PRINT 'wrong'
+PRINT 'no ENDIF follows'

@@ -1,0 +1,3 @@
+REM The answer holds one value for two variables
+INPUT A, B
+PRINT 'not reached'

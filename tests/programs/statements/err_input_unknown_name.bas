@@ -1,0 +1,2 @@
+INPUT S$
+PRINT 'not reached'

@@ -1,0 +1,2 @@
+INPUT N
+PRINT 'not reached'

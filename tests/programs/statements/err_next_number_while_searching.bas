@@ -1,0 +1,3 @@
+FOR I = 1 TO 0
+NEXT 5
+NEXT I

@@ -1,0 +1,4 @@
+DIM A(3)
+FOR A(2) = 1 TO 2
+  PRINT A(2)
+NEXT A(1)

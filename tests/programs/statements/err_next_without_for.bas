@@ -1,0 +1,3 @@
+K = 1
+FOR I = 1 TO 2
+NEXT K

@@ -1,0 +1,3 @@
+DATA 1
+STOP
+READ A

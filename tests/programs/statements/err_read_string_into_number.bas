@@ -1,0 +1,2 @@
+DATA 'text'
+READ N

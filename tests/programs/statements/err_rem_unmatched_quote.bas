@@ -1,0 +1,3 @@
+PRINT 'never runs'
+REM it's
+PRINT 'end'

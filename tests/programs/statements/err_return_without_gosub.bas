@@ -1,0 +1,2 @@
+RETURN
+PRINT 'not reached'

@@ -1,0 +1,306 @@
+// The expression evaluator, variable references and the argument records of
+// function calls, evaluated straight from a parse context over a text.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <ybasic/ybasic.h>
+
+using namespace yb_charspace;
+
+namespace {
+
+// What a host function saw in its last call.
+struct seen_call {
+    int calls = 0;
+    std::vector<std::int32_t> descrf, descri, descrc, pari;
+    std::vector<float> parf;
+    std::string partext, parc;
+};
+seen_call seen;
+
+// The NUL-separated texts of a flat buffer holding `count` texts and a final NUL.
+std::string flat_texts(const char* texts, int count) {
+    const char* p = texts;
+    for (int i = 0; i < count; ++i) p += std::strlen(p) + 1;
+    return std::string(texts, static_cast<std::size_t>(p - texts) + 1);
+}
+
+// A literal with embedded NULs, all its bytes but the literal's own final NUL.
+template <std::size_t N>
+std::string bytes(const char (&literal)[N]) {
+    return std::string(literal, N - 1);
+}
+
+std::vector<std::int32_t> descriptor(const std::int32_t* d) { return {d, d + d[0] + 1}; }
+
+// F(...): records its arguments and returns 1.5.
+float record_call(yb_ybasic*, const char* partext, const std::int32_t* descrf,
+                  const std::int32_t* descri, const std::int32_t* descrc, const float* parf,
+                  const std::int32_t* pari, const char* parc) {
+    ++seen.calls;
+    seen.descrf = descriptor(descrf);
+    seen.descri = descriptor(descri);
+    seen.descrc = descriptor(descrc);
+    seen.parf.assign(parf, parf + descrf[0]);
+    seen.pari.assign(pari, pari + descri[0]);
+    seen.partext = flat_texts(partext, descrf[0] + descri[0] + descrc[0]);
+    seen.parc = flat_texts(parc, descrc[0]);
+    return 1.5f;
+}
+
+// G%(...): 7, whatever it is given.
+std::int32_t seven(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*,
+                   const std::int32_t*, const float*, const std::int32_t*, const char*) {
+    return 7;
+}
+
+struct engine_fixture {
+    std::ostringstream out;
+    std::istringstream in;
+    yb_ybasic engine{&out, &in};
+
+    engine_fixture() {
+        engine.add_apif("F", record_call);
+        engine.add_apii("G%", seven);
+        seen = seen_call();
+        assign("X = 5");
+        assign("N% = 2.9");
+        std::uint32_t three = 3;
+        yb_index_vector dims;
+        dims.assign(&three, 1);
+        create_array(&engine, yb_text_view{"A", 2}, dims);
+        assign("A(1) = 1");
+        assign("A(2) = 4");
+    }
+
+    // An assignment as the run loop performs it.
+    void assign(const std::string& text) {
+        std::istringstream source(text);
+        yb_parse_context context(&source, &engine);
+        context.get_token();
+        context.parse_assignment(context.get_variable()->value_slot());
+    }
+
+    // The value as "int 14", "float 3.5", "str AB", or "error 7"; `rest` gets
+    // the kind of the token left current.
+    std::string evaluate(const std::string& text, std::int32_t* rest = nullptr) {
+        std::istringstream source(text);
+        yb_parse_context context(&source, &engine);
+        yb_value_guard value;
+        std::ostringstream result;
+        try {
+            context.get_token();
+            eval_expression(context, value.slot());
+        } catch (const yb_err& e) {
+            EXPECT_EQ(engine.nesting_depth, 0) << "after " << text.substr(0, 30);
+            return "error " + std::to_string(e.code());
+        }
+        if (rest) *rest = context.kind;
+        switch (value->type_code()) {
+            case type_int: {
+                std::int32_t v = 0;
+                value->get_int(v);
+                result << "int " << v;
+                break;
+            }
+            case type_float: {
+                float v = 0;
+                value->get_float(v);
+                result << "float " << v;
+                break;
+            }
+            default: {
+                const char* v = nullptr;
+                value->get_str(v);
+                result << "str " << v;
+            }
+        }
+        EXPECT_EQ(engine.nesting_depth, 0);
+        return result.str();
+    }
+};
+
+struct expression_case {
+    const char* text;
+    const char* value;
+};
+
+class expressions : public ::testing::TestWithParam<expression_case> {};
+
+TEST_P(expressions, evaluate_to_expected_value) {
+    engine_fixture fixture;
+    std::int32_t rest = -1;
+    EXPECT_EQ(fixture.evaluate(GetParam().text, &rest), GetParam().value) << GetParam().text;
+    if (std::string(GetParam().value).rfind("error", 0) != 0) {
+        EXPECT_EQ(rest, TK_END_OF_TEXT);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    values, expressions,
+    ::testing::Values(
+        // Precedence and left association.
+        expression_case{"2+3*4", "int 14"}, expression_case{"(2+3)*4", "int 20"},
+        expression_case{"2^3^2", "int 64"}, expression_case{"8/4/2", "int 1"},
+        expression_case{"10-2-3", "int 5"},
+        // Unary minus binds looser than "^", unary plus takes the whole sum.
+        expression_case{"-2^2", "int -4"}, expression_case{"2*-3", "int -6"},
+        expression_case{"2^-1", "int 0"}, expression_case{"2*+3-1", "int 4"},
+        expression_case{"+2*3", "int 6"}, expression_case{"--7", "int 7"},
+        // Literals and mixed types.
+        expression_case{"7/2", "int 3"}, expression_case{"-7/2", "int -3"},
+        expression_case{"7/2.0", "float 3.5"}, expression_case{"7.0/2", "float 3.5"},
+        expression_case{"0x1F+1", "int 32"}, expression_case{"0xFFFFFFFF", "int -1"},
+        expression_case{"1.5e3", "float 1500"}, expression_case{"12AB", "int 12"},
+        expression_case{"'AB'+\"CD\"", "str ABCD"}, expression_case{"''", "str "},
+        expression_case{"'a\"b'", "str a\"b"},
+        // Variables and array elements are read as copies.
+        expression_case{"X*2", "float 10"}, expression_case{"N%+1", "int 3"},
+        expression_case{"A(2)+A(1)", "float 5"}, expression_case{"A(A(2)-2)", "float 4"},
+        // Functions without parentheses take the next token as their argument.
+        expression_case{"F(1)*2", "float 3"}, expression_case{"G%(1, 2)+1", "int 8"},
+        // Errors.
+        expression_case{"7/0", "error 1"}, expression_case{"7/0.0", "error 1"},
+        expression_case{"7.5/0", "error 1"}, expression_case{"7/-0.0", "error 1"},
+        expression_case{"7/'A'", "error 51"}, expression_case{"'A'/0", "error 1"},
+        expression_case{"(1+2", "error 4"}, expression_case{"1+\n", "error 5"},
+        expression_case{"", "error 5"}, expression_case{",", "error 5"},
+        expression_case{"PRINT", "error 5"}, expression_case{"START:", "error 5"},
+        expression_case{":", "error 5"}, expression_case{"Q", "error 7"},
+        expression_case{"X+Q", "error 7"}, expression_case{"0x", "error 55"},
+        expression_case{"-'a'", "error 50"}, expression_case{"'a'+1", "error 52"},
+        expression_case{"A", "error 72"}, expression_case{"A()", "error 31"},
+        expression_case{"A(0)", "error 29"}, expression_case{"A(1,1)", "error 58"},
+        expression_case{"A(4)", "error 59"}, expression_case{"F(1,)", "error 5"},
+        expression_case{"F; 1", "error 5"}, expression_case{"F(1", "error 5"}));
+
+TEST(expressions, end_at_first_token_that_continues_no_operand) {
+    engine_fixture fixture;
+    std::int32_t rest = -1;
+    EXPECT_EQ(fixture.evaluate("1 2", &rest), "int 1");
+    EXPECT_EQ(rest, TK_INT_NUMBER);
+    EXPECT_EQ(fixture.evaluate("1 = 2", &rest), "int 1");
+    EXPECT_EQ(rest, TK_EQUAL);
+}
+
+TEST(expressions, nesting_beyond_limit_raises_105_and_restores_depth) {
+    engine_fixture fixture;
+    const int limit = fixture.engine.nesting_limit;
+    auto nested = [](int depth, const std::string& open, const std::string& inner,
+                     const std::string& close) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += open;
+        text += inner;
+        for (int i = 0; i < depth; ++i) text += close;
+        return text;
+    };
+    struct {
+        std::string open, inner, close, value;
+    } forms[] = {
+        {"(", "1", ")", "int 1"},
+        {"-", "1", "", "int 1"},
+        {"+", "1", "", "int 1"},
+        {"G%(", "1", ")", "int 7"},
+        {"A(", "1", ")", "float 1"},
+    };
+    for (const auto& form : forms) {
+        EXPECT_EQ(fixture.evaluate(nested(limit, form.open, form.inner, form.close)), form.value)
+            << form.open;
+        EXPECT_EQ(fixture.evaluate(nested(limit + 1, form.open, form.inner, form.close)),
+                  "error " + std::to_string(err_nesting_too_deep))
+            << form.open;
+    }
+}
+
+TEST(call_args, record_sorts_arguments_by_type_with_their_source_texts) {
+    engine_fixture fixture;
+    EXPECT_EQ(fixture.evaluate("F(1, 2.5, 'x', 7)"), "float 1.5");
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(seen.descrf, (std::vector<std::int32_t>{1, 1}));
+    EXPECT_EQ(seen.descri, (std::vector<std::int32_t>{2, 0, 3}));
+    EXPECT_EQ(seen.descrc, (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(seen.parf, (std::vector<float>{2.5f}));
+    EXPECT_EQ(seen.pari, (std::vector<std::int32_t>{1, 7}));
+    EXPECT_EQ(seen.parc, bytes("x\0\0"));
+    EXPECT_EQ(seen.partext, bytes("1\0 2.5\0 'x'\0 7\0\0"));
+}
+
+TEST(call_args, argument_list_forms) {
+    struct {
+        const char* text;
+        std::int32_t rest;  // the token left current after the call
+        std::vector<std::int32_t> descri;
+        std::string partext;
+    } cases[] = {
+        {"F()", TK_END_OF_TEXT, {0}, bytes("\0")},
+        {"F\n", TK_END_OF_LINE, {0}, bytes("\0")},
+        {"F(1, 2\n", TK_END_OF_LINE, {2, 0, 1}, bytes("1\0 2\0\0")},
+        // Without "(" the token after the name is the first argument: F - 1 is F(-1).
+        {"F - 1\n", TK_END_OF_LINE, {1, 0}, bytes(" 1\0\0")},
+        // Without a comma the next argument's text starts where the last one's did.
+        {"F(1 2)", TK_END_OF_TEXT, {2, 0, 1}, bytes("1 \0" "1 2\0\0")},
+        {"F(G%(1), 2)", TK_END_OF_TEXT, {2, 0, 1}, bytes("G%(1)\0 2\0\0")},
+    };
+    for (const auto& c : cases) {
+        engine_fixture fixture;
+        std::int32_t rest = -1;
+        EXPECT_EQ(fixture.evaluate(c.text, &rest), "float 1.5") << c.text;
+        EXPECT_EQ(rest, c.rest) << c.text;
+        EXPECT_EQ(seen.descri, c.descri) << c.text;
+        EXPECT_EQ(seen.partext, c.partext) << c.text;
+    }
+}
+
+TEST(call_args, sixty_three_arguments_pass_and_the_sixty_fourth_raises_41) {
+    auto call = [](int count) {
+        std::string text = "F(";
+        for (int i = 0; i < count; ++i) text += (i ? "," : "") + std::to_string(i);
+        return text + ")";
+    };
+    engine_fixture fixture;
+    EXPECT_EQ(fixture.evaluate(call(63)), "float 1.5");
+    EXPECT_EQ(seen.descri.size(), 64u);
+    EXPECT_EQ(seen.descri[63], 62);
+    EXPECT_EQ(seen.pari[62], 62);
+    seen = seen_call();
+    EXPECT_EQ(fixture.evaluate(call(64)), "error " + std::to_string(err_too_many_parameters));
+    EXPECT_EQ(seen.calls, 0);
+}
+
+TEST(call_args, free_call_args_nulls_every_part_and_may_run_twice) {
+    yb_callargs record;
+    build_call_args(record);
+    ASSERT_NE(record.partext, nullptr);
+    EXPECT_EQ(record.descrf[0] + record.descri[0] + record.descrc[0], 0);
+    free_call_args(record);
+    free_call_args(record);
+    for (const void* part : {static_cast<const void*>(record.descrf), static_cast<const void*>(record.descri),
+                             static_cast<const void*>(record.descrc), static_cast<const void*>(record.partext),
+                             static_cast<const void*>(record.parc), static_cast<const void*>(record.parf),
+                             static_cast<const void*>(record.pari)})
+        EXPECT_EQ(part, nullptr);
+}
+
+TEST(variable_references, assignment_creates_scalars_of_the_names_type) {
+    engine_fixture fixture;
+    EXPECT_EQ(fixture.evaluate("X"), "float 5");
+    EXPECT_EQ(fixture.evaluate("N%"), "int 2");
+    fixture.assign("S$ = 'hi'");
+    EXPECT_EQ(fixture.evaluate("S$"), "str hi");
+    try {
+        fixture.assign("T$ = 1");
+        ADD_FAILURE() << "no error";
+    } catch (const yb_err& e) {
+        EXPECT_EQ(e.code(), err_arithmetic_string);
+    }
+    EXPECT_EQ(fixture.evaluate("T$"), "str ");
+    // A failing assignment keeps the old value.
+    EXPECT_THROW(fixture.assign("X = 1/0"), yb_err);
+    EXPECT_EQ(fixture.evaluate("X"), "float 5");
+}
+
+}  // namespace

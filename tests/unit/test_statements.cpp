@@ -1,0 +1,187 @@
+// Statement behaviour that program fixtures cannot show: INPUT from a stream
+// the host gives, files on disk after an engine ends badly, the mode bits of
+// OPEN, KILL's deletions and the host's GOSUB limit.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "ybasic/ybasic.h"
+
+namespace fs = std::filesystem;
+using namespace yb_charspace;
+
+namespace {
+
+// An engine over string streams, running program text held in memory.
+struct engine_fixture {
+    std::ostringstream out;
+    std::istringstream in;
+    std::istringstream program;
+    yb_ybasic engine{&out, &in};
+
+    explicit engine_fixture(const std::string& text, const std::string& answers = "")
+        : in(answers), program(text) {
+        engine.load(&program);
+    }
+    // The error code run raised, or -1 when it returned normally.
+    int run_for_error() {
+        try {
+            engine.run();
+        } catch (const yb_err& error) {
+            return error.code();
+        }
+        return -1;
+    }
+    float value_of(const char* name) {
+        float value = -1.0f;
+        EXPECT_TRUE(engine.readvar(name, value)) << name;
+        return value;
+    }
+};
+
+std::string file_text(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// A scratch directory of its own for each test.
+fs::path scratch_dir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& c : name)
+        if (c == '/') c = '_';
+    fs::path dir = fs::temp_directory_path() / "ybasic_statements" / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+float failing_host_function(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*,
+                            const std::int32_t*, const float*, const std::int32_t*, const char*) {
+    throw std::runtime_error("host failure");
+}
+
+}  // namespace
+
+TEST(input_statement, reads_answers_separated_by_commas_or_line_ends) {
+    for (const char* answers : {"5,6", "5\n6", "5\r\n6\n"}) {
+        engine_fixture run("INPUT A, B\nPRINT A, B\n", answers);
+        EXPECT_EQ(-1, run.run_for_error()) << answers;
+        EXPECT_EQ("5\t6\n", run.out.str()) << answers;
+    }
+}
+
+TEST(input_statement, past_the_end_of_the_answers_keeps_earlier_values_and_raises_error_9) {
+    engine_fixture run("B = 3\nINPUT A, B, C\n", "7");
+    EXPECT_EQ(err_read_input, run.run_for_error());
+    EXPECT_EQ(7.0f, run.value_of("A"));
+    EXPECT_EQ(3.0f, run.value_of("B"));
+    EXPECT_EQ(type_none, run.engine.identvar("C"));
+}
+
+TEST(input_statement, consecutive_inputs_continue_in_the_same_answer_stream) {
+    engine_fixture run("INPUT A\nINPUT B, C\nPRINT A; B; C\n", "1\n2\n3\n");
+    EXPECT_EQ(-1, run.run_for_error());
+    EXPECT_EQ("123\n", run.out.str());
+}
+
+// Whatever ends the run, the engine's reset or destruction leaves every
+// output file complete on disk.
+struct ending_case {
+    const char* name;
+    bool host_exception;  // else an engine error
+    bool destroy;         // else reset
+};
+
+class output_file_after_failure : public ::testing::TestWithParam<ending_case> {};
+
+TEST_P(output_file_after_failure, holds_everything_printed) {
+    const ending_case& c = GetParam();
+    fs::path log = scratch_dir() / "log.txt";
+    std::string program = "OPEN '" + log.string() +
+                          "' FOR OUTPUT AS FILE #1\n"
+                          "FOR I% = 1 TO 2000\n"
+                          "PRINT #1, I%\n"
+                          "NEXT I%\n" +
+                          (c.host_exception ? "FAIL()\n" : "GOTO NOWHERE\n");
+    std::string expected;
+    for (int i = 1; i <= 2000; ++i) expected += "\t" + std::to_string(i) + "\n";
+
+    auto* run = new engine_fixture(program);
+    run->engine.add_apif("FAIL", failing_host_function);
+    if (c.host_exception)
+        EXPECT_THROW(run->engine.run(), std::runtime_error);
+    else
+        EXPECT_EQ(err_label_not_found, run->run_for_error());
+    if (c.destroy) {
+        delete run;
+        run = nullptr;
+    } else {
+        run->engine.reset();
+    }
+    EXPECT_EQ(expected, file_text(log));
+    delete run;
+}
+
+INSTANTIATE_TEST_SUITE_P(endings, output_file_after_failure,
+                         ::testing::Values(ending_case{"engine_error_then_destroy", false, true},
+                                           ending_case{"engine_error_then_reset", false, false},
+                                           ending_case{"host_exception_then_destroy", true, true},
+                                           ending_case{"host_exception_then_reset", true, false}),
+                         [](const ::testing::TestParamInfo<ending_case>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(open_statement, encoding_keywords_set_the_mode_bits_of_the_file_adapter) {
+    struct mode_case {
+        const char* keywords;
+        std::int32_t mode;
+    };
+    const mode_case cases[] = {
+        {"", 0},          {"UNICODE", 0},           {"UNICODE_REVERSE", 1},
+        {"UTF8", 2},      {"CHAR", 4},              {"UNICODE_REVERSE CHAR", 5},
+        {"UTF8 UTF8", 4}, {"UNICODE_REVERSE UTF8", 3},
+    };
+    fs::path name = scratch_dir() / "in.txt";
+    std::ofstream(name) << "1\n";
+    for (const mode_case& c : cases) {
+        engine_fixture run("OPEN '" + name.string() + "' FOR INPUT AS " + c.keywords + " FILE #2\n");
+        ASSERT_EQ(-1, run.run_for_error()) << c.keywords;
+        auto* file = dynamic_cast<yb_input_file*>(run.engine.files.find(2));
+        ASSERT_NE(nullptr, file) << c.keywords;
+        EXPECT_EQ(c.mode, file->reader.mode) << c.keywords;
+    }
+}
+
+TEST(kill_statement, deletes_every_listed_file_and_passes_over_missing_ones) {
+    fs::path dir = scratch_dir();
+    std::ofstream(dir / "a.tmp") << "a";
+    std::ofstream(dir / "b.tmp") << "b";
+    std::string d = dir.string() + "/";
+    engine_fixture run("KILL '" + d + "a.tmp', '" + d + "missing.tmp', '" + d + "b.tmp'\nPRINT 'ok'\n");
+    EXPECT_EQ(-1, run.run_for_error());
+    EXPECT_EQ("ok\n", run.out.str());
+    EXPECT_FALSE(fs::exists(dir / "a.tmp"));
+    EXPECT_FALSE(fs::exists(dir / "b.tmp"));
+}
+
+TEST(gosub_statement, host_limit_bounds_the_nesting_and_zero_lifts_it) {
+    struct limit_case {
+        std::int32_t limit;
+        int depth;
+        int error;
+    };
+    const limit_case cases[] = {{3, 3, -1}, {3, 4, err_gosub_nesting}, {0, 10000, -1}};
+    for (const limit_case& c : cases) {
+        engine_fixture run("N = 0\nGOSUB DOWN\nEND\nDOWN: N = N + 1\nIF N < " +
+                           std::to_string(c.depth) + " THEN GOSUB DOWN\nRETURN\n");
+        run.engine.gosub_limit = c.limit;
+        EXPECT_EQ(c.error, run.run_for_error()) << c.limit << " " << c.depth;
+    }
+}
