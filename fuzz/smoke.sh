@@ -14,6 +14,6 @@ for target in fuzz_run fuzz_token_reader fuzz_position_report; do
   corpus=build-fuzz/corpus-$target
   mkdir -p "$corpus"
   echo "-- $target for ${seconds}s"
-  ./build-fuzz/$target -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=2048 \
+  ./build-fuzz/fuzz/$target -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=2048 \
     -timeout=10 -print_final_stats=1 "$corpus" "$seeds" 2>&1 | tail -n 12
 done
