@@ -25,6 +25,7 @@ import os
 import platform
 import re
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
@@ -36,7 +37,18 @@ BENCH_DIR = os.path.dirname(os.path.abspath(__file__))
 REPO_DIR = os.path.dirname(BENCH_DIR)
 PROGRAM_DIR = os.path.join(BENCH_DIR, "programs")
 
-CHECK_RE = re.compile(r"CHECK\s+(\S+)")
+CHECK_RE = re.compile(r"^\s*CHECK\s+(\S+)", re.MULTILINE)
+
+
+def ybasic_program_output(text):
+    """The part of the console's output that the program printed: after the banner,
+    before the stop report (which quotes program lines)."""
+    banner = text.find("SN=101\n")
+    if banner >= 0:
+        text = text[banner + len("SN=101\n"):]
+    stop = text.rfind("\nStop by ")
+    return text if stop < 0 else text[:stop]
+
 
 # Floats in ybasic are single precision: loop counts stay below 2^23 so that
 # the counters and 1.5 N - 1 are exact.
@@ -137,19 +149,21 @@ BENCHMARKS = [
 
 
 class Interpreter:
-    def __init__(self, name, label, ext, argv, env=None, output_file=False):
+    def __init__(self, name, label, ext, argv, env=None, output_file=False, program_output=None):
         self.name = name
         self.label = label
         self.ext = ext
         self.argv = argv            # command before the program's path
         self.env = env or {}
         self.output_file = output_file  # checks are written to a file, not stdout
+        self.program_output = program_output or (lambda text: text)
         self.available = True
         self.note = ""
         self.version = ""
 
 
-APT_PACKAGES = {"brandy": "brandy", "bwbasic": "bwbasic", "lua5.4": "lua5.4", "gnuplot": "gnuplot-nox"}
+APT_PACKAGES = {"brandy": "brandy", "bwbasic": "bwbasic", "lua5.4": "lua5.4", "gnuplot": "gnuplot-nox",
+                "time": "time"}
 
 
 def apt_install(commands, log):
@@ -213,7 +227,7 @@ def prepare_ybasic(args, log):
 
 def make_interpreters(args, log):
     interps = [
-        Interpreter("ybasic", "ybasic", "bas", []),
+        Interpreter("ybasic", "ybasic", "bas", [], program_output=ybasic_program_output),
         Interpreter("brandy", "brandy", "bbc", ["brandy", "-quit"],
                     env={"SDL_VIDEODRIVER": "dummy"}, output_file=True),
         Interpreter("bwbasic", "bwbasic", "bwb", ["bwbasic"]),
@@ -305,6 +319,10 @@ def run_process(argv, cwd, env_extra=None, timeout=600.0, output_file=None):
         timer.start()
         try:
             _, status, usage = os.wait4(proc.pid, 0)
+        except BaseException:
+            proc.kill()
+            proc.wait()
+            raise
         finally:
             timer.cancel()
         wall = time.perf_counter() - start
@@ -333,7 +351,7 @@ class Failure(Exception):
         self.expected = expected
 
 
-def verify(result, expected, program):
+def verify(result, expected, program, program_output=ybasic_program_output):
     """Raises Failure unless the run ended cleanly with exactly the expected check values."""
     if result.timed_out:
         raise Failure("timed out", program, result, expected)
@@ -341,7 +359,7 @@ def verify(result, expected, program):
         raise Failure("exit status %d" % result.status, program, result, expected)
     if "Stop by YB exception" in result.output or "Stop by USER exception" in result.output:
         raise Failure("stopped by an error", program, result, expected)
-    got = CHECK_RE.findall(result.output)
+    got = CHECK_RE.findall(program_output(result.output))
     if len(got) != len(expected) or not all(c.accepts(v) for c, v in zip(expected, got)):
         raise Failure("wrong check values %s" % got, program, result, expected)
 
@@ -372,7 +390,7 @@ class Workspace:
         path, rundir, out = self.program(bench, interp, n)
         # relative: the ybasic console reads an argument starting with "/" as a switch
         result = run_process(interp.argv + [os.path.basename(path)], rundir, interp.env, timeout, out)
-        verify(result, bench.checks(n), path)
+        verify(result, bench.checks(n), path, interp.program_output)
         return result.cpu if clock == "cpu" else result.wall
 
 
@@ -417,19 +435,25 @@ def slope_ns(times1, times2, n1, n2):
 
 
 def describe_failure(f):
+    """The failed run as text for the report; a huge generated program is cut to its ends."""
     try:
-        with open(f.program) as src:
+        with open(f.program, "rb") as src:
             program = src.read()
+        if len(program) > 20_000:
+            program = (program[:8_000] + b"\n... (%d bytes left out) ...\n" % (len(program) - 12_000)
+                       + program[-4_000:])
+        program = program.decode(errors="replace")
     except OSError:
         program = "(unreadable)"
+    res = f.result
     return {
         "what": f.what,
         "program_path": f.program,
         "program": program,
         "expected": [repr(c) for c in f.expected],
-        "status": f.result.status,
-        "output": f.result.output[-4000:],
-        "stderr": f.result.stderr[-2000:],
+        "status": res.status if res else None,
+        "output": res.output[-4000:] if res else "",
+        "stderr": res.stderr[-2000:] if res else "",
     }
 
 
@@ -566,17 +590,32 @@ def scale_load(ws, ybasic, cfg, log):
             "wall_big": tb, "wall_small": ts}
 
 
+def peak_rss_kb(argv, cwd, timeout):
+    """Runs argv under /usr/bin/time and returns (result, peak resident KB).
+
+    The peak that wait4 reports for a child of this harness is useless here: Linux
+    carries the peak across execve, so it includes the forked Python process. time
+    forks the program from its own small process instead."""
+    time_exe = shutil.which("time") or "/usr/bin/time"
+    report = os.path.join(cwd, "time.txt")
+    res = run_process([time_exe, "-f", "%M", "-o", report] + argv, cwd, timeout=timeout)
+    with open(report) as f:
+        return res, int(f.read().split()[-1])
+
+
 def scale_rss(ws, ybasic, cfg, log):
     d = os.path.join(ws.root, "scale-rss")
     os.makedirs(d, exist_ok=True)
+    if not os.access(shutil.which("time") or "/usr/bin/time", os.X_OK):
+        raise Failure("/usr/bin/time is missing (Debian package time)", "", None, [])
     out = {}
     for key, mb in (("small", cfg.rss_small_mb), ("big", cfg.rss_big_mb)):
         path = os.path.join(d, "%s.bas" % key)
         size = write_loadable(path, mb * 1_000_000)
         log("peak memory, %d MB program" % mb)
-        res = run_process(ybasic.argv + [os.path.basename(path)], d, timeout=cfg.timeout)
+        res, rss_kb = peak_rss_kb(ybasic.argv + [os.path.basename(path)], d, cfg.timeout)
         verify(res, [exact(9)], path)
-        out[key] = {"program_mb": size / 1e6, "peak_rss_mb": res.maxrss_kb * 1024 / 1e6,
+        out[key] = {"program_mb": size / 1e6, "peak_rss_mb": rss_kb * 1024 / 1e6,
                     "wall": res.wall}
         os.remove(path)
     out["difference_mb"] = out["big"]["peak_rss_mb"] - out["small"]["peak_rss_mb"]
@@ -618,12 +657,18 @@ def scale_goto(ws, ybasic, cfg, log):
     for name in variants:
         r = results.get((name, "ybasic"))
         out["loops"][name] = r
-    if all(out["loops"][n] for n in variants):
+    noisy = [n for n in variants if out["loops"][n] and out["loops"][n]["ns_per_iter"] is None]
+    if noisy:
+        out["noisy"] = noisy
+    elif all(out["loops"][n] for n in variants):
         small = out["loops"]["goto_small"]["ns_per_iter"] - out["loops"]["base_small"]["ns_per_iter"]
         big = out["loops"]["goto_big"]["ns_per_iter"] - out["loops"]["base_big"]["ns_per_iter"]
         out["goto_ns_small"] = small
         out["goto_ns_big"] = big
-        out["ratio"] = big / small if small > 0 else None
+        if small > 0 and big > 0:
+            out["ratio"] = big / small
+        else:
+            out["noisy"] = ["the GOTO cost itself"]
     return out
 
 
@@ -947,6 +992,8 @@ class Config:
 
 def main(argv):
     args = parse_args(argv)
+    # a plain kill still removes the generated programs and stops the running child
+    signal.signal(signal.SIGTERM, lambda signum, frame: sys.exit(128 + signum))
     cfg = Config(args)
 
     def log(msg):
@@ -964,7 +1011,7 @@ def main(argv):
             log("%s: %s" % (i.name, i.note))
             notes.append("%s: %s." % (i.label, i.note))
     if not args.no_install:
-        note = apt_install(["gnuplot"], log)
+        note = apt_install(["gnuplot", "time"], log)
         if note:
             notes.append(note)
     benches = BENCHMARKS
@@ -996,6 +1043,8 @@ def main(argv):
                     log("scale figure %s FAILED: %s" % (key, f.what))
             g = scale.get("goto")
             if g:
+                if g.get("noisy"):
+                    scale["errors"]["goto"] = "slope lost in jitter for %s" % ", ".join(g["noisy"])
                 for k, v in g.pop("failures").items():
                     failures[k] = v
                     scale["errors"]["goto (%s)" % k[0]] = v["what"]

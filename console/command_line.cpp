@@ -3,10 +3,16 @@
 #include "console/command_line.h"
 
 #include <cstring>
+#include <fstream>
 
 namespace {
 
-bool is_switch(const char* argument) { return argument[0] == '-' || argument[0] == '/'; }
+// A switch begins with "-", or with "/" when no further "/" follows: an
+// absolute path such as /home/me/prog.bas is a program file, not a switch.
+bool is_switch(const char* argument) {
+    if (argument[0] == '-') return true;
+    return argument[0] == '/' && std::strchr(argument + 1, '/') == nullptr;
+}
 
 // The first argument that is the switch, or null.
 const char* find_switch(const char* const* arguments, int count, char letter) {

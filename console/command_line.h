@@ -4,8 +4,9 @@
 #define YBASIC_CONSOLE_COMMAND_LINE_H
 
 #include <cstdint>
-#include <fstream>
 #include <ostream>
+
+#include "streams/yb_program_file.h"
 
 constexpr int max_program_files = 30;
 constexpr int max_switch_lines = 50;
@@ -25,7 +26,8 @@ public:
     std::uint8_t direct_io = 0;           // -d
     // The names point into the argument texts (or into switch_lines).
     const char* file_names[max_program_files] = {};
-    std::ifstream file_streams[max_program_files];  // opened and kept open by the driver
+    // Opened (read-only, as bytes) and kept open by the driver.
+    yb_charspace::yb_program_file file_streams[max_program_files];
     const char* output_name = nullptr;
     const char* input_name = nullptr;
     const char* break_name = nullptr;

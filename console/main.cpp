@@ -59,7 +59,7 @@ void set_up_and_run() {
     }
 
     std::ofstream output_file;
-    std::ifstream input_file;
+    yb_program_file input_file;
     std::ostream* output = &std::cout;
     std::istream* input = &std::cin;
     if (settings.output_given != 0) {
@@ -67,14 +67,14 @@ void set_up_and_run() {
         output = &output_file;
     }
     if (settings.input_given != 0) {
-        input_file.open(settings.input_name, std::ios::binary);
+        input_file.open(settings.input_name);
         input = &input_file;
     }
     // The files close when this function is left, by any path; the engine
     // must not go on pointing at them.
     struct detach_files {
         std::ofstream& output_file;
-        std::ifstream& input_file;
+        yb_program_file& input_file;
         ~detach_files() {
             if (engine.output.stream == &output_file) engine.output.set_output_stream(&std::cout);
             if (engine.input_context.reader.stream == &input_file)
@@ -88,7 +88,7 @@ void set_up_and_run() {
     engine.reset();
 
     for (int i = 0; i < settings.file_count; ++i) {
-        settings.file_streams[i].open(settings.file_names[i], std::ios::binary);
+        settings.file_streams[i].open(settings.file_names[i]);
         engine.load(&settings.file_streams[i]);
     }
     if (settings.step != 0) engine.step_mode = 1;

@@ -1,4 +1,4 @@
-REM A program in two files: run it as   ybasic two_files.bas two_files_lib.bas
+REM A program in two files: name both on the command line, this one first
 REM The subroutines AREA and FACTORIAL are in the second file; labels are
 REM shared by every file loaded, and RETURN comes back to this file
 WIDTH = 3

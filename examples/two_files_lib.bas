@@ -1,5 +1,5 @@
-REM Subroutines for two_files.bas; this file is loaded second and never
-REM runs on its own
+REM The subroutines of the program two_files: this file is loaded second
+REM and never runs on its own
 
 REM RESULT = WIDTH * HEIGHT
 AREA: RESULT = WIDTH * HEIGHT

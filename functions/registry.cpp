@@ -14,26 +14,34 @@ yb_api::~yb_api() = default;
 
 namespace {
 
-// Flat copies of the record's two texts for the duration of one call. A record
-// that was never built stands for a call without arguments.
-struct call_texts {
+// The callback's parameters for one call: flat copies of the record's two
+// texts (each already ends with the extra NUL after its last entry) and its
+// arrays. A record that was never built stands for a call without arguments.
+struct call_parameters {
     std::string partext;
     std::string parc;
-    std::int32_t empty_descriptor[1] = {0};
-    float no_floats[1] = {0.0f};
-    std::int32_t no_ints[1] = {0};
+    const std::int32_t* descrf;
+    const std::int32_t* descri;
+    const std::int32_t* descrc;
+    const float* parf;
+    const std::int32_t* pari;
 
-    explicit call_texts(const yb_callargs& args) {
-        if (args.partext != nullptr) partext = *args.partext;
-        if (args.parc != nullptr) parc = *args.parc;
-        // Both texts end with an extra NUL after their last entry; an empty
-        // list is that NUL alone, which c_str() already provides.
+    explicit call_parameters(const yb_callargs& args)
+        : partext(args.partext != nullptr ? *args.partext : std::string()),
+          parc(args.parc != nullptr ? *args.parc : std::string()),
+          descrf(args.descrf != nullptr ? args.descrf : no_arguments),
+          descri(args.descri != nullptr ? args.descri : no_arguments),
+          descrc(args.descrc != nullptr ? args.descrc : no_arguments),
+          parf(args.parf != nullptr ? args.parf : no_floats),
+          pari(args.pari != nullptr ? args.pari : no_arguments) {}
+
+    template <class Callback>
+    auto invoke(Callback callback, yb_ybasic* engine) const {
+        return callback(engine, partext.c_str(), descrf, descri, descrc, parf, pari, parc.c_str());
     }
-    const std::int32_t* descrf(const yb_callargs& a) const { return a.descrf ? a.descrf : empty_descriptor; }
-    const std::int32_t* descri(const yb_callargs& a) const { return a.descri ? a.descri : empty_descriptor; }
-    const std::int32_t* descrc(const yb_callargs& a) const { return a.descrc ? a.descrc : empty_descriptor; }
-    const float* parf(const yb_callargs& a) const { return a.parf ? a.parf : no_floats; }
-    const std::int32_t* pari(const yb_callargs& a) const { return a.pari ? a.pari : no_ints; }
+
+    static constexpr std::int32_t no_arguments[1] = {0};
+    static constexpr float no_floats[1] = {0.0f};
 };
 
 // A callback must leave the caller's result slot alone: it is filled only
@@ -45,30 +53,21 @@ void check_slot_clear(yb_var** result) {
 }  // namespace
 
 void yb_apif::call(yb_ybasic* engine, yb_callargs& args, yb_var** result) {
-    const call_texts texts(args);
-    const float value = callback(engine, texts.partext.c_str(), texts.descrf(args), texts.descri(args),
-                                 texts.descrc(args), texts.parf(args), texts.pari(args),
-                                 texts.parc.c_str());
+    const float value = call_parameters(args).invoke(callback, engine);
     check_slot_clear(result);
     store_value(result, new yb_float(value));
     free_call_args(args);
 }
 
 void yb_apii::call(yb_ybasic* engine, yb_callargs& args, yb_var** result) {
-    const call_texts texts(args);
-    const std::int32_t value = callback(engine, texts.partext.c_str(), texts.descrf(args),
-                                        texts.descri(args), texts.descrc(args), texts.parf(args),
-                                        texts.pari(args), texts.parc.c_str());
+    const std::int32_t value = call_parameters(args).invoke(callback, engine);
     check_slot_clear(result);
     store_value(result, new yb_int(value));
     free_call_args(args);
 }
 
 void yb_apic::call(yb_ybasic* engine, yb_callargs& args, yb_var** result) {
-    const call_texts texts(args);
-    const char* text = callback(engine, texts.partext.c_str(), texts.descrf(args), texts.descri(args),
-                                texts.descrc(args), texts.parf(args), texts.pari(args),
-                                texts.parc.c_str());
+    const char* text = call_parameters(args).invoke(callback, engine);
     // With nodelete 0 the text is ours from here on: released once, after it
     // has been copied, or on the way out of an error.
     std::unique_ptr<const char[]> owned(nodelete == 0 ? text : nullptr);

@@ -3,6 +3,7 @@
 // the token text lives in the context's fixed buffer, and a position in a
 // program is simply a stream position, so every stream it reads must seek.
 #include <cstdint>
+#include <cstring>
 #include <istream>
 
 #include "engine/yb_engine.h"
@@ -178,6 +179,7 @@ void skip_eol_partner(yb_parse_context& context, char partner) {
 
 void yb_parse_context::seek_to(std::streampos position) {
     std::istream* s = reader.stream;
+    if (s == nullptr) throw_error(err_read_input);
     s->clear();
     // A stream that has ended reports no position (-1); seeking there means
     // staying at the end.
@@ -234,7 +236,7 @@ std::int32_t yb_parse_context::get_token() {
 
 std::int32_t hex_to_int(const char* text) {
     std::size_t n = std::strlen(text);
-    if (n + 1 < 4 || n + 1 > max_text_chars) throw_error(err_hex_format);
+    if (n + 1 < 4 || n + 1 > max_token_chars) throw_error(err_hex_format);
     // Shifting left by one digit at a time keeps the lowest eight digits of a
     // longer text and never shifts by more than the word's width.
     std::uint32_t value = 0;

@@ -4,6 +4,7 @@
 #include "values/yb_values.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -97,6 +98,87 @@ void require_output(yb_stream_base* out) {
 }
 
 }  // namespace
+
+// --- allocation of number values -------------------------------------------------
+
+#if defined(__SANITIZE_ADDRESS__)
+#define YB_VALUE_FREE_LIST 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define YB_VALUE_FREE_LIST 0
+#endif
+#endif
+#ifndef YB_VALUE_FREE_LIST
+#define YB_VALUE_FREE_LIST 1
+#endif
+
+namespace {
+
+// Ints and floats share one block size, so either reuses the other's blocks.
+constexpr std::size_t value_block_size = sizeof(yb_int) > sizeof(yb_float) ? sizeof(yb_int) : sizeof(yb_float);
+
+#if YB_VALUE_FREE_LIST
+// The released blocks of this thread. Trivially destructible, so it stays
+// usable after thread-exit cleanup (values freed by static destructors then
+// go straight back to the heap).
+struct free_blocks {
+    void* head;
+    std::uint32_t count;
+    bool armed;   // the cleanup below is registered
+    bool closed;  // the thread is ending: no more caching
+};
+thread_local free_blocks blocks = {nullptr, 0, false, false};
+constexpr std::uint32_t free_block_limit = 1u << 16;
+
+struct free_blocks_cleanup {
+    ~free_blocks_cleanup() {
+        blocks.closed = true;
+        while (blocks.head != nullptr) {
+            void* block = blocks.head;
+            blocks.head = *static_cast<void**>(block);
+            ::operator delete(block);
+        }
+        blocks.count = 0;
+    }
+};
+
+void arm_cleanup() {
+    static thread_local free_blocks_cleanup cleanup;
+    (void)cleanup;
+    blocks.armed = true;
+}
+
+void* take_block() {
+    if (void* block = blocks.head) {
+        blocks.head = *static_cast<void**>(block);
+        --blocks.count;
+        return block;
+    }
+    return ::operator new(value_block_size);
+}
+
+void give_block(void* block) {
+    if (block == nullptr) return;
+    if (blocks.closed || blocks.count >= free_block_limit) {
+        ::operator delete(block);
+        return;
+    }
+    if (!blocks.armed) arm_cleanup();
+    *static_cast<void**>(block) = blocks.head;
+    blocks.head = block;
+    ++blocks.count;
+}
+#else
+void* take_block() { return ::operator new(value_block_size); }
+void give_block(void* block) { ::operator delete(block); }
+#endif
+
+}  // namespace
+
+void* yb_int::operator new(std::size_t) { return take_block(); }
+void yb_int::operator delete(void* block) noexcept { give_block(block); }
+void* yb_float::operator new(std::size_t) { return take_block(); }
+void yb_float::operator delete(void* block) noexcept { give_block(block); }
 
 yb_var::~yb_var() = default;
 

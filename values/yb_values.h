@@ -5,6 +5,7 @@
 #ifndef YBASIC_VALUES_YB_VALUES_H
 #define YBASIC_VALUES_YB_VALUES_H
 
+#include <cstddef>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -82,6 +83,10 @@ public:
 
     explicit yb_int(std::int32_t v = 0) : value(v) {}
     explicit yb_int(const char* number_text);
+    // Blocks are recycled through a per-thread free list (plain heap blocks in
+    // a sanitizer build), so a value read rarely reaches the heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block) noexcept;
 
     yb_var* add_str(yb_var* left) override;
     yb_var* add_int(yb_var* left) override;
@@ -130,6 +135,10 @@ public:
 
     explicit yb_float(float v = 0.0f) : value(v) {}
     explicit yb_float(const char* number_text);
+    // Blocks are recycled through a per-thread free list (plain heap blocks in
+    // a sanitizer build), so a value read rarely reaches the heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block) noexcept;
 
     yb_var* add_str(yb_var* left) override;
     yb_var* add_int(yb_var* left) override;

@@ -187,6 +187,24 @@ TEST(run, runs_to_the_end_and_stays_there) {
     EXPECT_EQ(f.value("Y"), 10.0f);
 }
 
+// A number that ends the text leaves a position that can be stepped back to
+// and returned to.
+TEST(run, statements_ending_at_the_end_of_the_text) {
+    struct {
+        const char* text;
+        const char* output;
+    } cases[] = {
+        {"PRINT 5", "5\n"},
+        {"X = 2\nPRINT X * 3", "6\n"},
+        {"GOTO 5\n10 PRINT 1\nRETURN\n5 GOSUB 10", "1\n"},
+    };
+    for (const auto& c : cases) {
+        engine_fixture f;
+        EXPECT_EQ(f.run_error(c.text), 0) << c.text;
+        EXPECT_EQ(f.out.str(), c.output) << c.text;
+    }
+}
+
 TEST(run, step_mode_stops_once_at_every_line_end) {
     engine_fixture f;
     f.load("X = 1\n\r\nZ = 3\n");

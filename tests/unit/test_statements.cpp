@@ -171,6 +171,15 @@ TEST(kill_statement, deletes_every_listed_file_and_passes_over_missing_ones) {
     EXPECT_FALSE(fs::exists(dir / "b.tmp"));
 }
 
+TEST(end_statement, stops_every_later_run_and_discards_the_variables) {
+    engine_fixture run("X = 1\nEND\nPRINT 2\n");
+    EXPECT_EQ(ENDOPERATORDETECT, run.engine.run());
+    EXPECT_EQ(ENDOPERATORDETECT, run.engine.run());
+    EXPECT_EQ("", run.out.str());
+    float x = 0.0f;
+    EXPECT_FALSE(run.engine.readvar("X", x));
+}
+
 TEST(gosub_statement, host_limit_bounds_the_nesting_and_zero_lifts_it) {
     struct limit_case {
         std::int32_t limit;

@@ -8,6 +8,8 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/yb_errors.h"
 #include "lexer/yb_callargs.h"
@@ -456,6 +458,39 @@ TEST(value_slots, combine_keeps_the_returned_operand) {
     EXPECT_EQ(right.value, nullptr);
     EXPECT_EQ(describe(result), "0:3.5");
     delete result;
+}
+
+// Values made on one thread may be released on another, and every thread's
+// recycled blocks must stay its own.
+TEST(value_allocation, values_cross_threads_and_blocks_are_reused_safely) {
+    std::vector<yb_var*> handed_over(1000);
+    std::thread maker([&] {
+        for (std::size_t k = 0; k < handed_over.size(); ++k)
+            handed_over[k] = k % 2 ? static_cast<yb_var*>(new yb_int(static_cast<std::int32_t>(k)))
+                                   : static_cast<yb_var*>(new yb_float(static_cast<float>(k)));
+    });
+    maker.join();
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w) {
+        workers.emplace_back([w] {
+            for (int k = 0; k < 20000; ++k) {
+                yb_value_guard a(new yb_int(w));
+                yb_value_guard b(new yb_float(static_cast<float>(k)));
+                yb_var* kept = a->add(b.value);  // the float keeps the sum
+                ASSERT_EQ(kept, b.value);
+                float sum = 0;
+                kept->get_float(sum);
+                ASSERT_EQ(sum, static_cast<float>(w + k));
+            }
+        });
+    }
+    for (auto& t : workers) t.join();
+    for (std::size_t k = 0; k < handed_over.size(); ++k) {
+        float v = 0;
+        handed_over[k]->get_float(v);
+        EXPECT_EQ(v, static_cast<float>(k));
+        delete handed_over[k];
+    }
 }
 
 // --- number texts ------------------------------------------------------------

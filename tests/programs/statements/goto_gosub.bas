@@ -1,4 +1,4 @@
-REM Line numbers and names as labels; RETURN runs what follows the GOSUB's label
+REM Line numbers and names as labels; RETURN runs what follows the label of its GOSUB
 GOTO 20
 10 PRINT 'wrong: line 10 skipped by GOTO'
 20 PRINT 'line 20'

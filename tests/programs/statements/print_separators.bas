@@ -1,4 +1,4 @@
-REM PRINT's separators: ";" joins, "," writes one tab, a trailing separator keeps the line open
+REM The separators of PRINT: ";" joins, "," writes one tab, a trailing separator keeps the line open
 PRINT
 PRINT ;
 PRINT 1;2

@@ -1,4 +1,4 @@
-REM STOP discards the program's state and the run goes on
+REM STOP discards the state of the program and the run goes on
 X = 1
 PRINT 'before stop'; X
 STOP PRINT 'after stop'

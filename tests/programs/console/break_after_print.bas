@@ -1,0 +1,2 @@
+PRINT 'first'
+PRINT 'second'

@@ -1,0 +1,4 @@
+INPUT A, B
+INPUT S$
+PRINT A + B
+PRINT S$

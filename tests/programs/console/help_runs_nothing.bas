@@ -1,0 +1,2 @@
+REM With -? the console prints its usage text and runs nothing
+PRINT 'never runs'

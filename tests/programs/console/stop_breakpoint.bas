@@ -1,0 +1,3 @@
+PRINT 'before'
+X = 1 @ PRINT 'after'
+PRINT 'last'

@@ -1,0 +1,2 @@
+PRINT 'to the end'
+X = 1

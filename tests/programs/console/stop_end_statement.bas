@@ -1,0 +1,3 @@
+PRINT 'before END'
+END
+PRINT 'after END'

@@ -1,0 +1,3 @@
+X$ = USER_FUN3(1, 'a')
+PRINT
+PRINT X$

@@ -1,0 +1,2 @@
+OPEN 'a.txt' FOR OUTPUT AS FILE #1
+PRINT #'1', 5

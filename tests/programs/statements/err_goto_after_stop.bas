@@ -1,0 +1,4 @@
+REM STOP discards the labels too
+HERE: PRINT 'start'
+STOP
+GOTO HERE

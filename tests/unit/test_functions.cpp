@@ -1,0 +1,392 @@
+// The function registry and call protocol (registration, replacement, the
+// eight parameters a callback receives, the ownership of string results) and
+// the built-in function library, evaluated through the expression evaluator.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <ybasic/ybasic.h>
+
+using namespace yb_charspace;
+
+namespace {
+
+// An engine on in-memory streams.
+struct test_engine {
+    std::ostringstream out;
+    std::istringstream in;
+    yb_ybasic engine{&out, &in};
+};
+
+// Evaluates one expression text with the engine's functions and variables.
+yb_var* evaluate(yb_ybasic& engine, const std::string& text) {
+    std::stringstream stream(text);
+    yb_parse_context context(&stream, &engine);
+    context.get_token();
+    yb_value_guard result;
+    eval_expression(context, result.slot());
+    return result.release();
+}
+
+std::string text_of(yb_var* value) {
+    std::ostringstream out;
+    yb_ostream adapter;
+    adapter.set_output_stream(&out);
+    value->print(&adapter);
+    return out.str();
+}
+
+std::int32_t error_of(yb_ybasic& engine, const std::string& text) {
+    try {
+        delete evaluate(engine, text);
+    } catch (const yb_err& error) {
+        return error.code();
+    }
+    return -1;
+}
+
+// What the last callback received, copied during the call.
+struct received_call {
+    std::string partext;
+    std::vector<std::int32_t> descrf, descri, descrc;
+    std::vector<float> parf;
+    std::vector<std::int32_t> pari;
+    std::string parc;
+    int calls = 0;
+};
+received_call received;
+
+// A text list of `count` NUL-terminated entries and the closing NUL.
+std::string text_list(const char* text, std::int32_t count) {
+    const char* p = text;
+    for (std::int32_t i = 0; i < count; ++i) p += std::strlen(p) + 1;
+    return std::string(text, static_cast<std::size_t>(p - text) + 1);
+}
+
+void record(const char* partext, const std::int32_t* descrf, const std::int32_t* descri,
+            const std::int32_t* descrc, const float* parf, const std::int32_t* pari, const char* parc) {
+    received.descrf.assign(descrf, descrf + descrf[0] + 1);
+    received.descri.assign(descri, descri + descri[0] + 1);
+    received.descrc.assign(descrc, descrc + descrc[0] + 1);
+    received.parf.assign(parf, parf + descrf[0]);
+    received.pari.assign(pari, pari + descri[0]);
+    received.partext = text_list(partext, descrf[0] + descri[0] + descrc[0]);
+    received.parc = text_list(parc, descrc[0]);
+    ++received.calls;
+}
+
+float record_float(yb_ybasic*, const char* t, const std::int32_t* f, const std::int32_t* i,
+                   const std::int32_t* c, const float* pf, const std::int32_t* pi, const char* pc) {
+    record(t, f, i, c, pf, pi, pc);
+    return 1.5f;
+}
+std::int32_t record_int(yb_ybasic*, const char* t, const std::int32_t* f, const std::int32_t* i,
+                        const std::int32_t* c, const float* pf, const std::int32_t* pi, const char* pc) {
+    record(t, f, i, c, pf, pi, pc);
+    return 42;
+}
+// A fresh text each call, which the engine must release exactly once.
+const char* record_string(yb_ybasic*, const char* t, const std::int32_t* f, const std::int32_t* i,
+                          const std::int32_t* c, const float* pf, const std::int32_t* pi,
+                          const char* pc) {
+    record(t, f, i, c, pf, pi, pc);
+    char* text = new char[6];
+    std::memcpy(text, "fresh", 6);
+    return text;
+}
+
+// A text the host keeps; the engine must never release it.
+const char kept_text[] = "kept by the host";
+const char* kept_string(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*,
+                        const std::int32_t*, const float*, const std::int32_t*, const char*) {
+    ++received.calls;
+    return kept_text;
+}
+
+const char* null_string(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*,
+                        const std::int32_t*, const float*, const std::int32_t*, const char*) {
+    return nullptr;
+}
+
+const char* long_string(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*,
+                        const std::int32_t*, const float*, const std::int32_t*, const char*) {
+    static const std::string text(5000, 'L');
+    return text.c_str();
+}
+
+float seven(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
+            const float*, const std::int32_t*, const char*) {
+    return 7.0f;
+}
+
+// --- registry and call protocol --------------------------------------------------
+
+TEST(function_registry, each_kind_receives_arguments_sorted_by_type_and_position) {
+    test_engine t;
+    EXPECT_FALSE(t.engine.add_apif("F", record_float));
+    EXPECT_FALSE(t.engine.add_apii("F%", record_int));
+    EXPECT_FALSE(t.engine.add_apic("F$", record_string, 0));
+    struct kind_case {
+        const char* call;
+        yb_type_code type;
+        const char* result;
+    } cases[] = {
+        {"F(1, 2.5, 'x', 7)", type_float, "1.5"},
+        {"F%(1, 2.5, 'x', 7)", type_int, "42"},
+        {"F$(1, 2.5, 'x', 7)", type_string, "fresh"},
+    };
+    for (const kind_case& c : cases) {
+        SCOPED_TRACE(c.call);
+        received = received_call{};
+        yb_value_guard value(evaluate(t.engine, c.call));
+        EXPECT_EQ(c.type, value->type_code());
+        EXPECT_EQ(c.result, text_of(value.value));
+        EXPECT_EQ((std::vector<std::int32_t>{1, 1}), received.descrf);
+        EXPECT_EQ((std::vector<std::int32_t>{2, 0, 3}), received.descri);
+        EXPECT_EQ((std::vector<std::int32_t>{1, 2}), received.descrc);
+        EXPECT_EQ((std::vector<float>{2.5f}), received.parf);
+        EXPECT_EQ((std::vector<std::int32_t>{1, 7}), received.pari);
+        EXPECT_EQ(std::string("x\0\0", 3), received.parc);
+        EXPECT_EQ(std::string("1\0 2.5\0 'x'\0 7\0\0", 16), received.partext);
+    }
+}
+
+TEST(function_registry, empty_argument_list_gives_zero_counts_and_single_nul_texts) {
+    test_engine t;
+    t.engine.add_apif("F", record_float);
+    for (const char* call : {"F()", "F\n"}) {
+        SCOPED_TRACE(call);
+        received = received_call{};
+        delete evaluate(t.engine, call);
+        EXPECT_EQ((std::vector<std::int32_t>{0}), received.descrf);
+        EXPECT_EQ((std::vector<std::int32_t>{0}), received.descri);
+        EXPECT_EQ((std::vector<std::int32_t>{0}), received.descrc);
+        EXPECT_EQ(std::string(1, '\0'), received.partext);
+        EXPECT_EQ(std::string(1, '\0'), received.parc);
+    }
+}
+
+TEST(function_registry, registering_a_name_again_replaces_it_whatever_its_kind) {
+    test_engine t;
+    // A built-in is replaced like any other function.
+    EXPECT_TRUE(t.engine.add_apif("RND", seven));
+    yb_value_guard rnd(evaluate(t.engine, "RND()"));
+    EXPECT_EQ("7", text_of(rnd.value));
+
+    EXPECT_FALSE(t.engine.add_apif("K", seven));
+    EXPECT_TRUE(t.engine.add_apic("K", kept_string, 1));
+    yb_value_guard k(evaluate(t.engine, "K\n"));
+    EXPECT_EQ(type_string, k->type_code());
+    EXPECT_EQ(kept_text, text_of(k.value));
+
+    int count = 0;
+    t.engine.functions.for_each([&](yb_api* f) {
+        if (std::strcmp(f->c_str(), "K") == 0) ++count;
+    });
+    EXPECT_EQ(1, count);
+}
+
+TEST(function_registry, names_are_case_sensitive_and_null_registrations_are_refused) {
+    test_engine t;
+    t.engine.add_apif("Mixed", seven);
+    EXPECT_EQ(err_undefined_variable, error_of(t.engine, "MIXED()"));
+    yb_value_guard mixed(evaluate(t.engine, "Mixed()"));
+    EXPECT_EQ("7", text_of(mixed.value));
+
+    EXPECT_FALSE(t.engine.add_apif(nullptr, seven));
+    EXPECT_FALSE(t.engine.add_apii("NOCALLBACK%", nullptr));
+    EXPECT_EQ(nullptr, t.engine.functions.find({"NOCALLBACK%", 12}));
+}
+
+// Run under the sanitizer build: a text released twice, or never, fails there.
+TEST(function_registry, string_result_of_nodelete_0_is_released_once_and_nodelete_1_never) {
+    test_engine t;
+    t.engine.add_apic("NEW$", record_string, 0);
+    t.engine.add_apic("KEPT$", kept_string, 1);
+    std::istringstream program("A$ = NEW$(1)\nB$ = NEW$() + KEPT$()\nC$ = KEPT$()\nNEW$\nKEPT$\n");
+    t.engine.load(&program);
+    received = received_call{};
+    EXPECT_EQ(ENDFILEEND, t.engine.run());
+    EXPECT_EQ(6, received.calls);
+    EXPECT_STREQ("kept by the host", kept_text);
+    yb_value_guard b(evaluate(t.engine, "B$"));
+    EXPECT_EQ("freshkept by the host", text_of(b.value));
+}
+
+TEST(function_registry, null_string_result_is_empty_and_long_one_is_cut_at_4095) {
+    test_engine t;
+    t.engine.add_apic("NULL$", null_string, 1);
+    t.engine.add_apic("LONG$", long_string, 1);
+    yb_value_guard empty(evaluate(t.engine, "NULL$()"));
+    EXPECT_EQ("", text_of(empty.value));
+    yb_value_guard cut(evaluate(t.engine, "LONG$()"));
+    EXPECT_EQ(std::string(4095, 'L'), text_of(cut.value));
+}
+
+TEST(function_registry, filled_result_slot_raises_65_and_still_releases_the_text) {
+    test_engine t;
+    t.engine.add_apif("F", record_float);
+    t.engine.add_apic("NEW$", record_string, 0);
+    for (const char* name : {"F", "NEW$"}) {
+        SCOPED_TRACE(name);
+        yb_api* function = t.engine.functions.find({name, static_cast<std::uint32_t>(std::strlen(name) + 1)});
+        ASSERT_NE(nullptr, function);
+        yb_callargs args;
+        build_call_args(args);
+        args.partext->push_back('\0');
+        args.parc->push_back('\0');
+        yb_value_guard slot(new yb_int(1));
+        try {
+            function->call(&t.engine, args, slot.slot());
+            ADD_FAILURE() << "no error";
+        } catch (const yb_err& error) {
+            EXPECT_EQ(err_slot_not_clear_function, error.code());
+        }
+    }
+}
+
+TEST(function_registry, call_frees_the_record_and_fills_the_slot) {
+    test_engine t;
+    t.engine.add_apii("F%", record_int);
+    yb_api* function = t.engine.functions.find({"F%", 3});
+    yb_callargs args;
+    build_call_args(args);
+    args.partext->push_back('\0');
+    args.parc->push_back('\0');
+    yb_value_guard slot;
+    function->call(&t.engine, args, slot.slot());
+    EXPECT_EQ(nullptr, args.descrf);
+    EXPECT_EQ(nullptr, args.partext);
+    EXPECT_EQ("42", text_of(slot.value));
+    free_call_args(args);  // a second destruction does nothing
+}
+
+TEST(function_registry, function_called_as_a_statement_runs_and_discards_its_result) {
+    test_engine t;
+    t.engine.add_apii("F%", record_int);
+    std::istringstream program("F%\nF%(1, 2)\nPRINT 'done'\n");
+    t.engine.load(&program);
+    received = received_call{};
+    EXPECT_EQ(ENDFILEEND, t.engine.run());
+    EXPECT_EQ(2, received.calls);
+    EXPECT_EQ((std::vector<std::int32_t>{2, 0, 1}), received.descri);
+    EXPECT_EQ("done\n", t.out.str());
+}
+
+// --- built-in functions ------------------------------------------------------------
+
+struct builtin_case {
+    const char* call;
+    yb_type_code type;
+    const char* text;
+};
+
+TEST(builtins, give_their_values_by_the_argument_rules) {
+    test_engine t;
+    const builtin_case cases[] = {
+        {"ABS(-3)", type_float, "3"},
+        {"ABS(-2.5)", type_float, "2.5"},
+        {"SQR(16)", type_float, "4"},
+        {"SIN(0)", type_float, "0"},
+        {"COS(0)", type_float, "1"},
+        {"ATN(1)", type_float, "0.785398"},
+        {"EXP(0)", type_float, "1"},
+        {"LOG(1)", type_float, "0"},
+        {"LOG10(1000)", type_float, "3"},
+        {"LOG(0)", type_float, "-inf"},
+        {"SGN%(0)", type_int, "0"},
+        {"SGN%(-0.5)", type_int, "-1"},
+        {"SGN%(7)", type_int, "1"},
+        {"SGN%(SQR(-1))", type_int, "-1"},
+        {"INT%(2.5)", type_int, "3"},
+        {"INT%(-2.5)", type_int, "-2"},
+        {"INT%(7)", type_int, "7"},
+        {"INT%(-0.5)", type_int, "0"},
+        {"INT%(1.0001)", type_int, "2"},
+        {"INT%(2147483520.0)", type_int, "2147483520"},
+        {"INT%(3000000000.0)", type_int, "-2147483648"},
+        {"INT%(-3000000000.0)", type_int, "-2147483648"},
+        {"INT%(SQR(-1))", type_int, "-2147483648"},
+        {"LEN%('')", type_int, "0"},
+        {"LEN%(1, 'abc')", type_int, "3"},
+        {"LEN%('ab', 'cdef')", type_int, "2"},
+        {"STR2INT%('  -12abc')", type_int, "-12"},
+        {"STR2INT%('x1')", type_int, "0"},
+        {"STR2INT%('0x10')", type_int, "0"},
+        {"STR2INT%('99999999999')", type_int, "0"},
+        {"STR2INT%()", type_int, "0"},
+        {"STR2INT%(5, ' 8')", type_int, "8"},
+        {"STR2FLOAT('1.5e3')", type_float, "1500"},
+        {"STR2FLOAT('abc')", type_float, "0"},
+        {"STR2FLOAT()", type_float, "0"},
+        {"D2STR$(2.5, 7)", type_string, "2.5"},
+        {"D2STR$(7)", type_string, "7"},
+        {"D2STR$()", type_string, ""},
+        {"D2STR$('abc')", type_string, ""},
+        {"D2STR$(3.62)", type_string, "3.62"},
+        {"D2STR$(1234567.0)", type_string, "1.23457e+06"},
+        {"D2HEXSTR$(255)", type_string, "0xff"},
+        {"D2HEXSTR$(0)", type_string, "0x0"},
+        {"D2HEXSTR$(-1)", type_string, "0xffffffff"},
+        {"D2HEXSTR$(1.5, 16)", type_string, "0x10"},
+        {"D2HEXSTR$(2.5)", type_string, ""},
+    };
+    for (const builtin_case& c : cases) {
+        SCOPED_TRACE(c.call);
+        yb_value_guard value(evaluate(t.engine, c.call));
+        EXPECT_EQ(c.type, value->type_code());
+        EXPECT_EQ(c.text, text_of(value.value));
+    }
+}
+
+TEST(builtins, reject_arguments_against_their_rules_with_error_23) {
+    test_engine t;
+    for (const char* call : {"ABS(1, 2)", "ABS()", "ABS('x')", "SGN%('1')", "INT%()", "INT%(1, 2.5)",
+                             "LEN%(5)", "LEN%()", "SIN('a')", "COS(1, 'a')", "ATN()", "SQR(1, 2)",
+                             "EXP('1')", "LOG()", "LOG10(1, 1)"}) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(err_builtin_parameters, error_of(t.engine, call));
+    }
+}
+
+TEST(builtins, rnd_ignores_its_arguments_and_follows_the_platform_generator) {
+    test_engine t;
+    std::srand(7);
+    std::vector<float> expected;
+    for (int i = 0; i < 50; ++i)
+        expected.push_back(static_cast<float>(static_cast<double>(std::rand() & 0x7FFF) / 32767.0));
+    std::srand(7);
+    for (int i = 0; i < 50; ++i) {
+        yb_value_guard value(evaluate(t.engine, i % 2 == 0 ? "RND()" : "RND(1, 2, 'three')"));
+        ASSERT_EQ(type_float, value->type_code());
+        float drawn = -1.0f;
+        value->get_float(drawn);
+        EXPECT_EQ(expected[static_cast<std::size_t>(i)], drawn);
+        EXPECT_GE(drawn, 0.0f);
+        EXPECT_LE(drawn, 1.0f);
+    }
+}
+
+TEST(builtins, date_and_clock_have_no_leading_zeros) {
+    test_engine t;
+    yb_value_guard date(evaluate(t.engine, "DAT$()"));
+    yb_value_guard clock(evaluate(t.engine, "CLK$(1, 'x')"));
+    EXPECT_TRUE(std::regex_match(text_of(date.value), std::regex("(1[0-2]|[1-9])-([1-9]|[12][0-9]|3[01])-[0-9]{4}")))
+        << text_of(date.value);
+    EXPECT_TRUE(std::regex_match(text_of(clock.value),
+                                 std::regex("(0|1[0-9]?|2[0-3]?|[3-9]):(0|[1-5]?[0-9]):(0|[1-5]?[0-9])")))
+        << text_of(clock.value);
+    const std::time_t now = std::time(nullptr);
+    const std::tm local = *std::localtime(&now);
+    EXPECT_EQ(std::to_string(local.tm_year + 1900),
+              text_of(date.value).substr(text_of(date.value).rfind('-') + 1));
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// Host access to variables and arrays by the text a program would write:
+// writing and reading scalars and elements, the type and size queries, the
+// errors that propagate, and host access from inside a running callback.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include <ybasic/ybasic.h>
+
+using namespace yb_charspace;
+
+namespace {
+
+struct test_engine {
+    std::ostringstream out;
+    std::istringstream in;
+    yb_ybasic engine{&out, &in};
+    std::istringstream program;
+
+    void run(const std::string& text) {
+        program.clear();
+        program.str(text);
+        engine.load(&program);
+        ASSERT_EQ(ENDFILEEND, engine.run());
+    }
+};
+
+template <class F>
+std::int32_t error_of(F action) {
+    try {
+        action();
+    } catch (const yb_err& error) {
+        return error.code();
+    }
+    return -1;
+}
+
+std::int32_t three(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*,
+                   const std::int32_t*, const float*, const std::int32_t*, const char*) {
+    return 3;
+}
+
+int scalar_count(yb_ybasic& engine) {
+    int count = 0;
+    engine.scalars.for_each([&](yb_varone*) { ++count; });
+    return count;
+}
+
+TEST(host_access, writes_and_reads_scalars_keeping_their_class) {
+    test_engine t;
+    EXPECT_TRUE(t.engine.writevar("VARFORUSERFUN1", 3.62f));
+    float value = 0.0f;
+    EXPECT_TRUE(t.engine.readvar("VARFORUSERFUN1", value));
+    EXPECT_EQ(3.62f, value);
+    EXPECT_EQ(type_float, t.engine.identvar("VARFORUSERFUN1"));
+
+    EXPECT_TRUE(t.engine.writevar("N%", 2.7f));
+    EXPECT_TRUE(t.engine.readvar("N%", value));
+    EXPECT_EQ(2.0f, value);
+    EXPECT_EQ(type_int, t.engine.identvar("N%"));
+
+    EXPECT_TRUE(t.engine.writevar("S$", "some text"));
+    EXPECT_EQ(type_string, t.engine.identvar("S$"));
+
+    // Blanks before the name are skipped; whatever follows the reference is ignored.
+    EXPECT_TRUE(t.engine.writevar("  N% = 99", 5.0f));
+    EXPECT_TRUE(t.engine.readvar("N%", value));
+    EXPECT_EQ(5.0f, value);
+    EXPECT_EQ(3, scalar_count(t.engine));
+}
+
+TEST(host_access, type_mismatches_raise_52) {
+    test_engine t;
+    EXPECT_EQ(err_arithmetic_string, error_of([&] { t.engine.writevar("S$", 1.0f); }));
+    // The scalar was created before the assignment failed.
+    EXPECT_EQ(type_string, t.engine.identvar("S$"));
+    float value = 8.0f;
+    EXPECT_EQ(err_arithmetic_string, error_of([&] { t.engine.readvar("S$", value); }));
+    EXPECT_EQ(8.0f, value);
+    EXPECT_EQ(err_arithmetic_string, error_of([&] { t.engine.writevar("N%", "text"); }));
+}
+
+TEST(host_access, texts_that_name_no_variable_give_false_and_create_nothing) {
+    test_engine t;
+    for (const char* name : {"7", "", "   ", "PRINT", "ABS(1)", "'quoted'", "(X)"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(t.engine.writevar(name, 1.0f));
+        EXPECT_FALSE(t.engine.writevar(name, "x"));
+    }
+    float value = 4.0f;
+    EXPECT_FALSE(t.engine.readvar("NOSUCH", value));
+    EXPECT_EQ(4.0f, value);
+    EXPECT_FALSE(t.engine.writevar(nullptr, 1.0f));
+    EXPECT_FALSE(t.engine.readvar(nullptr, value));
+    EXPECT_EQ(0, scalar_count(t.engine));
+    EXPECT_EQ(type_none, t.engine.identvar("NOSUCH"));
+}
+
+TEST(host_access, reaches_array_elements_through_index_expressions) {
+    test_engine t;
+    t.engine.add_apii("USER_FUN2%", three);
+    t.run("DIM ARRAYFORUSERFUN1(2,3,1)\n");
+    EXPECT_TRUE(t.engine.writevar("ARRAYFORUSERFUN1(1+1,5-2,1)", 3.62f));
+    float value = 0.0f;
+    EXPECT_TRUE(t.engine.readvar("ARRAYFORUSERFUN1(USER_FUN2%()-1,3,1)", value));
+    EXPECT_EQ(3.62f, value);
+    EXPECT_EQ(type_float, t.engine.identarray("ARRAYFORUSERFUN1"));
+
+    std::uint32_t count = 0;
+    const std::uint32_t* sizes = t.engine.sizearray("ARRAYFORUSERFUN1", count);
+    ASSERT_NE(nullptr, sizes);
+    ASSERT_EQ(3u, count);
+    EXPECT_EQ(2u, sizes[0]);
+    EXPECT_EQ(3u, sizes[1]);
+    EXPECT_EQ(1u, sizes[2]);
+
+    // The program sees the element the host wrote.
+    t.run("PRINT ARRAYFORUSERFUN1(2,3,1)\n");
+    EXPECT_EQ("3.62\n", t.out.str());
+}
+
+TEST(host_access, type_and_size_queries_take_plain_names_of_their_own_kind) {
+    test_engine t;
+    t.run("DIM A%(4)\nDIM B$(2, 2)\nX = 1\n");
+    EXPECT_EQ(type_int, t.engine.identarray("A%"));
+    EXPECT_EQ(type_string, t.engine.identarray("B$"));
+    EXPECT_EQ(type_none, t.engine.identvar("A%"));
+    EXPECT_EQ(type_none, t.engine.identarray("X"));
+    EXPECT_EQ(type_none, t.engine.identarray("A% "));
+    EXPECT_EQ(type_none, t.engine.identarray("A%(1)"));
+    std::uint32_t count = 77;
+    EXPECT_EQ(nullptr, t.engine.sizearray("X", count));
+    EXPECT_EQ(77u, count);
+    EXPECT_NE(nullptr, t.engine.sizearray("B$", count));
+    EXPECT_EQ(2u, count);
+}
+
+TEST(host_access, a_new_name_with_an_index_list_is_a_new_scalar) {
+    test_engine t;
+    EXPECT_TRUE(t.engine.writevar("B(1)", 6.0f));
+    EXPECT_EQ(type_float, t.engine.identvar("B"));
+    EXPECT_EQ(type_none, t.engine.identarray("B"));
+}
+
+TEST(host_access, errors_of_the_reference_propagate) {
+    test_engine t;
+    t.run("DIM ARRAYFORUSERFUN1(2,3,1)\n");
+    float value = 0.0f;
+    const struct {
+        const char* name;
+        std::int32_t code;
+    } cases[] = {
+        {"ARRAYFORUSERFUN1", err_missing_lparen},
+        {"ARRAYFORUSERFUN1(3,1,1)", err_dimension_too_big},
+        {"ARRAYFORUSERFUN1(1,1)", err_dimension_count},
+        {"ARRAYFORUSERFUN1(0,1,1)", err_size_not_positive},
+        {"ARRAYFORUSERFUN1(NOSUCH,1,1)", err_undefined_variable},
+        {"ARRAYFORUSERFUN1(1/0,1,1)", err_divide_by_zero},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.code, error_of([&] { t.engine.readvar(c.name, value); }));
+        EXPECT_EQ(c.code, error_of([&] { t.engine.writevar(c.name, 1.0f); }));
+        EXPECT_EQ(0, t.engine.nesting_depth);
+    }
+}
+
+// A callback that reads and writes the program's variables while its own
+// statement runs; the program goes on exactly where it stood.
+std::int32_t peek(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*,
+                  const std::int32_t*, const float*, const std::int32_t*, const char*) {
+    float x = 0.0f;
+    if (!engine->readvar("X", x)) return -1;
+    engine->writevar("Z", 9.0f);
+    return static_cast<std::int32_t>(x) + 1;
+}
+
+TEST(host_access, inside_a_callback_leaves_the_program_where_it_stood) {
+    test_engine t;
+    t.engine.add_apii("PEEK%", peek);
+    t.run("X = 1\nY = PEEK%(X) * 10\nPRINT X\nPRINT Y\nPRINT Z\n");
+    EXPECT_EQ("1\n20\n9\n", t.out.str());
+}
+
+// Each level reads an element whose index calls the function again.
+std::int32_t deep(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*,
+                  const std::int32_t*, const float*, const std::int32_t*, const char*) {
+    float value = 0.0f;
+    engine->readvar("A(DEEP%())", value);
+    return 1;
+}
+
+TEST(host_access, runaway_recursion_through_host_access_ends_in_error_105) {
+    test_engine t;
+    t.engine.add_apii("DEEP%", deep);
+    t.run("DIM A(5)\n");
+    float value = 0.0f;
+    EXPECT_EQ(err_nesting_too_deep, error_of([&] { t.engine.readvar("A(DEEP%())", value); }));
+    EXPECT_EQ(0, t.engine.nesting_depth);
+    EXPECT_TRUE(t.engine.writevar("A(2)", 1.5f));
+}
+
+}  // namespace
