@@ -46,7 +46,9 @@ TEST(program_file, matches_ifstream_over_random_reads_and_seeks) {
                 reference.get(x);
                 window.get(y);
                 expect_same_state(reference, window, "get");
-                if (reference.good()) ASSERT_EQ(x, y) << "byte at step " << step;
+                if (reference.good()) {
+                    ASSERT_EQ(x, y) << "byte at step " << step;
+                }
                 break;
             }
             case 2:
