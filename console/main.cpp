@@ -9,6 +9,7 @@
 
 #include "console/command_line.h"
 #include "console/functors.h"
+#include "console/seekable_input.h"
 #include "console/user_functions.h"
 
 using namespace yb_charspace;
@@ -20,6 +21,10 @@ namespace {
 console_settings settings;
 yb_functor_break_print_def print_functor;
 yb_functor_break_input_def input_functor;
+// Direct I/O reads the standard input through a buffer that can seek back.
+seekable_input direct_input(std::cin.rdbuf());
+// What the step-mode question reads: the same stream the engine reads.
+std::istream* question_input = &std::cin;
 yb_ybasic engine(&std::cout, &std::cin);
 
 constexpr std::size_t report_buffer_size = 4096;
@@ -44,7 +49,7 @@ bool want_continue() {
     for (;;) {
         std::cout << "\nDo you want continue? (Y/N):";
         char answer = '\0';
-        if (!(std::cin >> answer)) return false;
+        if (!(*question_input >> answer)) return false;
         if (answer == 'Y' || answer == 'y') return true;
         if (answer == 'N' || answer == 'n') return false;
     }
@@ -62,6 +67,11 @@ void set_up_and_run() {
     yb_program_file input_file;
     std::ostream* output = &std::cout;
     std::istream* input = &std::cin;
+    if (settings.direct_io != 0) {
+        input = &direct_input;
+        question_input = &direct_input;
+        direct_input.tie(&std::cout);
+    }
     if (settings.output_given != 0) {
         output_file.open(settings.output_name);
         output = &output_file;

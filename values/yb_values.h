@@ -235,6 +235,8 @@ public:
 
 // Stores a new value into an empty slot. A filled slot is an internal fault:
 // the old value is destroyed, the slot emptied and error 78 raised.
+// The slot owns `value` from the call on, so on that fault it is destroyed
+// too; storing null into a filled slot just releases the old value.
 void store_value(yb_var** slot, yb_var* value);
 
 // Destroys the value a slot holds, if any, and empties the slot.
