@@ -77,7 +77,15 @@ void read_call_args(yb_parse_context& context, yb_callargs& record) {
 
     context.get_token();
     std::streampos start = read_position(context);
-    if (context.kind == TK_LPAREN) context.get_token();
+    if (context.kind == TK_LPAREN) {
+        context.get_token();
+    } else if (context.kind == TK_END_OF_TEXT) {
+        // A name that ends the text is a call without arguments, as it is
+        // before a line end: X = RND works on a last line without a line end.
+        record.partext->push_back('\0');
+        record.parc->push_back('\0');
+        return;
+    }
 
     std::int32_t count = 0;
     for (;;) {

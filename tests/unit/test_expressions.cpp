@@ -238,6 +238,8 @@ TEST(call_args, argument_list_forms) {
     } cases[] = {
         {"F()", TK_END_OF_TEXT, {0}, bytes("\0")},
         {"F\n", TK_END_OF_LINE, {0}, bytes("\0")},
+        // A name that ends the text is a call without arguments, as before a line end.
+        {"F", TK_END_OF_TEXT, {0}, bytes("\0")},
         {"F(1, 2\n", TK_END_OF_LINE, {2, 0, 1}, bytes("1\0 2\0\0")},
         // Without "(" the token after the name is the first argument: F - 1 is F(-1).
         {"F - 1\n", TK_END_OF_LINE, {1, 0}, bytes(" 1\0\0")},
