@@ -155,16 +155,14 @@ std::int32_t read_name(yb_parse_context& context, char first) {
 bool is_separator(unsigned char byte) { return separators.is[byte]; }
 
 void unget_char(yb_istream& reader) {
-    std::istream* s = reader.stream;
-    if (s->eof()) {
-        s->clear();
-        s->seekg(0, std::ios_base::end);
+    if (reader.stream->eof()) {
+        reader.seek_end();
         return;
     }
-    std::streampos here = s->tellg();
+    if (reader.unget_byte()) return;
+    std::streampos here = reader.tell();
     if (here == std::streampos(0)) return;
-    s->clear();
-    s->seekg(here - std::streamoff(1));
+    reader.seek(here - std::streamoff(1));
 }
 
 void skip_eol_partner(yb_parse_context& context, char partner) {
@@ -178,21 +176,18 @@ void skip_eol_partner(yb_parse_context& context, char partner) {
 }
 
 void yb_parse_context::seek_to(std::streampos position) {
-    std::istream* s = reader.stream;
-    if (s == nullptr) throw_error(err_read_input);
-    s->clear();
+    if (reader.stream == nullptr) throw_error(err_read_input);
     // A stream that has ended reports no position (-1); seeking there means
     // staying at the end.
     if (position == std::streampos(-1))
-        s->seekg(0, std::ios_base::end);
+        reader.seek_end();
     else
-        s->seekg(position);
+        reader.seek(position);
 }
 
 std::int32_t yb_parse_context::get_token() {
-    std::istream* s = reader.stream;
-    if (s == nullptr) throw_error(err_read_input);
-    token_start = s->tellg();
+    if (reader.stream == nullptr) throw_error(err_read_input);
+    token_start = reader.tell();
 
     char c;
     do {

@@ -82,7 +82,7 @@ public:
     // Clears the stream's state flags and seeks to an absolute position.
     void seek_to(std::streampos position);
     // The current read position of the stream (after the current token).
-    std::streampos position() { return reader.stream->tellg(); }
+    std::streampos position() { return reader.tell(); }
     // Steps back to the start of the current token, so it is read again.
     void step_back() { seek_to(token_start); }
 

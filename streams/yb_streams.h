@@ -86,6 +86,45 @@ public:
     void set_input_stream(std::istream* s) override;
     void get_output_stream(std::ostream*& out) override;
     void get_input_stream(std::istream*& out) override { out = stream; }
+
+    // Positioning, as tellg and clear-then-seekg do it. A stream with nothing
+    // tied to it is positioned through its buffer directly: the token reader
+    // reads a position for every token, and the sentry of tellg and seekg
+    // would cost more than the read itself. The caller checks for a stream.
+    std::streampos tell() {
+        std::istream& s = *stream;
+        if (s.tie() != nullptr) return s.tellg();
+        if (s.rdstate() != std::ios::goodbit) {
+            s.setstate(std::ios::failbit);
+            return std::streampos(-1);
+        }
+        return s.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
+    }
+    void seek(std::streampos position) {
+        std::istream& s = *stream;
+        s.clear();
+        if (s.tie() != nullptr || s.rdbuf() == nullptr) {
+            s.seekg(position);
+        } else if (s.rdbuf()->pubseekpos(position, std::ios::in) == std::streampos(-1)) {
+            s.setstate(std::ios::failbit);
+        }
+    }
+    void seek_end() {
+        std::istream& s = *stream;
+        s.clear();
+        if (s.tie() != nullptr || s.rdbuf() == nullptr) {
+            s.seekg(0, std::ios::end);
+        } else if (s.rdbuf()->pubseekoff(0, std::ios::end, std::ios::in) == std::streampos(-1)) {
+            s.setstate(std::ios::failbit);
+        }
+    }
+    // Steps back over the byte just read when the buffer still holds it;
+    // false when only a seek can do it.
+    bool unget_byte() {
+        std::istream& s = *stream;
+        if (s.rdstate() != std::ios::goodbit || s.tie() != nullptr) return false;
+        return s.rdbuf()->sungetc() != std::istream::traits_type::eof();
+    }
 };
 
 // Output adapter; the file variant below adds the byte-order mark.
