@@ -68,6 +68,10 @@ yb_ybasic::yb_ybasic(std::ostream* out, std::istream* in)
     for (int i = 0; i < operator_count; ++i) {
         operators[i].keyword = statement_definitions[i].keyword;
         operators[i].handler = statement_definitions[i].handler;
+        const yb_text_view keyword = operators[i].keyword;
+        std::uint8_t& slot =
+            operator_index[keyword.length][static_cast<unsigned char>(keyword.data[0])];
+        if (slot == 0) slot = static_cast<std::uint8_t>(i + 1);
     }
     // Entry 22 and after stay cleared: the empty keyword ends every lookup.
     try {
@@ -99,14 +103,15 @@ void yb_ybasic::reset() {
 }
 
 yb_operator_entry* yb_ybasic::find_operator(yb_text_view keyword) {
-    for (int i = 0; i < operator_table_size; ++i) {
-        yb_operator_entry& entry = operators[i];
-        if (entry.keyword.length == 0) return nullptr;
-        if (entry.keyword.length == keyword.length &&
-            std::memcmp(entry.keyword.data, keyword.data, keyword.length) == 0)
-            return &entry;
-    }
-    return nullptr;
+    // No two keywords share their length and first byte, so the index names
+    // the only entry a walk of the table could find; every name the token
+    // reader reads comes through here.
+    if (keyword.length >= 16 || keyword.length < 2) return nullptr;
+    const std::uint8_t slot = operator_index[keyword.length][static_cast<unsigned char>(keyword.data[0])];
+    if (slot == 0) return nullptr;
+    yb_operator_entry& entry = operators[slot - 1];
+    if (std::memcmp(entry.keyword.data, keyword.data, keyword.length) != 0) return nullptr;
+    return &entry;
 }
 
 bool yb_ybasic::set_break_mode(const char* keyword, std::int32_t before, std::int32_t after) {

@@ -81,6 +81,10 @@ public:
     std::int32_t nesting_limit = 1000;
     // Current expression nesting depth; 0 between statements.
     std::int32_t nesting_depth = 0;
+    // Statement lookup by keyword length and first byte: the table index + 1
+    // of the first entry with that pair, 0 for none. Built by the constructor;
+    // the statement keywords do not change afterwards.
+    std::uint8_t operator_index[16][256] = {};
 
     yb_ybasic(std::ostream* out, std::istream* in);
     yb_ybasic(const yb_ybasic&) = delete;
