@@ -89,16 +89,29 @@ bool yb_ybasic::execute_statement() {
     stop_position = context.position();
     if (current_operator->functor != nullptr) current_operator->functor->before_operator(this);
     (context.*(current_operator->handler))();
-    stop_position = context.position();
-    if (current_operator->functor != nullptr) current_operator->functor->after_operator(this);
+    const std::streampos after_statement = context.position();
+    stop_position = after_statement;
+    yb_functor_break_base* functor = current_operator->functor;
+    if (functor != nullptr) functor->after_operator(this);
     // The handler left the first token after the statement current; it is
     // read afresh as the start of what comes next.
-    context.step_back();
     if (stop_after == 1) {
+        context.step_back();
         stop_code = BREAKAFTEROPERATOR;
         return false;
     }
-    context.get_token();
+    // Reading it again gives the very same token, text and position unless
+    // it is a name whose lookup the statement may have changed (a variable it
+    // created, a function a callback registered), the handler already stepped
+    // back to it (PRINT does) or a functor moved the stream.
+    const bool name_lookup = context.kind >= TK_FUNCTION_NAME && context.kind <= TK_NEW_NAME &&
+                             context.kind != TK_OPERATOR_NAME;
+    const bool stepped_back = after_statement == context.token_start;
+    if (name_lookup || stepped_back ||
+        (functor != nullptr && context.position() != after_statement)) {
+        context.step_back();
+        context.get_token();
+    }
     return true;
 }
 
