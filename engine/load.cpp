@@ -82,6 +82,13 @@ void yb_ybasic::load(std::istream* program) {
     if (program == nullptr) return;
     const std::streampos start = program->tellg();
 
+    // Loading looks for labels, comments and DATA only; variables, arrays and
+    // functions are not looked up.
+    struct lookup_mode {
+        yb_parse_context& context;
+        explicit lookup_mode(yb_parse_context& c) : context(c) { context.keyword_lookup_only = true; }
+        ~lookup_mode() { context.keyword_lookup_only = false; }
+    } keywords_only(program_context);
     label_pass(*this, start);
     program_context.seek_to(start);
     std::string gathered;

@@ -144,6 +144,7 @@ std::int32_t read_name(yb_parse_context& context, char first) {
     yb_ybasic* engine = context.engine;
     const yb_text_view name = context.text;
     if ((context.found_operator = engine->find_operator(name)) != nullptr) return TK_OPERATOR_NAME;
+    if (context.keyword_lookup_only) return TK_NEW_NAME;
     if ((context.found_function = engine->functions.find(name)) != nullptr) return TK_FUNCTION_NAME;
     if ((context.found_scalar = engine->scalars.find(name)) != nullptr) return TK_VARIABLE_NAME;
     if ((context.found_array = engine->arrays.find(name)) != nullptr) return TK_ARRAY_NAME;

@@ -70,6 +70,10 @@ public:
     yb_vararray* found_array = nullptr;
     std::streampos token_start = std::streampos(0);
     yb_istream reader;
+    // Set while a program is loaded: a name that is no statement keyword is
+    // then reported as TK_NEW_NAME without the table lookups, which loading
+    // does not need.
+    bool keyword_lookup_only = false;
 
     yb_parse_context(std::istream* stream, yb_ybasic* engine);
     yb_parse_context(const yb_parse_context&) = delete;

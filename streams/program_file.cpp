@@ -63,11 +63,12 @@ yb_window_filebuf::pos_type yb_window_filebuf::seekoff(off_type offset,
                                                        std::ios_base::openmode which) {
     if (descriptor_ < 0 || !(which & std::ios_base::in)) return pos_type(off_type(-1));
     off_type here = window_start_ + (gptr() - eback());
+    // The token reader asks for the position before every token.
+    if (direction == std::ios_base::cur && offset == 0) return pos_type(here);
     off_type target;
     if (direction == std::ios_base::beg) {
         target = offset;
     } else if (direction == std::ios_base::cur) {
-        if (offset == 0) return pos_type(here);
         target = here + offset;
     } else {
         if (file_size_ < 0) return pos_type(off_type(-1));
