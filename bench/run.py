@@ -50,9 +50,10 @@ def ybasic_program_output(text):
     return text if stop < 0 else text[:stop]
 
 
-# Floats in ybasic are single precision: loop counts stay below 2^23 so that
-# the counters and 1.5 N - 1 are exact.
+# Floats in ybasic are single precision: its loop counts stay below 2^23 so that
+# the counters and 1.5 N - 1 are exact. The others count in doubles or integers.
 FLOAT_LOOP_CAP = 8_000_000
+LOOP_CAP = 100_000_000
 
 
 # ----------------------------------------------------------------------------
@@ -96,13 +97,14 @@ class Benchmark:
     """A program template with its loop-count rules and expected check values."""
 
     def __init__(self, name, title, checks, small_n, start_n, max_n, quantum,
-                 in_geomean=True, interpreters=None):
+                 in_geomean=True, interpreters=None, ybasic_max_n=None):
         self.name = name
         self.title = title
         self.checks = checks        # n -> list of Check
         self.small_n = small_n      # tiny run that measures start-up while calibrating
         self.start_n = start_n      # first guess of the calibration
         self.max_n = max_n
+        self.ybasic_max_n = ybasic_max_n or max_n
         self.quantum = quantum      # loop counts are multiples of this
         self.in_geomean = in_geomean
         self.interpreters = interpreters  # None: all
@@ -110,35 +112,35 @@ class Benchmark:
     def template(self, interp):
         return os.path.join(PROGRAM_DIR, "%s.%s" % (self.name, interp.ext))
 
+    def limit(self, interp):
+        return self.ybasic_max_n if interp.name == "ybasic" else self.max_n
+
 
 def _bm_a(n):
     return 1.5 * n - 1
 
 
+def rugg_feldman(name, title, checks):
+    return Benchmark(name, title, checks, 10, 10_000, LOOP_CAP, 10, ybasic_max_n=FLOAT_LOOP_CAP)
+
+
+
 BENCHMARKS = [
-    Benchmark("bm1", "BM1 empty FOR loop", lambda n: [exact(n + 1)],
-              10, 10_000, FLOAT_LOOP_CAP, 10),
-    Benchmark("bm2", "BM2 K = K + 1, IF back-jump", lambda n: [exact(n)],
-              10, 10_000, FLOAT_LOOP_CAP, 10),
-    Benchmark("bm3", "BM3 + A = K / K * K + K - K", lambda n: [exact(n), exact(n)],
-              10, 10_000, FLOAT_LOOP_CAP, 10),
-    Benchmark("bm4", "BM4 + A = K / 2 * 3 + 4 - 5", lambda n: [exact(n), exact(_bm_a(n))],
-              10, 10_000, FLOAT_LOOP_CAP, 10),
-    Benchmark("bm5", "BM5 + GOSUB to RETURN", lambda n: [exact(n), exact(_bm_a(n))],
-              10, 10_000, FLOAT_LOOP_CAP, 10),
-    Benchmark("bm6", "BM6 + inner FOR L = 1 TO 5", lambda n: [exact(n), exact(_bm_a(n))],
-              10, 10_000, FLOAT_LOOP_CAP, 10),
-    Benchmark("bm7", "BM7 + M(L) = A in the inner loop",
-              lambda n: [exact(n), exact(_bm_a(n)), exact(_bm_a(n))],
-              10, 10_000, FLOAT_LOOP_CAP, 10),
-    Benchmark("bm8", "BM8 K ^ 2, LOG(K), SIN(K)",
-              lambda n: [exact(n), Check(float(n) ** 2, rel_tol=1e-5),
-                         Check(math.log(n), rel_tol=1e-5), Check(math.sin(n), abs_tol=1e-4)],
-              10, 10_000, FLOAT_LOOP_CAP, 10),
+    rugg_feldman("bm1", "BM1 empty FOR loop", lambda n: [exact(n + 1)]),
+    rugg_feldman("bm2", "BM2 K = K + 1, IF back-jump", lambda n: [exact(n)]),
+    rugg_feldman("bm3", "BM3 + A = K / K * K + K - K", lambda n: [exact(n), exact(n)]),
+    rugg_feldman("bm4", "BM4 + A = K / 2 * 3 + 4 - 5", lambda n: [exact(n), exact(_bm_a(n))]),
+    rugg_feldman("bm5", "BM5 + GOSUB to RETURN", lambda n: [exact(n), exact(_bm_a(n))]),
+    rugg_feldman("bm6", "BM6 + inner FOR L = 1 TO 5", lambda n: [exact(n), exact(_bm_a(n))]),
+    rugg_feldman("bm7", "BM7 + M(L) = A in the inner loop",
+                 lambda n: [exact(n), exact(_bm_a(n)), exact(_bm_a(n))]),
+    rugg_feldman("bm8", "BM8 K ^ 2, LOG(K), SIN(K)",
+                 lambda n: [exact(n), Check(float(n) ** 2, rel_tol=1e-5),
+                            Check(math.log(n), rel_tol=1e-5), Check(math.sin(n), abs_tol=1e-4)]),
     Benchmark("sieve", "Sieve, 8191 flags (one pass)", lambda n: [exact(1899), exact(n + 1)],
               1, 2, 100_000, 1),
     Benchmark("strings", "Strings: join, compare, LEN%", lambda n: [exact(14 * n)],
-              10, 10_000, 100_000_000, 10, in_geomean=False),
+              10, 10_000, LOOP_CAP, 10, in_geomean=False),
     Benchmark("matmul", "Matrix product 10x10 (one pass)", _matmul_checks,
               1, 10, 10_000_000, 1, in_geomean=False),
 ]
@@ -408,18 +410,19 @@ def calibrate(ws, bench, interp, target, clock, timeout):
 
     The loop count grows until its loop time stands well clear of the start-up
     time and its jitter; the time per iteration seen there sets the counts."""
+    limit = bench.limit(interp)
     base = min(ws.run(bench, interp, bench.small_n, clock, timeout) for _ in range(2))
     n = bench.start_n
     while True:
         t = ws.run(bench, interp, n, clock, timeout)
         dt = t - base
-        if dt >= max(0.3 * target, 0.5 * base) or n >= bench.max_n:
+        if dt >= max(0.3 * target, 0.5 * base) or n >= limit:
             break
         factor = 16.0 if dt <= 0.002 else min(16.0, max(2.0, 0.5 * target / dt))
-        n = min(bench.max_n, round_count(n * factor, bench.quantum, bench.quantum))
+        n = min(limit, round_count(n * factor, bench.quantum, bench.quantum))
     per_iter = max(dt, 1e-6) / max(n - bench.small_n, 1)
-    n2 = round_count(min(target / per_iter, bench.max_n), bench.quantum, 2 * bench.quantum)
-    n2 = min(n2, bench.max_n)
+    n2 = round_count(min(target / per_iter, limit), bench.quantum, 2 * bench.quantum)
+    n2 = min(n2, limit)
     n1 = round_count(n2 / 4.0, bench.quantum, bench.quantum)
     if n1 >= n2:
         n1 = max(bench.quantum, n2 // 2 // bench.quantum * bench.quantum)
@@ -622,19 +625,34 @@ def scale_rss(ws, ybasic, cfg, log):
     return out
 
 
+GOTO_CHAIN = 5        # GOTO statements per loop pass in programs/goto.bas
+GOTO_BIG_LINES = 10_000
+
+
 class GotoBenchmark(Benchmark):
-    """The GOTO template with its jump line and numbered filler lines filled in."""
+    """programs/goto.bas with its chain of lines either jumping or empty, and numbered
+    filler lines after the END.
+
+    The loop body is the chain of label lines 21 to 25: with GOTO each one jumps to
+    the next, without it each is a bare label, so the difference of the two loops is
+    exactly the GOTO statements."""
 
     def __init__(self, name, title, jump, fillers, root):
         super().__init__(name, title, lambda n: [exact(n + 1)], 10, 10_000, FLOAT_LOOP_CAP, 10,
                          in_geomean=False)
         with open(os.path.join(PROGRAM_DIR, "goto.bas")) as f:
             text = f.read()
-        filler = "\n".join("%d A = %d" % (100 + k, k) for k in range(fillers))
-        text = text.replace("@JUMP@", "GOTO 20" if jump else "").replace("@FILLER@", filler)
+        filler = "".join("%d A = %d\n" % (100 + k, k) for k in range(fillers))
+        # "21 @GOTO@22" becomes "21 GOTO 22", or the bare label "21"
+        text = re.sub(r" @GOTO@(\d+)", (lambda m: " GOTO " + m.group(1)) if jump else "", text)
+        text = text.replace("@FILLER@\n", filler)
         self.path = os.path.join(root, "%s.bas" % name)
         with open(self.path, "w") as f:
             f.write(text)
+        with open(self.path) as f:
+            lines = f.read().splitlines()
+        self.lines = len(lines)
+        self.numbered = sum(1 for line in lines if re.match(r"\s*\d", line))
 
     def template(self, interp):
         return self.path
@@ -643,26 +661,31 @@ class GotoBenchmark(Benchmark):
 def scale_goto(ws, ybasic, cfg, log):
     d = os.path.join(ws.root, "goto-templates")
     os.makedirs(d, exist_ok=True)
+    fillers = GOTO_BIG_LINES - GOTO_CHAIN - 1      # the chain's labels and the NEXT's
     variants = {
-        # (label lines of the program, GOTO in the loop or not)
-        "goto_small": GotoBenchmark("goto_small", "10 lines, GOTO", True, 1, d),
-        "base_small": GotoBenchmark("base_small", "10 lines, no GOTO", False, 1, d),
-        "goto_big": GotoBenchmark("goto_big", "10 000 numbered lines, GOTO", True, 9_999, d),
-        "base_big": GotoBenchmark("base_big", "10 000 numbered lines, no GOTO", False, 9_999, d),
+        "goto_small": GotoBenchmark("goto_small", "small program, GOTO", True, 0, d),
+        "base_small": GotoBenchmark("base_small", "small program, no GOTO", False, 0, d),
+        "goto_big": GotoBenchmark("goto_big", "many labels, GOTO", True, fillers, d),
+        "base_big": GotoBenchmark("base_big", "many labels, no GOTO", False, fillers, d),
     }
-    with open(variants["goto_big"].path) as f:
-        numbered = sum(1 for line in f if re.match(r"\s*\d", line))
-    results, failures = run_comparison(ws, list(variants.values()), [ybasic], cfg, log)
-    out = {"numbered_lines_big": numbered, "failures": failures, "loops": {}}
+    # one GOTO is small next to the loop around it: twice the runs against jitter
+    goto_cfg = Config.__new__(Config)
+    goto_cfg.__dict__.update(cfg.__dict__)
+    goto_cfg.runs = 2 * cfg.runs
+    results, failures = run_comparison(ws, list(variants.values()), [ybasic], goto_cfg, log)
+    out = {"lines_small": variants["goto_small"].lines,
+           "numbered_lines_big": variants["goto_big"].numbered,
+           "gotos_per_pass": GOTO_CHAIN, "runs": goto_cfg.runs,
+           "failures": failures, "loops": {}}
     for name in variants:
-        r = results.get((name, "ybasic"))
-        out["loops"][name] = r
+        out["loops"][name] = results.get((name, "ybasic"))
     noisy = [n for n in variants if out["loops"][n] and out["loops"][n]["ns_per_iter"] is None]
     if noisy:
         out["noisy"] = noisy
     elif all(out["loops"][n] for n in variants):
-        small = out["loops"]["goto_small"]["ns_per_iter"] - out["loops"]["base_small"]["ns_per_iter"]
-        big = out["loops"]["goto_big"]["ns_per_iter"] - out["loops"]["base_big"]["ns_per_iter"]
+        loops = out["loops"]
+        small = (loops["goto_small"]["ns_per_iter"] - loops["base_small"]["ns_per_iter"]) / GOTO_CHAIN
+        big = (loops["goto_big"]["ns_per_iter"] - loops["base_big"]["ns_per_iter"]) / GOTO_CHAIN
         out["goto_ns_small"] = small
         out["goto_ns_big"] = big
         if small > 0 and big > 0:
@@ -810,9 +833,9 @@ def scale_table(L, scale):
         L.append("| Peak resident memory growth, big over small | %.2f MB |" % rss["difference_mb"])
     g = scale.get("goto")
     if g:
-        for name, title in (("goto_small", "10-line program"), ("goto_big",
-                            "%s-numbered-line program" % "{:,}".format(g["numbered_lines_big"]))):
-            key = "goto_ns_" + name.split("_")[1]
+        for key, title in (("goto_ns_small", "%d-line program" % g["lines_small"]),
+                           ("goto_ns_big", "program of %s numbered lines"
+                            % "{:,}".format(g["numbered_lines_big"]))):
             L.append("| One GOTO, %s | %s ns |" % (title, fmt_ns(g.get(key))))
         L.append("| GOTO cost ratio, big over small | %s |" % fmt_ratio(g.get("ratio")))
     for k, v in scale.get("errors", {}).items():
@@ -820,8 +843,9 @@ def scale_table(L, scale):
     L.append("")
     L.append("MB = 10^6 bytes. Load throughput: the generated program jumps from its first line to "
              "its last, so its run time is the two loading passes; the time of the same program "
-             "without its body is subtracted. A GOTO costs the loop time of a FOR loop whose body "
-             "is one GOTO minus that of the same loop with an empty line instead.")
+             "without its body is subtracted. One GOTO costs a fifth of the difference between a "
+             "FOR loop whose body is a chain of five GOTOs, each to the next label line, and the "
+             "same loop with bare label lines (median of twice as many runs).")
     L.append("")
 
 

@@ -36,13 +36,7 @@ inline bool is_number_char(char c) {
 }
 
 // Reads one byte; true at end-of-stream. A read that fails otherwise is error 9.
-inline bool read_byte(yb_istream& reader, char& c) {
-    reader.get_byte(c);
-    std::istream* s = reader.stream;
-    if (s->eof()) return true;
-    if (!s->good()) throw_error(err_read_input);
-    return false;
-}
+inline bool read_byte(yb_istream& reader, char& c) { return reader.next_byte(c); }
 
 // The one-character token texts.
 inline std::int32_t single_char(yb_parse_context& context, char c, std::int32_t kind) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "engine/yb_errors.h"
 
@@ -59,9 +60,16 @@ yb_vararray::yb_vararray(yb_text_view name, yb_index_vector& dimensions, std::ui
         multipliers.length = n;
     }
 
-    std::unique_ptr<yb_value_slots> store(new yb_value_slots(total));
-    for (std::uint32_t i = 0; i < total; ++i) store_value(&store->slots[i], new_value_for_name(name));
-    elements = store.release();
+    // An array that does not fit in memory is refused like one over the limit;
+    // the guard has released whatever was built when the error is raised.
+    try {
+        std::unique_ptr<yb_value_slots> store(new yb_value_slots(total));
+        for (std::uint32_t i = 0; i < total; ++i)
+            store_value(&store->slots[i], new_value_for_name(name));
+        elements = store.release();
+    } catch (const std::bad_alloc&) {
+        throw_error(err_dimension_too_big);
+    }
     selected = 0;
 }
 

@@ -87,6 +87,26 @@ public:
     void get_output_stream(std::ostream*& out) override;
     void get_input_stream(std::istream*& out) override { out = stream; }
 
+    // One byte for a reader that takes the end of the stream as a result:
+    // true at the end, error 9 when the read fails otherwise. The stream must
+    // be attached. Flags end up as get_byte leaves them.
+    bool next_byte(char& out) {
+        std::istream& s = *stream;
+        if (s.rdstate() == std::ios::goodbit && s.tie() == nullptr) {
+            const auto c = s.rdbuf()->sbumpc();
+            if (c != std::istream::traits_type::eof()) {
+                out = std::istream::traits_type::to_char_type(c);
+                return false;
+            }
+            s.setstate(std::ios::eofbit | std::ios::failbit);
+            return true;
+        }
+        s.get(out);
+        if (s.eof()) return true;
+        if (!s.good()) throw_error(err_read_input);
+        return false;
+    }
+
     // Positioning, as tellg and clear-then-seekg do it. A stream with nothing
     // tied to it is positioned through its buffer directly: the token reader
     // reads a position for every token, and the sentry of tellg and seekg

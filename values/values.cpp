@@ -403,7 +403,9 @@ yb_var* yb_str::add_str(yb_var* left) {
     yb_text_store& l = as_str(left)->text;
     std::uint32_t keep = chars_of(l);
     std::uint64_t total = std::uint64_t(keep) + text.length;
-    if (total > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+    // A counted text cannot say a longer length: the join is refused like an
+    // over-long string.
+    if (total > std::numeric_limits<std::uint32_t>::max()) throw_error(err_too_long_name);
     yb_text_store joined;
     joined.data = new char[total];
     joined.length = static_cast<std::uint32_t>(total);

@@ -1,9 +1,10 @@
-REM GOTO cost - a FOR loop whose body is one GOTO to the next line
-REM the baseline leaves that line empty, so the difference of the two is one GOTO
-REM check - the counter after the loop, N + 1
 FOR K = 1 TO @N@
-@JUMP@
-20 NEXT K
+21 @GOTO@22
+22 @GOTO@23
+23 @GOTO@24
+24 @GOTO@25
+25 @GOTO@26
+26 NEXT K
 C% = K
 PRINT "CHECK "; C%
 END
