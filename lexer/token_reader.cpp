@@ -182,6 +182,19 @@ void yb_parse_context::seek_to(std::streampos position) {
 
 std::int32_t yb_parse_context::get_token() {
     if (reader.stream == nullptr) throw_error(err_read_input);
+    try {
+        return read_token();
+    } catch (const yb_err&) {
+        throw;
+    } catch (...) {
+        // A stream buffer that failed a read by throwing (a file buffer does on
+        // a directory): the stream is bad, as istream::get would leave it.
+        reader.stream->setstate(std::ios::badbit);
+        throw_error(err_read_input);
+    }
+}
+
+std::int32_t yb_parse_context::read_token() {
     token_start = reader.tell();
 
     char c;

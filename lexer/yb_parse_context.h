@@ -83,6 +83,8 @@ public:
     // --- token reader ---------------------------------------------------------
     // Reads the next token: kind (returned), text, found field, token_start.
     std::int32_t get_token();
+    // The body of get_token, for a context with a stream.
+    std::int32_t read_token();
     // Clears the stream's state flags and seeks to an absolute position.
     void seek_to(std::streampos position);
     // The current read position of the stream (after the current token).

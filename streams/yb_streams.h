@@ -63,6 +63,16 @@ public:
     bool good() override { return stream != nullptr && stream->good(); }
     bool eof() override { return stream == nullptr || stream->eof(); }
     char16_t get(char16_t& out) override;
+    // The buffer's next byte. A buffer that fails a read by throwing (a file
+    // buffer on a directory does) leaves the stream bad, as istream::get does.
+    static std::istream::int_type bump(std::istream& s) {
+        try {
+            return s.rdbuf()->sbumpc();
+        } catch (...) {
+            s.setstate(std::ios::badbit);
+            return std::istream::traits_type::eof();
+        }
+    }
     // One unformatted byte, with the state flags an istream::get would leave.
     // A good stream with no tied stream to flush reads straight from its
     // buffer; every other case takes istream::get itself.
@@ -70,12 +80,12 @@ public:
         if (stream == nullptr) throw_error(err_read_input);
         std::istream& s = *stream;
         if (s.rdstate() == std::ios::goodbit && s.tie() == nullptr) {
-            const auto c = s.rdbuf()->sbumpc();
+            const auto c = bump(s);
             if (c != std::istream::traits_type::eof()) {
                 out = std::istream::traits_type::to_char_type(c);
                 return;
             }
-            s.setstate(std::ios::eofbit | std::ios::failbit);
+            if (!s.bad()) s.setstate(std::ios::eofbit | std::ios::failbit);
             return;
         }
         s.get(out);
@@ -90,6 +100,9 @@ public:
     // One byte for a reader that takes the end of the stream as a result:
     // true at the end, error 9 when the read fails otherwise. The stream must
     // be attached. Flags end up as get_byte leaves them.
+    // A buffer that fails a read by throwing passes the exception on: the
+    // token reader, the only caller, turns it into a bad stream and error 9,
+    // so this innermost read stays small enough to inline.
     bool next_byte(char& out) {
         std::istream& s = *stream;
         if (s.rdstate() == std::ios::goodbit && s.tie() == nullptr) {
