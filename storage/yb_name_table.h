@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include "storage/yb_containers.h"
@@ -38,6 +41,10 @@ inline bool key_equal(yb_text_view a, yb_text_view b) {
 }
 inline bool key_equal(std::int32_t a, std::int32_t b) { return a == b; }
 
+// Keys as the index of a crowded table holds them.
+inline std::string_view index_key(yb_text_view key) { return {key.data, key.length}; }
+inline std::int32_t index_key(std::int32_t number) { return number; }
+
 template <class T>
 class mhashtable {
 public:
@@ -61,6 +68,9 @@ public:
         return search(b, key) ? static_cast<T*>(b.current->value) : nullptr;
     }
 
+    // Buckets of more elements than this are searched through the index.
+    static constexpr unsigned crowded_bucket = 16;
+
     // Puts the element first in its bucket; an element with the same key is
     // taken out and handed back through `displaced`.
     bool replace(key_type key, T* element, T** displaced) {
@@ -69,13 +79,14 @@ public:
         if (found) {
             void* old = nullptr;
             b.remove(&old);
+            if (index_) index_->erase(index_key(key));
             if (displaced) *displaced = static_cast<T*>(old);
         }
-        put_front(b, element);
+        put_front(b, key, element);
         return found;
     }
 
-    void insert_front(key_type key, T* element) { put_front(bucket_for(key), element); }
+    void insert_front(key_type key, T* element) { put_front(bucket_for(key), key, element); }
 
     // Takes the element with the key out of its bucket without destroying it.
     T* take(key_type key) {
@@ -83,10 +94,12 @@ public:
         if (!search(b, key)) return nullptr;
         void* old = nullptr;
         b.remove(&old);
+        if (index_) index_->erase(index_key(key));
         return static_cast<T*>(old);
     }
 
     void clear() {
+        index_.reset();
         for (unsigned i = 0; i < bucket_count; ++i) {
             bucket& b = buckets[i];
             for (unsigned n = b.count; n > 0; --n) {
@@ -108,8 +121,28 @@ public:
     }
 
 private:
+    using index_type =
+        std::unordered_map<decltype(index_key(std::declval<key_type>())), T*>;
+    // Every element by key, built once a bucket grows crowded (thousands of
+    // numbered lines share few buckets) and kept until the table is cleared,
+    // so loading and jumping do not slow down with the number of labels.
+    std::unique_ptr<index_type> index_;
+
     // Leaves the cursor on the match, or where it was when nothing matches.
-    static bool search(bucket& b, key_type key) {
+    bool search(bucket& b, key_type key) {
+        if (index_ && b.count > crowded_bucket) {
+            auto entry = index_->find(index_key(key));
+            if (entry == index_->end()) return false;
+            auto* n = b.first;
+            for (unsigned k = 0; k < b.count; ++k, n = n->next) {
+                if (n->value == entry->second) {
+                    b.current = n;
+                    b.index = k;
+                    return true;
+                }
+            }
+            return false;
+        }
         unsigned remembered = b.index;
         b.seek(0);
         auto* n = b.first;
@@ -123,12 +156,18 @@ private:
         b.seek(remembered);
         return false;
     }
-    static void put_front(bucket& b, T* element) {
+    void put_front(bucket& b, key_type key, T* element) {
         if (b.count != 0) {
             b.index = 0;
             b.current = b.first;
         }
         b.insert(element);
+        if (index_) {
+            index_->emplace(index_key(key), element);
+        } else if (b.count > crowded_bucket) {
+            index_ = std::make_unique<index_type>();
+            for_each([this](T* each) { index_->emplace(index_key(key_of(*each)), each); });
+        }
     }
 };
 

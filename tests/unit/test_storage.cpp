@@ -318,3 +318,56 @@ TEST(name_tables, clear_destroys_every_element) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(name_tables, crowded_buckets_keep_every_operation_exact) {
+    // Four-digit line numbers share few buckets: the hash sees only the first
+    // digit, the last two and the length.
+    mhashtable<element> table;
+    std::vector<std::string> names;
+    for (int n = 1000; n < 4000; ++n) names.push_back(std::to_string(n));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(table.find(name_of(names[i].c_str())), nullptr);
+        table.insert_front(name_of(names[i].c_str()), new element(names[i].c_str(), static_cast<int>(i)));
+    }
+    auto& bucket = table.bucket_for(name_of("1234"));
+    ASSERT_GT(bucket.count, mhashtable<element>::crowded_bucket);
+
+    for (std::size_t i = 0; i < names.size(); i += 7) {
+        element* found = table.find(name_of(names[i].c_str()));
+        ASSERT_NE(found, nullptr) << names[i];
+        EXPECT_EQ(found->tag, static_cast<int>(i));
+        auto& b = table.bucket_for(name_of(names[i].c_str()));
+        EXPECT_EQ(b.current->value, static_cast<void*>(found)) << "the cursor stands on the match";
+        auto* walk = b.first;
+        for (unsigned k = 0; k < b.index; ++k) walk = walk->next;
+        EXPECT_EQ(walk, b.current) << "the index is the match's position";
+    }
+    const unsigned before = bucket.index;
+    EXPECT_EQ(table.find(name_of("9999")), nullptr);
+    EXPECT_EQ(table.find(name_of("1234x")), nullptr);
+    EXPECT_EQ(bucket.index, before);
+
+    element* displaced = nullptr;
+    EXPECT_TRUE(table.replace(name_of("1234"), new element("1234", -1), &displaced));
+    ASSERT_NE(displaced, nullptr);
+    EXPECT_EQ(displaced->tag, 234);
+    delete displaced;
+    EXPECT_EQ(table.find(name_of("1234"))->tag, -1);
+    EXPECT_EQ(static_cast<element*>(bucket.first->value)->tag, -1);
+
+    element* taken = table.take(name_of("2000"));
+    ASSERT_NE(taken, nullptr);
+    delete taken;
+    EXPECT_EQ(table.find(name_of("2000")), nullptr);
+
+    table.clear();
+    EXPECT_EQ(element::alive, 0);
+    EXPECT_EQ(table.find(name_of("1500")), nullptr);
+    table.insert_front(name_of("1500"), new element("1500", 1));
+    EXPECT_EQ(table.find(name_of("1500"))->tag, 1);
+    table.clear();
+}
+
+}  // namespace
