@@ -8,6 +8,8 @@
 
 #include <ybasic/ybasic.h>
 
+#include "test_support.h"
+
 using namespace yb_charspace;
 
 namespace {
@@ -26,15 +28,7 @@ struct test_engine {
     }
 };
 
-template <class F>
-std::int32_t error_of(F action) {
-    try {
-        action();
-    } catch (const yb_err& error) {
-        return error.code();
-    }
-    return -1;
-}
+using yb_test::error_of;
 
 std::int32_t three(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*,
                    const std::int32_t*, const float*, const std::int32_t*, const char*) {

@@ -17,19 +17,13 @@
 #include "streams/yb_streams.h"
 #include "values/yb_values.h"
 
+#include "test_support.h"
+
 using namespace yb_charspace;
 
 namespace {
 
-template <class F>
-std::int32_t error_of(F action) {
-    try {
-        action();
-    } catch (const yb_err& e) {
-        return e.code();
-    }
-    return -1;
-}
+using yb_test::error_of;
 
 std::string bytes(std::initializer_list<int> values) {
     std::string out;

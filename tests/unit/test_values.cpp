@@ -16,6 +16,8 @@
 #include "streams/yb_streams.h"
 #include "values/yb_values.h"
 
+#include "test_support.h"
+
 using namespace yb_charspace;
 
 namespace {
@@ -24,15 +26,7 @@ constexpr std::int32_t int_min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t int_max = std::numeric_limits<std::int32_t>::max();
 const float nan_value = std::numeric_limits<float>::quiet_NaN();
 
-template <class F>
-std::int32_t error_of(F action) {
-    try {
-        action();
-    } catch (const yb_err& e) {
-        return e.code();
-    }
-    return -1;
-}
+using yb_test::error_of;
 
 // An operand as the tables write it.
 struct operand {

@@ -11,19 +11,13 @@
 #include "storage/yb_variables.h"
 #include "streams/yb_streams.h"
 
+#include "test_support.h"
+
 using namespace yb_charspace;
 
 namespace {
 
-template <class F>
-std::int32_t error_of(F action) {
-    try {
-        action();
-    } catch (const yb_err& e) {
-        return e.code();
-    }
-    return -1;
-}
+using yb_test::error_of;
 
 yb_text_view name_of(const char* text) {
     return {text, static_cast<std::uint32_t>(std::char_traits<char>::length(text) + 1)};
