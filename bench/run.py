@@ -97,7 +97,7 @@ class Benchmark:
     """A program template with its loop-count rules and expected check values."""
 
     def __init__(self, name, title, checks, small_n, start_n, max_n, quantum,
-                 in_geomean=True, interpreters=None, ybasic_max_n=None):
+                 in_geomean=True, ybasic_max_n=None):
         self.name = name
         self.title = title
         self.checks = checks        # n -> list of Check
@@ -107,7 +107,6 @@ class Benchmark:
         self.ybasic_max_n = ybasic_max_n or max_n
         self.quantum = quantum      # loop counts are multiples of this
         self.in_geomean = in_geomean
-        self.interpreters = interpreters  # None: all
 
     def template(self, interp):
         return os.path.join(PROGRAM_DIR, "%s.%s" % (self.name, interp.ext))
@@ -290,10 +289,9 @@ def make_interpreters(args, log):
 
 
 class RunResult:
-    def __init__(self, wall, cpu, maxrss_kb, status, timed_out, output, stderr):
+    def __init__(self, wall, cpu, status, timed_out, output, stderr):
         self.wall = wall
         self.cpu = cpu
-        self.maxrss_kb = maxrss_kb
         self.status = status
         self.timed_out = timed_out
         self.output = output
@@ -301,7 +299,7 @@ class RunResult:
 
 
 def run_process(argv, cwd, env_extra=None, timeout=600.0, output_file=None):
-    """Runs one program; times it and takes its own resource usage from wait4."""
+    """Runs one program; times it and takes its CPU time from wait4 (its own, not the harness's)."""
     env = dict(os.environ)
     env.update(env_extra or {})
     out_path = os.path.join(cwd, "stdout.txt")
@@ -340,7 +338,7 @@ def run_process(argv, cwd, env_extra=None, timeout=600.0, output_file=None):
             output = f.read()
     with open(err_path, "rb") as f:
         stderr = f.read()
-    return RunResult(wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, proc.returncode,
+    return RunResult(wall, usage.ru_utime + usage.ru_stime, proc.returncode,
                      bool(timed_out), output.decode(errors="replace"), stderr.decode(errors="replace"))
 
 
@@ -461,8 +459,7 @@ def describe_failure(f):
 
 
 def run_comparison(ws, benches, interps, cfg, log):
-    pairs = [(b, i) for b in benches for i in interps
-             if i.available and (b.interpreters is None or i.name in b.interpreters)]
+    pairs = [(b, i) for b in benches for i in interps if i.available]
     counts, times, failures = {}, {}, {}
     for b, i in pairs:
         log("calibrating %-8s %s" % (b.name, i.name))
@@ -526,7 +523,7 @@ def summarize(benches, interps, results):
         row["bwbasic_over_ybasic"] = ratio(row["ns"].get("bwbasic"), row["ns"].get("ybasic"))
         rows.append(row)
     core = [r for r in rows if r["in_geomean"]]
-    geo = {"ns": {}}
+    geo = {"ns": {}, "partial": len(core) < sum(1 for b in BENCHMARKS if b.in_geomean)}
     for i in interps:
         vals = [r["ns"][i.name] for r in core]
         geo["ns"][i.name] = geomean(vals) if core and all(v is not None and v > 0 for v in vals) else None
@@ -728,10 +725,12 @@ def verdict(ok):
 
 def targets(geo, scale):
     t = []
-    yb = geo.get("ybasic_over_brandy")
+    # the ratio targets are about all nine benchmarks; a partial run says nothing on them
+    full = not geo.get("partial")
+    yb = geo.get("ybasic_over_brandy") if full else None
     t.append(("ybasic / brandy, geometric mean of BM1-BM8 and the sieve", "at most 3.0",
               fmt_ratio(yb), verdict(None if yb is None else yb <= 3.0)))
-    bw = geo.get("bwbasic_over_ybasic")
+    bw = geo.get("bwbasic_over_ybasic") if full else None
     t.append(("bwbasic / ybasic, geometric mean of BM1-BM8 and the sieve", "at least 20",
               fmt_ratio(bw), verdict(None if bw is None else bw >= 20.0)))
     if scale is not None:
@@ -764,6 +763,8 @@ def markdown(meta, benches, interps, rows, geo, results, failures, scale, notes,
              "each point is the median of %d runs; time per iteration is the slope between two "
              "loop counts." % (meta["mode"], meta["date"], meta["clock"], meta["runs"]))
     L.append("Machine: %s, %d cores, %s." % (meta["cpu"], meta["cores"], meta["system"]))
+    if meta.get("source"):
+        L.append("Source tree: commit %s." % meta["source"])
     L.append("")
     if with_times:
         time_table(L, interps, rows, geo, results, failures)
@@ -780,6 +781,8 @@ def markdown(meta, benches, interps, rows, geo, results, failures, scale, notes,
     L.append("")
     for i in interps:
         state = i.version or ("available" if i.available else "unavailable")
+        if i.name == "ybasic" and i.available:
+            state += ", `%s`" % i.argv[0]
         L.append("- %s: %s%s" % (i.label, state, (" (%s)" % i.note) if i.note else ""))
     L.append("")
     if with_times:
@@ -807,7 +810,8 @@ def time_table(L, interps, rows, geo, results, failures):
             cells.append(cell(r["name"], i.name, r["ns"][i.name], results, failures))
         cells += [fmt_ratio(r["ybasic_over_brandy"]), fmt_ratio(r["bwbasic_over_ybasic"])]
         L.append("| " + " | ".join(cells) + " |")
-    cells = ["**Geometric mean, BM1-BM8 and sieve**"] + [fmt_ns(geo["ns"][i.name]) for i in interps]
+    title = "selected ones of BM1-BM8 and sieve" if geo["partial"] else "BM1-BM8 and sieve"
+    cells = ["**Geometric mean, %s**" % title] + [fmt_ns(geo["ns"][i.name]) for i in interps]
     cells += [fmt_ratio(geo["ybasic_over_brandy"]), fmt_ratio(geo["bwbasic_over_ybasic"])]
     L.append("| " + " | ".join(cells) + " |")
     L.append("")
@@ -908,7 +912,8 @@ def text_table(benches, interps, rows, geo, results, failures):
     lines.append("  ".join(h.rjust(w) if k else h.ljust(w) for k, (h, w) in enumerate(zip(heads, widths))))
     for row in data:
         lines.append("  ".join(c.rjust(w) if k else c.ljust(w) for k, (c, w) in enumerate(zip(row, widths))))
-    lines.append("ns per iteration; * geometric mean over BM1-BM8 and the sieve")
+    lines.append("ns per iteration; * geometric mean over %sBM1-BM8 and the sieve"
+                 % ("the selected ones of " if geo["partial"] else ""))
     return "\n".join(lines)
 
 
@@ -966,6 +971,18 @@ def draw_chart(path, interps, rows, workdir, log):
 # Main
 
 
+def source_revision():
+    """The commit of the working tree the harness runs in, marked when it has local changes."""
+    try:
+        head = subprocess.run(["git", "-C", REPO_DIR, "rev-parse", "--short", "HEAD"],
+                              capture_output=True, text=True, timeout=30).stdout.strip()
+        dirty = subprocess.run(["git", "-C", REPO_DIR, "status", "--porcelain", "--untracked-files=no"],
+                               capture_output=True, text=True, timeout=30).stdout.strip()
+    except (subprocess.SubprocessError, OSError):
+        return ""
+    return head + (" with local changes" if head and dirty else "")
+
+
 def cpu_name():
     try:
         with open("/proc/cpuinfo") as f:
@@ -1018,6 +1035,7 @@ def main(argv):
     args = parse_args(argv)
     # a plain kill still removes the generated programs and stops the running child
     signal.signal(signal.SIGTERM, lambda signum, frame: sys.exit(128 + signum))
+    source = source_revision()      # the tree as the measured build saw it
     cfg = Config(args)
 
     def log(msg):
@@ -1081,6 +1099,7 @@ def main(argv):
             "clock": cfg.clock, "runs": cfg.runs, "target_seconds": cfg.target,
             "cpu": cpu_name(), "cores": os.cpu_count() or 0,
             "system": "%s %s" % (platform.system(), platform.release()),
+            "source": source,
         }
         if not args.scale_only:
             print(text_table(benches, shown, rows, geo, results, failures))
@@ -1114,7 +1133,8 @@ def main(argv):
             log("generated programs kept in %s" % root)
         else:
             shutil.rmtree(root, ignore_errors=True)
-    return 0
+    # a wrong answer anywhere is an error of the run, not just a line in the report
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":
