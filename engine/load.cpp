@@ -17,33 +17,38 @@ bool starts_label(std::int32_t kind) { return kind == TK_INT_NUMBER || kind == T
 // end first; the first line has none and gets the start of the stream.
 void label_pass(yb_ybasic& engine, std::streampos start) {
     yb_parse_context& context = engine.program_context;
-    if (starts_label(context.get_token()))
+    context.get_token();
+    if (starts_label(context.kind)) {
         define_label(&engine, start);
-    else
-        context.step_back();
+        context.get_token();
+    }
+    // Each round examines the current token; a line end's own start is the
+    // position a label on the next line records.
     for (;;) {
-        const std::streampos line_end = context.position();
-        switch (context.get_token()) {
+        switch (context.kind) {
             case TK_BAD_CHAR:
                 throw_error(err_load_syntax);
             case TK_END_OF_TEXT:
                 return;
-            case TK_END_OF_LINE:
-                if (starts_label(context.get_token()))
+            case TK_END_OF_LINE: {
+                const std::streampos line_end = context.token_start;
+                if (starts_label(context.get_token())) {
                     define_label(&engine, line_end);
-                else
-                    context.step_back();
-                break;
+                    context.get_token();
+                }
+                continue;
+            }
             case TK_OPERATOR_NAME:
                 if (token_is(context, "REM")) {
                     // The comment ends at a line end that may precede a label.
                     skip_line(context);
-                    context.step_back();
+                    continue;
                 }
                 break;
             default:
                 break;
         }
+        context.get_token();
     }
 }
 
