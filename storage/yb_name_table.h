@@ -121,11 +121,14 @@ public:
     }
 
 private:
+    using node = typename bucket::node;
     using index_type =
-        std::unordered_map<decltype(index_key(std::declval<key_type>())), T*>;
-    // Every element by key, built once a bucket grows crowded (thousands of
-    // numbered lines share few buckets) and kept until the table is cleared,
-    // so loading and jumping do not slow down with the number of labels.
+        std::unordered_map<decltype(index_key(std::declval<key_type>())), node*>;
+    // Every element's node by key, built once a bucket grows crowded
+    // (thousands of numbered lines share few buckets) and kept until the table
+    // is cleared, so loading and jumping do not slow down with the number of
+    // labels. A match in a crowded bucket moves to its front, where the
+    // cursor then stands; the order within a bucket means nothing else.
     std::unique_ptr<index_type> index_;
 
     // Leaves the cursor on the match, or where it was when nothing matches.
@@ -133,15 +136,19 @@ private:
         if (index_ && b.count > crowded_bucket) {
             auto entry = index_->find(index_key(key));
             if (entry == index_->end()) return false;
-            auto* n = b.first;
-            for (unsigned k = 0; k < b.count; ++k, n = n->next) {
-                if (n->value == entry->second) {
-                    b.current = n;
-                    b.index = k;
-                    return true;
-                }
+            node* n = entry->second;
+            if (n != b.first) {
+                n->prev->next = n->next;
+                n->next->prev = n->prev;
+                n->next = b.first;
+                n->prev = b.first->prev;
+                b.first->prev->next = n;
+                b.first->prev = n;
+                b.first = n;
             }
-            return false;
+            b.current = n;
+            b.index = 0;
+            return true;
         }
         unsigned remembered = b.index;
         b.seek(0);
@@ -163,10 +170,14 @@ private:
         }
         b.insert(element);
         if (index_) {
-            index_->emplace(index_key(key), element);
+            index_->emplace(index_key(key), b.first);
         } else if (b.count > crowded_bucket) {
             index_ = std::make_unique<index_type>();
-            for_each([this](T* each) { index_->emplace(index_key(key_of(*each)), each); });
+            for (unsigned i = 0; i < bucket_count; ++i) {
+                node* n = buckets[i].first;
+                for (unsigned k = 0; k < buckets[i].count; ++k, n = n->next)
+                    index_->emplace(index_key(key_of(*static_cast<const T*>(n->value))), n);
+            }
         }
     }
 };
