@@ -5,6 +5,11 @@
 #include <fstream>
 #include <iostream>
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include <ybasic/ybasic.h>
 
 #include "console/command_line.h"
@@ -163,9 +168,28 @@ int console_main(int argc, char** argv) {
     return status;
 }
 
+// A standard stream that was closed when the process started would let the
+// next file opened take its descriptor: the program file would then be read as
+// console input, or the -o file receive the console's messages. Each closed
+// one is opened on the null device instead, so it reads as ended input and
+// swallows output.
+void keep_standard_streams_apart() {
+#if defined(__unix__) || defined(__APPLE__)
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1) continue;
+        const int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null_fd != -1 && null_fd != fd) {
+            dup2(null_fd, fd);
+            close(null_fd);
+        }
+    }
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    keep_standard_streams_apart();
     // Resetting the engine closes every BASIC output file, flushing it, also
     // when an exception of a kind the console does not handle ends the process.
     try {

@@ -48,7 +48,9 @@ const statement_definition statement_definitions[operator_count] = {
     {keyword_view("ENDIF"), &yb_parse_context::op_let},
 };
 
+// A null text names nothing: the empty view, which no lookup finds.
 yb_text_view c_text_view(const char* text) {
+    if (text == nullptr) return {nullptr, 0};
     return {text, static_cast<std::uint32_t>(std::strlen(text) + 1)};
 }
 

@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for a short time on its seed
-# corpus (the test fixtures and examples). Usage: fuzz/smoke.sh [seconds per target]
+# corpus (the committed corpus, the regressions, the test fixtures and the
+# examples), with the dictionary of keywords. Usage: fuzz/smoke.sh [seconds per target]
+# The build folder is build-fuzz unless FUZZ_BUILD_DIR names another (relative to the
+# repository).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
-CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYBASIC_FUZZ=ON \
+build=${FUZZ_BUILD_DIR:-build-fuzz}
+CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYBASIC_FUZZ=ON \
   -DYBASIC_BUILD_TESTS=OFF >/dev/null
-cmake --build build-fuzz --target fuzz_run fuzz_token_reader fuzz_position_report
-seeds=build-fuzz/seeds
+cmake --build "$build" --target fuzz_run fuzz_files fuzz_token_reader fuzz_position_report \
+  fuzz_stream_codec
+# Absolute paths: fuzz_files works in a folder of its own.
+root=$(pwd)
+seeds=$root/$build/seeds
 rm -rf "$seeds" && mkdir -p "$seeds"
-find tests/programs examples fuzz/regressions -name '*.bas' -exec cp {} "$seeds"/ \; 2>/dev/null || true
-for target in fuzz_run fuzz_token_reader fuzz_position_report; do
-  corpus=build-fuzz/corpus-$target
+find tests/programs examples -name '*.bas' -exec cp {} "$seeds"/ \; 2>/dev/null || true
+cp fuzz/corpus/* fuzz/regressions/* "$seeds"/ 2>/dev/null || true
+cd "$root/$build"
+for target in fuzz_run fuzz_files fuzz_token_reader fuzz_position_report fuzz_stream_codec; do
+  corpus=$root/$build/corpus-$target
   mkdir -p "$corpus"
   echo "-- $target for ${seconds}s"
-  ./build-fuzz/fuzz/$target -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=2048 \
-    -timeout=10 -print_final_stats=1 "$corpus" "$seeds" 2>&1 | tail -n 12
+  "$root/$build/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=2048 \
+    -timeout=10 -dict="$root/fuzz/basic.dict" -artifact_prefix="$root/$build/" \
+    -print_final_stats=1 "$corpus" "$seeds" 2>&1 | tail -n 12
 done

@@ -15,13 +15,17 @@ yb_window_filebuf::~yb_window_filebuf() { close(); }
 
 bool yb_window_filebuf::open(const char* name) {
     close();
-    int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+    // Not blocking, so that opening a pipe with no writer does not wait for one.
+    int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat info;
-    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    // The engine seeks back for every jump; a pipe or terminal, which cannot
+    // be read again at an earlier position, is refused like a directory.
+    if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || ::lseek(fd, 0, SEEK_CUR) < 0) {
         ::close(fd);
         return false;
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     descriptor_ = fd;
     file_size_ = S_ISREG(info.st_mode) ? static_cast<off_type>(info.st_size) : -1;
     move_window(0);

@@ -1,0 +1,1 @@
+REM the support folder is named as the program

@@ -1,0 +1,1 @@
+REM a file that does not exist is named as the program

@@ -1,0 +1,1 @@
+PRINT "not run: the switch file replaces the command line"
