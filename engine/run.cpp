@@ -93,8 +93,8 @@ bool yb_ybasic::execute_statement() {
     stop_position = after_statement;
     yb_functor_break_base* functor = current_operator->functor;
     if (functor != nullptr) functor->after_operator(this);
-    // The handler left the first token after the statement current; it is
-    // read afresh as the start of what comes next.
+    // The handler left the first token after the statement current; a break
+    // after the statement leaves the stream before it for the next run.
     if (stop_after == 1) {
         context.step_back();
         stop_code = BREAKAFTEROPERATOR;
