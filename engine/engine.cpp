@@ -135,6 +135,10 @@ void yb_ybasic::set_program_stream(std::istream* program) {
     program_context.reader.set_input_stream(program);
 }
 
+void yb_ybasic::set_token_cache_size(std::size_t bytes) { token_cache_bytes_ = bytes; }
+
+std::size_t yb_ybasic::token_cache_size() const { return token_cache_bytes_; }
+
 std::istream* yb_ybasic::get_program_stream() {
     std::istream* stream = nullptr;
     program_context.reader.get_input_stream(stream);

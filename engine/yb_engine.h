@@ -86,6 +86,11 @@ public:
     // the statement keywords do not change afterwards.
     std::uint8_t operator_index[16][256] = {};
 
+    // The most bytes the program context's decoded-token cache may use
+    // (default 1 MiB); 0 turns the cache off. Changing it empties the cache.
+    void set_token_cache_size(std::size_t bytes);
+    std::size_t token_cache_size() const;
+
     yb_ybasic(std::ostream* out, std::istream* in);
     yb_ybasic(const yb_ybasic&) = delete;
     yb_ybasic& operator=(const yb_ybasic&) = delete;
@@ -129,6 +134,8 @@ private:
     // Runs the statement whose keyword is program_context's current token;
     // returns false when the run must stop with stop_code.
     bool execute_statement();
+
+    std::size_t token_cache_bytes_ = std::size_t(1) << 20;
 };
 
 // Fills the line before, the current line and the line after the stream's
