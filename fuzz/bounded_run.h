@@ -1,44 +1,247 @@
-// Loads and runs an untrusted program in bounded steps; shared by the fuzz_run
-// target and the regression test that replays fuzz/regressions.
+// Loads and runs an untrusted program in bounded steps; shared by the fuzz
+// targets and the regression test that replays fuzz/regressions.
 //
 // Step mode stops at every line end and a break after every jumping statement
 // stops loops on one line, with a cap on the number of run calls. A host
 // function exercises host access; OPEN and KILL are refused by a functor so
 // that no input touches the file system; arrays are limited to 2^16 elements.
+//
+// A run may also keep a trace of what a host could see at every stop and in
+// every host call, so that two runs of one input can be compared in detail
+// (see compare_runs.h).
 #ifndef YBASIC_FUZZ_BOUNDED_RUN_H
 #define YBASIC_FUZZ_BOUNDED_RUN_H
 
 #include <ybasic/ybasic.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ios>
+#include <istream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace yb_bounded_run {
 
 using namespace yb_charspace;
 
+// A stream's read position and state flags, taken from its buffer so that
+// taking them changes nothing (tellg would set failbit on an ended stream).
+struct stream_state {
+    // The buffer's read position; -1 when the buffer cannot tell, -2 when
+    // there is no stream and -3 when the stream has no buffer.
+    std::int64_t position = -2;
+    int flags = 0;
+};
+
+inline stream_state snapshot(std::istream* stream) {
+    stream_state state;
+    if (stream == nullptr) return state;
+    state.flags = static_cast<int>(stream->rdstate());
+    std::streambuf* buffer = stream->rdbuf();
+    state.position = buffer == nullptr
+                         ? -3
+                         : static_cast<std::int64_t>(static_cast<std::streamoff>(
+                               buffer->pubseekoff(0, std::ios::cur, std::ios::in)));
+    return state;
+}
+
+// The current token of a parse context. The found fields are pointers into
+// one engine's tables, so only whether each is set can be compared between
+// two engines; the statement is compared by its index in the table.
+struct token_state {
+    std::int32_t kind = 0;
+    bool text_null = true;
+    std::uint32_t text_length = 0;  // counts the NUL
+    std::string text;               // the text_length bytes, NUL included
+    std::int64_t token_start = 0;
+    int operator_index = -1;        // -1 for none, -2 for an entry outside the table
+    bool has_function = false;
+    bool has_scalar = false;
+    bool has_array = false;
+};
+
+// The index of a statement entry in the engine's table, -1 for null.
+inline int operator_index(const yb_ybasic& engine, const yb_operator_entry* entry) {
+    if (entry == nullptr) return -1;
+    for (int i = 0; i < operator_table_size; ++i)
+        if (entry == &engine.operators[i]) return i;
+    return -2;
+}
+
+inline token_state snapshot(const yb_ybasic& engine, const yb_parse_context& context) {
+    token_state token;
+    token.kind = context.kind;
+    token.text_null = context.text.data == nullptr;
+    token.text_length = context.text.length;
+    // A token text holds at most token_buffer_size bytes with its NUL; a
+    // longer length is compared as a number without reading past that.
+    if (context.text.data != nullptr)
+        token.text.assign(context.text.data,
+                          context.text.length < token_buffer_size ? context.text.length
+                                                                  : token_buffer_size);
+    token.token_start = static_cast<std::int64_t>(static_cast<std::streamoff>(context.token_start));
+    token.operator_index = operator_index(engine, context.found_operator);
+    token.has_function = context.found_function != nullptr;
+    token.has_scalar = context.found_scalar != nullptr;
+    token.has_array = context.found_array != nullptr;
+    return token;
+}
+
+// The engine after one run call returned, or after it failed (code 0).
+struct stop_record {
+    int code = 0;
+    stream_state program;
+    stream_state input;
+    token_state token;
+    std::int64_t stop_position = 0;
+    int current_operator = -1;
+    int end_detected = 0;
+    int nesting_depth = 0;
+};
+
+// One call of HOST or HOST$: its arguments, the program as the callback found
+// it, and what host access gave back. A call ended by an error keeps the
+// results it had before the error; `steps` counts them.
+struct host_call {
+    std::string function;
+    std::string argument_texts;  // each argument's text and its NUL
+    std::vector<std::int32_t> descriptors;  // descrf, descri, descrc, each with its count
+    std::vector<std::uint32_t> float_bits;  // parf, bit for bit
+    std::vector<std::int32_t> ints;         // pari
+    std::string strings;                    // parc, each string and its NUL
+    stream_state program;
+    token_state token;
+    int steps = 0;
+    bool wrote = false;
+    bool read = false;
+    std::uint32_t read_bits = 0;
+    std::int32_t scalar_type = 0;
+    std::int32_t array_type = 0;
+    bool has_dimensions = false;
+    std::vector<std::uint32_t> dimensions;
+};
+
+// What one bounded run did: its output, the error code (-1 for none) and its
+// message, the number of run calls and the position report at the end; with
+// a trace, every stop and every host call as well.
+struct outcome {
+    std::string output;
+    int error = -1;
+    std::string error_text;
+    int calls = 0;
+    std::string current, before, after;
+    std::vector<stop_record> stops;
+    std::vector<host_call> host_calls;
+};
+
+// The engine of a bounded run: the host functions find the trace through it,
+// so they are registered on this class only.
+class bounded_engine : public yb_ybasic {
+public:
+    bounded_engine(std::ostream* out, std::istream* in, outcome* kept)
+        : yb_ybasic(out, in), trace(kept), answers(in) {}
+    outcome* const trace;  // null when no trace is kept
+    std::istream* const answers;  // what INPUT reads
+};
+
+inline std::uint32_t float_bits(float value) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// Notes a host call in the trace, if the run keeps one, and gives its index
+// in host_calls. Entries are found by index afterwards, since host access in
+// the call may run further host calls (an index expression may call HOST).
+inline std::size_t note_host_call(yb_ybasic* engine, const char* function, const char* partext,
+                                  const std::int32_t* descrf, const std::int32_t* descri,
+                                  const std::int32_t* descrc, const float* parf,
+                                  const std::int32_t* pari, const char* parc) {
+    outcome* trace = static_cast<bounded_engine*>(engine)->trace;
+    if (trace == nullptr) return 0;
+    host_call call;
+    call.function = function;
+    for (const std::int32_t* descriptor : {descrf, descri, descrc})
+        call.descriptors.insert(call.descriptors.end(), descriptor, descriptor + descriptor[0] + 1);
+    for (std::int32_t i = 0; i < descrf[0]; ++i) call.float_bits.push_back(float_bits(parf[i]));
+    call.ints.assign(pari, pari + descri[0]);
+    // Each text ends in a NUL; an argument may hold a NUL of its own, so the
+    // walk stops early then but never runs past the last text.
+    const char* text = partext;
+    for (std::int32_t i = 0; i < descrf[0] + descri[0] + descrc[0]; ++i) {
+        const std::size_t length = std::strlen(text) + 1;
+        call.argument_texts.append(text, length);
+        text += length;
+    }
+    text = parc;
+    for (std::int32_t i = 0; i < descrc[0]; ++i) {
+        const std::size_t length = std::strlen(text) + 1;
+        call.strings.append(text, length);
+        text += length;
+    }
+    call.program = snapshot(engine->get_program_stream());
+    call.token = snapshot(*engine, engine->program_context);
+    trace->host_calls.push_back(std::move(call));
+    return trace->host_calls.size() - 1;
+}
+
+// The trace entry of a noted host call, or null when the run keeps no trace.
+inline host_call* noted_call(yb_ybasic* engine, std::size_t index) {
+    outcome* trace = static_cast<bounded_engine*>(engine)->trace;
+    return trace != nullptr ? &trace->host_calls[index] : nullptr;
+}
+
 // HOST(name$ [, value]): writes the value (or 1) to the named variable, then reads it back.
-inline float host_access(yb_ybasic* engine, const char*, const std::int32_t* descrf,
+inline float host_access(yb_ybasic* engine, const char* partext, const std::int32_t* descrf,
                          const std::int32_t* descri, const std::int32_t* descrc, const float* parf,
                          const std::int32_t* pari, const char* parc) {
+    const std::size_t call =
+        note_host_call(engine, "HOST", partext, descrf, descri, descrc, parf, pari, parc);
     if (descrc[0] == 0) return 0.0f;
     float value = descrf[0] ? parf[0] : descri[0] ? static_cast<float>(pari[0]) : 1.0f;
-    engine->writevar(parc, value);
+    const bool wrote = engine->writevar(parc, value);
+    if (host_call* noted = noted_call(engine, call)) {
+        noted->wrote = wrote;
+        noted->steps = 1;
+    }
     float back = 0.0f;
-    engine->readvar(parc, back);
-    engine->identvar(parc);
-    engine->identarray(parc);
+    const bool read = engine->readvar(parc, back);
+    if (host_call* noted = noted_call(engine, call)) {
+        noted->read = read;
+        noted->read_bits = float_bits(back);
+        noted->steps = 2;
+    }
+    const std::int32_t scalar_type = engine->identvar(parc);
+    const std::int32_t array_type = engine->identarray(parc);
     std::uint32_t count = 0;
-    engine->sizearray(parc, count);
+    const std::uint32_t* dimensions = engine->sizearray(parc, count);
+    if (host_call* noted = noted_call(engine, call)) {
+        noted->scalar_type = scalar_type;
+        noted->array_type = array_type;
+        noted->has_dimensions = dimensions != nullptr;
+        if (dimensions != nullptr) noted->dimensions.assign(dimensions, dimensions + count);
+        noted->steps = 3;
+    }
     return back;
 }
 
 // HOST$(name$): writes "text" to the named variable and returns "host".
-inline const char* host_text(yb_ybasic* engine, const char*, const std::int32_t*,
-                             const std::int32_t*, const std::int32_t* descrc, const float*,
-                             const std::int32_t*, const char* parc) {
-    if (descrc[0] > 0) engine->writevar(parc, "text");
+inline const char* host_text(yb_ybasic* engine, const char* partext, const std::int32_t* descrf,
+                             const std::int32_t* descri, const std::int32_t* descrc,
+                             const float* parf, const std::int32_t* pari, const char* parc) {
+    const std::size_t call =
+        note_host_call(engine, "HOST$", partext, descrf, descri, descrc, parf, pari, parc);
+    if (descrc[0] > 0) {
+        const bool wrote = engine->writevar(parc, "text");
+        if (host_call* noted = noted_call(engine, call)) {
+            noted->wrote = wrote;
+            noted->steps = 1;
+        }
+    }
     return "host";
 }
 
@@ -47,24 +250,62 @@ struct refuse_files : yb_functor_break_base {
     void after_operator(yb_ybasic*) override {}
 };
 
-// What one bounded run did: its output, the error code (-1 for none), the
-// number of run calls and the position report at the end.
-struct outcome {
-    std::string output;
-    int error = -1;
-    int calls = 0;
-    std::string current, before, after;
+// For runs that must repeat exactly: RANDOMIZE seeds the generator RND draws
+// from with the same value as every such run starts with, not the time.
+struct fixed_seed : yb_functor_break_base {
+    void before_operator(yb_ybasic*) override {}
+    void after_operator(yb_ybasic*) override { std::srand(1); }
 };
+
+// DAT$ and CLK$ for runs that must repeat exactly: one date and one time of
+// day, in the forms of the clock functions they stand in for.
+inline const char* fixed_date(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*,
+                              const std::int32_t*, const float*, const std::int32_t*, const char*) {
+    return "2-29-2000";
+}
+
+inline const char* fixed_clock(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*,
+                               const std::int32_t*, const float*, const std::int32_t*, const char*) {
+    return "23:59:58";
+}
 
 constexpr int max_run_calls = 2000;
 
+// How to run: OPEN and KILL are refused unless a file guard is given to vet
+// them; `keep_going`, if given, is asked after every run call whether the run
+// may go on; the token cache keeps the engine's default size unless one is
+// given; `trace` keeps the stops and host calls in the outcome; `repeatable`
+// makes RND, DAT$ and CLK$ give the same results in every run, so that two
+// runs of one input can be compared.
+struct options {
+    yb_functor_break_base* file_guard = nullptr;
+    bool (*keep_going)() = nullptr;
+    bool set_token_cache = false;
+    std::size_t token_cache_bytes = 0;
+    bool trace = false;
+    bool repeatable = false;
+};
+
+inline void note_stop(bounded_engine& engine, int code) {
+    if (engine.trace == nullptr) return;
+    stop_record stop;
+    stop.code = code;
+    stop.program = snapshot(engine.get_program_stream());
+    stop.input = snapshot(engine.answers);
+    stop.token = snapshot(engine, engine.program_context);
+    stop.stop_position =
+        static_cast<std::int64_t>(static_cast<std::streamoff>(engine.stop_position));
+    stop.current_operator = operator_index(engine, engine.current_operator);
+    stop.end_detected = engine.end_detected;
+    stop.nesting_depth = engine.nesting_depth;
+    engine.trace->stops.push_back(std::move(stop));
+}
+
 // The input is the program text; the part after its last NUL, if any, is
-// what INPUT reads (so the program itself may hold NUL bytes too). OPEN and
-// KILL are refused unless a file guard is given to vet them; `keep_going`,
-// if given, is asked after every run call whether the run may go on.
-inline outcome run(const std::string& input, yb_functor_break_base* file_guard = nullptr,
-                   bool (*keep_going)() = nullptr) {
+// what INPUT reads (so the program itself may hold NUL bytes too).
+inline outcome run(const std::string& input, const options& how) {
     static refuse_files refuse;
+    static fixed_seed seed;
     std::string text = input;
     std::string answers;
     const std::size_t nul = text.rfind('\0');
@@ -76,27 +317,38 @@ inline outcome run(const std::string& input, yb_functor_break_base* file_guard =
     std::istringstream answer_stream(answers);
     std::ostringstream output;
     outcome result;
-    yb_ybasic engine(&output, &answer_stream);
+    bounded_engine engine(&output, &answer_stream, how.trace ? &result : nullptr);
+    if (how.set_token_cache) engine.set_token_cache_size(how.token_cache_bytes);
     engine.array_limit = 1u << 16;
     engine.add_apif("HOST", host_access);
     engine.add_apic("HOST$", host_text, 1);
-    engine.set_break_functor("OPEN", file_guard != nullptr ? file_guard : &refuse);
-    engine.set_break_functor("KILL", file_guard != nullptr ? file_guard : &refuse);
+    yb_functor_break_base* file_guard = how.file_guard != nullptr ? how.file_guard : &refuse;
+    engine.set_break_functor("OPEN", file_guard);
+    engine.set_break_functor("KILL", file_guard);
     engine.step_mode = 1;
     for (const char* jump : {"GOTO", "GOSUB", "RETURN", "NEXT", "IF", "FOR"})
         engine.set_break_mode(jump, 0, 1);
+    if (how.repeatable) {
+        std::srand(1);
+        engine.set_break_functor("RANDOMIZE", &seed);
+        engine.add_apic("DAT$", fixed_date, 1);
+        engine.add_apic("CLK$", fixed_clock, 1);
+    }
     try {
         engine.load(&program);
         engine.set_program_stream(&program);
         for (; result.calls < max_run_calls; ++result.calls) {
             StopCode stop = engine.run();
+            note_stop(engine, stop);
             if (stop == ENDFILEEND || stop == ENDOPERATORDETECT || stop == NOLOADEND) break;
-            if (keep_going != nullptr && !keep_going()) break;
+            if (how.keep_going != nullptr && !how.keep_going()) break;
         }
     } catch (const yb_err& error) {
         result.error = error.code();
         std::ostringstream report;
         error.print(report, error_messages);
+        result.error_text = report.str();
+        note_stop(engine, 0);
     }
     char current[4096], before[4096], after[4096];
     position_report(engine.get_program_stream(), current, before, after);
@@ -105,6 +357,14 @@ inline outcome run(const std::string& input, yb_functor_break_base* file_guard =
     result.before = before;
     result.after = after;
     return result;
+}
+
+inline outcome run(const std::string& input, yb_functor_break_base* file_guard = nullptr,
+                   bool (*keep_going)() = nullptr) {
+    options how;
+    how.file_guard = file_guard;
+    how.keep_going = keep_going;
+    return run(input, how);
 }
 
 }  // namespace yb_bounded_run

@@ -1,7 +1,8 @@
 // Untrusted input: every input the fuzzers once broke the engine with runs
-// through the fuzzers' bounded run to a clear end; the resource limits end in
-// engine errors; and the console copes with inputs a fixture cannot hold (a
-// line of a million characters, closed standard streams).
+// through the fuzzers' bounded run to a clear end, and runs alike with the
+// token cache on and off; the resource limits end in engine errors; and the
+// console copes with inputs a fixture cannot hold (a line of a million
+// characters, closed standard streams).
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "fuzz/bounded_run.h"
+#include "fuzz/compare_runs.h"
 #include "ybasic/ybasic.h"
 
 namespace fs = std::filesystem;
@@ -107,6 +109,11 @@ TEST_P(fuzz_regression, runs_to_a_clear_end_within_the_bounds) {
     EXPECT_LT(result.calls, yb_bounded_run::max_run_calls) << GetParam();
 }
 
+// The token cache changes nothing a host can observe (see compare_runs.h).
+TEST_P(fuzz_regression, runs_alike_with_the_token_cache_on_and_off) {
+    EXPECT_EQ("", yb_bounded_run::token_cache_differences(read_file(GetParam()))) << GetParam();
+}
+
 INSTANTIATE_TEST_SUITE_P(inputs, fuzz_regression, ::testing::ValuesIn(regression_inputs()),
                          [](const ::testing::TestParamInfo<fs::path>& info) {
                              std::string name = info.param.stem().string();
@@ -115,6 +122,40 @@ INSTANTIATE_TEST_SUITE_P(inputs, fuzz_regression, ::testing::ValuesIn(regression
                              return name;
                          });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(fuzz_regression);
+
+// The trace holds every stop and what the host functions saw, and the
+// comparison names the fields that differ, so the cache check on the
+// regressions cannot pass for want of looking.
+TEST(fuzz_trace, records_the_stops_and_host_calls_and_tells_them_apart) {
+    yb_bounded_run::options traced;
+    traced.trace = true;
+    const yb_bounded_run::outcome first =
+        yb_bounded_run::run("X = HOST('A', 2)\nPRINT X; HOST$('B$')\n", traced);
+    EXPECT_EQ("2host\n", first.output);
+    ASSERT_EQ(3u, first.stops.size());
+    EXPECT_EQ(EOLEND, first.stops[0].code);
+    EXPECT_EQ(17, first.stops[0].program.position);
+    EXPECT_EQ(ENDFILEEND, first.stops[2].code);
+    ASSERT_EQ(2u, first.host_calls.size());
+    const yb_bounded_run::host_call& host = first.host_calls[0];
+    EXPECT_EQ(std::string("'A'\0 2\0", 7), host.argument_texts);
+    EXPECT_EQ(3, host.steps);
+    EXPECT_TRUE(host.read);
+    EXPECT_EQ(yb_bounded_run::float_bits(2.0f), host.read_bits);
+    EXPECT_EQ("HOST$", first.host_calls[1].function);
+    EXPECT_TRUE(first.host_calls[1].wrote);
+
+    const yb_bounded_run::outcome second =
+        yb_bounded_run::run("X = HOST('A', 3)\nPRINT X; HOST$('B$')\n", traced);
+    const std::string found = yb_bounded_run::differences(first, second, "one", "other");
+    for (const char* field : {"run: output: \"2host\\x0a\" | \"3host\\x0a\"",
+                              "host call 0: argument texts:", "host call 0: readvar value (bits):"})
+        EXPECT_NE(std::string::npos, found.find(field)) << field << "\n" << found;
+    EXPECT_EQ("", yb_bounded_run::differences(first, first, "one", "again"));
+    // The random draws and the clock repeat in the compared runs.
+    EXPECT_EQ("", yb_bounded_run::token_cache_differences(
+                      "PRINT RND(); DAT$(); CLK$()\nRANDOMIZE\nX = HOST('R', RND())\n"));
+}
 
 // What the fuzzers found, with the outcome each input must have now.
 TEST(fuzz_findings, end_as_the_language_says) {
