@@ -5,6 +5,12 @@
 
 #include <cstring>
 
+// The token cache's size in a new engine; a build may change it (the test
+// suite runs once with the cache off).
+#ifndef YBASIC_TOKEN_CACHE_DEFAULT
+#define YBASIC_TOKEN_CACHE_DEFAULT (std::size_t(1) << 20)
+#endif
+
 namespace yb_charspace {
 
 yb_functor_break_base::~yb_functor_break_base() = default;
@@ -84,6 +90,7 @@ yb_ybasic::yb_ybasic(std::ostream* out, std::istream* in)
     }
     output.set_output_stream(out);
     step_mode = 0;
+    set_token_cache_size(YBASIC_TOKEN_CACHE_DEFAULT);
 }
 
 yb_ybasic::~yb_ybasic() {
@@ -92,6 +99,7 @@ yb_ybasic::~yb_ybasic() {
 }
 
 void yb_ybasic::reset() {
+    token_cache_.empty();
     labels.clear();
     for_loops.clear();
     gosub_stack.clear();
@@ -132,12 +140,16 @@ bool yb_ybasic::set_break_functor(const char* keyword, yb_functor_break_base* fu
 }
 
 void yb_ybasic::set_program_stream(std::istream* program) {
+    token_cache_.empty();
     program_context.reader.set_input_stream(program);
 }
 
-void yb_ybasic::set_token_cache_size(std::size_t bytes) { token_cache_bytes_ = bytes; }
+void yb_ybasic::set_token_cache_size(std::size_t bytes) {
+    token_cache_.resize(bytes);
+    program_context.cache = bytes != 0 ? &token_cache_ : nullptr;
+}
 
-std::size_t yb_ybasic::token_cache_size() const { return token_cache_bytes_; }
+std::size_t yb_ybasic::token_cache_size() const { return token_cache_.size_bytes(); }
 
 std::istream* yb_ybasic::get_program_stream() {
     std::istream* stream = nullptr;

@@ -83,6 +83,7 @@ void data_pass(yb_parse_context& context, std::string& gathered) {
 }  // namespace
 
 void yb_ybasic::load(std::istream* program) {
+    token_cache_.empty();
     program_context.reader.set_input_stream(program);
     if (program == nullptr) return;
     const std::streampos start = program->tellg();

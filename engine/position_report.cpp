@@ -68,9 +68,7 @@ void read_line(yb_istream& reader, char* buffer) {
         char byte = '\0';
         reader.get_byte(byte);
         if (!reader.good()) {
-            std::istream& s = *reader.stream;
-            s.clear();
-            s.seekg(0, std::ios_base::end);
+            reader.seek_end();
             break;
         }
         if (is_line_end(byte)) break;
@@ -145,16 +143,14 @@ void position_report(std::istream* stream, char* current, char* before, char* af
         if (buffer != nullptr) buffer[0] = '\0';
     if (stream == nullptr) return;
 
+    yb_istream reader;
+    reader.stream = stream;
     const std::streampos start = stream->tellg();
     if (start == std::streampos(-1)) {
         // A stream that has ended reports no position: nothing to show.
-        stream->clear();
-        stream->seekg(0, std::ios_base::end);
+        reader.seek_end();
         return;
     }
-
-    yb_istream reader;
-    reader.stream = stream;
     fill_report(reader, start, current, before, after);
 
     // Whatever the walk met, the stream goes back to where it stood.

@@ -2,6 +2,8 @@
 // dispatches on its kind, honouring the breakpoint character, the break flags,
 // the functors and step mode. Every stop leaves the program stream where the
 // next run continues.
+#include <cassert>
+
 #include "engine/yb_engine.h"
 #include "lexer/yb_callargs.h"
 
@@ -89,8 +91,10 @@ bool yb_ybasic::execute_statement() {
     stop_position = context.position();
     if (current_operator->functor != nullptr) current_operator->functor->before_operator(this);
     (context.*(current_operator->handler))();
-    const std::streampos after_statement = context.position();
-    stop_position = after_statement;
+    // The rule of where the stream stands after a handler (see the parse
+    // context) is checked before a functor may move the stream.
+    assert(context.stands_by_current_token());
+    stop_position = context.position();
     yb_functor_break_base* functor = current_operator->functor;
     if (functor != nullptr) functor->after_operator(this);
     // The handler left the first token after the statement current; a break
@@ -100,18 +104,10 @@ bool yb_ybasic::execute_statement() {
         stop_code = BREAKAFTEROPERATOR;
         return false;
     }
-    // Reading it again gives the very same token, text and position unless
-    // it is a name whose lookup the statement may have changed (a variable it
-    // created, a function a callback registered), the handler already stepped
-    // back to it (PRINT does) or a functor moved the stream.
-    const bool name_lookup = context.kind >= TK_FUNCTION_NAME && context.kind <= TK_NEW_NAME &&
-                             context.kind != TK_OPERATOR_NAME;
-    const bool stepped_back = after_statement == context.token_start;
-    if (name_lookup || stepped_back ||
-        (functor != nullptr && context.position() != after_statement)) {
-        context.step_back();
-        context.get_token();
-    }
+    // Read afresh as the start of the next statement, so that a name the
+    // statement gave a meaning (a variable, a function) is looked up again.
+    context.step_back();
+    context.get_token();
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/yb_errors.h"
 #include "functions/yb_functions.h"
 #include "lexer/yb_parse_context.h"
+#include "lexer/yb_token_cache.h"
 #include "statements/yb_jump_records.h"
 #include "storage/yb_containers.h"
 #include "storage/yb_name_table.h"
@@ -87,7 +88,10 @@ public:
     std::uint8_t operator_index[16][256] = {};
 
     // The most bytes the program context's decoded-token cache may use
-    // (default 1 MiB); 0 turns the cache off. Changing it empties the cache.
+    // (default 1 MiB); 0 turns the cache off. A loop then takes the tokens it
+    // passes again from the cache instead of re-reading their bytes. Changing
+    // the size empties the cache; so do load, set_program_stream and reset.
+    // The cache relies on a loaded program stream's text not changing.
     void set_token_cache_size(std::size_t bytes);
     std::size_t token_cache_size() const;
 
@@ -135,7 +139,9 @@ private:
     // returns false when the run must stop with stop_code.
     bool execute_statement();
 
-    std::size_t token_cache_bytes_ = std::size_t(1) << 20;
+    // What the program context's token reads produced, by position; see
+    // set_token_cache_size.
+    yb_token_cache token_cache_;
 };
 
 // Fills the line before, the current line and the line after the stream's

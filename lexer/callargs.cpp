@@ -37,16 +37,9 @@ void free_call_args(yb_callargs& record) {
 
 namespace {
 
-// The read position, also when the stream has just ended (it then reports
-// none): the end is where the last token stopped.
-std::streampos read_position(yb_parse_context& context) {
-    std::istream* s = context.reader.stream;
-    if (s->eof()) {
-        s->clear();
-        s->seekg(0, std::ios_base::end);
-    }
-    return s->tellg();
-}
+// The read position, also when the stream has just ended: the end is where
+// the last token stopped.
+std::streampos read_position(yb_parse_context& context) { return context.reader.position_or_end(); }
 
 // Appends the source bytes from `start` up to the last byte of the token that
 // ended the argument (normally its "," or ")"), then a NUL, and puts the
@@ -57,7 +50,7 @@ void copy_argument_text(yb_parse_context& context, std::streampos start, std::st
     if (count > 0) {
         context.seek_to(start);
         std::istream* s = context.reader.stream;
-        char c;
+        char c = '\0';
         for (std::streamoff i = 0; i < count; ++i) {
             context.reader.get_byte(c);
             if (!s->good()) break;

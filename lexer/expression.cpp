@@ -114,13 +114,16 @@ void eval_primary(yb_parse_context& context, yb_var** result) {
             store_value(result, string_literal(context.text));
             break;
         case TK_INT_NUMBER:
-            store_value(result, new yb_int(context.text.data));
+            store_value(result, context.literal_ready ? new yb_int(context.literal_int)
+                                                      : new yb_int(context.text.data));
             break;
         case TK_HEX_NUMBER:
-            store_value(result, new yb_int(hex_to_int(context.text.data)));
+            store_value(result, new yb_int(context.literal_ready ? context.literal_int
+                                                                 : hex_to_int(context.text.data)));
             break;
         case TK_FLOAT_NUMBER:
-            store_value(result, new yb_float(context.text.data));
+            store_value(result, context.literal_ready ? new yb_float(context.literal_float)
+                                                      : new yb_float(context.text.data));
             break;
         case TK_FUNCTION_NAME:
             call_function(context, result);

@@ -1,13 +1,16 @@
 // The token reader: turns the bytes of a context's stream into one token per
-// call, reading through the adapter one byte at a time. It allocates nothing:
-// the token text lives in the context's fixed buffer, and a position in a
-// program is simply a stream position, so every stream it reads must seek.
+// call. A token that lies wholly in view of a viewed stream buffer is scanned
+// in place; every other token is read through the adapter one byte at a time.
+// It allocates nothing: the token text lives in the context's fixed buffer,
+// and a position in a program is simply a stream position, so every stream it
+// reads must seek.
 #include <cstdint>
 #include <cstring>
 #include <istream>
 
 #include "engine/yb_engine.h"
 #include "lexer/yb_parse_context.h"
+#include "lexer/yb_token_cache.h"
 
 namespace yb_charspace {
 
@@ -90,8 +93,7 @@ std::int32_t read_number(yb_parse_context& context, char first) {
     char c;
     for (;;) {
         if (read_byte(reader, c)) {
-            // Nothing to put back; this only leaves the stream at its end with
-            // a readable position for whoever saves it next.
+            // Nothing to put back; the stream is settled at its end.
             unget_char(reader);
             break;
         }
@@ -133,7 +135,104 @@ std::int32_t read_name(yb_parse_context& context, char first) {
     finish_text(context, count);
     if (!at_end && c == ':') return TK_LABEL_NAME;  // the colon stays consumed
     unget_char(reader);
+    return look_up_name(context);
+}
 
+// The token at the read position when it lies wholly in view of the buffer,
+// scanned in place with the same result as the byte reader's; -1, with
+// nothing consumed, when it does not (it reaches the end of the view, which
+// may be the end of the text) or when reading it raises an error, which the
+// byte reader then raises.
+std::int32_t scan_in_view(yb_parse_context& context, yb_viewed_streambuf& view) {
+    const char* const first = view.view_next();
+    const char* const end = view.view_end();
+    const char* p = first;
+    while (p < end && is_blank(*p)) ++p;
+    if (p == end) return -1;
+    const char c = *p;
+    const char* next = p + 1;  // where the stream stands after the token
+    std::int32_t kind;
+    switch (c) {
+        case '+': kind = single_char(context, c, TK_PLUS); break;
+        case '-': kind = single_char(context, c, TK_MINUS); break;
+        case '*': kind = single_char(context, c, TK_MUL); break;
+        case '/': kind = single_char(context, c, TK_DIV); break;
+        case '^': kind = single_char(context, c, TK_POW); break;
+        case '=': kind = single_char(context, c, TK_EQUAL); break;
+        case '(': kind = single_char(context, c, TK_LPAREN); break;
+        case ')': kind = single_char(context, c, TK_RPAREN); break;
+        case ';': kind = single_char(context, c, TK_SEMICOLON); break;
+        case ',': kind = single_char(context, c, TK_COMMA); break;
+        case '<': kind = single_char(context, c, TK_LESS); break;
+        case '>': kind = single_char(context, c, TK_GREATER); break;
+        case '#': kind = single_char(context, c, TK_HASH); break;
+        case '@': kind = single_char(context, c, TK_BREAKPOINT); break;
+        case '\n':
+        case '\r': {
+            if (next == end) return -1;
+            if (*next == (c == '\n' ? '\r' : '\n')) ++next;
+            kind = single_char(context, c, TK_END_OF_LINE);
+            break;
+        }
+        case '"':
+        case '\'': {
+            const void* quote = std::memchr(next, c, static_cast<std::size_t>(end - next));
+            if (quote == nullptr) return -1;
+            next = static_cast<const char*>(quote) + 1;
+            const auto count = static_cast<std::uint32_t>(next - p);
+            if (count > max_token_chars) return -1;
+            std::memcpy(context.buffer, p, count);
+            finish_text(context, count);
+            kind = TK_STRING;
+            break;
+        }
+        default: {
+            if (is_digit(c) || c == '.') {
+                bool point = c == '.';
+                bool hex = false;
+                for (; next < end; ++next) {
+                    const char d = *next;
+                    if (d == '.') {
+                        if (point || hex) return -1;
+                        point = true;
+                    } else if (d == 'x' || d == 'X') {
+                        if (hex || next != p + 1 || c != '0') return -1;
+                        hex = true;
+                    } else if (!is_number_char(d)) {
+                        break;
+                    }
+                }
+                kind = point ? TK_FLOAT_NUMBER : hex ? TK_HEX_NUMBER : TK_INT_NUMBER;
+            } else if (separators.is[static_cast<unsigned char>(c)]) {
+                return -1;  // ":" or "\\"
+            } else {
+                while (next < end && !separators.is[static_cast<unsigned char>(*next)]) ++next;
+                kind = TK_NEW_NAME;
+            }
+            if (next == end) return -1;
+            const auto count = static_cast<std::uint32_t>(next - p);
+            if (count > max_token_chars) return -1;
+            std::memcpy(context.buffer, p, count);
+            finish_text(context, count);
+            if (kind == TK_NEW_NAME) {
+                if (*next == ':') {
+                    ++next;  // the colon stays consumed
+                    kind = TK_LABEL_NAME;
+                } else {
+                    kind = look_up_name(context);
+                }
+            }
+            break;
+        }
+    }
+    context.token_start = std::streampos(view.view_offset_of(first));
+    view.view_advance(next);
+    return kind;
+}
+
+}  // namespace
+
+std::int32_t look_up_name(yb_parse_context& context) {
     // Lookups in a fixed order; each one that runs records its result.
     yb_ybasic* engine = context.engine;
     const yb_text_view name = context.text;
@@ -145,13 +244,11 @@ std::int32_t read_name(yb_parse_context& context, char first) {
     return TK_NEW_NAME;
 }
 
-}  // namespace
-
 bool is_separator(unsigned char byte) { return separators.is[byte]; }
 
 void unget_char(yb_istream& reader) {
     if (reader.stream->eof()) {
-        reader.seek_end();
+        reader.settle_at_end();
         return;
     }
     if (reader.unget_byte()) return;
@@ -163,7 +260,7 @@ void unget_char(yb_istream& reader) {
 void skip_eol_partner(yb_parse_context& context, char partner) {
     char c;
     if (read_byte(context.reader, c)) {
-        // The line end stands alone; keep the position at the end readable.
+        // The line end stands alone; the stream is settled at its end.
         unget_char(context.reader);
         return;
     }
@@ -172,18 +269,27 @@ void skip_eol_partner(yb_parse_context& context, char partner) {
 
 void yb_parse_context::seek_to(std::streampos position) {
     if (reader.stream == nullptr) throw_error(err_read_input);
-    // A stream that has ended reports no position (-1); seeking there means
-    // staying at the end.
     if (position == std::streampos(-1))
         reader.seek_end();
     else
         reader.seek(position);
 }
 
+bool yb_parse_context::stands_by_current_token() {
+    std::istream& s = *reader.stream;
+    const std::streampos here = s.eof() ? std::streampos(-1) : reader.tell();
+    return here == token_start || here == token_end;
+}
+
 std::int32_t yb_parse_context::get_token() {
     if (reader.stream == nullptr) throw_error(err_read_input);
     try {
-        return read_token();
+        if (cache != nullptr && !keyword_lookup_only) cache->get_token(*this);
+        else read_token();
+#ifndef NDEBUG
+        token_end = reader.stream->eof() ? std::streampos(-1) : reader.tell();
+#endif
+        return kind;
     } catch (const yb_err&) {
         throw;
     } catch (...) {
@@ -195,6 +301,14 @@ std::int32_t yb_parse_context::get_token() {
 }
 
 std::int32_t yb_parse_context::read_token() {
+    literal_ready = false;
+    std::istream& s = *reader.stream;
+    if (s.rdstate() == std::ios::goodbit && s.tie() == nullptr) {
+        if (yb_viewed_streambuf* view = reader.view()) {
+            const std::int32_t scanned = scan_in_view(*this, *view);
+            if (scanned >= 0) return kind = scanned;
+        }
+    }
     token_start = reader.tell();
 
     char c;
@@ -238,8 +352,14 @@ std::int32_t yb_parse_context::read_token() {
 }
 
 std::int32_t hex_to_int(const char* text) {
+    std::int32_t value = 0;
+    if (!hex_value(text, value)) throw_error(err_hex_format);
+    return value;
+}
+
+bool hex_value(const char* text, std::int32_t& result) {
     std::size_t n = std::strlen(text);
-    if (n + 1 < 4 || n + 1 > max_token_chars) throw_error(err_hex_format);
+    if (n + 1 < 4 || n + 1 > max_token_chars) return false;
     // Shifting left by one digit at a time keeps the lowest eight digits of a
     // longer text and never shifts by more than the word's width.
     std::uint32_t value = 0;
@@ -253,12 +373,12 @@ std::int32_t hex_to_int(const char* text) {
         else if (c >= 'a' && c <= 'f')
             digit = static_cast<std::uint32_t>(c - 'a' + 10);
         else
-            throw_error(err_hex_format);
+            return false;
         value = (value << 4) | digit;
     }
     // The 32-bit pattern read as a two's-complement int.
-    if (value <= 0x7FFFFFFFu) return static_cast<std::int32_t>(value);
-    return -static_cast<std::int32_t>(~value) - 1;
+    result = value <= 0x7FFFFFFFu ? static_cast<std::int32_t>(value) : -static_cast<std::int32_t>(~value) - 1;
+    return true;
 }
 
 }  // namespace yb_charspace

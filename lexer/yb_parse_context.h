@@ -57,6 +57,26 @@ enum TokenKind : std::int32_t {
 // Size of every context's token buffer; a token text holds at most 4095 bytes.
 constexpr std::uint32_t token_buffer_size = 4096;
 
+class yb_token_cache;
+
+// Where the stream stands, the rule every reader of a context keeps:
+//
+// - After get_token, `kind`, `text` and the found fields describe the token
+//   whose read began at `token_start` (its leading blanks included), and the
+//   stream stands right after that token: after its last byte, or on the byte
+//   that ended it, which was read and put back. A text that has ended leaves
+//   the stream ended, without a position (tell gives -1); seek_to(-1) and
+//   yb_istream::settle_at_end put it back at its end.
+// - A statement handler is entered with its keyword current and the stream
+//   right after it. It returns with the first token after the statement
+//   current, the stream standing either right after that token or at its
+//   `token_start` (PRINT steps back there). The run loop then steps back to
+//   `token_start` and reads the token again as the start of the next
+//   statement, so a statement's effects (a variable created, a function
+//   registered) are seen by the next lookup. Debug builds check the rule
+//   after every handler.
+// - An expression, an index list and an argument list each leave the first
+//   token after what they read current, the stream right after it.
 class yb_parse_context {
 public:
     yb_ybasic* engine;
@@ -74,6 +94,17 @@ public:
     // then reported as TK_NEW_NAME without the table lookups, which loading
     // does not need.
     bool keyword_lookup_only = false;
+    // The decoded-token cache this context reads through (the program
+    // context's, while the cache is on); null reads every token from its bytes.
+    yb_token_cache* cache = nullptr;
+    // The value of the current number token, when known: a token taken from
+    // the cache carries it, so a literal is not converted on every pass.
+    bool literal_ready = false;
+    std::int32_t literal_int = 0;
+    float literal_float = 0.0f;
+    // Debug builds: where the stream stood after the last get_token, for the
+    // check of the rule above (-1 at the end of the text).
+    std::streampos token_end = std::streampos(0);
 
     yb_parse_context(std::istream* stream, yb_ybasic* engine);
     yb_parse_context(const yb_parse_context&) = delete;
@@ -83,14 +114,18 @@ public:
     // --- token reader ---------------------------------------------------------
     // Reads the next token: kind (returned), text, found field, token_start.
     std::int32_t get_token();
-    // The body of get_token, for a context with a stream.
+    // The body of get_token, for a context with a stream: reads the token's bytes.
     std::int32_t read_token();
-    // Clears the stream's state flags and seeks to an absolute position.
+    // Clears the stream's state flags and seeks to an absolute position; -1
+    // (the position of an ended stream) is its end.
     void seek_to(std::streampos position);
     // The current read position of the stream (after the current token).
     std::streampos position() { return reader.tell(); }
     // Steps back to the start of the current token, so it is read again.
     void step_back() { seek_to(token_start); }
+    // Debug builds: true when the stream stands as the rule above says after
+    // a handler, at the current token's start or right after it.
+    bool stands_by_current_token();
 
     // --- variable references --------------------------------------------------
     // The variable the current token names (TK_VARIABLE_NAME, TK_ARRAY_NAME with
@@ -139,6 +174,12 @@ void skip_eol_partner(yb_parse_context& context, char partner);
 bool is_separator(unsigned char byte);
 // Value of a TK_HEX_NUMBER text (NUL-terminated); error 55 for a bad text.
 std::int32_t hex_to_int(const char* text);
+// The same without the error: false for a bad text.
+bool hex_value(const char* text, std::int32_t& value);
+// Looks the context's name text up in the statement, function, scalar and
+// array tables, in that order, stopping at the first hit; records each result
+// in its found field and returns the token kind.
+std::int32_t look_up_name(yb_parse_context& context);
 
 // --- expressions ------------------------------------------------------------------
 // Each level evaluates from the current token into an empty result slot and

@@ -53,6 +53,9 @@ public:
 
     bucket* buckets;
     std::uint8_t bucket_count;
+    // Counts the changes of what the table holds (never what a lookup
+    // rearranges), so a remembered lookup result can tell it is still valid.
+    std::uint64_t generation = 0;
 
     explicit mhashtable(std::uint8_t count = name_table_buckets)
         : buckets(new bucket[count]), bucket_count(count) {}
@@ -74,6 +77,7 @@ public:
     // Puts the element first in its bucket; an element with the same key is
     // taken out and handed back through `displaced`.
     bool replace(key_type key, T* element, T** displaced) {
+        ++generation;
         bucket& b = bucket_for(key);
         bool found = search(b, key);
         if (found) {
@@ -86,10 +90,14 @@ public:
         return found;
     }
 
-    void insert_front(key_type key, T* element) { put_front(bucket_for(key), key, element); }
+    void insert_front(key_type key, T* element) {
+        ++generation;
+        put_front(bucket_for(key), key, element);
+    }
 
     // Takes the element with the key out of its bucket without destroying it.
     T* take(key_type key) {
+        ++generation;
         bucket& b = bucket_for(key);
         if (!search(b, key)) return nullptr;
         void* old = nullptr;
@@ -99,6 +107,7 @@ public:
     }
 
     void clear() {
+        ++generation;
         index_.reset();
         for (unsigned i = 0; i < bucket_count; ++i) {
             bucket& b = buckets[i];

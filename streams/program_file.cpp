@@ -40,7 +40,7 @@ void yb_window_filebuf::close() {
 }
 
 void yb_window_filebuf::move_window(off_type position) {
-    window_start_ = position;
+    view_origin_ = position;
     setg(window_, window_, window_);
 }
 
@@ -48,7 +48,7 @@ yb_window_filebuf::int_type yb_window_filebuf::underflow() {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
     if (descriptor_ < 0) return traits_type::eof();
     // The next byte to read lies just past what the window holds.
-    off_type next = window_start_ + (egptr() - eback());
+    off_type next = view_origin_ + (egptr() - eback());
     ssize_t got;
     do {
         got = ::pread(descriptor_, window_, window_size, static_cast<off_t>(next));
@@ -57,7 +57,7 @@ yb_window_filebuf::int_type yb_window_filebuf::underflow() {
         move_window(next);
         return traits_type::eof();
     }
-    window_start_ = next;
+    view_origin_ = next;
     setg(window_, window_, window_ + got);
     return traits_type::to_int_type(*gptr());
 }
@@ -66,7 +66,7 @@ yb_window_filebuf::pos_type yb_window_filebuf::seekoff(off_type offset,
                                                        std::ios_base::seekdir direction,
                                                        std::ios_base::openmode which) {
     if (descriptor_ < 0 || !(which & std::ios_base::in)) return pos_type(off_type(-1));
-    off_type here = window_start_ + (gptr() - eback());
+    off_type here = view_origin_ + (gptr() - eback());
     // The token reader asks for the position before every token.
     if (direction == std::ios_base::cur && offset == 0) return pos_type(here);
     off_type target;
@@ -87,8 +87,8 @@ yb_window_filebuf::pos_type yb_window_filebuf::seekpos(pos_type position,
     off_type target = position;
     if (target < 0) return pos_type(off_type(-1));
     off_type filled = egptr() - eback();
-    if (target >= window_start_ && target <= window_start_ + filled) {
-        setg(eback(), eback() + (target - window_start_), egptr());
+    if (target >= view_origin_ && target <= view_origin_ + filled) {
+        setg(eback(), eback() + (target - view_origin_), egptr());
     } else {
         move_window(target);
     }
@@ -97,7 +97,7 @@ yb_window_filebuf::pos_type yb_window_filebuf::seekpos(pos_type position,
 
 std::streamsize yb_window_filebuf::showmanyc() {
     if (descriptor_ < 0 || file_size_ < 0) return -1;
-    off_type here = window_start_ + (gptr() - eback());
+    off_type here = view_origin_ + (gptr() - eback());
     return here < file_size_ ? static_cast<std::streamsize>(file_size_ - here) : -1;
 }
 

@@ -11,9 +11,11 @@
 #include <istream>
 #include <streambuf>
 
+#include "streams/yb_viewed_buffer.h"
+
 namespace yb_charspace {
 
-class yb_window_filebuf final : public std::streambuf {
+class yb_window_filebuf final : public yb_viewed_streambuf {
 public:
     static constexpr std::size_t window_size = 64 * 1024;
 
@@ -36,11 +38,11 @@ protected:
 
 private:
     // Makes the window start at `position` (filled by the next underflow).
+    // view_origin_ is the file offset of window_[0].
     void move_window(off_type position);
 
     int descriptor_ = -1;
     off_type file_size_ = 0;
-    off_type window_start_ = 0;  // file offset of window_[0]
     char window_[window_size];
 };
 

@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "engine/yb_errors.h"
+#include "streams/yb_viewed_buffer.h"
 
 namespace yb_charspace {
 
@@ -63,32 +64,45 @@ public:
     bool good() override { return stream != nullptr && stream->good(); }
     bool eof() override { return stream == nullptr || stream->eof(); }
     char16_t get(char16_t& out) override;
-    // The buffer's next byte. A buffer that fails a read by throwing (a file
-    // buffer on a directory does) leaves the stream bad, as istream::get does.
-    static std::istream::int_type bump(std::istream& s) {
+
+    // The one byte read every reader goes through: the next byte, or eof,
+    // with the state flags istream::get would leave (end and fail at the end;
+    // bad when the buffer fails a read by throwing, as a file buffer on a
+    // directory does). A good stream with no tied stream to flush is read
+    // straight from its buffer. The stream must be attached.
+    std::istream::int_type take_byte() {
+        using traits = std::istream::traits_type;
+        std::istream& s = *stream;
+        if (s.rdstate() != std::ios::goodbit || s.tie() != nullptr) {
+            char c;
+            return s.get(c) ? traits::to_int_type(c) : traits::eof();
+        }
+        std::istream::int_type c;
         try {
-            return s.rdbuf()->sbumpc();
+            c = s.rdbuf()->sbumpc();
         } catch (...) {
             s.setstate(std::ios::badbit);
-            return std::istream::traits_type::eof();
+            return traits::eof();
         }
+        if (c == traits::eof()) s.setstate(std::ios::eofbit | std::ios::failbit);
+        return c;
     }
-    // One unformatted byte, with the state flags an istream::get would leave.
-    // A good stream with no tied stream to flush reads straight from its
-    // buffer; every other case takes istream::get itself.
+    // One unformatted byte; `out` keeps its value when none is read.
     void get_byte(char& out) override {
         if (stream == nullptr) throw_error(err_read_input);
-        std::istream& s = *stream;
-        if (s.rdstate() == std::ios::goodbit && s.tie() == nullptr) {
-            const auto c = bump(s);
-            if (c != std::istream::traits_type::eof()) {
-                out = std::istream::traits_type::to_char_type(c);
-                return;
-            }
-            if (!s.bad()) s.setstate(std::ios::eofbit | std::ios::failbit);
-            return;
+        const auto c = take_byte();
+        if (c != std::istream::traits_type::eof()) out = std::istream::traits_type::to_char_type(c);
+    }
+    // One byte for a reader that takes the end of the stream as a result:
+    // true at the end, error 9 when the read fails otherwise.
+    bool next_byte(char& out) {
+        const auto c = take_byte();
+        if (c != std::istream::traits_type::eof()) {
+            out = std::istream::traits_type::to_char_type(c);
+            return false;
         }
-        s.get(out);
+        if (stream->eof()) return true;
+        throw_error(err_read_input);
     }
     void put(const char16_t& ch) override;
     void put_byte(const char& byte) override;
@@ -97,33 +111,22 @@ public:
     void get_output_stream(std::ostream*& out) override;
     void get_input_stream(std::istream*& out) override { out = stream; }
 
-    // One byte for a reader that takes the end of the stream as a result:
-    // true at the end, error 9 when the read fails otherwise. The stream must
-    // be attached. Flags end up as get_byte leaves them.
-    // A buffer that fails a read by throwing passes the exception on: the
-    // token reader, the only caller, turns it into a bad stream and error 9,
-    // so this innermost read stays small enough to inline.
-    bool next_byte(char& out) {
-        std::istream& s = *stream;
-        if (s.rdstate() == std::ios::goodbit && s.tie() == nullptr) {
-            const auto c = s.rdbuf()->sbumpc();
-            if (c != std::istream::traits_type::eof()) {
-                out = std::istream::traits_type::to_char_type(c);
-                return false;
-            }
-            s.setstate(std::ios::eofbit | std::ios::failbit);
-            return true;
+    // The stream's buffer when its bytes are in view, else null. Looked up
+    // again only when the stream or its buffer changes.
+    yb_viewed_streambuf* view() {
+        std::streambuf* buffer = stream->rdbuf();
+        if (stream != seen_stream_ || buffer != seen_buffer_) {
+            seen_stream_ = stream;
+            seen_buffer_ = buffer;
+            view_ = dynamic_cast<yb_viewed_streambuf*>(buffer);
         }
-        s.get(out);
-        if (s.eof()) return true;
-        if (!s.good()) throw_error(err_read_input);
-        return false;
+        return view_;
     }
 
     // Positioning, as tellg and clear-then-seekg do it. A stream with nothing
-    // tied to it is positioned through its buffer directly: the token reader
-    // reads a position for every token, and the sentry of tellg and seekg
-    // would cost more than the read itself. The caller checks for a stream.
+    // tied to it is positioned through its buffer directly, inline when its
+    // bytes are in view: the token reader reads a position for every token.
+    // The caller checks for a stream.
     std::streampos tell() {
         std::istream& s = *stream;
         if (s.tie() != nullptr) return s.tellg();
@@ -131,6 +134,7 @@ public:
             s.setstate(std::ios::failbit);
             return std::streampos(-1);
         }
+        if (yb_viewed_streambuf* v = view()) return std::streampos(v->view_offset());
         return s.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
     }
     void seek(std::streampos position) {
@@ -138,9 +142,13 @@ public:
         s.clear();
         if (s.tie() != nullptr || s.rdbuf() == nullptr) {
             s.seekg(position);
-        } else if (s.rdbuf()->pubseekpos(position, std::ios::in) == std::streampos(-1)) {
-            s.setstate(std::ios::failbit);
+            return;
         }
+        if (yb_viewed_streambuf* v = view()) {
+            if (v->view_seek(std::streamoff(position))) return;
+        }
+        if (s.rdbuf()->pubseekpos(position, std::ios::in) == std::streampos(-1))
+            s.setstate(std::ios::failbit);
     }
     void seek_end() {
         std::istream& s = *stream;
@@ -151,6 +159,17 @@ public:
             s.setstate(std::ios::failbit);
         }
     }
+    // A stream that has ended reports no position (-1). This is the one place
+    // that gives it one again: an ended stream is put back at its end with
+    // its flags clear, any other stream is left as it stands.
+    void settle_at_end() {
+        if (stream->eof()) seek_end();
+    }
+    // The read position, where an ended stream stands at its end.
+    std::streampos position_or_end() {
+        settle_at_end();
+        return tell();
+    }
     // Steps back over the byte just read when the buffer still holds it;
     // false when only a seek can do it.
     bool unget_byte() {
@@ -158,6 +177,11 @@ public:
         if (s.rdstate() != std::ios::goodbit || s.tie() != nullptr) return false;
         return s.rdbuf()->sungetc() != std::istream::traits_type::eof();
     }
+
+private:
+    std::istream* seen_stream_ = nullptr;
+    std::streambuf* seen_buffer_ = nullptr;
+    yb_viewed_streambuf* view_ = nullptr;
 };
 
 // Output adapter; the file variant below adds the byte-order mark.
