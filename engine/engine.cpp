@@ -72,7 +72,8 @@ yb_ybasic::yb_ybasic(std::ostream* out, std::istream* in)
       program_context(nullptr, this),
       input_context(in, this),
       file_input_context(nullptr, this),
-      data_context(nullptr, this) {
+      data_context(nullptr, this),
+      token_cache_({&functions.generation, &scalars.generation, &arrays.generation}) {
     for (int i = 0; i < operator_count; ++i) {
         operators[i].keyword = statement_definitions[i].keyword;
         operators[i].handler = statement_definitions[i].handler;
@@ -110,18 +111,6 @@ void yb_ybasic::reset() {
     scalars.clear();
     arrays.clear();
     files.clear();
-}
-
-yb_operator_entry* yb_ybasic::find_operator(yb_text_view keyword) {
-    // No two keywords share their length and first byte, so the index names
-    // the only entry a walk of the table could find; every name the token
-    // reader reads comes through here.
-    if (keyword.length >= 16 || keyword.length < 2) return nullptr;
-    const std::uint8_t slot = operator_index[keyword.length][static_cast<unsigned char>(keyword.data[0])];
-    if (slot == 0) return nullptr;
-    yb_operator_entry& entry = operators[slot - 1];
-    if (std::memcmp(entry.keyword.data, keyword.data, keyword.length) != 0) return nullptr;
-    return &entry;
 }
 
 bool yb_ybasic::set_break_mode(const char* keyword, std::int32_t before, std::int32_t after) {

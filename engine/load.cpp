@@ -1,7 +1,7 @@
-// Program loading: two passes over a program stream through the program
-// context. The first records every label at the start of a line, the second
-// gathers the items of every DATA statement into the engine's DATA text.
-// Every token passes the token reader, so lexical errors surface here.
+// Program loading: one pass over a program stream through the program
+// context records every label at the start of a line and gathers the items
+// of every DATA statement into the engine's DATA text. Every token passes the
+// token reader, so lexical errors surface here.
 #include <string>
 
 #include "engine/yb_engine.h"
@@ -12,10 +12,28 @@ namespace {
 
 bool starts_label(std::int32_t kind) { return kind == TK_INT_NUMBER || kind == TK_LABEL_NAME; }
 
-// Records every label that begins a line. A label's position is where the
-// reading of the line end before its line began, so a jump reads that line
-// end first; the first line has none and gets the start of the stream.
-void label_pass(yb_ybasic& engine, std::streampos start) {
+// The items of a DATA statement, its keyword current: the texts of its
+// tokens up to the end of its line, run together, and a line feed. The line
+// end (or the end of the text) stays current. A bad character is a load error
+// unless a REM among the items made the rest of the line a comment.
+void gather_data(yb_parse_context& context, std::string& gathered) {
+    bool comment = false;
+    for (;;) {
+        const std::int32_t kind = context.get_token();
+        if (kind == TK_END_OF_LINE || kind == TK_END_OF_TEXT) break;
+        if (kind == TK_BAD_CHAR && !comment) throw_error(err_load_syntax);
+        if (kind == TK_OPERATOR_NAME && token_is(context, "REM")) comment = true;
+        gathered.append(context.text.data, context.text.length - 1);
+    }
+    gathered.push_back('\n');
+}
+
+// One pass over the program text that records every label at the start of a
+// line and gathers the items of every DATA statement. A label's position is
+// where the reading of the line end before its line began, so a jump reads
+// that line end first; the first line has none and gets the start of the
+// stream.
+void scan_program(yb_ybasic& engine, std::streampos start, std::string& gathered) {
     yb_parse_context& context = engine.program_context;
     context.get_token();
     if (starts_label(context.kind)) {
@@ -44,39 +62,15 @@ void label_pass(yb_ybasic& engine, std::streampos start) {
                     skip_line(context);
                     continue;
                 }
-                break;
-            default:
-                break;
-        }
-        context.get_token();
-    }
-}
-
-// The texts of each DATA statement's tokens, run together, and a line feed
-// after each statement.
-void data_pass(yb_parse_context& context, std::string& gathered) {
-    for (;;) {
-        switch (context.get_token()) {
-            case TK_END_OF_TEXT:
-                return;
-            case TK_OPERATOR_NAME:
-                if (token_is(context, "REM")) {
-                    skip_line(context);
-                } else if (token_is(context, "DATA")) {
-                    for (;;) {
-                        const std::int32_t kind = context.get_token();
-                        if (kind == TK_END_OF_LINE || kind == TK_END_OF_TEXT) {
-                            gathered.push_back('\n');
-                            if (kind == TK_END_OF_TEXT) return;
-                            break;
-                        }
-                        gathered.append(context.text.data, context.text.length - 1);
-                    }
+                if (token_is(context, "DATA")) {
+                    gather_data(context, gathered);
+                    continue;
                 }
                 break;
             default:
                 break;
         }
+        context.get_token();
     }
 }
 
@@ -95,10 +89,8 @@ void yb_ybasic::load(std::istream* program) {
         explicit lookup_mode(yb_parse_context& c) : context(c) { context.keyword_lookup_only = true; }
         ~lookup_mode() { context.keyword_lookup_only = false; }
     } keywords_only(program_context);
-    label_pass(*this, start);
-    program_context.seek_to(start);
     std::string gathered;
-    data_pass(program_context, gathered);
+    scan_program(*this, start, gathered);
 
     if (data_text == nullptr)
         data_text = new std::stringstream(std::ios_base::in | std::ios_base::out | std::ios_base::binary);

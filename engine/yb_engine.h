@@ -144,6 +144,19 @@ private:
     yb_token_cache token_cache_;
 };
 
+inline yb_operator_entry* yb_ybasic::find_operator(yb_text_view keyword) {
+    // No two keywords share their length and first byte, so the index names
+    // the only entry a walk of the table could find; every name the token
+    // reader reads comes through here.
+    if (keyword.length >= 16 || keyword.length < 2) return nullptr;
+    const std::uint8_t slot = operator_index[keyword.length][static_cast<unsigned char>(keyword.data[0])];
+    if (slot == 0) return nullptr;
+    yb_operator_entry& entry = operators[slot - 1];
+    for (std::uint32_t i = 1; i < keyword.length; ++i)
+        if (entry.keyword.data[i] != keyword.data[i]) return nullptr;
+    return &entry;
+}
+
 // Fills the line before, the current line and the line after the stream's
 // position (each at most 4095 characters; any buffer may be null) and puts the
 // stream back where it was.

@@ -17,24 +17,6 @@ namespace {
 
 static_assert(sizeof(yb_cached_token) == 64, "a cache entry is one cache line");
 
-bool is_looked_up(std::int32_t kind) { return kind >= TK_FUNCTION_NAME && kind <= TK_NEW_NAME; }
-
-// The generations of the tables a lookup of this result consulted, summed:
-// each only grows, so the sum changes whenever one of them does. The
-// statement keywords never change, so a keyword's result holds for good.
-std::uint64_t lookup_stamp(const yb_ybasic& engine, std::int32_t kind) {
-    switch (kind) {
-        case TK_OPERATOR_NAME:
-            return 0;
-        case TK_FUNCTION_NAME:
-            return engine.functions.generation;
-        case TK_VARIABLE_NAME:
-            return engine.functions.generation + engine.scalars.generation;
-        default:
-            return engine.functions.generation + engine.scalars.generation + engine.arrays.generation;
-    }
-}
-
 void* found_of(const yb_parse_context& context, std::int32_t kind) {
     switch (kind) {
         case TK_OPERATOR_NAME: return context.found_operator;
@@ -43,28 +25,6 @@ void* found_of(const yb_parse_context& context, std::int32_t kind) {
         case TK_ARRAY_NAME: return context.found_array;
         default: return nullptr;
     }
-}
-
-// The found fields exactly as the lookups that led to this result left them:
-// each lookup that ran before the hit recorded null.
-void set_found(yb_parse_context& context, std::int32_t kind, void* found) {
-    context.found_operator = kind == TK_OPERATOR_NAME ? static_cast<yb_operator_entry*>(found) : nullptr;
-    if (kind == TK_OPERATOR_NAME) return;
-    context.found_function = kind == TK_FUNCTION_NAME ? static_cast<yb_api*>(found) : nullptr;
-    if (kind == TK_FUNCTION_NAME) return;
-    context.found_scalar = kind == TK_VARIABLE_NAME ? static_cast<yb_varone*>(found) : nullptr;
-    if (kind == TK_VARIABLE_NAME) return;
-    context.found_array = kind == TK_ARRAY_NAME ? static_cast<yb_vararray*>(found) : nullptr;
-}
-
-// A number token's value from its entry into the context.
-void take_literal(const yb_cached_token& entry, yb_parse_context& context) {
-    context.literal_ready = entry.literal_valid;
-    if (!entry.literal_valid) return;
-    if (entry.kind == TK_FLOAT_NUMBER)
-        std::memcpy(&context.literal_float, &entry.literal, sizeof context.literal_float);
-    else
-        std::memcpy(&context.literal_int, &entry.literal, sizeof context.literal_int);
 }
 
 }  // namespace
@@ -99,7 +59,7 @@ bool yb_token_cache::allocate() {
     return true;
 }
 
-std::int32_t yb_token_cache::get_token(yb_parse_context& context) {
+std::int32_t yb_token_cache::get_token_rest(yb_parse_context& context) {
     yb_istream& reader = context.reader;
     std::istream& s = *reader.stream;
     // Only a good stream with nothing tied to it is read and positioned
@@ -108,13 +68,15 @@ std::int32_t yb_token_cache::get_token(yb_parse_context& context) {
         return context.read_token();
     std::streambuf* const buffer = s.rdbuf();
     yb_viewed_streambuf* const view = reader.view();
+    // A viewed buffer is keyed by its viewed part, as the inline path does.
+    const void* const key = view != nullptr ? static_cast<const void*>(view) : buffer;
     const std::int64_t start = view != nullptr ? view->view_offset()
                                                : std::streamoff(buffer->pubseekoff(0, std::ios::cur, std::ios::in));
     if (start < 0) return context.read_token();
-    yb_cached_token& entry = entry_for(buffer, start);
-    if (entry.epoch != epoch_ || entry.start != start || entry.buffer != buffer) {
+    yb_cached_token& entry = entry_for(key, start);
+    if (entry.epoch != epoch_ || entry.start != start || entry.buffer != key) {
         context.read_token();
-        fill(entry, context, buffer, start);
+        fill(entry, context, key, start);
         return context.kind;
     }
 
@@ -122,18 +84,18 @@ std::int32_t yb_token_cache::get_token(yb_parse_context& context) {
     const std::int64_t end = start + entry.span;
     if (view == nullptr || !view->view_seek(end)) reader.seek(std::streampos(end));
     std::int32_t kind = entry.kind;
-    std::memcpy(context.buffer, entry.text, entry.length);
+    std::memcpy(context.buffer, entry.text, yb_cached_token::text_capacity);
     context.text = {context.buffer, entry.length};
     context.token_start = std::streampos(start);
     if (is_looked_up(kind)) {
-        if (entry.stamp == lookup_stamp(*context.engine, kind)) {
+        if (entry.stamp == stamp_for(kind)) {
             set_found(context, kind, entry.found);
         } else {
             // A table consulted has changed since: look the name up again.
             kind = look_up_name(context);
             entry.kind = static_cast<std::int8_t>(kind);
             entry.found = found_of(context, kind);
-            entry.stamp = lookup_stamp(*context.engine, kind);
+            entry.stamp = stamp_for(kind);
         }
     }
     take_literal(entry, context);
@@ -157,9 +119,11 @@ void yb_token_cache::fill(yb_cached_token& entry, yb_parse_context& context, con
     entry.span = static_cast<std::uint32_t>(end - start);
     entry.kind = static_cast<std::int8_t>(kind);
     entry.length = static_cast<std::uint8_t>(context.text.length);
-    std::memcpy(entry.text, context.text.data, context.text.length);
+    // Copied whole: the bytes after the NUL are the buffer's own, as a hit
+    // leaves them too.
+    std::memcpy(entry.text, context.text.data, yb_cached_token::text_capacity);
     entry.found = found_of(context, kind);
-    entry.stamp = is_looked_up(kind) ? lookup_stamp(*context.engine, kind) : 0;
+    entry.stamp = is_looked_up(kind) ? stamp_for(kind) : 0;
     std::int32_t int_value = 0;
     float float_value = 0.0f;
     entry.literal_valid = true;

@@ -64,6 +64,29 @@ inline void finish_text(yb_parse_context& context, std::uint32_t count) {
     throw_error(err_too_long_name);
 }
 
+// Lookups in a fixed order; each one that runs records its result.
+inline std::int32_t look_up(yb_parse_context& context) {
+    yb_ybasic* engine = context.engine;
+    const yb_text_view name = context.text;
+    if ((context.found_operator = engine->find_operator(name)) != nullptr) return TK_OPERATOR_NAME;
+    if (context.keyword_lookup_only) return TK_NEW_NAME;
+    if ((context.found_function = engine->functions.find(name)) != nullptr) return TK_FUNCTION_NAME;
+    if ((context.found_scalar = engine->scalars.find(name)) != nullptr) return TK_VARIABLE_NAME;
+    if ((context.found_array = engine->arrays.find(name)) != nullptr) return TK_ARRAY_NAME;
+    return TK_NEW_NAME;
+}
+
+// Copies a token's bytes from the view into the text buffer. A short token
+// with sixteen bytes in view is copied as one fixed block; the bytes past it
+// land after the NUL, outside the text.
+inline void copy_from_view(yb_parse_context& context, const char* p, const char* end, std::uint32_t count) {
+    if (count <= 16 && end - p >= 16)
+        std::memcpy(context.buffer, p, 16);
+    else
+        std::memcpy(context.buffer, p, count);
+    finish_text(context, count);
+}
+
 std::int32_t read_string(yb_parse_context& context, char quote) {
     yb_istream& reader = context.reader;
     char* buffer = context.buffer;
@@ -135,7 +158,7 @@ std::int32_t read_name(yb_parse_context& context, char first) {
     finish_text(context, count);
     if (!at_end && c == ':') return TK_LABEL_NAME;  // the colon stays consumed
     unget_char(reader);
-    return look_up_name(context);
+    return look_up(context);
 }
 
 // The token at the read position when it lies wholly in view of the buffer,
@@ -181,8 +204,7 @@ std::int32_t scan_in_view(yb_parse_context& context, yb_viewed_streambuf& view) 
             next = static_cast<const char*>(quote) + 1;
             const auto count = static_cast<std::uint32_t>(next - p);
             if (count > max_token_chars) return -1;
-            std::memcpy(context.buffer, p, count);
-            finish_text(context, count);
+            copy_from_view(context, p, end, count);
             kind = TK_STRING;
             break;
         }
@@ -212,14 +234,13 @@ std::int32_t scan_in_view(yb_parse_context& context, yb_viewed_streambuf& view) 
             if (next == end) return -1;
             const auto count = static_cast<std::uint32_t>(next - p);
             if (count > max_token_chars) return -1;
-            std::memcpy(context.buffer, p, count);
-            finish_text(context, count);
+            copy_from_view(context, p, end, count);
             if (kind == TK_NEW_NAME) {
                 if (*next == ':') {
                     ++next;  // the colon stays consumed
                     kind = TK_LABEL_NAME;
                 } else {
-                    kind = look_up_name(context);
+                    kind = look_up(context);
                 }
             }
             break;
@@ -232,17 +253,7 @@ std::int32_t scan_in_view(yb_parse_context& context, yb_viewed_streambuf& view) 
 
 }  // namespace
 
-std::int32_t look_up_name(yb_parse_context& context) {
-    // Lookups in a fixed order; each one that runs records its result.
-    yb_ybasic* engine = context.engine;
-    const yb_text_view name = context.text;
-    if ((context.found_operator = engine->find_operator(name)) != nullptr) return TK_OPERATOR_NAME;
-    if (context.keyword_lookup_only) return TK_NEW_NAME;
-    if ((context.found_function = engine->functions.find(name)) != nullptr) return TK_FUNCTION_NAME;
-    if ((context.found_scalar = engine->scalars.find(name)) != nullptr) return TK_VARIABLE_NAME;
-    if ((context.found_array = engine->arrays.find(name)) != nullptr) return TK_ARRAY_NAME;
-    return TK_NEW_NAME;
-}
+std::int32_t look_up_name(yb_parse_context& context) { return look_up(context); }
 
 bool is_separator(unsigned char byte) { return separators.is[byte]; }
 
@@ -309,6 +320,10 @@ std::int32_t yb_parse_context::read_token() {
             if (scanned >= 0) return kind = scanned;
         }
     }
+    return read_token_bytes();
+}
+
+std::int32_t yb_parse_context::read_token_bytes() {
     token_start = reader.tell();
 
     char c;

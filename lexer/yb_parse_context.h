@@ -116,6 +116,8 @@ public:
     std::int32_t get_token();
     // The body of get_token, for a context with a stream: reads the token's bytes.
     std::int32_t read_token();
+    // read_token's byte by byte reader, for every token not scanned in view.
+    std::int32_t read_token_bytes();
     // Clears the stream's state flags and seeks to an absolute position; -1
     // (the position of an ended stream) is its end.
     void seek_to(std::streampos position);

@@ -10,16 +10,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <ios>
 #include <memory>
 
-namespace yb_charspace {
+#include "lexer/yb_parse_context.h"
 
-class yb_parse_context;
+namespace yb_charspace {
 
 // One remembered token: 64 bytes.
 struct yb_cached_token {
-    static constexpr std::uint32_t text_capacity = 17;  // bytes, the NUL included
+    static constexpr std::uint32_t text_capacity = 16;  // bytes, the NUL included
 
     const void* buffer = nullptr;  // key: the stream buffer read
     std::int64_t start = 0;        // key: the position where the read began
@@ -34,11 +35,18 @@ struct yb_cached_token {
     char text[text_capacity] = {};
 };
 
+// The generations of the name tables a lookup may consult.
+struct yb_lookup_generations {
+    const std::uint64_t* functions = nullptr;
+    const std::uint64_t* scalars = nullptr;
+    const std::uint64_t* arrays = nullptr;
+};
+
 class yb_token_cache {
 public:
     static constexpr std::size_t default_bytes = std::size_t(1) << 20;
 
-    yb_token_cache() = default;
+    explicit yb_token_cache(const yb_lookup_generations& generations) : generations_(generations) {}
     yb_token_cache(const yb_token_cache&) = delete;
     yb_token_cache& operator=(const yb_token_cache&) = delete;
 
@@ -49,10 +57,65 @@ public:
     // Forgets every entry.
     void empty();
 
-    // get_token of a context that reads through this cache.
-    std::int32_t get_token(yb_parse_context& context);
+    // get_token of a context that reads through this cache. A token in a
+    // viewed buffer whose entry holds is handed out here; the rest is left
+    // to get_token_rest.
+    std::int32_t get_token(yb_parse_context& context) {
+        yb_istream& reader = context.reader;
+        std::istream& s = *reader.stream;
+        if (s.rdstate() != std::ios::goodbit || s.tie() != nullptr || mask_ == 0)
+            return get_token_rest(context);
+        yb_viewed_streambuf* const view = reader.view();
+        if (view == nullptr) return get_token_rest(context);
+        const std::int64_t start = view->view_offset();
+        const yb_cached_token& entry = entry_for(view, start);
+        const std::int32_t kind = entry.kind;
+        if (entry.epoch != epoch_ || entry.start != start || entry.buffer != view ||
+            (is_looked_up(kind) && entry.stamp != stamp_for(kind)) ||
+            !view->view_seek(start + entry.span))
+            return get_token_rest(context);
+        // The stream now stands after the token, good, as reading it left it.
+        std::memcpy(context.buffer, entry.text, yb_cached_token::text_capacity);
+        context.text = {context.buffer, entry.length};
+        context.token_start = std::streampos(start);
+        if (is_looked_up(kind)) set_found(context, kind, entry.found);
+        take_literal(entry, context);
+        return context.kind = kind;
+    }
 
 private:
+    static bool is_looked_up(std::int32_t kind) { return kind >= TK_FUNCTION_NAME && kind <= TK_NEW_NAME; }
+    // The generations of the tables a lookup with this result consulted,
+    // summed: each only grows, so the sum changes whenever one of them does.
+    // The statement keywords never change, so a keyword's result holds for good.
+    std::uint64_t stamp_for(std::int32_t kind) const {
+        switch (kind) {
+            case TK_OPERATOR_NAME: return 0;
+            case TK_FUNCTION_NAME: return *generations_.functions;
+            case TK_VARIABLE_NAME: return *generations_.functions + *generations_.scalars;
+            default: return *generations_.functions + *generations_.scalars + *generations_.arrays;
+        }
+    }
+    // The found fields exactly as the lookups that led to this result left
+    // them: each lookup that ran before the hit recorded null.
+    static void set_found(yb_parse_context& context, std::int32_t kind, void* found) {
+        context.found_operator = kind == TK_OPERATOR_NAME ? static_cast<yb_operator_entry*>(found) : nullptr;
+        if (kind == TK_OPERATOR_NAME) return;
+        context.found_function = kind == TK_FUNCTION_NAME ? static_cast<yb_api*>(found) : nullptr;
+        if (kind == TK_FUNCTION_NAME) return;
+        context.found_scalar = kind == TK_VARIABLE_NAME ? static_cast<yb_varone*>(found) : nullptr;
+        if (kind == TK_VARIABLE_NAME) return;
+        context.found_array = kind == TK_ARRAY_NAME ? static_cast<yb_vararray*>(found) : nullptr;
+    }
+    // A number token's value from its entry into the context.
+    static void take_literal(const yb_cached_token& entry, yb_parse_context& context) {
+        context.literal_ready = entry.literal_valid;
+        if (!entry.literal_valid) return;
+        if (entry.kind == TK_FLOAT_NUMBER)
+            std::memcpy(&context.literal_float, &entry.literal, sizeof context.literal_float);
+        else
+            std::memcpy(&context.literal_int, &entry.literal, sizeof context.literal_int);
+    }
     yb_cached_token& entry_for(const void* buffer, std::int64_t start) {
         // An odd multiplier maps any run of consecutive positions as long as
         // the table to distinct entries, so a loop's tokens do not collide.
@@ -60,9 +123,11 @@ private:
                                   (reinterpret_cast<std::uintptr_t>(buffer) >> 4);
         return entries_[key & mask_];
     }
+    std::int32_t get_token_rest(yb_parse_context& context);
     bool allocate();
     void fill(yb_cached_token& entry, yb_parse_context& context, const void* buffer, std::int64_t start);
 
+    yb_lookup_generations generations_;
     std::unique_ptr<yb_cached_token[]> entries_;
     std::size_t bytes_ = default_bytes;
     std::size_t mask_ = 0;

@@ -139,7 +139,7 @@ public:
     }
     void seek(std::streampos position) {
         std::istream& s = *stream;
-        s.clear();
+        if (s.rdstate() != std::ios::goodbit) s.clear();
         if (s.tie() != nullptr || s.rdbuf() == nullptr) {
             s.seekg(position);
             return;

@@ -119,6 +119,9 @@ TEST(load, gathers_data_items_into_one_text) {
         {{"REM DATA 1\nDATA 2\r\n"}, "2\n"},
         {{"X = 1\n"}, ""},
         {{"DATA 1", "DATA 2\n"}, "1\n2\n"},  // later streams follow earlier ones
+        // A REM among the items is an item and lets a bad character pass (it
+        // keeps the previous token's text); a label-like item is no label.
+        {{"DATA 1, REM : x\n10 DATA A:\n"}, "1,REMREMx\nA\n"},
     };
     for (const auto& c : cases) {
         engine_fixture f;
@@ -144,6 +147,8 @@ TEST(load, lexical_and_label_errors_surface_while_loading) {
         {"X = 'abc", err_missing_right_quote, 3},
         {"X = 1\nY = 1.2.3", err_float_two_points, 14},
         {"X = 0x1.2", err_hex_point, 8},
+        {"DATA 1, :\nX = 1", err_load_syntax, 9},
+        {"DATA 1\n10 DATA 2\n10 X = 1", err_duplicate_label, 19},
     };
     for (const auto& c : cases) {
         engine_fixture f;
