@@ -5,6 +5,7 @@
 #include "engine/yb_engine.h"
 #include "lexer/yb_callargs.h"
 #include "lexer/yb_parse_context.h"
+#include "values/yb_operand.h"
 
 namespace yb_charspace {
 
@@ -18,51 +19,74 @@ yb_nesting_guard::yb_nesting_guard(yb_ybasic* engine) : engine_(engine) {
 
 yb_nesting_guard::~yb_nesting_guard() { --engine_->nesting_depth; }
 
-void eval_expression(yb_parse_context& context, yb_var** result) {
-    eval_term(context, result);
+namespace {
+
+// Each level evaluates into an empty operand. Two numbers are computed here
+// with the number rules the classes use; as soon as an operand is an object
+// (a string), both go to the classes, which raise the same errors at the same
+// point. A variable's number is copied when it is read, as the clone did.
+void eval_sum(yb_parse_context& context, yb_operand& out);
+void eval_product(yb_parse_context& context, yb_operand& out);
+void eval_factor(yb_parse_context& context, yb_operand& out);
+void eval_operand_primary(yb_parse_context& context, yb_operand& out);
+
+// Applies a binary operation to `left` and `right`, leaving the result in `left`.
+template <class NumberOperation, class ValueOperation>
+void combine(yb_operand& left, yb_operand& right, NumberOperation number_operation,
+             ValueOperation value_operation) {
+    if (left.is_number() && right.is_number()) {
+        left.number = number_operation(left.number, right.number);
+        return;
+    }
+    left.make_object();
+    right.make_object();
+    combine_values(left.object.slot(), right.object, value_operation);
+}
+
+void eval_sum(yb_parse_context& context, yb_operand& out) {
+    eval_product(context, out);
     for (;;) {
         const std::int32_t op = context.kind;
         if (op != TK_PLUS && op != TK_MINUS) return;
         context.get_token();
-        yb_value_guard right;
-        eval_term(context, right.slot());
+        yb_operand right;
+        eval_product(context, right);
         if (op == TK_PLUS)
-            combine_values(result, right, [](yb_var* l, yb_var* r) { return l->add(r); });
+            combine(out, right, number_add, [](yb_var* l, yb_var* r) { return l->add(r); });
         else
-            combine_values(result, right, [](yb_var* l, yb_var* r) { return l->subtract(r); });
+            combine(out, right, number_subtract, [](yb_var* l, yb_var* r) { return l->subtract(r); });
     }
 }
 
-void eval_term(yb_parse_context& context, yb_var** result) {
-    eval_power(context, result);
+void eval_product(yb_parse_context& context, yb_operand& out) {
+    eval_factor(context, out);
     for (;;) {
         const std::int32_t op = context.kind;
         if (op != TK_MUL && op != TK_DIV) return;
         context.get_token();
-        yb_value_guard right;
-        eval_power(context, right.slot());
+        yb_operand right;
+        eval_factor(context, right);
         if (op == TK_MUL) {
-            combine_values(result, right, [](yb_var* l, yb_var* r) { return l->mul(r); });
+            combine(out, right, number_mul, [](yb_var* l, yb_var* r) { return l->mul(r); });
         } else {
             // Tested before the division, so int and float zero fail alike and
             // a string divisor fails here whatever the dividend.
-            if (right->is_zero()) throw_error(err_divide_by_zero);
-            combine_values(result, right, [](yb_var* l, yb_var* r) { return l->div(r); });
+            if (right.is_number() ? number_is_zero(right.number) : right.object->is_zero())
+                throw_error(err_divide_by_zero);
+            combine(out, right, number_div, [](yb_var* l, yb_var* r) { return l->div(r); });
         }
     }
 }
 
-void eval_power(yb_parse_context& context, yb_var** result) {
-    eval_primary(context, result);
+void eval_factor(yb_parse_context& context, yb_operand& out) {
+    eval_operand_primary(context, out);
     while (context.kind == TK_POW) {
         context.get_token();
-        yb_value_guard right;
-        eval_primary(context, right.slot());
-        combine_values(result, right, [](yb_var* l, yb_var* r) { return l->pow(r); });
+        yb_operand right;
+        eval_operand_primary(context, right);
+        combine(out, right, number_pow, [](yb_var* l, yb_var* r) { return l->pow(r); });
     }
 }
-
-namespace {
 
 // A string literal's value: the token text between its quotes.
 yb_var* string_literal(const yb_text_view& text) {
@@ -82,56 +106,57 @@ void call_function(yb_parse_context& context, yb_var** result) {
     context.get_token();
 }
 
-}  // namespace
-
-void eval_primary(yb_parse_context& context, yb_var** result) {
-    if (*result != nullptr) throw_error(err_slot_not_clear_primary);
+void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
     switch (context.kind) {
         case TK_PLUS: {
             // Unary plus takes a whole sum: 2*+3-1 is 2*(3-1).
             yb_nesting_guard nesting(context.engine);
             context.get_token();
-            eval_expression(context, result);
+            eval_sum(context, out);
             return;
         }
         case TK_MINUS: {
             // Unary minus binds looser than "^": -2^2 is -(2^2).
             yb_nesting_guard nesting(context.engine);
             context.get_token();
-            eval_power(context, result);
-            (*result)->negate();
+            eval_factor(context, out);
+            if (out.is_number())
+                out.number = number_negate(out.number);
+            else
+                out.object->negate();
             return;
         }
         case TK_LPAREN: {
             yb_nesting_guard nesting(context.engine);
             context.get_token();
-            eval_expression(context, result);
+            eval_sum(context, out);
             if (context.kind != TK_RPAREN) throw_error(err_missing_rparen);
             context.get_token();
             return;
         }
         case TK_STRING:
-            store_value(result, string_literal(context.text));
+            out.object.value = string_literal(context.text);
             break;
         case TK_INT_NUMBER:
-            store_value(result, context.literal_ready ? new yb_int(context.literal_int)
-                                                      : new yb_int(context.text.data));
+            out.number = int_number(context.literal_ready ? context.literal_int : read_int(context.text.data));
             break;
         case TK_HEX_NUMBER:
-            store_value(result, new yb_int(context.literal_ready ? context.literal_int
-                                                                 : hex_to_int(context.text.data)));
+            out.number = int_number(context.literal_ready ? context.literal_int : hex_to_int(context.text.data));
             break;
         case TK_FLOAT_NUMBER:
-            store_value(result, context.literal_ready ? new yb_float(context.literal_float)
-                                                      : new yb_float(context.text.data));
+            out.number =
+                float_number(context.literal_ready ? context.literal_float : read_float(context.text.data));
             break;
-        case TK_FUNCTION_NAME:
-            call_function(context, result);
+        case TK_FUNCTION_NAME: {
+            yb_value_guard result;
+            call_function(context, result.slot());
+            out.take(result.release());
             return;
+        }
         case TK_VARIABLE_NAME:
         case TK_ARRAY_NAME: {
-            yb_varbase* variable = context.find_variable();
-            store_value(result, (*variable->value_slot())->clone());
+            yb_var* value = *context.find_variable()->value_slot();
+            if (!value_number(value, out.number)) out.object.value = value->clone();
             break;
         }
         case TK_NEW_NAME:
@@ -141,6 +166,36 @@ void eval_primary(yb_parse_context& context, yb_var** result) {
             throw_error(err_missing_primary);
     }
     context.get_token();
+}
+
+// The slot form of a level: a filled slot is an internal fault raised before
+// anything is read; the value is stored when the level has been evaluated.
+template <class Level>
+void eval_into_slot(yb_parse_context& context, yb_var** result, Level level) {
+    if (*result != nullptr) throw_error(err_slot_not_clear_primary);
+    yb_operand value;
+    level(context, value);
+    store_value(result, value.release());
+}
+
+}  // namespace
+
+void eval_operand(yb_parse_context& context, yb_operand& out) { eval_sum(context, out); }
+
+void eval_expression(yb_parse_context& context, yb_var** result) {
+    eval_into_slot(context, result, eval_sum);
+}
+
+void eval_term(yb_parse_context& context, yb_var** result) {
+    eval_into_slot(context, result, eval_product);
+}
+
+void eval_power(yb_parse_context& context, yb_var** result) {
+    eval_into_slot(context, result, eval_factor);
+}
+
+void eval_primary(yb_parse_context& context, yb_var** result) {
+    eval_into_slot(context, result, eval_operand_primary);
 }
 
 }  // namespace yb_charspace

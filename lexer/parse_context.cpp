@@ -5,6 +5,7 @@
 
 #include "engine/yb_engine.h"
 #include "lexer/yb_parse_context.h"
+#include "values/yb_operand.h"
 
 namespace yb_charspace {
 
@@ -44,9 +45,9 @@ yb_varbase* yb_parse_context::get_variable() {
 void yb_parse_context::parse_assignment(yb_var** slot) {
     if (get_token() != TK_EQUAL) throw_error(err_missing_equal);
     get_token();
-    yb_value_guard value;
-    eval_expression(*this, value.slot());
-    (*slot)->assign(value.value);
+    yb_operand value;
+    eval_operand(*this, value);
+    assign_operand(slot, value);
 }
 
 }  // namespace yb_charspace

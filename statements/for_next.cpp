@@ -23,6 +23,13 @@ yb_forfor::~yb_forfor() {
 }
 
 void increment_counter(yb_forfor& record, yb_var** slot) {
+    // Two numbers: the sum assigned in place, as the classes would do it.
+    yb_number step_number;
+    yb_number counter_number;
+    if (value_number(record.step, step_number) && value_number(*slot, counter_number)) {
+        assign_number(*slot, number_add(counter_number, step_number));
+        return;
+    }
     yb_value_guard sum(record.step->clone());
     yb_value_guard counter((*slot)->clone());
     combine_values(counter.slot(), sum, [](yb_var* left, yb_var* right) { return left->add(right); });
@@ -93,7 +100,7 @@ void yb_parse_context::op_for() {
     yb_forfor* loop = record.release();
     delete displaced;
 
-    if ((*slot)->compare(loop->limit, loop->relation)) return;
+    if (compare_values(*slot, loop->limit, loop->relation)) return;
     skip_to_next(*this, key);
 }
 
@@ -107,7 +114,7 @@ void yb_parse_context::op_next() {
     if (loop == nullptr) throw_error(err_for_not_found);
     yb_var** slot = counter->value_slot();
     increment_counter(*loop, slot);
-    if ((*slot)->compare(loop->limit, loop->relation)) jump_to(*this, *loop);
+    if (compare_values(*slot, loop->limit, loop->relation)) jump_to(*this, *loop);
     get_token();
 }
 

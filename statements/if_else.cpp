@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/yb_engine.h"
+#include "values/yb_operand.h"
 
 namespace yb_charspace {
 
@@ -48,17 +49,17 @@ std::int32_t read_relation(yb_parse_context& context) {
 
 void yb_parse_context::op_if() {
     get_token();
-    yb_value_guard left;
-    eval_expression(*this, left.slot());
+    yb_operand left;
+    eval_operand(*this, left);
     std::int32_t relation = read_relation(*this);
-    yb_value_guard right;
-    eval_expression(*this, right.slot());
+    yb_operand right;
+    eval_operand(*this, right);
     if (!token_is(*this, "THEN")) throw_error(err_missing_then);
 
     // THEN at the end of its line opens a block; anything else on the line is
     // the then-statement of the line form.
     bool block_form = get_token() == TK_END_OF_LINE;
-    bool holds = left->compare(right.value, relation);
+    bool holds = compare_operands(left, right, relation);
     if (holds) return;
     if (block_form)
         skip_block(*this, "ELSE", "ENDIF");

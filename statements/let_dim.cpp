@@ -4,6 +4,7 @@
 
 #include "engine/yb_engine.h"
 #include "lexer/yb_parse_context.h"
+#include "values/yb_operand.h"
 
 namespace yb_charspace {
 
@@ -18,11 +19,9 @@ constexpr std::uint32_t max_dimensions = 20;
 void yb_parse_context::op_let() { get_token(); }
 
 std::int32_t eval_int(yb_parse_context& context) {
-    yb_value_guard value;
-    eval_expression(context, value.slot());
-    std::int32_t result = 0;
-    value->get_int(result);
-    return result;
+    yb_operand value;
+    eval_operand(context, value);
+    return operand_int(value);
 }
 
 void read_index_list(yb_parse_context& context, yb_index_vector& vector) {

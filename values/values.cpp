@@ -26,48 +26,6 @@ yb_int* as_int(yb_var* v) { return static_cast<yb_int*>(v); }
 yb_float* as_float(yb_var* v) { return static_cast<yb_float*>(v); }
 yb_str* as_str(yb_var* v) { return static_cast<yb_str*>(v); }
 
-// 32-bit two's-complement arithmetic: computed in unsigned, so it wraps.
-std::int32_t wrap(std::uint32_t bits) { return static_cast<std::int32_t>(bits); }
-std::int32_t int_add(std::int32_t a, std::int32_t b) {
-    return wrap(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-std::int32_t int_subtract(std::int32_t a, std::int32_t b) {
-    return wrap(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
-std::int32_t int_mul(std::int32_t a, std::int32_t b) {
-    return wrap(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
-}
-std::int32_t int_div(std::int32_t a, std::int32_t b) {
-    // The evaluator tests for a zero divisor first; this keeps the operation
-    // defined for any other caller.
-    if (b == 0) throw_error(err_divide_by_zero);
-    if (b == -1) return wrap(0u - static_cast<std::uint32_t>(a));  // INT_MIN / -1 wraps to INT_MIN
-    return a / b;
-}
-// The power of two ints: computed in double, rounded to float, then truncated.
-std::int32_t int_pow(std::int32_t a, std::int32_t b) {
-    float rounded = static_cast<float>(std::pow(static_cast<double>(a), static_cast<double>(b)));
-    return float_to_int(rounded);
-}
-
-float to_float(double v) { return static_cast<float>(v); }
-
-// Numeric relations on the exact values; every relation with a NaN is false
-// except "<>".
-template <class T>
-bool relate(T a, T b, std::int32_t relation) {
-    switch (relation) {
-        case rel_less: return a < b;
-        case rel_greater: return a > b;
-        case rel_equal: return a == b;
-        case rel_less_equal: return a <= b;
-        case rel_greater_equal: return a >= b;
-        case rel_not_equal: return !(a == b);
-        default: break;
-    }
-    throw_error(err_incompatible_operand);
-}
-
 std::uint32_t chars_of(const yb_text_store& text) { return text.length ? text.length - 1 : 0; }
 
 // Byte order, unsigned, a proper prefix first: negative when l comes first.
@@ -98,6 +56,8 @@ void require_output(yb_stream_base* out) {
 }
 
 }  // namespace
+
+void throw_bad_relation() { throw_error(err_incompatible_operand); }
 
 // --- allocation of number values -------------------------------------------------
 
@@ -184,7 +144,7 @@ yb_var::~yb_var() = default;
 
 // --- yb_int: the object is the right operand (or the assigned value) -----------
 
-yb_int::yb_int(const char* number_text) : value(read_int(number_text)) {}
+yb_int::yb_int(const char* number_text) : yb_var(type_int), value(read_int(number_text)) {}
 yb_int::~yb_int() = default;
 
 yb_var* yb_int::add_str(yb_var*) { throw_error(err_arithmetic_string); }
@@ -193,7 +153,7 @@ yb_var* yb_int::add_int(yb_var* left) {
     return left;
 }
 yb_var* yb_int::add_float(yb_var* left) {
-    as_float(left)->value = to_float(double(as_float(left)->value) + double(value));
+    as_float(left)->value = float_add(as_float(left)->value, value);
     return left;
 }
 yb_var* yb_int::add(yb_var* right) { return right->add_int(this); }
@@ -204,7 +164,7 @@ yb_var* yb_int::subtract_int(yb_var* left) {
     return left;
 }
 yb_var* yb_int::subtract_float(yb_var* left) {
-    as_float(left)->value = to_float(double(as_float(left)->value) - double(value));
+    as_float(left)->value = float_subtract(as_float(left)->value, value);
     return left;
 }
 yb_var* yb_int::subtract(yb_var* right) { return right->subtract_int(this); }
@@ -215,7 +175,7 @@ yb_var* yb_int::mul_int(yb_var* left) {
     return left;
 }
 yb_var* yb_int::mul_float(yb_var* left) {
-    as_float(left)->value = to_float(double(as_float(left)->value) * double(value));
+    as_float(left)->value = float_mul(as_float(left)->value, value);
     return left;
 }
 yb_var* yb_int::mul(yb_var* right) { return right->mul_int(this); }
@@ -226,7 +186,7 @@ yb_var* yb_int::div_int(yb_var* left) {
     return left;
 }
 yb_var* yb_int::div_float(yb_var* left) {
-    as_float(left)->value = to_float(double(as_float(left)->value) / double(value));
+    as_float(left)->value = float_div(as_float(left)->value, value);
     return left;
 }
 yb_var* yb_int::div(yb_var* right) { return right->div_int(this); }
@@ -237,7 +197,7 @@ yb_var* yb_int::pow_int(yb_var* left) {
     return left;
 }
 yb_var* yb_int::pow_float(yb_var* left) {
-    as_float(left)->value = to_float(std::pow(double(as_float(left)->value), double(value)));
+    as_float(left)->value = float_pow(as_float(left)->value, value);
     return left;
 }
 yb_var* yb_int::pow(yb_var* right) { return right->pow_int(this); }
@@ -248,7 +208,7 @@ yb_var* yb_int::assign_int(yb_var* target) {
     return target;
 }
 yb_var* yb_int::assign_float(yb_var* target) {
-    as_float(target)->value = static_cast<float>(value);
+    as_float(target)->value = int_to_float(value);
     return target;
 }
 yb_var* yb_int::assign(yb_var* v) { return v->assign_int(this); }
@@ -263,7 +223,7 @@ bool yb_int::compare_float(yb_var* left, std::int32_t relation) {
 bool yb_int::compare(yb_var* right, std::int32_t relation) { return right->compare_int(this, relation); }
 
 yb_var* yb_int::negate() {
-    value = int_subtract(0, value);
+    value = int_negate(value);
     return this;
 }
 bool yb_int::is_zero() { return value == 0; }
@@ -280,66 +240,66 @@ void yb_int::add_to_callargs(yb_callargs* args, std::int32_t position) {
 }
 void yb_int::get_str(const char*&) { throw_error(err_cast_int_to_string); }
 void yb_int::get_int(std::int32_t& out) { out = value; }
-void yb_int::get_float(float& out) { out = static_cast<float>(value); }
+void yb_int::get_float(float& out) { out = int_to_float(value); }
 std::uint32_t yb_int::size() { return 4; }
 
 // --- yb_float -----------------------------------------------------------------
 
-yb_float::yb_float(const char* number_text) : value(read_float(number_text)) {}
+yb_float::yb_float(const char* number_text) : yb_var(type_float), value(read_float(number_text)) {}
 yb_float::~yb_float() = default;
 
 // An int left operand with a float right one: the float (this) takes the result.
 yb_var* yb_float::add_str(yb_var*) { throw_error(err_arithmetic_string); }
 yb_var* yb_float::add_int(yb_var* left) {
-    value = to_float(double(as_int(left)->value) + double(value));
+    value = float_add(as_int(left)->value, value);
     return this;
 }
 yb_var* yb_float::add_float(yb_var* left) {
-    as_float(left)->value = to_float(double(as_float(left)->value) + double(value));
+    as_float(left)->value = float_add(as_float(left)->value, value);
     return left;
 }
 yb_var* yb_float::add(yb_var* right) { return right->add_float(this); }
 
 yb_var* yb_float::subtract_str(yb_var*) { throw_error(err_arithmetic_string); }
 yb_var* yb_float::subtract_int(yb_var* left) {
-    value = to_float(double(as_int(left)->value) - double(value));
+    value = float_subtract(as_int(left)->value, value);
     return this;
 }
 yb_var* yb_float::subtract_float(yb_var* left) {
-    as_float(left)->value = to_float(double(as_float(left)->value) - double(value));
+    as_float(left)->value = float_subtract(as_float(left)->value, value);
     return left;
 }
 yb_var* yb_float::subtract(yb_var* right) { return right->subtract_float(this); }
 
 yb_var* yb_float::mul_str(yb_var*) { throw_error(err_arithmetic_string); }
 yb_var* yb_float::mul_int(yb_var* left) {
-    value = to_float(double(as_int(left)->value) * double(value));
+    value = float_mul(as_int(left)->value, value);
     return this;
 }
 yb_var* yb_float::mul_float(yb_var* left) {
-    as_float(left)->value = to_float(double(as_float(left)->value) * double(value));
+    as_float(left)->value = float_mul(as_float(left)->value, value);
     return left;
 }
 yb_var* yb_float::mul(yb_var* right) { return right->mul_float(this); }
 
 yb_var* yb_float::div_str(yb_var*) { throw_error(err_arithmetic_string); }
 yb_var* yb_float::div_int(yb_var* left) {
-    value = to_float(double(as_int(left)->value) / double(value));
+    value = float_div(as_int(left)->value, value);
     return this;
 }
 yb_var* yb_float::div_float(yb_var* left) {
-    as_float(left)->value = to_float(double(as_float(left)->value) / double(value));
+    as_float(left)->value = float_div(as_float(left)->value, value);
     return left;
 }
 yb_var* yb_float::div(yb_var* right) { return right->div_float(this); }
 
 yb_var* yb_float::pow_str(yb_var*) { throw_error(err_arithmetic_string); }
 yb_var* yb_float::pow_int(yb_var* left) {
-    value = to_float(std::pow(double(as_int(left)->value), double(value)));
+    value = float_pow(as_int(left)->value, value);
     return this;
 }
 yb_var* yb_float::pow_float(yb_var* left) {
-    as_float(left)->value = to_float(std::pow(double(as_float(left)->value), double(value)));
+    as_float(left)->value = float_pow(as_float(left)->value, value);
     return left;
 }
 yb_var* yb_float::pow(yb_var* right) { return right->pow_float(this); }

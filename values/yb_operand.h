@@ -1,0 +1,74 @@
+// An evaluated operand: a number held by value while no string is involved,
+// or an owned value object. The evaluator computes numbers directly and hands
+// everything else to the value classes.
+#ifndef YBASIC_VALUES_YB_OPERAND_H
+#define YBASIC_VALUES_YB_OPERAND_H
+
+#include "values/yb_values.h"
+
+namespace yb_charspace {
+
+class yb_parse_context;
+
+class yb_operand {
+public:
+    yb_number number = {false, 0, 0.0f};
+    // Set: the operand is this object (a string, or a class without a
+    // direct path); empty: it is `number`.
+    yb_value_guard object;
+
+    yb_operand() = default;
+    yb_operand(const yb_operand&) = delete;
+    yb_operand& operator=(const yb_operand&) = delete;
+
+    bool is_number() const { return object.value == nullptr; }
+    // Gives a number its value object, so the classes can take it.
+    void make_object() {
+        if (object.value == nullptr) object.value = new_number_value(number);
+    }
+    // The operand as a value object the caller owns.
+    yb_var* release() {
+        make_object();
+        return object.release();
+    }
+    // Takes ownership of a value object; a number class is held by value.
+    void take(yb_var* value) {
+        if (value_number(value, number)) {
+            delete value;
+            return;
+        }
+        object.value = value;
+    }
+};
+
+// Evaluates an expression from the current token into an empty operand and
+// leaves the first token after it current, as eval_expression does.
+void eval_operand(yb_parse_context& context, yb_operand& out);
+
+// The operand as an int: floats truncate, a string raises error 76.
+inline std::int32_t operand_int(yb_operand& value) {
+    if (value.is_number()) return number_to_int(value.number);
+    std::int32_t result = 0;
+    value.object->get_int(result);
+    return result;
+}
+
+// left->compare(right, relation), directly for two numbers.
+inline bool compare_operands(yb_operand& left, yb_operand& right, std::int32_t relation) {
+    if (left.is_number() && right.is_number()) return number_relate(left.number, right.number, relation);
+    left.make_object();
+    right.make_object();
+    return left.object->compare(right.object.value, relation);
+}
+
+// (*slot)->assign(value): a number into a number target in place.
+inline void assign_operand(yb_var** slot, yb_operand& value) {
+    yb_var* target = *slot;
+    if (value.is_number() && assign_number(target, value.number)) return;
+    value.make_object();
+    target->assign(value.object.value);
+}
+
+}  // namespace yb_charspace
+
+#endif
