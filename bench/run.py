@@ -5,7 +5,8 @@ Measures the console `ybasic` side by side with two other BASIC interpreters
 (brandy, a tokenizing BBC BASIC, and bwbasic, a classic line interpreter) and
 with Lua 5.4 and Python 3 as reference points, then adds scale figures of
 ybasic alone: load throughput, peak memory on a large program and the cost of a
-GOTO in a program with many labels.
+GOTO in a program with many labels. A second ybasic console, built with its
+token cache off (build-nocache/), runs the same programs for the cache's gain.
 
 Time per iteration is the slope between two loop counts, so start-up and
 loading cancel out; each point is the median of several runs, and the runs of
@@ -54,6 +55,11 @@ def ybasic_program_output(text):
 # the counters and 1.5 N - 1 are exact. The others count in doubles or integers.
 FLOAT_LOOP_CAP = 8_000_000
 LOOP_CAP = 100_000_000
+
+# the two ybasic consoles: the default build and the one whose token cache is off
+YBASIC_NAMES = ("ybasic", "ybasic-nocache")
+ALL_INTERPRETERS = ("ybasic", "ybasic-nocache", "brandy", "bwbasic", "lua", "python")
+TOKEN_CACHE_MB = 1.048576       # the default token cache, 1 MiB, in MB of 10^6 bytes
 
 
 # ----------------------------------------------------------------------------
@@ -112,7 +118,7 @@ class Benchmark:
         return os.path.join(PROGRAM_DIR, "%s.%s" % (self.name, interp.ext))
 
     def limit(self, interp):
-        return self.ybasic_max_n if interp.name == "ybasic" else self.max_n
+        return self.ybasic_max_n if interp.name in YBASIC_NAMES else self.max_n
 
 
 def _bm_a(n):
@@ -159,6 +165,7 @@ class Interpreter:
         self.output_file = output_file  # checks are written to a file, not stdout
         self.program_output = program_output or (lambda text: text)
         self.available = True
+        self.shown = True           # has a column in the tables (even when unavailable)
         self.note = ""
         self.version = ""
 
@@ -188,15 +195,62 @@ def apt_install(commands, log):
     return ""
 
 
-def cmake_build_type(build_dir):
+def cmake_cache_value(build_dir, name):
     try:
         with open(os.path.join(build_dir, "CMakeCache.txt")) as f:
             for line in f:
-                if line.startswith("CMAKE_BUILD_TYPE:"):
+                if line.startswith(name + ":"):
                     return line.split("=", 1)[1].strip()
     except OSError:
         pass
-    return ""
+    return None
+
+
+def cmake_build_type(build_dir):
+    return cmake_cache_value(build_dir, "CMAKE_BUILD_TYPE") or ""
+
+
+# The cache-off console: a Release build whose engines all start with the token cache off.
+NOCACHE_OPTION = ("YBASIC_TOKEN_CACHE_DEFAULT", "0")
+
+
+def build_console(build_dir, defines, what, log):
+    """Configures build_dir as a Release build if needed and builds ybasic_console there;
+    returns (path or None, note). The defines are passed on every run, so an existing
+    folder gets them too."""
+    path = os.path.join(build_dir, "ybasic")
+    flags = ["-D%s=%s" % d for d in defines]
+    try:
+        if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
+            log("configuring the Release build in %s" % build_dir)
+            gen = ["-G", "Ninja"] if shutil.which("ninja") else []
+            subprocess.run(["cmake", "-S", REPO_DIR, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release"]
+                           + flags + gen, stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT, check=True)
+        elif flags:
+            subprocess.run(["cmake", "-S", REPO_DIR, "-B", build_dir] + flags,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT, check=True)
+        log("building ybasic_console in %s" % build_dir)
+        subprocess.run(["cmake", "--build", build_dir, "--target", "ybasic_console"],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT, check=True)
+    except (subprocess.SubprocessError, OSError) as exc:
+        return None, "the build of %s failed (%s)" % (what, exc)
+    return path, ""
+
+
+def check_console(path, build_dir, defines=()):
+    """(path or None, note) for a built console: warns about a build that is not Release
+    or lacks the wanted options."""
+    if not os.access(path, os.X_OK):
+        return None, "%s does not exist" % path
+    warnings = []
+    build_type = cmake_build_type(build_dir)
+    if build_type != "Release":
+        warnings.append("%s is a %s build, not Release" % (path, build_type or "unknown"))
+    for name, value in defines:
+        got = cmake_cache_value(build_dir, name)
+        if got != value:
+            warnings.append("%s was built with %s=%s, not %s" % (path, name, got or "(unset)", value))
+    return path, ("warning: " + "; ".join(warnings)) if warnings else ""
 
 
 def prepare_ybasic(args, log):
@@ -205,30 +259,36 @@ def prepare_ybasic(args, log):
         path = os.path.abspath(args.ybasic)
         return (path, "") if os.access(path, os.X_OK) else (None, "%s is not an executable" % path)
     build_dir = os.path.join(REPO_DIR, "build")
-    path = os.path.join(build_dir, "ybasic")
     if not args.no_build:
-        try:
-            if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
-                log("configuring the Release build in %s" % build_dir)
-                gen = ["-G", "Ninja"] if shutil.which("ninja") else []
-                subprocess.run(["cmake", "-S", REPO_DIR, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release"] + gen,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT, check=True)
-            log("building ybasic_console")
-            subprocess.run(["cmake", "--build", build_dir, "--target", "ybasic_console"],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT, check=True)
-        except (subprocess.SubprocessError, OSError) as exc:
-            return None, "the build of ybasic failed (%s)" % exc
-    if not os.access(path, os.X_OK):
-        return None, "%s does not exist" % path
-    build_type = cmake_build_type(build_dir)
-    if build_type != "Release":
-        return path, "warning: %s is a %s build, not Release" % (path, build_type or "unknown")
-    return path, ""
+        path, note = build_console(build_dir, [], "ybasic", log)
+        if path is None:
+            return None, note
+    return check_console(os.path.join(build_dir, "ybasic"), build_dir)
+
+
+def prepare_ybasic_nocache(args, log):
+    """Finds or builds the cache-off console in build-nocache/; returns (path or None, note,
+    shown). With --ybasic but no --ybasic-nocache it is left out of the tables (shown False)."""
+    if args.ybasic_nocache:
+        path = os.path.abspath(args.ybasic_nocache)
+        if os.access(path, os.X_OK):
+            return path, "", True
+        return None, "%s is not an executable" % path, True
+    if args.ybasic:
+        return None, ("no --ybasic-nocache was given with --ybasic, so its column is left out"), False
+    build_dir = os.path.join(REPO_DIR, "build-nocache")
+    if not args.no_build:
+        path, note = build_console(build_dir, [NOCACHE_OPTION], "the cache-off ybasic", log)
+        if path is None:
+            return None, note, True
+    path, note = check_console(os.path.join(build_dir, "ybasic"), build_dir, [NOCACHE_OPTION])
+    return path, note, True
 
 
 def make_interpreters(args, log):
     interps = [
         Interpreter("ybasic", "ybasic", "bas", [], program_output=ybasic_program_output),
+        Interpreter("ybasic-nocache", "ybasic, cache off", "bas", [], program_output=ybasic_program_output),
         Interpreter("brandy", "brandy", "bbc", ["brandy", "-quit"],
                     env={"SDL_VIDEODRIVER": "dummy"}, output_file=True),
         Interpreter("bwbasic", "bwbasic", "bwb", ["bwbasic"]),
@@ -237,6 +297,9 @@ def make_interpreters(args, log):
         Interpreter("python", "Python 3", "py", [sys.executable, "-I", "-S"]),
     ]
     wanted = set(args.interp.split(",")) if args.interp else None
+    unknown = sorted(wanted - set(ALL_INTERPRETERS)) if wanted else []
+    if unknown:
+        sys.exit("unknown interpreter: %s (known: %s)" % (", ".join(unknown), ",".join(ALL_INTERPRETERS)))
     install_note = ""
     if not args.no_install:
         needed = [i.argv[0] for i in interps
@@ -255,6 +318,19 @@ def make_interpreters(args, log):
             else:
                 it.argv = [path]
             continue
+        if it.name == "ybasic-nocache" and args.scale_only:
+            it.available = False        # the scale figures are of the default console only
+            it.note = "not selected"
+            continue
+        if it.name == "ybasic-nocache":
+            path, note, shown = prepare_ybasic_nocache(args, log)
+            it.note = note
+            it.shown = shown
+            if path is None:
+                it.available = False
+            else:
+                it.argv = [path]
+            continue
         exe = shutil.which(it.argv[0])
         if exe is None:
             it.available = False
@@ -263,6 +339,7 @@ def make_interpreters(args, log):
             it.argv[0] = exe
     versions = {
         "ybasic": ([], r"\n(\S*ybasic[^\n]*)"),
+        "ybasic-nocache": ([], r"\n(\S*ybasic[^\n]*)"),
         "brandy": (["-version"], r"(Matrix Brandy[^\n]*?\d[\d.]+)"),
         "bwbasic": (None, r"(version [^\n]+)"),
         "lua": (["-v"], r"(Lua [\d.]+)"),
@@ -510,6 +587,10 @@ def ratio(a, b):
     return a / b
 
 
+# the per-benchmark ratios, each with its geometric mean
+RATIOS = ("ybasic_over_brandy", "bwbasic_over_ybasic", "ybasic_over_python", "nocache_over_ybasic")
+
+
 def summarize(benches, interps, results):
     def ns(b, i):
         r = results.get((b, i))
@@ -521,13 +602,15 @@ def summarize(benches, interps, results):
                "ns": {i.name: ns(b.name, i.name) for i in interps}}
         row["ybasic_over_brandy"] = ratio(row["ns"].get("ybasic"), row["ns"].get("brandy"))
         row["bwbasic_over_ybasic"] = ratio(row["ns"].get("bwbasic"), row["ns"].get("ybasic"))
+        row["ybasic_over_python"] = ratio(row["ns"].get("ybasic"), row["ns"].get("python"))
+        row["nocache_over_ybasic"] = ratio(row["ns"].get("ybasic-nocache"), row["ns"].get("ybasic"))
         rows.append(row)
     core = [r for r in rows if r["in_geomean"]]
     geo = {"ns": {}, "partial": len(core) < sum(1 for b in BENCHMARKS if b.in_geomean)}
     for i in interps:
         vals = [r["ns"][i.name] for r in core]
         geo["ns"][i.name] = geomean(vals) if core and all(v is not None and v > 0 for v in vals) else None
-    for k in ("ybasic_over_brandy", "bwbasic_over_ybasic"):
+    for k in RATIOS:
         vals = [r[k] for r in core]
         geo[k] = geomean(vals) if core and all(v is not None for v in vals) else None
     return rows, geo
@@ -723,16 +806,27 @@ def verdict(ok):
     return "met" if ok else "MISSED"
 
 
+RATIO_TARGETS = 4       # the first entries of targets(): the geometric means of the comparison
+
+
 def targets(geo, scale):
+    """(name, wanted, measured, verdict) of every target; the ratio targets come first.
+    The stretch targets only say met or missed; no target changes the exit status."""
     t = []
     # the ratio targets are about all nine benchmarks; a partial run says nothing on them
     full = not geo.get("partial")
     yb = geo.get("ybasic_over_brandy") if full else None
-    t.append(("ybasic / brandy, geometric mean of BM1-BM8 and the sieve", "at most 3.0",
-              fmt_ratio(yb), verdict(None if yb is None else yb <= 3.0)))
+    py = geo.get("ybasic_over_python") if full else None
     bw = geo.get("bwbasic_over_ybasic") if full else None
-    t.append(("bwbasic / ybasic, geometric mean of BM1-BM8 and the sieve", "at least 20",
-              fmt_ratio(bw), verdict(None if bw is None else bw >= 20.0)))
+    means = "geometric mean of BM1-BM8 and the sieve"
+    t.append(("ybasic / brandy, %s" % means, "at most 2.0",
+              fmt_ratio(yb), verdict(None if yb is None else yb <= 2.0)))
+    t.append(("bwbasic / ybasic, %s" % means, "at least 40",
+              fmt_ratio(bw), verdict(None if bw is None else bw >= 40.0)))
+    t.append(("ybasic / brandy, %s (stretch)" % means, "at most 1.0",
+              fmt_ratio(yb), verdict(None if yb is None else yb <= 1.0)))
+    t.append(("ybasic / Python 3, %s (stretch)" % means, "at most 1.0",
+              fmt_ratio(py), verdict(None if py is None else py <= 1.0)))
     if scale is not None:
         rss = scale.get("rss")
         if rss:
@@ -740,13 +834,15 @@ def targets(geo, scale):
             t.append(("peak RSS, %.0f MB program" % rss["big"]["program_mb"], "under 32 MB",
                       "%.1f MB" % big, verdict(big < 32.0)))
             t.append(("peak RSS growth, %.0f MB program over %.0f MB program"
-                      % (rss["big"]["program_mb"], rss["small"]["program_mb"]), "at most 2 MB",
-                      "%.2f MB" % rss["difference_mb"], verdict(rss["difference_mb"] <= 2.0)))
+                      % (rss["big"]["program_mb"], rss["small"]["program_mb"]),
+                      "at most %.2f MB (2 MB + the 1 MiB cache)" % (2.0 + TOKEN_CACHE_MB),
+                      "%.2f MB" % rss["difference_mb"],
+                      verdict(rss["difference_mb"] <= 2.0 + TOKEN_CACHE_MB)))
         load = scale.get("load")
         if load:
             v = load["mb_per_s"]
-            t.append(("load throughput, %.0f MB program" % load["program_mb"], "at least 100 MB/s",
-                      "-" if v is None else "%.1f MB/s" % v, verdict(None if v is None else v >= 100.0)))
+            t.append(("load throughput, %.0f MB program" % load["program_mb"], "at least 150 MB/s",
+                      "-" if v is None else "%.1f MB/s" % v, verdict(None if v is None else v >= 150.0)))
         g = scale.get("goto")
         if g:
             v = g.get("ratio")
@@ -755,7 +851,8 @@ def targets(geo, scale):
     return t
 
 
-def markdown(meta, benches, interps, rows, geo, results, failures, scale, notes, with_times=True):
+def markdown(meta, benches, interps, rows, geo, results, failures, scale, notes, with_times=True,
+             cache_note=""):
     L = []
     L.append("# ybasic benchmark results")
     L.append("")
@@ -767,7 +864,7 @@ def markdown(meta, benches, interps, rows, geo, results, failures, scale, notes,
         L.append("Source tree: commit %s." % meta["source"])
     L.append("")
     if with_times:
-        time_table(L, interps, rows, geo, results, failures)
+        time_table(L, interps, rows, geo, results, failures, cache_note)
     if scale is not None:
         scale_table(L, scale)
     L.append("## Targets")
@@ -781,7 +878,7 @@ def markdown(meta, benches, interps, rows, geo, results, failures, scale, notes,
     L.append("")
     for i in interps:
         state = i.version or ("available" if i.available else "unavailable")
-        if i.name == "ybasic" and i.available:
+        if i.name in YBASIC_NAMES and i.available:
             state += ", `%s`" % i.argv[0]
         L.append("- %s: %s%s" % (i.label, state, (" (%s)" % i.note) if i.note else ""))
     L.append("")
@@ -798,25 +895,65 @@ def markdown(meta, benches, interps, rows, geo, results, failures, scale, notes,
     return "\n".join(L) + "\n"
 
 
-def time_table(L, interps, rows, geo, results, failures):
+# the ratio columns of the time table: (row key, heading)
+RATIO_COLUMNS = (("ybasic_over_brandy", "ybasic/brandy"), ("bwbasic_over_ybasic", "bwbasic/ybasic"),
+                 ("nocache_over_ybasic", "cache off / on"))
+
+
+def ratio_columns(interps):
+    """The cache column only when the cache-off console has a column."""
+    names = {i.name for i in interps}
+    return [c for c in RATIO_COLUMNS if c[0] != "nocache_over_ybasic" or "ybasic-nocache" in names]
+
+
+def time_table(L, interps, rows, geo, results, failures, cache_note=""):
     L.append("## Time per iteration (ns)")
     L.append("")
-    heads = ["Benchmark"] + [i.label for i in interps] + ["ybasic/brandy", "bwbasic/ybasic"]
+    cols = ratio_columns(interps)
+    heads = ["Benchmark"] + [i.label for i in interps] + [h for _, h in cols]
     L.append("| " + " | ".join(heads) + " |")
     L.append("|" + "---|" + "---:|" * (len(heads) - 1))
     for r in rows:
         cells = [r["title"]]
         for i in interps:
             cells.append(cell(r["name"], i.name, r["ns"][i.name], results, failures))
-        cells += [fmt_ratio(r["ybasic_over_brandy"]), fmt_ratio(r["bwbasic_over_ybasic"])]
+        cells += [fmt_ratio(r[k]) for k, _ in cols]
         L.append("| " + " | ".join(cells) + " |")
     title = "selected ones of BM1-BM8 and sieve" if geo["partial"] else "BM1-BM8 and sieve"
     cells = ["**Geometric mean, %s**" % title] + [fmt_ns(geo["ns"][i.name]) for i in interps]
-    cells += [fmt_ratio(geo["ybasic_over_brandy"]), fmt_ratio(geo["bwbasic_over_ybasic"])]
+    cells += [fmt_ratio(geo[k]) for k, _ in cols]
     L.append("| " + " | ".join(cells) + " |")
     L.append("")
+    names = {i.name for i in interps}
     L.append("The sieve and the matrix product count one whole pass as an iteration; the strings and "
-             "the matrix product are shown but left out of the geometric means.")
+             "the matrix product are shown but left out of the geometric means."
+             + (" \"cache off / on\" is the time of the console whose token cache is off over that of "
+                "the default console (1 MiB cache); the other ratios use the default console."
+                if "ybasic-nocache" in names else ""))
+    L.append("")
+    means = [(key, what) for key, what, peer in (
+        ("ybasic_over_brandy", "ybasic / brandy", "brandy"),
+        ("bwbasic_over_ybasic", "bwbasic / ybasic", "bwbasic"),
+        ("ybasic_over_python", "ybasic / Python 3", "python"),
+        ("nocache_over_ybasic", "ybasic cache off / cache on", "ybasic-nocache")) if peer in names]
+    if "ybasic" in names and means:
+        L.append("### Geometric means of the ratios, %s" % title)
+        L.append("")
+        for key, what in means:
+            L.append("- %s: %s" % (what, fmt_ratio(geo[key])))
+        L.append("")
+    L.append("## Token cache")
+    L.append("")
+    v = geo.get("nocache_over_ybasic")
+    nocache = next((i for i in interps if i.name == "ybasic-nocache"), None)
+    if v is not None:
+        L.append("With the token cache off, ybasic takes %.2f times as long per iteration as with its "
+                 "default 1 MiB cache (geometric mean over %s of the cache-off time over the cache-on "
+                 "time)." % (v, "the selected ones of BM1-BM8 and the sieve" if geo["partial"]
+                             else "BM1-BM8 and the sieve"))
+    else:
+        why = (nocache.note if nocache is not None else cache_note) or "no complete set of times"
+        L.append("The cache-off / cache-on geometric mean was not measured: %s." % why)
     L.append("")
 
 
@@ -827,7 +964,7 @@ def scale_table(L, scale):
     L.append("|---|---:|")
     load = scale.get("load")
     if load:
-        L.append("| Load throughput, %.1f MB program, both loading passes | %s MB/s |"
+        L.append("| Load throughput, %.1f MB program, loading (labels and DATA) | %s MB/s |"
                  % (load["program_mb"], "-" if load["mb_per_s"] is None else "%.1f" % load["mb_per_s"]))
     rss = scale.get("rss")
     if rss:
@@ -846,7 +983,8 @@ def scale_table(L, scale):
         L.append("| %s | FAIL: %s |" % (k, v))
     L.append("")
     L.append("MB = 10^6 bytes. Load throughput: the generated program jumps from its first line to "
-             "its last, so its run time is the two loading passes; the time of the same program "
+             "its last, so its run time is essentially loading (labels and DATA, one pass over the "
+             "text); the time of the same program "
              "without its body is subtracted. One GOTO costs a fifth of the difference between a "
              "FOR loop whose body is a chain of five GOTOs, each to the next label line, and the "
              "same loop with bare label lines (median of twice as many runs).")
@@ -897,23 +1035,28 @@ def failure_sections(L, failures):
 
 
 def text_table(benches, interps, rows, geo, results, failures):
-    heads = ["benchmark"] + [i.name for i in interps] + ["yb/brandy", "bwb/yb"]
+    short = {"ybasic_over_brandy": "yb/brandy", "bwbasic_over_ybasic": "bwb/yb",
+             "nocache_over_ybasic": "off/on"}
+    cols = [k for k, _ in ratio_columns(interps)]
+    heads = ["benchmark"] + [i.name for i in interps] + [short[k] for k in cols]
     lines = []
     data = []
     for r in rows:
         cells = [r["name"]]
         for i in interps:
             cells.append(cell(r["name"], i.name, r["ns"][i.name], results, failures))
-        cells += [fmt_ratio(r["ybasic_over_brandy"]), fmt_ratio(r["bwbasic_over_ybasic"])]
+        cells += [fmt_ratio(r[k]) for k in cols]
         data.append(cells)
     data.append(["geomean*"] + [fmt_ns(geo["ns"][i.name]) for i in interps]
-                + [fmt_ratio(geo["ybasic_over_brandy"]), fmt_ratio(geo["bwbasic_over_ybasic"])])
+                + [fmt_ratio(geo[k]) for k in cols])
     widths = [max(len(h), *(len(row[k]) for row in data)) for k, h in enumerate(heads)]
     lines.append("  ".join(h.rjust(w) if k else h.ljust(w) for k, (h, w) in enumerate(zip(heads, widths))))
     for row in data:
         lines.append("  ".join(c.rjust(w) if k else c.ljust(w) for k, (c, w) in enumerate(zip(row, widths))))
     lines.append("ns per iteration; * geometric mean over %sBM1-BM8 and the sieve"
                  % ("the selected ones of " if geo["partial"] else ""))
+    if "python" in {i.name for i in interps}:
+        lines.append("ybasic / Python 3 geometric mean: %s" % fmt_ratio(geo["ybasic_over_python"]))
     return "\n".join(lines)
 
 
@@ -931,7 +1074,7 @@ def draw_chart(path, interps, rows, workdir, log):
             vals = ["%.6g" % r["ns"][i.name] if r["ns"][i.name] and r["ns"][i.name] > 0 else "?"
                     for i in shown]
             f.write('"%s" %s\n' % (r["name"], " ".join(vals)))
-    colors = {"ybasic": "#d62728", "brandy": "#1f77b4", "bwbasic": "#7f7f7f",
+    colors = {"ybasic": "#d62728", "ybasic-nocache": "#ff9896", "brandy": "#1f77b4", "bwbasic": "#7f7f7f",
               "lua": "#2ca02c", "python": "#ff7f0e"}
     plots = []
     for k, i in enumerate(shown):
@@ -1005,11 +1148,17 @@ def parse_args(argv):
     p.add_argument("--clock", choices=("cpu", "wall"), default="cpu",
                    help="cpu: user + system time of the process (default); wall: elapsed time")
     p.add_argument("--ybasic", help="the ybasic console to measure (default: build/ybasic, built as Release)")
-    p.add_argument("--no-build", action="store_true", help="do not configure or build build/ybasic")
+    p.add_argument("--ybasic-nocache",
+                   help="the cache-off ybasic console to measure (default: build-nocache/ybasic, built as "
+                        "Release with -DYBASIC_TOKEN_CACHE_DEFAULT=0; with --ybasic and without this "
+                        "option it is left out)")
+    p.add_argument("--no-build", action="store_true",
+                   help="do not configure or build build/ybasic and build-nocache/ybasic")
     p.add_argument("--no-install", action="store_true", help="do not apt-get install missing peers")
     p.add_argument("--bench", help="comma-separated benchmarks (default all: %s)"
                    % ",".join(b.name for b in BENCHMARKS))
-    p.add_argument("--interp", help="comma-separated interpreters (default all: ybasic,brandy,bwbasic,lua,python)")
+    p.add_argument("--interp", help="comma-separated interpreters (default all: "
+                   + ",".join(ALL_INTERPRETERS) + ")")
     p.add_argument("--no-scale", action="store_true", help="skip the scale figures")
     p.add_argument("--scale-only", action="store_true", help="only the scale figures")
     p.add_argument("--out", help="result folder (default bench/results, quick: bench/results/quick)")
@@ -1046,7 +1195,10 @@ def main(argv):
     interps = make_interpreters(args, log)
     notes = []
     for i in interps:
-        if not i.available and i.note != "not selected":
+        if not i.shown:
+            log("%s: %s" % (i.name, i.note))
+            notes.append("%s: %s." % (i.label, i.note))
+        elif not i.available and i.note != "not selected":
             log("%s unavailable: %s" % (i.name, i.note))
             notes.append("%s was not measured: %s." % (i.label, i.note))
         elif i.note:
@@ -1063,7 +1215,7 @@ def main(argv):
         if unknown:
             sys.exit("unknown benchmark: %s" % ", ".join(unknown))
         benches = [b for b in BENCHMARKS if b.name in names]
-    shown = [i for i in interps if i.note != "not selected"]
+    shown = [i for i in interps if i.note != "not selected" and i.shown]
 
     root = tempfile.mkdtemp(prefix="ybasic-bench-")
     ws = Workspace(root)
@@ -1106,8 +1258,9 @@ def main(argv):
             chart_note = draw_chart(os.path.join(out_dir, "chart.png"), shown, rows, root, log)
             if chart_note:
                 notes.append(chart_note)
+        nocache = next(i for i in interps if i.name == "ybasic-nocache")
         md = markdown(meta, benches, shown, rows, geo, results, failures, scale, notes,
-                      with_times=not args.scale_only)
+                      with_times=not args.scale_only, cache_note=nocache.note)
         with open(os.path.join(out_dir, "results.md"), "w") as f:
             f.write(md)
         raw = {
@@ -1122,9 +1275,9 @@ def main(argv):
         }
         with open(os.path.join(out_dir, "results.json"), "w") as f:
             json.dump(raw, f, indent=1, default=str)
-        if scale is not None:
-            for name, wanted, got, ok in targets(geo, scale)[2:]:
-                print("%-62s %12s  (%s, %s)" % (name, got, wanted, ok))
+        if scale is not None or not args.scale_only:
+            for name, wanted, got, ok in targets(geo, scale)[RATIO_TARGETS if args.scale_only else 0:]:
+                print("%-76s %12s  (%s, %s)" % (name, got, wanted, ok))
         for (b, i), f in sorted(failures.items()):
             print("FAILED %s on %s: %s (program and output in results.md)" % (b, i, f["what"]))
         log("results written to %s" % out_dir)
