@@ -287,6 +287,108 @@ TEST(call_args, free_call_args_nulls_every_part_and_may_run_twice) {
         EXPECT_EQ(part, nullptr);
 }
 
+// Numbers are computed without value objects; these cases hold the results to
+// the classes' rules: wrap-around, INT_MIN / -1, promotion of int and float
+// operands, rounding to float, the zero divisor test and string operands.
+INSTANTIATE_TEST_SUITE_P(
+    number_rules, expressions,
+    ::testing::Values(
+        expression_case{"0x7FFFFFFF+1", "int -2147483648"}, expression_case{"0x80000000-1", "int 2147483647"},
+        expression_case{"0x10000*0x10000", "int 0"}, expression_case{"0x80000000/-1", "int -2147483648"},
+        expression_case{"-0x80000000", "int -2147483648"}, expression_case{"2^31", "int -2147483648"},
+        expression_case{"N%^N%", "int 4"}, expression_case{"N%/4", "int 0"},
+        expression_case{"N%+0.5", "float 2.5"}, expression_case{"0.5+N%", "float 2.5"},
+        expression_case{"N%*X", "float 10"}, expression_case{"X/N%", "float 2.5"},
+        expression_case{"N%-X", "float -3"}, expression_case{"2^0.5", "float 1.41421"},
+        expression_case{"16777217+0.0", "float 1.67772e+07"}, expression_case{"-X", "float -5"},
+        expression_case{"1.5E38*10", "float inf"}, expression_case{"A(1)/N%", "float 0.5"},
+        expression_case{"N%/(N%-2)", "error 1"}, expression_case{"X/0", "error 1"},
+        expression_case{"N%/0.0", "error 1"}, expression_case{"X/'a'", "error 51"},
+        expression_case{"X+'a'", "error 52"}, expression_case{"'a'*N%", "error 52"},
+        expression_case{"N%-'a'", "error 52"}, expression_case{"'a'^2", "error 52"},
+        expression_case{"'a'+'b'+N%", "error 52"}, expression_case{"-('a'+'b')", "error 50"}));
+
+// W(...): writes 100 into X and returns 0.
+float writes_x(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*,
+               const std::int32_t*, const float*, const std::int32_t*, const char*) {
+    engine->writevar("X", 100.0f);
+    return 0.0f;
+}
+
+TEST(variable_references, a_read_keeps_its_value_when_a_later_call_writes_the_variable) {
+    engine_fixture fixture;
+    fixture.engine.add_apif("W", writes_x);
+    EXPECT_EQ(fixture.evaluate("X+W(1)+X"), "float 105");
+    fixture.assign("X = 5");
+    // The assignment stores the value read before the call wrote X.
+    fixture.assign("X = X+W(1)");
+    EXPECT_EQ(fixture.evaluate("X"), "float 5");
+    fixture.assign("N% = W(1)+X");
+    EXPECT_EQ(fixture.evaluate("N%"), "int 100");
+}
+
+// Programs whose numbers take the direct paths of assignment, IF and NEXT.
+struct program_case {
+    const char* text;
+    const char* output;
+};
+
+TEST(number_statements, assign_compare_and_count_as_the_classes_do) {
+    const program_case cases[] = {
+        // An int target truncates, out of range gives the most negative int.
+        {"N% = -2.9\nM% = 1.0E10\nX = 7\nX = X / 2\nPRINT N%; M%; X\n", "-2-21474836483.5\n"},
+        // Mixed relations compare in double: 16777217 is no float.
+        {"IF 16777217 = 16777216.0 THEN PRINT 1\nIF 16777217.0 = 16777216 THEN PRINT 2\n", "2\n"},
+        // Every relation with a NaN is false but "<>".
+        {"I = 1.5E38*10\nN = I - I\nIF N = N THEN PRINT 1\nIF N < 1 THEN PRINT 2\nIF N >= N THEN PRINT 3\n"
+         "IF N <> N THEN PRINT 4\nIF I > 1.5E38 THEN PRINT 5\n",
+         "4\n5\n"},
+        // An int counter with a float step truncates every sum.
+        {"FOR I% = 1 TO 4 STEP 1.5\nPRINT I%;\nNEXT I%\nPRINT\n", "1234\n"},
+        {"FOR X = 0.5 TO 2\nPRINT X;\nNEXT X\nPRINT\n", "0.51.5\n"},
+        {"FOR X = 3 TO 1 STEP -1\nPRINT X;\nNEXT X\nPRINT\n", "321\n"},
+    };
+    for (const program_case& c : cases) {
+        std::ostringstream out;
+        std::istringstream in;
+        std::istringstream program(c.text);
+        yb_ybasic engine{&out, &in};
+        engine.load(&program);
+        engine.run();
+        EXPECT_EQ(out.str(), c.output) << c.text;
+    }
+}
+
+struct program_error_case {
+    const char* text;
+    std::int32_t code;
+};
+
+TEST(number_statements, string_and_number_mixes_raise_their_errors) {
+    const program_error_case cases[] = {
+        {"S$ = 1\n", err_arithmetic_string},
+        {"X = 'a'\n", err_arithmetic_string},
+        {"IF 'a' = 1 THEN PRINT 1\n", err_compare_string_number},
+        {"IF 1 < 'a' THEN PRINT 1\n", err_compare_string_number},
+        {"DIM M(2)\nPRINT M('a')\n", err_cast_string_to_int},
+        {"X = 1/0\n", err_divide_by_zero},
+    };
+    for (const program_error_case& c : cases) {
+        std::ostringstream out;
+        std::istringstream in;
+        std::istringstream program(c.text);
+        yb_ybasic engine{&out, &in};
+        engine.load(&program);
+        std::int32_t code = -1;
+        try {
+            engine.run();
+        } catch (const yb_err& e) {
+            code = e.code();
+        }
+        EXPECT_EQ(code, c.code) << c.text;
+    }
+}
+
 TEST(variable_references, assignment_creates_scalars_of_the_names_type) {
     engine_fixture fixture;
     EXPECT_EQ(fixture.evaluate("X"), "float 5");
