@@ -64,16 +64,22 @@ inline void finish_text(yb_parse_context& context, std::uint32_t count) {
     throw_error(err_too_long_name);
 }
 
-// Lookups in a fixed order; each one that runs records its result.
-inline std::int32_t look_up(yb_parse_context& context) {
+// The lookups after the statement table's, which loading leaves out.
+std::int32_t look_up_tables(yb_parse_context& context) {
     yb_ybasic* engine = context.engine;
     const yb_text_view name = context.text;
-    if ((context.found_operator = engine->find_operator(name)) != nullptr) return TK_OPERATOR_NAME;
-    if (context.keyword_lookup_only) return TK_NEW_NAME;
     if ((context.found_function = engine->functions.find(name)) != nullptr) return TK_FUNCTION_NAME;
     if ((context.found_scalar = engine->scalars.find(name)) != nullptr) return TK_VARIABLE_NAME;
     if ((context.found_array = engine->arrays.find(name)) != nullptr) return TK_ARRAY_NAME;
     return TK_NEW_NAME;
+}
+
+// Lookups in a fixed order; each one that runs records its result.
+inline std::int32_t look_up(yb_parse_context& context) {
+    if ((context.found_operator = context.engine->find_operator(context.text)) != nullptr)
+        return TK_OPERATOR_NAME;
+    if (context.keyword_lookup_only) return TK_NEW_NAME;
+    return look_up_tables(context);
 }
 
 // Copies a token's bytes from the view into the text buffer. A short token
@@ -161,6 +167,35 @@ std::int32_t read_name(yb_parse_context& context, char first) {
     return look_up(context);
 }
 
+// What a byte begins, for the in-view scanner: a one-character token's kind,
+// or one of the classes after them.
+enum byte_class : std::uint8_t {
+    starts_blank = 32,   // skipped before a token
+    starts_line_end,
+    starts_string,
+    starts_number,
+    starts_name,
+    starts_nothing,      // ":" and "\\"
+};
+struct byte_class_table {
+    std::uint8_t of[256] = {};
+    constexpr byte_class_table() {
+        for (int b = 0; b < 256; ++b) of[b] = separators.is[b] ? starts_nothing : starts_name;
+        for (int b = '0'; b <= '9'; ++b) of[b] = starts_number;
+        of[static_cast<unsigned char>('.')] = starts_number;
+        of[static_cast<unsigned char>('\t')] = of[static_cast<unsigned char>('\f')] = of[static_cast<unsigned char>(' ')] = starts_blank;
+        of[static_cast<unsigned char>('\n')] = of[static_cast<unsigned char>('\r')] = starts_line_end;
+        of[static_cast<unsigned char>('"')] = of[static_cast<unsigned char>('\'')] = starts_string;
+        const char singles[] = "+-*/^=();,<>#@";
+        const std::int32_t kinds[] = {TK_PLUS,  TK_MINUS,     TK_MUL,    TK_DIV,  TK_POW,     TK_EQUAL, TK_LPAREN,
+                                      TK_RPAREN, TK_SEMICOLON, TK_COMMA, TK_LESS, TK_GREATER, TK_HASH,  TK_BREAKPOINT};
+        for (int i = 0; i < 14; ++i) of[static_cast<unsigned char>(singles[i])] = static_cast<std::uint8_t>(kinds[i]);
+    }
+};
+constexpr byte_class_table byte_classes;
+
+inline std::uint8_t class_of(char c) { return byte_classes.of[static_cast<unsigned char>(c)]; }
+
 // The token at the read position when it lies wholly in view of the buffer,
 // scanned in place with the same result as the byte reader's; -1, with
 // nothing consumed, when it does not (it reaches the end of the view, which
@@ -170,81 +205,63 @@ std::int32_t scan_in_view(yb_parse_context& context, yb_viewed_streambuf& view) 
     const char* const first = view.view_next();
     const char* const end = view.view_end();
     const char* p = first;
-    while (p < end && is_blank(*p)) ++p;
-    if (p == end) return -1;
-    const char c = *p;
-    const char* next = p + 1;  // where the stream stands after the token
+    std::uint8_t type;
+    do {
+        if (p == end) return -1;
+        type = class_of(*p++);
+    } while (type == starts_blank);
+    const char c = p[-1];
+    const char* next = p;  // where the stream stands after the token
+    --p;                   // the token's first byte
     std::int32_t kind;
-    switch (c) {
-        case '+': kind = single_char(context, c, TK_PLUS); break;
-        case '-': kind = single_char(context, c, TK_MINUS); break;
-        case '*': kind = single_char(context, c, TK_MUL); break;
-        case '/': kind = single_char(context, c, TK_DIV); break;
-        case '^': kind = single_char(context, c, TK_POW); break;
-        case '=': kind = single_char(context, c, TK_EQUAL); break;
-        case '(': kind = single_char(context, c, TK_LPAREN); break;
-        case ')': kind = single_char(context, c, TK_RPAREN); break;
-        case ';': kind = single_char(context, c, TK_SEMICOLON); break;
-        case ',': kind = single_char(context, c, TK_COMMA); break;
-        case '<': kind = single_char(context, c, TK_LESS); break;
-        case '>': kind = single_char(context, c, TK_GREATER); break;
-        case '#': kind = single_char(context, c, TK_HASH); break;
-        case '@': kind = single_char(context, c, TK_BREAKPOINT); break;
-        case '\n':
-        case '\r': {
-            if (next == end) return -1;
-            if (*next == (c == '\n' ? '\r' : '\n')) ++next;
-            kind = single_char(context, c, TK_END_OF_LINE);
-            break;
+    if (type < starts_blank) {
+        kind = single_char(context, c, type);
+    } else if (type == starts_name) {
+        while (next < end && !separators.is[static_cast<unsigned char>(*next)]) ++next;
+        if (next == end) return -1;
+        const auto count = static_cast<std::uint32_t>(next - p);
+        if (count > max_token_chars) return -1;
+        copy_from_view(context, p, end, count);
+        if (*next == ':') {
+            ++next;  // the colon stays consumed
+            kind = TK_LABEL_NAME;
+        } else {
+            kind = look_up(context);
         }
-        case '"':
-        case '\'': {
-            const void* quote = std::memchr(next, c, static_cast<std::size_t>(end - next));
-            if (quote == nullptr) return -1;
-            next = static_cast<const char*>(quote) + 1;
-            const auto count = static_cast<std::uint32_t>(next - p);
-            if (count > max_token_chars) return -1;
-            copy_from_view(context, p, end, count);
-            kind = TK_STRING;
-            break;
-        }
-        default: {
-            if (is_digit(c) || c == '.') {
-                bool point = c == '.';
-                bool hex = false;
-                for (; next < end; ++next) {
-                    const char d = *next;
-                    if (d == '.') {
-                        if (point || hex) return -1;
-                        point = true;
-                    } else if (d == 'x' || d == 'X') {
-                        if (hex || next != p + 1 || c != '0') return -1;
-                        hex = true;
-                    } else if (!is_number_char(d)) {
-                        break;
-                    }
-                }
-                kind = point ? TK_FLOAT_NUMBER : hex ? TK_HEX_NUMBER : TK_INT_NUMBER;
-            } else if (separators.is[static_cast<unsigned char>(c)]) {
-                return -1;  // ":" or "\\"
-            } else {
-                while (next < end && !separators.is[static_cast<unsigned char>(*next)]) ++next;
-                kind = TK_NEW_NAME;
+    } else if (type == starts_line_end) {
+        if (next == end) return -1;
+        if (*next == (c == '\n' ? '\r' : '\n')) ++next;
+        kind = single_char(context, c, TK_END_OF_LINE);
+    } else if (type == starts_number) {
+        bool point = c == '.';
+        bool hex = false;
+        for (; next < end; ++next) {
+            const char d = *next;
+            if (d == '.') {
+                if (point || hex) return -1;
+                point = true;
+            } else if (d == 'x' || d == 'X') {
+                if (hex || next != p + 1 || c != '0') return -1;
+                hex = true;
+            } else if (!is_number_char(d)) {
+                break;
             }
-            if (next == end) return -1;
-            const auto count = static_cast<std::uint32_t>(next - p);
-            if (count > max_token_chars) return -1;
-            copy_from_view(context, p, end, count);
-            if (kind == TK_NEW_NAME) {
-                if (*next == ':') {
-                    ++next;  // the colon stays consumed
-                    kind = TK_LABEL_NAME;
-                } else {
-                    kind = look_up(context);
-                }
-            }
-            break;
         }
+        if (next == end) return -1;
+        const auto count = static_cast<std::uint32_t>(next - p);
+        if (count > max_token_chars) return -1;
+        copy_from_view(context, p, end, count);
+        kind = point ? TK_FLOAT_NUMBER : hex ? TK_HEX_NUMBER : TK_INT_NUMBER;
+    } else if (type == starts_string) {
+        const void* quote = std::memchr(next, c, static_cast<std::size_t>(end - next));
+        if (quote == nullptr) return -1;
+        next = static_cast<const char*>(quote) + 1;
+        const auto count = static_cast<std::uint32_t>(next - p);
+        if (count > max_token_chars) return -1;
+        copy_from_view(context, p, end, count);
+        kind = TK_STRING;
+    } else {
+        return -1;  // ":" or "\\": the byte reader gives TK_BAD_CHAR
     }
     context.token_start = std::streampos(view.view_offset_of(first));
     view.view_advance(next);
