@@ -14,6 +14,7 @@
 
 #include <ybasic/ybasic.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -277,6 +278,54 @@ constexpr int max_run_calls = 2000;
 // given; `trace` keeps the stops and host calls in the outcome; `repeatable`
 // makes RND, DAT$ and CLK$ give the same results in every run, so that two
 // runs of one input can be compared.
+// A program text in memory whose bytes are in view a few at a time: the
+// token reader scans it in place, and tokens often cross the end of a view,
+// as they do at the window edges of a program file.
+class chunked_text_buffer final : public yb_viewed_streambuf {
+public:
+    chunked_text_buffer(const std::string& text, std::size_t chunk) : text_(text), chunk_(chunk) {
+        view_at(0);
+    }
+
+protected:
+    int_type underflow() override {
+        if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+        const std::size_t next = static_cast<std::size_t>(view_origin_ + (egptr() - eback()));
+        if (next >= text_.size()) return traits_type::eof();
+        char* first = &text_[next];
+        const std::size_t count = std::min(chunk_, text_.size() - next);
+        view_origin_ = static_cast<std::streamoff>(next);
+        setg(first, first, first + count);
+        return traits_type::to_int_type(*gptr());
+    }
+    pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode which) override {
+        const off_type here = view_origin_ + (gptr() - eback());
+        const off_type base = direction == std::ios_base::beg   ? 0
+                              : direction == std::ios_base::cur ? here
+                                                                : static_cast<off_type>(text_.size());
+        if (direction == std::ios_base::cur && offset == 0) return pos_type(here);
+        return seekpos(pos_type(base + offset), which);
+    }
+    pos_type seekpos(pos_type position, std::ios_base::openmode which) override {
+        const off_type target = position;
+        if (!(which & std::ios_base::in) || target < 0 || target > static_cast<off_type>(text_.size()))
+            return pos_type(off_type(-1));
+        view_at(static_cast<std::size_t>(target));
+        return position;
+    }
+
+private:
+    // An empty view at the position; the next read fills it.
+    void view_at(std::size_t position) {
+        view_origin_ = static_cast<std::streamoff>(position);
+        char* at = text_.empty() ? nullptr : &text_[0] + position;
+        setg(at, at, at);
+    }
+
+    std::string text_;
+    std::size_t chunk_;
+};
+
 struct options {
     yb_functor_break_base* file_guard = nullptr;
     bool (*keep_going)() = nullptr;
@@ -284,6 +333,9 @@ struct options {
     std::size_t token_cache_bytes = 0;
     bool trace = false;
     bool repeatable = false;
+    // Read the program through a chunked_text_buffer with views of this many
+    // bytes instead of a string stream; 0 for the string stream.
+    std::size_t view_chunk = 0;
 };
 
 inline void note_stop(bounded_engine& engine, int code) {
@@ -313,7 +365,10 @@ inline outcome run(const std::string& input, const options& how) {
         answers = text.substr(nul + 1);
         text.resize(nul);
     }
-    std::istringstream program(text);
+    std::istringstream text_program(text);
+    chunked_text_buffer viewed_text(text, how.view_chunk != 0 ? how.view_chunk : 1);
+    std::istream viewed_program(&viewed_text);
+    std::istream& program = how.view_chunk != 0 ? viewed_program : text_program;
     std::istringstream answer_stream(answers);
     std::ostringstream output;
     outcome result;

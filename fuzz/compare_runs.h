@@ -190,7 +190,16 @@ inline std::string token_cache_differences(const std::string& input) {
     options uncached = cached;
     uncached.set_token_cache = true;
     uncached.token_cache_bytes = 0;
-    return differences(run(input, cached), run(input, uncached), "cache on", "cache off");
+    const outcome without_cache = run(input, uncached);
+    std::string found = differences(run(input, cached), without_cache, "cache on", "cache off");
+    if (!found.empty()) return found;
+    // The program scanned in place through small views, with a cache of four
+    // entries, so that tokens cross views and entries are evicted all the time.
+    options viewed = cached;
+    viewed.view_chunk = 7;
+    viewed.set_token_cache = true;
+    viewed.token_cache_bytes = 4 * sizeof(yb_cached_token);
+    return differences(run(input, viewed), without_cache, "viewed, tiny cache", "cache off");
 }
 
 }  // namespace yb_bounded_run
