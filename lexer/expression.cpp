@@ -155,7 +155,9 @@ void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
         }
         case TK_VARIABLE_NAME:
         case TK_ARRAY_NAME: {
-            yb_var* value = *context.find_variable()->value_slot();
+            // A scalar's value is at hand; an element needs its index list read.
+            yb_var* value = context.kind == TK_VARIABLE_NAME ? context.found_scalar->value
+                                                             : *context.find_variable()->value_slot();
             if (!value_number(value, out.number)) out.object.value = value->clone();
             break;
         }
