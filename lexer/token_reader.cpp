@@ -309,10 +309,10 @@ bool yb_parse_context::stands_by_current_token() {
     return here == token_start || here == token_end;
 }
 
-std::int32_t yb_parse_context::get_token() {
+std::int32_t yb_parse_context::read_next_token() {
     if (reader.stream == nullptr) throw_error(err_read_input);
     try {
-        if (cache != nullptr && !keyword_lookup_only) cache->get_token(*this);
+        if (cache != nullptr && !keyword_lookup_only) cache->get_token_rest(*this);
         else read_token();
 #ifndef NDEBUG
         token_end = reader.stream->eof() ? std::streampos(-1) : reader.tell();

@@ -113,7 +113,10 @@ public:
 
     // --- token reader ---------------------------------------------------------
     // Reads the next token: kind (returned), text, found field, token_start.
+    // Defined with the token cache, whose hits it hands out inline.
     std::int32_t get_token();
+    // get_token for every token the cache does not hand out inline.
+    std::int32_t read_next_token();
     // The body of get_token, for a context with a stream: reads the token's bytes.
     std::int32_t read_token();
     // read_token's byte by byte reader, for every token not scanned in view.
@@ -226,5 +229,8 @@ void save_position(yb_parse_context& context, yb_data_for_jump& record);
 void jump_to(yb_parse_context& context, const yb_data_for_jump& record);
 
 }  // namespace yb_charspace
+
+// The cache's inline path and get_token, which need the context complete.
+#include "lexer/yb_token_cache.h"
 
 #endif

@@ -57,31 +57,35 @@ public:
     // Forgets every entry.
     void empty();
 
-    // get_token of a context that reads through this cache. A token in a
-    // viewed buffer whose entry holds is handed out here; the rest is left
-    // to get_token_rest.
-    std::int32_t get_token(yb_parse_context& context) {
+    // Hands out the token at the context's read position when its stream
+    // buffer is viewed and the entry holds, moving the stream past it; false
+    // when get_token_rest must read it.
+    bool serve_inline(yb_parse_context& context) {
         yb_istream& reader = context.reader;
         std::istream& s = *reader.stream;
-        if (s.rdstate() != std::ios::goodbit || s.tie() != nullptr || mask_ == 0)
-            return get_token_rest(context);
+        if (s.rdstate() != std::ios::goodbit || s.tie() != nullptr || mask_ == 0) return false;
         yb_viewed_streambuf* const view = reader.view();
-        if (view == nullptr) return get_token_rest(context);
+        if (view == nullptr) return false;
         const std::int64_t start = view->view_offset();
         const yb_cached_token& entry = entry_for(view, start);
         const std::int32_t kind = entry.kind;
         if (entry.epoch != epoch_ || entry.start != start || entry.buffer != view ||
             (is_looked_up(kind) && entry.stamp != stamp_for(kind)) ||
             !view->view_seek(start + entry.span))
-            return get_token_rest(context);
+            return false;
         // The stream now stands after the token, good, as reading it left it.
         std::memcpy(context.buffer, entry.text, yb_cached_token::text_capacity);
         context.text = {context.buffer, entry.length};
         context.token_start = std::streampos(start);
+        context.token_end = std::streampos(start + entry.span);
         if (is_looked_up(kind)) set_found(context, kind, entry.found);
         take_literal(entry, context);
-        return context.kind = kind;
+        context.kind = kind;
+        return true;
     }
+    // Every other read through the cache: other stream buffers, entries to
+    // fill, lookups to make again.
+    std::int32_t get_token_rest(yb_parse_context& context);
 
 private:
     static bool is_looked_up(std::int32_t kind) { return kind >= TK_FUNCTION_NAME && kind <= TK_NEW_NAME; }
@@ -123,7 +127,6 @@ private:
                                   (reinterpret_cast<std::uintptr_t>(buffer) >> 4);
         return entries_[key & mask_];
     }
-    std::int32_t get_token_rest(yb_parse_context& context);
     bool allocate();
     void fill(yb_cached_token& entry, yb_parse_context& context, const void* buffer, std::int64_t start);
 
@@ -133,6 +136,12 @@ private:
     std::size_t mask_ = 0;
     std::uint32_t epoch_ = 1;
 };
+
+inline std::int32_t yb_parse_context::get_token() {
+    if (cache != nullptr && !keyword_lookup_only && reader.stream != nullptr && cache->serve_inline(*this))
+        return kind;
+    return read_next_token();
+}
 
 }  // namespace yb_charspace
 
