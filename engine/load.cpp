@@ -83,11 +83,19 @@ void yb_ybasic::load(std::istream* program) {
     const std::streampos start = program->tellg();
 
     // Loading looks for labels, comments and DATA only; variables, arrays and
-    // functions are not looked up.
+    // functions are not looked up, and the tokens read once do not go through
+    // the token cache.
     struct lookup_mode {
         yb_parse_context& context;
-        explicit lookup_mode(yb_parse_context& c) : context(c) { context.keyword_lookup_only = true; }
-        ~lookup_mode() { context.keyword_lookup_only = false; }
+        yb_token_cache* cache;
+        explicit lookup_mode(yb_parse_context& c) : context(c), cache(c.cache) {
+            context.keyword_lookup_only = true;
+            context.cache = nullptr;
+        }
+        ~lookup_mode() {
+            context.keyword_lookup_only = false;
+            context.cache = cache;
+        }
     } keywords_only(program_context);
     std::string gathered;
     scan_program(*this, start, gathered);

@@ -30,7 +30,8 @@ void* found_of(const yb_parse_context& context, std::int32_t kind) {
 }  // namespace
 
 void yb_token_cache::resize(std::size_t bytes) {
-    entries_.reset();
+    table_.reset();
+    entries_ = no_entries_;
     mask_ = 0;
     bytes_ = bytes;
     epoch_ = 1;
@@ -40,7 +41,7 @@ void yb_token_cache::empty() {
     if (++epoch_ != 0) return;
     // After four billion emptyings the epochs start again from a clean table.
     const std::size_t count = mask_ + 1;
-    for (std::size_t i = 0; entries_ && i < count; ++i) entries_[i].epoch = 0;
+    for (std::size_t i = 0; i < count; ++i) entries_[i].epoch = 0;
     epoch_ = 1;
 }
 
@@ -50,11 +51,12 @@ bool yb_token_cache::allocate() {
     // The largest power of two that fits, so an entry is found by a mask.
     while ((count & (count - 1)) != 0) count &= count - 1;
     // Without the memory the reader simply reads every token.
-    entries_.reset(new (std::nothrow) yb_cached_token[count]);
-    if (!entries_) {
+    table_.reset(new (std::nothrow) yb_cached_token[count]);
+    if (!table_) {
         bytes_ = 0;
         return false;
     }
+    entries_ = table_.get();
     mask_ = count - 1;
     return true;
 }

@@ -306,7 +306,7 @@ void yb_parse_context::seek_to(std::streampos position) {
 bool yb_parse_context::stands_by_current_token() {
     std::istream& s = *reader.stream;
     const std::streampos here = s.eof() ? std::streampos(-1) : reader.tell();
-    return here == token_start || here == token_end;
+    return here == token_start || std::streamoff(here) == token_end;
 }
 
 std::int32_t yb_parse_context::read_next_token() {
@@ -315,7 +315,7 @@ std::int32_t yb_parse_context::read_next_token() {
         if (cache != nullptr && !keyword_lookup_only) cache->get_token_rest(*this);
         else read_token();
 #ifndef NDEBUG
-        token_end = reader.stream->eof() ? std::streampos(-1) : reader.tell();
+        token_end = reader.stream->eof() ? std::streamoff(-1) : std::streamoff(reader.tell());
 #endif
         return kind;
     } catch (const yb_err&) {

@@ -104,7 +104,7 @@ public:
     float literal_float = 0.0f;
     // Debug builds: where the stream stood after the last get_token, for the
     // check of the rule above (-1 at the end of the text).
-    std::streampos token_end = std::streampos(0);
+    std::streamoff token_end = 0;
 
     yb_parse_context(std::istream* stream, yb_ybasic* engine);
     yb_parse_context(const yb_parse_context&) = delete;

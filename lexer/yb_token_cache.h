@@ -62,8 +62,9 @@ public:
     // when get_token_rest must read it.
     bool serve_inline(yb_parse_context& context) {
         yb_istream& reader = context.reader;
+        if (reader.stream == nullptr) return false;
         std::istream& s = *reader.stream;
-        if (s.rdstate() != std::ios::goodbit || s.tie() != nullptr || mask_ == 0) return false;
+        if (s.rdstate() != std::ios::goodbit || s.tie() != nullptr) return false;
         yb_viewed_streambuf* const view = reader.view();
         if (view == nullptr) return false;
         const std::int64_t start = view->view_offset();
@@ -77,9 +78,11 @@ public:
         std::memcpy(context.buffer, entry.text, yb_cached_token::text_capacity);
         context.text = {context.buffer, entry.length};
         context.token_start = std::streampos(start);
-        context.token_end = std::streampos(start + entry.span);
-        if (is_looked_up(kind)) set_found(context, kind, entry.found);
-        take_literal(entry, context);
+        context.token_end = start + entry.span;
+        if (is_looked_up(kind))
+            set_found(context, kind, entry.found);
+        else
+            take_literal(entry, context);
         context.kind = kind;
         return true;
     }
@@ -131,15 +134,18 @@ private:
     void fill(yb_cached_token& entry, yb_parse_context& context, const void* buffer, std::int64_t start);
 
     yb_lookup_generations generations_;
-    std::unique_ptr<yb_cached_token[]> entries_;
+    // Until the first read allocates the table, every lookup meets this
+    // one empty entry.
+    yb_cached_token no_entries_[1];
+    std::unique_ptr<yb_cached_token[]> table_;
+    yb_cached_token* entries_ = no_entries_;
     std::size_t bytes_ = default_bytes;
     std::size_t mask_ = 0;
     std::uint32_t epoch_ = 1;
 };
 
 inline std::int32_t yb_parse_context::get_token() {
-    if (cache != nullptr && !keyword_lookup_only && reader.stream != nullptr && cache->serve_inline(*this))
-        return kind;
+    if (cache != nullptr && cache->serve_inline(*this)) return kind;
     return read_next_token();
 }
 
