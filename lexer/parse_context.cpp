@@ -25,9 +25,9 @@ yb_varbase* yb_parse_context::find_variable() {
         case TK_ARRAY_NAME: {
             // The index expressions may name other arrays and overwrite found_array.
             yb_vararray* array = found_array;
-            yb_index_vector indices;
+            yb_index_list indices;
             read_index_list(*this, indices);
-            array->select(indices);
+            array->select(indices.values, indices.count);
             return array;
         }
         default:

@@ -211,7 +211,14 @@ private:
 // --- shared statement helpers -----------------------------------------------------
 // Evaluates an expression to a 32-bit int (floats truncate; strings: error 76).
 std::int32_t eval_int(yb_parse_context& context);
+// The indices of an element reference or the sizes of a DIM, held without
+// allocating.
+struct yb_index_list {
+    std::uint32_t values[20];
+    std::uint32_t count = 0;
+};
 // Reads "(" v1, v2, ... ")" of at most 20 positive ints; ")" stays current.
+void read_index_list(yb_parse_context& context, yb_index_list& list);
 void read_index_list(yb_parse_context& context, yb_index_vector& vector);
 // Builds an array and replaces it into the engine's arrays table.
 void create_array(yb_ybasic* engine, yb_text_view name, yb_index_vector& vector);

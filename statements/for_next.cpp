@@ -8,13 +8,30 @@
 
 namespace yb_charspace {
 
+namespace {
+
+// A step of 0 counts as not negative, so such a loop counts up for ever.
+std::int32_t relation_for(yb_var* step) {
+    yb_int zero(0);
+    return step->compare(&zero, rel_less) ? rel_greater_equal : rel_less_equal;
+}
+
+}  // namespace
+
 yb_forfor::yb_forfor(yb_text_view key, std::streampos at, yb_var* loop_limit, yb_var* loop_step)
     : yb_label(key, yb_istream(), at), limit(nullptr), step(nullptr), relation(rel_less_equal) {
-    // A step of 0 counts as not negative, so such a loop counts up for ever.
-    yb_int zero(0);
-    relation = loop_step->compare(&zero, rel_less) ? rel_greater_equal : rel_less_equal;
+    relation = relation_for(loop_step);
     limit = loop_limit;
     step = loop_step;
+}
+
+void yb_forfor::restart(std::streampos at, yb_value_guard& loop_limit, yb_value_guard& loop_step) {
+    relation = relation_for(loop_step.value);
+    delete limit;
+    delete step;
+    limit = loop_limit.release();
+    step = loop_step.release();
+    position = at;
 }
 
 yb_forfor::~yb_forfor() {
@@ -44,7 +61,7 @@ bool names_variable(std::int32_t kind) {
 
 // Reads forward to the first NEXT whose counter has the key and leaves the
 // token after that counter current.
-void skip_to_next(yb_parse_context& context, const yb_type_name& key) {
+void skip_to_next(yb_parse_context& context, yb_text_view key) {
     // The start of the token after the header still lies on the FOR line.
     std::streampos resume = context.token_start;
     context.get_token();
@@ -58,7 +75,7 @@ void skip_to_next(yb_parse_context& context, const yb_type_name& key) {
             if (!names_variable(context.kind)) throw_error(err_next_parameter);
             if (context.kind != TK_NEW_NAME) {
                 yb_varbase* counter = context.find_variable();
-                if (counter != nullptr && key_equal(counter->key_text().view(), key.view())) {
+                if (counter != nullptr && key_equal(counter->key_text().view(), key)) {
                     context.get_token();
                     return;
                 }
@@ -73,13 +90,16 @@ void skip_to_next(yb_parse_context& context, const yb_type_name& key) {
 void yb_parse_context::op_for() {
     get_token();
     if (!names_variable(kind)) throw_error(err_for_counter);
+    const bool element = kind == TK_ARRAY_NAME;
     yb_varbase* counter = get_variable();
     yb_var** slot = counter->value_slot();
     parse_assignment(slot);
     if (!token_is(*this, "TO")) throw_error(err_missing_to);
     // Taken now: a start expression naming another element of the same array
-    // has moved the array's selection.
-    yb_type_name key = counter->key_text();
+    // has moved the array's selection. A scalar's key text is its name.
+    yb_type_name element_key;
+    if (element) element_key = counter->key_text();
+    const yb_text_view key = element ? element_key.view() : counter->view();
 
     get_token();
     yb_value_guard limit;
@@ -92,13 +112,17 @@ void yb_parse_context::op_for() {
         step.value = new yb_int(1);
     }
 
-    std::unique_ptr<yb_forfor> record(new yb_forfor(key.view(), token_start, limit.value, step.value));
-    limit.release();
-    step.release();
-    yb_forfor* displaced = nullptr;
-    engine->for_loops.replace(record->view(), record.get(), &displaced);
-    yb_forfor* loop = record.release();
-    delete displaced;
+    // A loop entered again takes over the record of its last entry.
+    yb_forfor* loop = engine->for_loops.find(key);
+    if (loop != nullptr) {
+        loop->restart(token_start, limit, step);
+    } else {
+        std::unique_ptr<yb_forfor> record(new yb_forfor(key, token_start, limit.value, step.value));
+        limit.release();
+        step.release();
+        engine->for_loops.insert_front(record->view(), record.get());
+        loop = record.release();
+    }
 
     if (compare_values(*slot, loop->limit, loop->relation)) return;
     skip_to_next(*this, key);

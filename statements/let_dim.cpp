@@ -24,23 +24,28 @@ std::int32_t eval_int(yb_parse_context& context) {
     return operand_int(value);
 }
 
-void read_index_list(yb_parse_context& context, yb_index_vector& vector) {
+void read_index_list(yb_parse_context& context, yb_index_list& list) {
+    static_assert(max_dimensions == sizeof list.values / sizeof list.values[0], "one bound for both");
     // An index list is a parenthesis too: A(A(A(...))) nests through it.
     yb_nesting_guard nesting(context.engine);
     if (context.get_token() != TK_LPAREN) throw_error(err_missing_lparen);
     if (context.get_token() == TK_RPAREN) throw_error(err_size_zero);
-    std::uint32_t values[max_dimensions];
-    std::uint32_t count = 0;
+    list.count = 0;
     for (;;) {
         const std::int32_t v = eval_int(context);
         if (v <= 0) throw_error(err_size_not_positive);
-        values[count++] = static_cast<std::uint32_t>(v);
+        list.values[list.count++] = static_cast<std::uint32_t>(v);
         if (context.kind == TK_RPAREN) break;
         if (context.kind != TK_COMMA) throw_error(err_dim_missing_comma);
         context.get_token();
-        if (count == max_dimensions) throw_error(err_too_many_dimensions);
+        if (list.count == max_dimensions) throw_error(err_too_many_dimensions);
     }
-    vector.assign(values, count);
+}
+
+void read_index_list(yb_parse_context& context, yb_index_vector& vector) {
+    yb_index_list list;
+    read_index_list(context, list);
+    vector.assign(list.values, list.count);
 }
 
 void create_array(yb_ybasic* engine, yb_text_view name, yb_index_vector& vector) {

@@ -11,6 +11,8 @@
 
 namespace yb_charspace {
 
+class yb_value_guard;
+
 class yb_var;
 
 // A place to resume reading: the reader's mode, start position and stream
@@ -45,6 +47,9 @@ public:
 
     // Takes over `limit` and `step`.
     yb_forfor(yb_text_view key, std::streampos position, yb_var* limit, yb_var* step);
+    // The loop entered again at `position`: takes over the new limit and step
+    // from their guards once nothing can fail.
+    void restart(std::streampos position, yb_value_guard& limit, yb_value_guard& step);
     yb_forfor(const yb_forfor&) = delete;
     yb_forfor& operator=(const yb_forfor&) = delete;
     ~yb_forfor() override;

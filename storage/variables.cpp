@@ -73,11 +73,13 @@ yb_vararray::yb_vararray(yb_text_view name, yb_index_vector& dimensions, std::ui
     selected = 0;
 }
 
-void yb_vararray::select(const yb_index_vector& indices) {
-    if (indices.length != dims.length) throw_error(err_dimension_count);
+void yb_vararray::select(const yb_index_vector& indices) { select(indices.data, indices.length); }
+
+void yb_vararray::select(const std::uint32_t* indices, std::uint32_t count) {
+    if (count != dims.length) throw_error(err_dimension_count);
     selected = 0;
     for (std::uint32_t i = 0; i < dims.length; ++i) {
-        std::uint32_t index = indices.data[i];
+        std::uint32_t index = indices[i];
         if (index == 0) throw_error(err_zero_index);
         // Read as unsigned, a negative index is huge and fails here too.
         if (index - 1 >= dims.data[i]) throw_error(err_dimension_too_big);

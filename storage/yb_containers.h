@@ -151,11 +151,21 @@ public:
     mlist() = default;
     mlist(const mlist&) = delete;
     mlist& operator=(const mlist&) = delete;
-    virtual ~mlist() { clear(); }
+    virtual ~mlist() {
+        clear();
+        delete spare_;
+    }
 
     // Places a copy of the value before the cursor; the cursor stays on its element.
     void insert(const T& value) {
-        node* fresh = new node{value, nullptr, nullptr};
+        node* fresh;
+        if (spare_ != nullptr) {
+            fresh = spare_;
+            fresh->value = value;
+            spare_ = nullptr;
+        } else {
+            fresh = new node{value, nullptr, nullptr};
+        }
         if (count == 0) {
             fresh->next = fresh->prev = fresh;
             first = current = fresh;
@@ -192,7 +202,12 @@ public:
         if (destination) *destination = gone->value;
         gone->prev->next = gone->next;
         gone->next->prev = gone->prev;
-        delete gone;
+        // One node is kept for the next insert: a stack that is pushed and
+        // popped in a loop (GOSUB and RETURN) then allocates nothing.
+        if (spare_ == nullptr)
+            spare_ = gone;
+        else
+            delete gone;
         current = cursor;
         return true;
     }
@@ -229,6 +244,9 @@ public:
         while (remove()) {
         }
     }
+
+private:
+    node* spare_ = nullptr;  // owned; an unlinked node for the next insert
 };
 
 // Stack on a list: the top is always both `first` and `current`.

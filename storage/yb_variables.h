@@ -55,6 +55,7 @@ public:
 
     // Selects the element named by 1-based indices (errors 58, 77, 59, 32).
     void select(const yb_index_vector& indices);
+    void select(const std::uint32_t* indices, std::uint32_t count);
     yb_type_name key_text() override;
     yb_var** value_slot() override { return &elements->slots[selected]; }
     ~yb_vararray() override;
