@@ -14,12 +14,13 @@ yb_api::~yb_api() = default;
 
 namespace {
 
-// The callback's parameters for one call: flat copies of the record's two
-// texts (each already ends with the extra NUL after its last entry) and its
-// arrays. A record that was never built stands for a call without arguments.
+// The callback's parameters for one call: the record's two texts (each
+// already ends with the extra NUL after its last entry), which nothing
+// changes while the callback runs, and its arrays. A record that was never
+// built stands for a call without arguments.
 struct call_parameters {
-    std::string partext;
-    std::string parc;
+    const char* partext;
+    const char* parc;
     const std::int32_t* descrf;
     const std::int32_t* descri;
     const std::int32_t* descrc;
@@ -27,8 +28,8 @@ struct call_parameters {
     const std::int32_t* pari;
 
     explicit call_parameters(const yb_callargs& args)
-        : partext(args.partext != nullptr ? *args.partext : std::string()),
-          parc(args.parc != nullptr ? *args.parc : std::string()),
+        : partext(args.partext != nullptr ? args.partext->c_str() : ""),
+          parc(args.parc != nullptr ? args.parc->c_str() : ""),
           descrf(args.descrf != nullptr ? args.descrf : no_arguments),
           descri(args.descri != nullptr ? args.descri : no_arguments),
           descrc(args.descrc != nullptr ? args.descrc : no_arguments),
@@ -37,7 +38,7 @@ struct call_parameters {
 
     template <class Callback>
     auto invoke(Callback callback, yb_ybasic* engine) const {
-        return callback(engine, partext.c_str(), descrf, descri, descrc, parf, pari, parc.c_str());
+        return callback(engine, partext, descrf, descri, descrc, parf, pari, parc);
     }
 
     static constexpr std::int32_t no_arguments[1] = {0};

@@ -9,11 +9,52 @@ namespace yb_charspace {
 
 yb_callargs::~yb_callargs() { free_call_args(*this); }
 
+namespace {
+
+// Released argument storage kept for the next call of this thread, each block
+// as clean as a value-initialised one, so a call in a loop allocates nothing.
+struct storage_pool {
+    static constexpr int capacity = 16;
+    yb_callargs_storage* blocks[capacity] = {};
+    int count = 0;
+    bool closed = false;  // the thread is ending: blocks go straight back
+    ~storage_pool() {
+        closed = true;
+        while (count > 0) delete blocks[--count];
+    }
+};
+thread_local storage_pool pool;
+
+}  // namespace
+
+yb_callargs_storage* yb_callargs::take_storage() {
+    if (pool.count > 0) return pool.blocks[--pool.count];
+    // Value-initialised: every count starts at 0.
+    return new yb_callargs_storage();
+}
+
+void yb_callargs::give_storage(yb_callargs_storage* block) {
+    if (block == nullptr) return;
+    if (pool.closed || pool.count == storage_pool::capacity) {
+        delete block;
+        return;
+    }
+    // Back to the state of a fresh block: the entries the call wrote are
+    // zeroed, the texts emptied (keeping their room).
+    for (std::int32_t i = 0; i < block->descrf[0]; ++i) block->parf[i] = 0.0f;
+    for (std::int32_t i = 0; i < block->descri[0]; ++i) block->pari[i] = 0;
+    for (std::int32_t* descriptor : {block->descrf, block->descri, block->descrc}) {
+        for (std::int32_t i = descriptor[0]; i >= 0; --i) descriptor[i] = 0;
+    }
+    block->partext.clear();
+    block->parc.clear();
+    pool.blocks[pool.count++] = block;
+}
+
 void build_call_args(yb_callargs& record) {
     free_call_args(record);
-    // Value-initialised: every count starts at 0.
-    record.storage_ = new yb_callargs::storage();
-    yb_callargs::storage& s = *record.storage_;
+    record.storage_ = yb_callargs::take_storage();
+    yb_callargs_storage& s = *record.storage_;
     record.descrf = s.descrf;
     record.descri = s.descri;
     record.descrc = s.descrc;
@@ -24,7 +65,7 @@ void build_call_args(yb_callargs& record) {
 }
 
 void free_call_args(yb_callargs& record) {
-    delete record.storage_;
+    yb_callargs::give_storage(record.storage_);
     record.storage_ = nullptr;
     record.descrf = nullptr;
     record.descri = nullptr;
@@ -48,6 +89,16 @@ void copy_argument_text(yb_parse_context& context, std::streampos start, std::st
     const std::streampos here = read_position(context);
     const std::streamoff count = (here - std::streamoff(1)) - start;
     if (count > 0) {
+        // Bytes still in view are copied from there; the stream stays put.
+        std::istream& stream = *context.reader.stream;
+        yb_viewed_streambuf* view =
+            stream.rdstate() == std::ios::goodbit && stream.tie() == nullptr ? context.reader.view() : nullptr;
+        const std::streamoff back = here - start;
+        if (view != nullptr && back <= view->view_next() - view->view_begin()) {
+            out.append(view->view_next() - back, static_cast<std::size_t>(count));
+            out.push_back('\0');
+            return;
+        }
         context.seek_to(start);
         std::istream* s = context.reader.stream;
         char c = '\0';

@@ -10,6 +10,7 @@
 namespace yb_charspace {
 
 class yb_parse_context;
+struct yb_callargs_storage;
 
 // A call takes at most 63 arguments; the arrays have room for a 64th, which is
 // stored before error 41 is raised.
@@ -36,17 +37,20 @@ public:
 private:
     friend void build_call_args(yb_callargs& record);
     friend void free_call_args(yb_callargs& record);
-    // Fixed-capacity storage the parts point into while the record is built.
-    struct storage {
-        std::int32_t descrf[max_call_arguments + 2];
-        std::int32_t descri[max_call_arguments + 2];
-        std::int32_t descrc[max_call_arguments + 2];
-        float parf[max_call_arguments + 1];
-        std::int32_t pari[max_call_arguments + 1];
-        std::string partext;
-        std::string parc;
-    };
-    storage* storage_ = nullptr;
+    static yb_callargs_storage* take_storage();
+    static void give_storage(yb_callargs_storage* block);
+    yb_callargs_storage* storage_ = nullptr;
+};
+
+// Fixed-capacity storage the parts point into while the record is built.
+struct yb_callargs_storage {
+    std::int32_t descrf[max_call_arguments + 2];
+    std::int32_t descri[max_call_arguments + 2];
+    std::int32_t descrc[max_call_arguments + 2];
+    float parf[max_call_arguments + 1];
+    std::int32_t pari[max_call_arguments + 1];
+    std::string partext;
+    std::string parc;
 };
 
 // Creates the parts: empty texts and descriptors with count 0.

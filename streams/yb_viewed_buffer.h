@@ -1,5 +1,6 @@
-// A stream buffer whose next bytes are in view: they lie in memory from
-// view_next() to view_end(), and view_offset() tells the stream position of
+// A stream buffer whose bytes are in view: the next ones lie in memory from
+// view_next() to view_end(), those read last from view_begin() to
+// view_next(), and view_offset() tells the stream position of
 // view_next() without a virtual call. The token reader scans such a buffer in
 // place and reads and sets its positions inline; the program file's window
 // buffer is one, and a host may derive its own.
@@ -13,6 +14,7 @@ namespace yb_charspace {
 
 class yb_viewed_streambuf : public std::streambuf {
 public:
+    const char* view_begin() const { return eback(); }
     const char* view_next() const { return gptr(); }
     const char* view_end() const { return egptr(); }
     std::streamoff view_offset() const { return view_origin_ + (gptr() - eback()); }
