@@ -295,13 +295,6 @@ void skip_eol_partner(yb_parse_context& context, char partner) {
     if (c != partner) unget_char(context.reader);
 }
 
-void yb_parse_context::seek_to(std::streampos position) {
-    if (reader.stream == nullptr) throw_error(err_read_input);
-    if (position == std::streampos(-1))
-        reader.seek_end();
-    else
-        reader.seek(position);
-}
 
 bool yb_parse_context::stands_by_current_token() {
     std::istream& s = *reader.stream;

@@ -123,7 +123,13 @@ public:
     std::int32_t read_token_bytes();
     // Clears the stream's state flags and seeks to an absolute position; -1
     // (the position of an ended stream) is its end.
-    void seek_to(std::streampos position);
+    void seek_to(std::streampos position) {
+        if (reader.stream == nullptr) throw_error(err_read_input);
+        if (position == std::streampos(-1))
+            reader.seek_end();
+        else
+            reader.seek(position);
+    }
     // The current read position of the stream (after the current token).
     std::streampos position() { return reader.tell(); }
     // Steps back to the start of the current token, so it is read again.

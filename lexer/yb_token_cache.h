@@ -72,7 +72,7 @@ public:
         const std::int32_t kind = entry.kind;
         if (entry.epoch != epoch_ || entry.start != start || entry.buffer != view ||
             (is_looked_up(kind) && entry.stamp != stamp_for(kind)) ||
-            !view->view_seek(start + entry.span))
+            !view->view_skip(entry.span))
             return false;
         // The stream now stands after the token, good, as reading it left it.
         std::memcpy(context.buffer, entry.text, yb_cached_token::text_capacity);

@@ -7,6 +7,7 @@
 #ifndef YBASIC_STREAMS_YB_VIEWED_BUFFER_H
 #define YBASIC_STREAMS_YB_VIEWED_BUFFER_H
 
+#include <cstdint>
 #include <ios>
 #include <streambuf>
 
@@ -22,6 +23,13 @@ public:
     std::streamoff view_offset_of(const char* byte) const { return view_origin_ + (byte - eback()); }
     // Continues reading at a byte in view (or at view_end()).
     void view_advance(const char* next) { setg(eback(), const_cast<char*>(next), egptr()); }
+    // Moves the read position `count` bytes on when they are in view; false
+    // when they are not.
+    bool view_skip(std::uint32_t count) {
+        if (count > static_cast<std::uint64_t>(egptr() - gptr())) return false;
+        gbump(static_cast<int>(count));
+        return true;
+    }
     // Moves the read position to `target` when the buffer holds it (the end
     // of what it holds included); false when only a real seek can.
     bool view_seek(std::streamoff target) {
