@@ -1,0 +1,193 @@
+// The decoded-token cache: its setting, names whose meaning changes while a
+// loop passes over them again, the places that empty it, and program files
+// read through the window buffer; each program runs with the cache on, off
+// and tiny, and the runs must agree.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <ybasic/ybasic.h>
+#include <streams/yb_program_file.h>
+
+#include "test_support.h"
+
+using namespace yb_charspace;
+
+namespace {
+
+// A cache of four entries: every loop evicts.
+constexpr std::size_t tiny_cache = 4 * sizeof(yb_cached_token);
+
+struct outcome {
+    std::string output;
+    std::int32_t error = -1;
+    StopCode stop = NOLOADEND;
+    std::streamoff token_start = 0;
+    std::int32_t kind = 0;
+};
+
+bool operator==(const outcome& a, const outcome& b) {
+    return a.output == b.output && a.error == b.error && a.stop == b.stop &&
+           a.token_start == b.token_start && a.kind == b.kind;
+}
+
+std::ostream& operator<<(std::ostream& os, const outcome& o) {
+    return os << "output '" << o.output << "' error " << o.error << " stop " << o.stop << " token at "
+              << o.token_start << " kind " << o.kind;
+}
+
+// RND$ is not registered until a program calls REGISTER, so a name read
+// before that changes its meaning.
+const char* late_function(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*,
+                          const std::int32_t*, const float*, const std::int32_t*, const char*) {
+    return "late";
+}
+float register_late(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*,
+                    const std::int32_t*, const float*, const std::int32_t*, const char*) {
+    engine->add_apic("LATE$", late_function, 1);
+    return 0.0f;
+}
+
+outcome run_with_cache(std::istream& program, std::size_t cache_bytes) {
+    std::ostringstream out;
+    std::istringstream in;
+    yb_ybasic engine(&out, &in);
+    engine.set_token_cache_size(cache_bytes);
+    engine.add_apif("REGISTER", register_late);
+    outcome result;
+    try {
+        engine.load(&program);
+        result.stop = engine.run();
+    } catch (const yb_err& e) {
+        result.error = e.code();
+    }
+    result.output = out.str();
+    result.token_start = std::streamoff(engine.program_context.token_start);
+    result.kind = engine.program_context.kind;
+    return result;
+}
+
+outcome run_text(const std::string& text, std::size_t cache_bytes) {
+    std::istringstream program(text);
+    return run_with_cache(program, cache_bytes);
+}
+
+// The same through a program file, whose window buffer the token reader
+// scans in place and whose cache hits are handed out inline.
+outcome run_file(const std::string& text, std::size_t cache_bytes) {
+    const std::string path = ::testing::TempDir() + "ybasic_token_cache.bas";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << text;
+    }
+    yb_program_file file(path.c_str());
+    EXPECT_TRUE(file.is_open());
+    outcome result = run_with_cache(file, cache_bytes);
+    std::remove(path.c_str());
+    return result;
+}
+
+}  // namespace
+
+TEST(token_cache, setting_defaults_to_one_mebibyte_and_zero_turns_it_off) {
+    std::ostringstream out;
+    std::istringstream in;
+    yb_ybasic engine(&out, &in);
+    EXPECT_EQ(engine.token_cache_size(), std::size_t(1) << 20);
+    EXPECT_NE(engine.program_context.cache, nullptr);
+    engine.set_token_cache_size(0);
+    EXPECT_EQ(engine.token_cache_size(), 0u);
+    EXPECT_EQ(engine.program_context.cache, nullptr);
+    engine.set_token_cache_size(tiny_cache);
+    EXPECT_EQ(engine.token_cache_size(), tiny_cache);
+}
+
+TEST(token_cache, names_that_change_meaning_are_looked_up_again) {
+    struct {
+        const char* what;
+        const char* program;
+        const char* output;
+    } cases[] = {
+        {"a name passed over before it is a variable",
+         "N% = 0\n10 N% = N% + 1\nIF N% = 2 THEN PRINT Q\nQ = 5\nIF N% < 3 THEN GOTO 10\n", "5\n"},
+        {"an array dimensioned again in the loop",
+         "FOR I% = 1 TO 3\nDIM A(I%)\nA(I%) = I% * 10\nPRINT A(I%);\nNEXT I%\n", "102030"},
+        {"a name passed over before it is an array",
+         "FOR I% = 1 TO 2\nIF I% = 2 THEN PRINT C(1)\nDIM C(1)\nC(1) = 4\nNEXT I%\n", "4\n"},
+        {"a function registered while the loop runs",
+         "FOR I% = 1 TO 2\nIF I% = 2 THEN PRINT LATE$\nX = REGISTER\nNEXT I%\n", "late\n"},
+        {"variables discarded by STOP inside the loop",
+         "K = 0\n10 K = K + 1\nIF K = 2 THEN STOP\nPRINT K;\nIF K < 3 THEN GOTO 10\n", "1"},
+        {"a long string and a long name, never cached",
+         "FOR I% = 1 TO 2\nAVERYLONGNAMEINDEED = I%\nPRINT 'a string of more than fifteen'; AVERYLONGNAMEINDEED\nNEXT I%\n",
+         "a string of more than fifteen1\na string of more than fifteen2\n"},
+    };
+    for (const auto& c : cases) {
+        const outcome on = run_text(c.program, yb_token_cache::default_bytes);
+        EXPECT_EQ(on.output, c.output) << c.what;
+        EXPECT_EQ(on, run_text(c.program, 0)) << c.what;
+        EXPECT_EQ(on, run_text(c.program, tiny_cache)) << c.what;
+        EXPECT_EQ(on, run_file(c.program, yb_token_cache::default_bytes)) << c.what;
+        EXPECT_EQ(on, run_file(c.program, tiny_cache)) << c.what;
+    }
+}
+
+TEST(token_cache, errors_and_stops_match_with_the_cache_off) {
+    const char* programs[] = {
+        "FOR I% = 1 TO 3\nX = X + 1\nNEXT I%\n",  // X is read before it exists: error 7 on the first pass
+        "FOR I% = 1 TO 3\nIF I% = 3 THEN X = 1 / 0\nNEXT I%\n",
+        "FOR I% = 1 TO 3\nIF I% = 3 THEN X = 0x1.5\nNEXT I%\n",
+        "K = 0\n10 K = K + 1\nIF K < 5 THEN GOTO 10\nEND\nPRINT K\n",
+        "FOR I% = 1 TO 2\nPRINT I%\nNEXT I%",  // the last line has no line end
+    };
+    for (const char* program : programs) {
+        const outcome off = run_text(program, 0);
+        EXPECT_EQ(run_text(program, yb_token_cache::default_bytes), off) << program;
+        EXPECT_EQ(run_text(program, tiny_cache), off) << program;
+        EXPECT_EQ(run_file(program, yb_token_cache::default_bytes), off) << program;
+    }
+}
+
+TEST(token_cache, loading_new_text_into_the_same_stream_empties_it) {
+    std::ostringstream out;
+    std::istringstream in;
+    yb_ybasic engine(&out, &in);
+    std::istringstream program("FOR I% = 1 TO 2\nPRINT 'one';\nNEXT I%\n");
+    engine.load(&program);
+    EXPECT_EQ(engine.run(), ENDFILEEND);
+    // The same stream object and buffer, another text: a position means
+    // something else now.
+    program.clear();
+    program.str("FOR I% = 1 TO 2\nPRINT 'two';\nNEXT I%\n");
+    engine.reset();
+    engine.load(&program);
+    EXPECT_EQ(engine.run(), ENDFILEEND);
+    EXPECT_EQ(out.str(), "oneonetwotwo");
+}
+
+TEST(token_cache, program_files_read_through_the_window_agree_with_the_cache_off) {
+    // Long enough to cross the file buffer's 64 KiB window many times, with
+    // tokens of every kind lying across its edges.
+    std::string text = "S = 0\nFOR I% = 1 TO 3\n";
+    for (int line = 0; line < 4000; ++line) text += "S = S + 1 * 2.5 - 0x1 - LEN%('ab') + 1.5\n";
+    text += "NEXT I%\nPRINT S\n";
+    const std::string path = ::testing::TempDir() + "ybasic_token_cache_window.bas";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << text;
+    }
+    outcome results[3];
+    const std::size_t sizes[3] = {yb_token_cache::default_bytes, 0, tiny_cache};
+    for (int i = 0; i < 3; ++i) {
+        yb_program_file file(path.c_str());
+        ASSERT_TRUE(file.is_open());
+        results[i] = run_with_cache(file, sizes[i]);
+    }
+    std::remove(path.c_str());
+    EXPECT_EQ(results[0].output, "12000\n");
+    EXPECT_EQ(results[0], results[1]);
+    EXPECT_EQ(results[0], results[2]);
+}
