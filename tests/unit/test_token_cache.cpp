@@ -4,6 +4,8 @@
 // and tiny, and the runs must agree.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -77,8 +79,15 @@ outcome run_text(const std::string& text, std::size_t cache_bytes) {
 
 // The same through a program file, whose window buffer the token reader
 // scans in place and whose cache hits are handed out inline.
+// A file name of this process and test, so tests running side by side do
+// not share it.
+std::string temporary_path() {
+    return ::testing::TempDir() + "ybasic_token_cache_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".bas";
+}
+
 outcome run_file(const std::string& text, std::size_t cache_bytes) {
-    const std::string path = ::testing::TempDir() + "ybasic_token_cache.bas";
+    const std::string path = temporary_path();
     {
         std::ofstream file(path, std::ios::binary);
         file << text;
@@ -174,7 +183,7 @@ TEST(token_cache, program_files_read_through_the_window_agree_with_the_cache_off
     std::string text = "S = 0\nFOR I% = 1 TO 3\n";
     for (int line = 0; line < 4000; ++line) text += "S = S + 1 * 2.5 - 0x1 - LEN%('ab') + 1.5\n";
     text += "NEXT I%\nPRINT S\n";
-    const std::string path = ::testing::TempDir() + "ybasic_token_cache_window.bas";
+    const std::string path = temporary_path();
     {
         std::ofstream file(path, std::ios::binary);
         file << text;
