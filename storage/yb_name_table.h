@@ -37,7 +37,14 @@ inline std::uint8_t key_hash(std::int32_t number) {
 }
 
 inline bool key_equal(yb_text_view a, yb_text_view b) {
-    return a.length == b.length && (a.length == 0 || std::memcmp(a.data, b.data, a.length) == 0);
+    if (a.length != b.length) return false;
+    // Names are short: compared in line, without a library call.
+    if (a.length <= 16) {
+        for (std::uint32_t i = 0; i < a.length; ++i)
+            if (a.data[i] != b.data[i]) return false;
+        return true;
+    }
+    return std::memcmp(a.data, b.data, a.length) == 0;
 }
 inline bool key_equal(std::int32_t a, std::int32_t b) { return a == b; }
 
