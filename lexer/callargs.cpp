@@ -13,17 +13,29 @@ namespace {
 
 // Released argument storage kept for the next call of this thread, each block
 // as clean as a value-initialised one, so a call in a loop allocates nothing.
+// Trivially destructible, so it stays usable after thread-exit cleanup
+// (blocks released later go straight back to the heap).
 struct storage_pool {
     static constexpr int capacity = 16;
-    yb_callargs_storage* blocks[capacity] = {};
-    int count = 0;
-    bool closed = false;  // the thread is ending: blocks go straight back
-    ~storage_pool() {
-        closed = true;
-        while (count > 0) delete blocks[--count];
+    yb_callargs_storage* blocks[capacity];
+    int count;
+    bool armed;   // the cleanup below is registered
+    bool closed;  // the thread is ending: no more keeping
+};
+thread_local storage_pool pool = {{}, 0, false, false};
+
+struct storage_pool_cleanup {
+    ~storage_pool_cleanup() {
+        pool.closed = true;
+        while (pool.count > 0) delete pool.blocks[--pool.count];
     }
 };
-thread_local storage_pool pool;
+
+void arm_pool_cleanup() {
+    static thread_local storage_pool_cleanup cleanup;
+    (void)cleanup;
+    pool.armed = true;
+}
 
 }  // namespace
 
@@ -48,6 +60,7 @@ void yb_callargs::give_storage(yb_callargs_storage* block) {
     }
     block->partext.clear();
     block->parc.clear();
+    if (!pool.armed) arm_pool_cleanup();
     pool.blocks[pool.count++] = block;
 }
 
