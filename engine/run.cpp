@@ -106,8 +106,7 @@ bool yb_ybasic::execute_statement() {
     }
     // Read afresh as the start of the next statement, so that a name the
     // statement gave a meaning (a variable, a function) is looked up again.
-    context.step_back();
-    context.get_token();
+    context.read_again();
     return true;
 }
 

@@ -72,9 +72,9 @@ class yb_token_cache;
 //   current, the stream standing either right after that token or at its
 //   `token_start` (PRINT steps back there). The run loop then steps back to
 //   `token_start` and reads the token again as the start of the next
-//   statement, so a statement's effects (a variable created, a function
-//   registered) are seen by the next lookup. Debug builds check the rule
-//   after every handler.
+//   statement (read_again), so a statement's effects (a variable created, a
+//   function registered) are seen by the next lookup. Debug builds check the
+//   rule after every handler.
 // - An expression, an index list and an argument list each leave the first
 //   token after what they read current, the stream right after it.
 class yb_parse_context {
@@ -134,6 +134,10 @@ public:
     std::streampos position() { return reader.tell(); }
     // Steps back to the start of the current token, so it is read again.
     void step_back() { seek_to(token_start); }
+    // step_back and get_token, as the run loop reads the token after a
+    // statement again; the token cache may tell that the read would give the
+    // current token once more, and the stream already stands after it.
+    void read_again();
     // Debug builds: true when the stream stands as the rule above says after
     // a handler, at the current token's start or right after it.
     bool stands_by_current_token();

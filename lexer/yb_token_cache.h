@@ -86,6 +86,24 @@ public:
         context.kind = kind;
         return true;
     }
+    // True when reading the context's current token again would give the very
+    // same token: the stream stands, good, right after the token a read at
+    // `token_start` gives, and that read's remembered result still holds.
+    // The context's fields come from the last read at `token_start`, so they
+    // are that result already.
+    bool reads_the_same_again(yb_parse_context& context) {
+        yb_istream& reader = context.reader;
+        if (reader.stream == nullptr) return false;
+        std::istream& s = *reader.stream;
+        if (s.rdstate() != std::ios::goodbit || s.tie() != nullptr) return false;
+        yb_viewed_streambuf* const view = reader.view();
+        if (view == nullptr) return false;
+        const std::int64_t start = std::streamoff(context.token_start);
+        const yb_cached_token& entry = entry_for(view, start);
+        const std::int32_t kind = entry.kind;
+        return entry.epoch == epoch_ && entry.start == start && entry.buffer == view && kind == context.kind &&
+               view->view_offset() == start + entry.span && (!is_looked_up(kind) || entry.stamp == stamp_for(kind));
+    }
     // Every other read through the cache: other stream buffers, entries to
     // fill, lookups to make again.
     std::int32_t get_token_rest(yb_parse_context& context);
@@ -147,6 +165,12 @@ private:
 inline std::int32_t yb_parse_context::get_token() {
     if (cache != nullptr && cache->serve_inline(*this)) return kind;
     return read_next_token();
+}
+
+inline void yb_parse_context::read_again() {
+    if (cache != nullptr && cache->reads_the_same_again(*this)) return;
+    step_back();
+    get_token();
 }
 
 }  // namespace yb_charspace
