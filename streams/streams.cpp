@@ -80,6 +80,9 @@ void yb_istream::get_output_stream(std::ostream*&) { throw_error(err_get_output_
 
 void yb_istream::set_input_stream(std::istream* s) {
     stream = s;
+    // A buffer met before may be gone, and another one live at its address.
+    seen_buffer_ = nullptr;
+    view_ = nullptr;
     start_position = s != nullptr ? s->tellg() : std::streampos(0);
 }
 

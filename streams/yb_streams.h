@@ -112,11 +112,10 @@ public:
     void get_input_stream(std::istream*& out) override { out = stream; }
 
     // The stream's buffer when its bytes are in view, else null. Looked up
-    // again only when the stream or its buffer changes.
+    // again only when the buffer changes.
     yb_viewed_streambuf* view() {
         std::streambuf* buffer = stream->rdbuf();
-        if (stream != seen_stream_ || buffer != seen_buffer_) {
-            seen_stream_ = stream;
+        if (buffer != seen_buffer_) {
             seen_buffer_ = buffer;
             view_ = dynamic_cast<yb_viewed_streambuf*>(buffer);
         }
@@ -179,7 +178,6 @@ public:
     }
 
 private:
-    std::istream* seen_stream_ = nullptr;
     std::streambuf* seen_buffer_ = nullptr;
     yb_viewed_streambuf* view_ = nullptr;
 };
