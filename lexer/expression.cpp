@@ -25,9 +25,16 @@ namespace {
 // with the number rules the classes use; as soon as an operand is an object
 // (a string), both go to the classes, which raise the same errors at the same
 // point. A variable's number is copied when it is read, as the clone did.
+// The product and power levels are inlined into the ones above them: most
+// operands have no operator after them.
+#if defined(__GNUC__)
+#define YB_LEVEL_INLINE __attribute__((always_inline)) inline
+#else
+#define YB_LEVEL_INLINE inline
+#endif
 void eval_sum(yb_parse_context& context, yb_operand& out);
-void eval_product(yb_parse_context& context, yb_operand& out);
-void eval_factor(yb_parse_context& context, yb_operand& out);
+YB_LEVEL_INLINE void eval_product(yb_parse_context& context, yb_operand& out);
+YB_LEVEL_INLINE void eval_factor(yb_parse_context& context, yb_operand& out);
 void eval_operand_primary(yb_parse_context& context, yb_operand& out);
 
 // Applies a binary operation to `left` and `right`, leaving the result in `left`.
@@ -58,7 +65,7 @@ void eval_sum(yb_parse_context& context, yb_operand& out) {
     }
 }
 
-void eval_product(yb_parse_context& context, yb_operand& out) {
+YB_LEVEL_INLINE void eval_product(yb_parse_context& context, yb_operand& out) {
     eval_factor(context, out);
     for (;;) {
         const std::int32_t op = context.kind;
@@ -78,7 +85,7 @@ void eval_product(yb_parse_context& context, yb_operand& out) {
     }
 }
 
-void eval_factor(yb_parse_context& context, yb_operand& out) {
+YB_LEVEL_INLINE void eval_factor(yb_parse_context& context, yb_operand& out) {
     eval_operand_primary(context, out);
     while (context.kind == TK_POW) {
         context.get_token();
