@@ -87,6 +87,14 @@ public:
     // the statement keywords do not change afterwards.
     std::uint8_t operator_index[16][256] = {};
 
+    // The loop NEXT found last by a scalar counter, kept while for_loops has
+    // not changed since, so a loop's NEXT looks its record up once.
+    struct {
+        const yb_varbase* counter = nullptr;
+        yb_forfor* loop = nullptr;
+        std::uint64_t generation = 0;
+    } next_loop;
+
     // The most bytes the program context's decoded-token cache may use
     // (default 1 MiB); 0 turns the cache off. A loop then takes the tokens it
     // passes again from the cache instead of re-reading their bytes. Changing

@@ -133,8 +133,20 @@ void yb_parse_context::op_next() {
     if (kind != TK_VARIABLE_NAME && kind != TK_ARRAY_NAME) throw_error(err_next_parameter);
     yb_varbase* counter = get_variable();
     // A scalar's key text is its name; only an element's needs building.
-    yb_forfor* loop = engine->for_loops.find(kind == TK_VARIABLE_NAME ? counter->view()
-                                                                      : counter->key_text().view());
+    yb_forfor* loop;
+    auto& last = engine->next_loop;
+    if (kind == TK_VARIABLE_NAME) {
+        if (last.counter == counter && last.generation == engine->for_loops.generation && last.loop != nullptr) {
+            loop = last.loop;
+        } else {
+            loop = engine->for_loops.find(counter->view());
+            last.counter = counter;
+            last.loop = loop;
+            last.generation = engine->for_loops.generation;
+        }
+    } else {
+        loop = engine->for_loops.find(counter->key_text().view());
+    }
     if (loop == nullptr) throw_error(err_for_not_found);
     yb_var** slot = counter->value_slot();
     increment_counter(*loop, slot);
