@@ -61,11 +61,7 @@ public:
     // buffer is viewed and the entry holds, moving the stream past it; false
     // when get_token_rest must read it.
     bool serve_inline(yb_parse_context& context) {
-        yb_istream& reader = context.reader;
-        if (reader.stream == nullptr) return false;
-        std::istream& s = *reader.stream;
-        if (s.rdstate() != std::ios::goodbit || s.tie() != nullptr) return false;
-        yb_viewed_streambuf* const view = reader.view();
+        yb_viewed_streambuf* const view = cached_view(context.reader);
         if (view == nullptr) return false;
         const std::int64_t start = view->view_offset();
         const yb_cached_token& entry = entry_for(view, start);
@@ -92,11 +88,7 @@ public:
     // The context's fields come from the last read at `token_start`, so they
     // are that result already.
     bool reads_the_same_again(yb_parse_context& context) {
-        yb_istream& reader = context.reader;
-        if (reader.stream == nullptr) return false;
-        std::istream& s = *reader.stream;
-        if (s.rdstate() != std::ios::goodbit || s.tie() != nullptr) return false;
-        yb_viewed_streambuf* const view = reader.view();
+        yb_viewed_streambuf* const view = cached_view(context.reader);
         if (view == nullptr) return false;
         const std::int64_t start = std::streamoff(context.token_start);
         const yb_cached_token& entry = entry_for(view, start);
@@ -109,6 +101,14 @@ public:
     std::int32_t get_token_rest(yb_parse_context& context);
 
 private:
+    // The reader's buffer when a cached token may be handed out from it: the
+    // stream is good, nothing is tied to it and its bytes are in view.
+    static yb_viewed_streambuf* cached_view(yb_istream& reader) {
+        if (reader.stream == nullptr) return nullptr;
+        std::istream& s = *reader.stream;
+        if (s.rdstate() != std::ios::goodbit || s.tie() != nullptr) return nullptr;
+        return reader.view();
+    }
     static bool is_looked_up(std::int32_t kind) { return kind >= TK_FUNCTION_NAME && kind <= TK_NEW_NAME; }
     // The generations of the tables a lookup with this result consulted,
     // summed: each only grows, so the sum changes whenever one of them does.
