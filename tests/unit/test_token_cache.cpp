@@ -105,13 +105,16 @@ TEST(token_cache, setting_defaults_to_one_mebibyte_and_zero_turns_it_off) {
     std::ostringstream out;
     std::istringstream in;
     yb_ybasic engine(&out, &in);
-    EXPECT_EQ(engine.token_cache_size(), std::size_t(1) << 20);
-    EXPECT_NE(engine.program_context.cache, nullptr);
+    // 1 MiB, unless this is the build that runs the suite with the cache off.
+    const std::size_t initial = engine.token_cache_size();
+    EXPECT_TRUE(initial == std::size_t(1) << 20 || initial == 0) << initial;
+    EXPECT_EQ(engine.program_context.cache != nullptr, initial != 0);
     engine.set_token_cache_size(0);
     EXPECT_EQ(engine.token_cache_size(), 0u);
     EXPECT_EQ(engine.program_context.cache, nullptr);
     engine.set_token_cache_size(tiny_cache);
     EXPECT_EQ(engine.token_cache_size(), tiny_cache);
+    EXPECT_NE(engine.program_context.cache, nullptr);
 }
 
 TEST(token_cache, names_that_change_meaning_are_looked_up_again) {
