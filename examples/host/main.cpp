@@ -71,7 +71,8 @@ int main() {
     print_counter counter;
     engine.set_break_functor("PRINT", &counter);
 
-    std::istringstream program(program_text);
+    // The program text in memory, scanned in place by the token reader.
+    yb_program_text program(program_text);
     try {
         engine.load(&program);
         // Variables the program reads must exist before it runs.

@@ -5,5 +5,7 @@
 
 #include "engine/yb_engine.h"
 #include "lexer/yb_callargs.h"
+#include "streams/yb_program_file.h"
+#include "streams/yb_program_text.h"
 
 #endif

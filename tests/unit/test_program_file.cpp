@@ -1,16 +1,20 @@
 // The windowed program file stream must behave as a binary std::ifstream does
-// for every read, position and seek the engine makes.
+// for every read, position and seek the engine makes, and the in-memory
+// program text as a std::istringstream does.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 
 #include "streams/yb_program_file.h"
+#include "streams/yb_program_text.h"
 
 using yb_charspace::yb_program_file;
+using yb_charspace::yb_program_text;
 using yb_charspace::yb_window_filebuf;
 
 namespace {
@@ -27,6 +31,56 @@ void expect_same_state(std::istream& a, std::istream& b, const char* what) {
     EXPECT_EQ(a.fail(), b.fail()) << what;
 }
 
+// Random gets, positions and seeks on both streams, which must agree in every
+// byte, position and state flag.
+void expect_same_over_random_steps(std::istream& reference, std::istream& tested, std::size_t size,
+                                   std::mt19937& random) {
+    for (int step = 0; step < 20000; ++step) {
+        switch (random() % 6) {
+            case 0:
+            case 1: {
+                char x = 0, y = 0;
+                reference.get(x);
+                tested.get(y);
+                expect_same_state(reference, tested, "get");
+                if (reference.good()) {
+                    ASSERT_EQ(x, y) << "byte at step " << step;
+                }
+                break;
+            }
+            case 2:
+                ASSERT_EQ(reference.tellg(), tested.tellg()) << "tellg at step " << step;
+                break;
+            case 3: {
+                std::streamoff to = static_cast<std::streamoff>(random() % (size + 10));
+                reference.clear();
+                tested.clear();
+                reference.seekg(to);
+                tested.seekg(to);
+                expect_same_state(reference, tested, "seekg");
+                break;
+            }
+            case 4:
+                reference.clear();
+                tested.clear();
+                reference.seekg(0, std::ios::end);
+                tested.seekg(0, std::ios::end);
+                ASSERT_EQ(reference.tellg(), tested.tellg());
+                break;
+            default: {
+                std::streampos here = reference.tellg();
+                if (here > 0) {
+                    reference.clear();
+                    tested.clear();
+                    reference.seekg(here - std::streamoff(1));
+                    tested.seekg(here - std::streamoff(1));
+                }
+                break;
+            }
+        }
+    }
+}
+
 TEST(program_file, matches_ifstream_over_random_reads_and_seeks) {
     std::string content;
     std::mt19937 random(7);
@@ -38,51 +92,19 @@ TEST(program_file, matches_ifstream_over_random_reads_and_seeks) {
     std::ifstream reference(path, std::ios::binary);
     yb_program_file window(path.c_str());
     ASSERT_TRUE(window.is_open());
-    for (int step = 0; step < 20000; ++step) {
-        switch (random() % 6) {
-            case 0:
-            case 1: {
-                char x = 0, y = 0;
-                reference.get(x);
-                window.get(y);
-                expect_same_state(reference, window, "get");
-                if (reference.good()) {
-                    ASSERT_EQ(x, y) << "byte at step " << step;
-                }
-                break;
-            }
-            case 2:
-                ASSERT_EQ(reference.tellg(), window.tellg()) << "tellg at step " << step;
-                break;
-            case 3: {
-                std::streamoff to = static_cast<std::streamoff>(random() % (content.size() + 10));
-                reference.clear();
-                window.clear();
-                reference.seekg(to);
-                window.seekg(to);
-                expect_same_state(reference, window, "seekg");
-                break;
-            }
-            case 4:
-                reference.clear();
-                window.clear();
-                reference.seekg(0, std::ios::end);
-                window.seekg(0, std::ios::end);
-                ASSERT_EQ(reference.tellg(), window.tellg());
-                break;
-            default: {
-                std::streampos here = reference.tellg();
-                if (here > 0) {
-                    reference.clear();
-                    window.clear();
-                    reference.seekg(here - std::streamoff(1));
-                    window.seekg(here - std::streamoff(1));
-                }
-                break;
-            }
-        }
-    }
+    expect_same_over_random_steps(reference, window, content.size(), random);
     std::remove(path.c_str());
+}
+
+TEST(program_text, matches_istringstream_over_random_reads_and_seeks) {
+    std::mt19937 random(11);
+    for (std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(5000)}) {
+        std::string content;
+        for (std::size_t i = 0; i < size; ++i) content += static_cast<char>(random() % 256);
+        std::istringstream reference(content);
+        yb_program_text text(content);
+        expect_same_over_random_steps(reference, text, content.size(), random);
+    }
 }
 
 TEST(program_file, reports_the_end_as_ifstream_does) {

@@ -13,6 +13,7 @@
 
 #include <ybasic/ybasic.h>
 #include <streams/yb_program_file.h>
+#include <streams/yb_program_text.h>
 
 #include "test_support.h"
 
@@ -74,6 +75,12 @@ outcome run_with_cache(std::istream& program, std::size_t cache_bytes) {
 
 outcome run_text(const std::string& text, std::size_t cache_bytes) {
     std::istringstream program(text);
+    return run_with_cache(program, cache_bytes);
+}
+
+// The same through the in-memory program text, which is viewed whole.
+outcome run_memory(const std::string& text, std::size_t cache_bytes) {
+    yb_program_text program(text);
     return run_with_cache(program, cache_bytes);
 }
 
@@ -144,6 +151,7 @@ TEST(token_cache, names_that_change_meaning_are_looked_up_again) {
         EXPECT_EQ(on, run_text(c.program, tiny_cache)) << c.what;
         EXPECT_EQ(on, run_file(c.program, yb_token_cache::default_bytes)) << c.what;
         EXPECT_EQ(on, run_file(c.program, tiny_cache)) << c.what;
+        EXPECT_EQ(on, run_memory(c.program, yb_token_cache::default_bytes)) << c.what;
     }
 }
 
@@ -160,6 +168,8 @@ TEST(token_cache, errors_and_stops_match_with_the_cache_off) {
         EXPECT_EQ(run_text(program, yb_token_cache::default_bytes), off) << program;
         EXPECT_EQ(run_text(program, tiny_cache), off) << program;
         EXPECT_EQ(run_file(program, yb_token_cache::default_bytes), off) << program;
+        EXPECT_EQ(run_memory(program, yb_token_cache::default_bytes), off) << program;
+        EXPECT_EQ(run_memory(program, 0), off) << program;
     }
 }
 
