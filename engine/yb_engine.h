@@ -10,6 +10,7 @@
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <string>
 
 #include "engine/yb_callbacks.h"
 #include "engine/yb_errors.h"
@@ -129,9 +130,21 @@ public:
     std::istream* get_program_stream();
 
     // Host access to the program's variables, by the text the program would write.
+    // Each writevar converts the value to the variable's type as an assignment
+    // does and creates a scalar for a new name; each readvar leaves the
+    // out-value untouched when it returns false.
     bool writevar(const char* name, float value);
     bool writevar(const char* name, const char* value);
+    // An int written exactly to an int variable; a float variable gets it as a float.
+    bool writevar(const char* name, std::int32_t value);
+    // Rounded to float first, then written as the float overload writes it.
+    bool writevar(const char* name, double value);
     bool readvar(const char* name, float& value);
+    // Any number, a float converted as assigning it to an int variable does;
+    // false for a string variable.
+    bool readvar(const char* name, std::int32_t& value);
+    // A string variable's text; false for a number variable.
+    bool readvar(const char* name, std::string& value);
     std::int32_t identvar(const char* name);
     std::int32_t identarray(const char* name);
     const std::uint32_t* sizearray(const char* name, std::uint32_t& count);

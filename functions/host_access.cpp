@@ -39,6 +39,31 @@ bool assign_into(yb_var** slot, yb_value_guard& value) {
     return true;
 }
 
+// The value the text names; null when it names no variable.
+yb_var* value_named(yb_ybasic& engine, const char* name) {
+    yb_var** slot = engine.find_slot_for_read(name);
+    return slot != nullptr ? *slot : nullptr;
+}
+
+// Reads the number the text names into `out`, converted as an assignment to
+// a variable of the out-value's type converts it (`convert` is number_to_int
+// or number_to_float). False, with `out` untouched, when the text names no
+// variable or names a string; a string raises error 52 instead when
+// `string_raises` is set, as a string assigned to a number does.
+template <class Number>
+bool read_number(yb_ybasic& engine, const char* name, Number& out, Number (*convert)(yb_number),
+                 bool string_raises) {
+    yb_var* value = value_named(engine, name);
+    if (value == nullptr) return false;
+    yb_number number;
+    if (!value_number(value, number)) {
+        if (string_raises) throw_error(err_arithmetic_string);
+        return false;
+    }
+    out = convert(number);
+    return true;
+}
+
 }  // namespace
 
 yb_var** yb_ybasic::find_slot_for_write(const char* name) { return find_slot(*this, name, true); }
@@ -50,22 +75,38 @@ bool yb_ybasic::writevar(const char* name, float value) {
     return assign_into(find_slot_for_write(name), fresh);
 }
 
+bool yb_ybasic::writevar(const char* name, std::int32_t value) {
+    yb_value_guard fresh(new yb_int(value));
+    return assign_into(find_slot_for_write(name), fresh);
+}
+
+// Rounded to float as every float result is, then written as a float.
+bool yb_ybasic::writevar(const char* name, double value) {
+    return writevar(name, static_cast<float>(value));
+}
+
 bool yb_ybasic::writevar(const char* name, const char* value) {
     yb_value_guard fresh(value != nullptr ? new yb_str(value) : new yb_str());
     return assign_into(find_slot_for_write(name), fresh);
 }
 
 bool yb_ybasic::readvar(const char* name, float& value) {
-    yb_var** slot = find_slot_for_read(name);
-    if (slot == nullptr || *slot == nullptr) return false;
-    yb_value_guard copy((*slot)->clone());
-    yb_value_guard result;
-    store_value(result.slot(), new yb_float(0.0f));
-    // An int converts to float; a string raises error 52.
-    result->assign(copy.value);
-    float read = 0.0f;
-    result->get_float(read);
-    value = read;
+    return read_number(*this, name, value, number_to_float, true);
+}
+
+bool yb_ybasic::readvar(const char* name, std::int32_t& value) {
+    return read_number(*this, name, value, number_to_int, false);
+}
+
+bool yb_ybasic::readvar(const char* name, std::string& value) {
+    yb_var* found = value_named(*this, name);
+    if (found == nullptr || found->type_code() != type_string) return false;
+    // The whole text, without the NUL the value keeps after it.
+    const yb_text_store& text = static_cast<yb_str*>(found)->text;
+    if (text.data == nullptr || text.length == 0)
+        value.clear();
+    else
+        value.assign(text.data, text.length - 1);
     return true;
 }
 

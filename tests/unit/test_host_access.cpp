@@ -64,6 +64,82 @@ TEST(host_access, writes_and_reads_scalars_keeping_their_class) {
     EXPECT_EQ(3, scalar_count(t.engine));
 }
 
+TEST(host_access, every_overload_converts_as_an_assignment_would) {
+    test_engine t;
+    t.run("ID% = 123456789\nLOW% = -2147483647 - 1\nF = 2.75\nG = -2.75\nS$ = \"text\"\n"
+          "DIM A%(3)\nA%(2) = 42\n");
+    // The int read of each name, and the float read where it is exact.
+    const struct {
+        const char* name;
+        std::int32_t as_int;
+        float as_float;
+    } reads[] = {
+        {"ID%", 123456789, 123456792.0f},
+        {"LOW%", -2147483647 - 1, -2147483648.0f},
+        {"F", 2, 2.75f},
+        {"G", -2, -2.75f},
+        {"A%(2)", 42, 42.0f},
+        {"A%(1 + 1)", 42, 42.0f},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.name);
+        std::int32_t i = 0;
+        float f = 0.0f;
+        EXPECT_TRUE(t.engine.readvar(r.name, i));
+        EXPECT_EQ(r.as_int, i);
+        EXPECT_TRUE(t.engine.readvar(r.name, f));
+        EXPECT_EQ(r.as_float, f);
+    }
+
+    std::string text;
+    EXPECT_TRUE(t.engine.readvar("S$", text));
+    EXPECT_EQ("text", text);
+
+    // The three call forms a host writes pick int, double and float.
+    EXPECT_TRUE(t.engine.writevar("SCORE", 0));
+    EXPECT_EQ(type_float, t.engine.identvar("SCORE"));
+    EXPECT_TRUE(t.engine.writevar("X", 3.62));
+    EXPECT_TRUE(t.engine.writevar("Y", 3.62f));
+    EXPECT_TRUE(t.engine.writevar("ID%", -2147483647 - 1));
+    EXPECT_TRUE(t.engine.writevar("N%", 2147483647));
+    EXPECT_TRUE(t.engine.writevar("T%", -7.9));
+    EXPECT_TRUE(t.engine.writevar("A%(3)", 5));
+    t.run("PRINT SCORE\nPRINT X\nPRINT Y\nPRINT ID%\nPRINT N%\nPRINT T%\nPRINT A%(3)\n");
+    EXPECT_EQ("0\n3.62\n3.62\n-2147483648\n2147483647\n-7\n5\n", t.out.str());
+    std::int32_t i = 0;
+    EXPECT_TRUE(t.engine.readvar("N%", i));
+    EXPECT_EQ(2147483647, i);
+    float f = 0.0f;
+    EXPECT_TRUE(t.engine.readvar("X", f));
+    EXPECT_EQ(3.62f, f);
+}
+
+TEST(host_access, int_and_string_reads_of_the_other_kind_give_false_and_touch_nothing) {
+    test_engine t;
+    t.run("S$ = \"text\"\nN% = 3\nF = 1.5\n");
+    for (const char* name : {"S$", "NOSUCH"}) {
+        SCOPED_TRACE(name);
+        std::int32_t i = 77;
+        EXPECT_FALSE(t.engine.readvar(name, i));
+        EXPECT_EQ(77, i);
+    }
+    for (const char* name : {"N%", "F", "NOSUCH", "7"}) {
+        SCOPED_TRACE(name);
+        std::string text = "kept";
+        EXPECT_FALSE(t.engine.readvar(name, text));
+        EXPECT_EQ("kept", text);
+    }
+    std::int32_t i = 77;
+    std::string text = "kept";
+    EXPECT_FALSE(t.engine.readvar(nullptr, i));
+    EXPECT_FALSE(t.engine.readvar(nullptr, text));
+    EXPECT_EQ(77, i);
+    EXPECT_EQ("kept", text);
+    // Writing a number to a string variable fails as the float write does.
+    EXPECT_EQ(err_arithmetic_string, error_of([&] { t.engine.writevar("S$", 1); }));
+    EXPECT_EQ(err_arithmetic_string, error_of([&] { t.engine.writevar("S$", 1.0); }));
+}
+
 TEST(host_access, type_mismatches_raise_52) {
     test_engine t;
     EXPECT_EQ(err_arithmetic_string, error_of([&] { t.engine.writevar("S$", 1.0f); }));
