@@ -44,9 +44,14 @@ const char* stop_code_name(std::int32_t code) {
 
 // Hour, minute and second of local time, without leading zeros.
 void print_time(std::ostream& out, std::time_t when) {
-    const std::tm* local = std::localtime(&when);
-    if (local == nullptr) return;
-    out << local->tm_hour << ':' << local->tm_min << ':' << local->tm_sec;
+    // The reentrant forms fill a tm of our own instead of the C library's static one.
+    std::tm local{};
+#if defined(_WIN32)
+    if (localtime_s(&local, &when) != 0) return;
+#else
+    if (localtime_r(&when, &local) == nullptr) return;
+#endif
+    out << local.tm_hour << ':' << local.tm_min << ':' << local.tm_sec;
 }
 
 // The step-mode question; an ended standard input counts as "N".

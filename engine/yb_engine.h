@@ -15,6 +15,7 @@
 #include "engine/yb_callbacks.h"
 #include "engine/yb_errors.h"
 #include "functions/yb_functions.h"
+#include "functions/yb_random.h"
 #include "lexer/yb_parse_context.h"
 #include "lexer/yb_token_cache.h"
 #include "statements/yb_jump_records.h"
@@ -114,8 +115,16 @@ public:
     // Runs from where program_context stands until a stop.
     StopCode run();
     // Discards labels, FOR records, the GOSUB stack, the DATA text, variables,
-    // arrays and files; keeps registrations, attachments and the run state.
+    // arrays and files; keeps registrations, attachments, the run state and
+    // the random generator's state.
     void reset();
+
+    // The engine's own pseudo-random generator, the one RND draws from and
+    // RANDOMIZE seeds with the time. A new engine starts from seed
+    // random_initial_seed (1); seed_random starts the sequence again from the
+    // given seed. draw_random gives the next draw, 0 to random_draw_max (32767).
+    void seed_random(std::uint32_t seed) { random_.seed(seed); }
+    std::int32_t draw_random() { return random_.draw(); }
 
     yb_operator_entry* find_operator(yb_text_view keyword);
     bool set_break_mode(const char* keyword, std::int32_t before, std::int32_t after);
@@ -163,6 +172,7 @@ private:
     // What the program context's token reads produced, by position; see
     // set_token_cache_size.
     yb_token_cache token_cache_;
+    yb_random random_;
 };
 
 inline yb_operator_entry* yb_ybasic::find_operator(yb_text_view keyword) {

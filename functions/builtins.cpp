@@ -3,7 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -16,7 +15,7 @@ namespace yb_charspace {
 namespace {
 
 // What the built-ins look at: the descriptors and the values. None of them
-// uses the engine or the argument texts.
+// uses the argument texts, and only RND (its own callback) uses the engine.
 struct arguments {
     const std::int32_t* descrf;
     const std::int32_t* descri;
@@ -67,11 +66,14 @@ const char* fresh_copy(const std::string& text) {
 
 // The local calendar time now; false when the clock cannot be converted.
 bool local_now(std::tm& out) {
+    // The reentrant forms fill the caller's tm, so engines on several threads
+    // never share the C library's static one.
     const std::time_t now = std::time(nullptr);
-    const std::tm* local = std::localtime(&now);
-    if (local == nullptr) return false;
-    out = *local;
-    return true;
+#if defined(_WIN32)
+    return localtime_s(&out, &now) == 0;
+#else
+    return localtime_r(&now, &out) != nullptr;
+#endif
 }
 
 std::string decimal(std::int32_t value) {
@@ -81,10 +83,12 @@ std::string decimal(std::int32_t value) {
 
 // --- float functions -------------------------------------------------------------
 
-// A draw of 0 to 32767 from the platform generator, scaled to 0 .. 1 in double.
-float rnd(const arguments&) {
-    const int draw = std::rand() & 0x7FFF;
-    return static_cast<float>(static_cast<double>(draw) / 32767.0);
+// A draw of 0 to 32767 from the engine's own generator, scaled to 0 .. 1 in
+// double; the arguments are ignored.
+float rnd(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*,
+          const std::int32_t*, const float*, const std::int32_t*, const char*) {
+    const std::int32_t draw = engine->draw_random();
+    return static_cast<float>(static_cast<double>(draw) / static_cast<double>(random_draw_max));
 }
 
 float abs_value(const arguments& a) { return std::fabs(one_number(a)); }
@@ -166,7 +170,7 @@ const char* d2hexstr(const arguments& a) {
 }  // namespace
 
 void register_builtins(yb_ybasic& engine) {
-    engine.add_apif("RND", float_callback<rnd>);
+    engine.add_apif("RND", rnd);
     engine.add_apif("ABS", float_callback<abs_value>);
     engine.add_apif("SIN", float_callback<math<math_sin>>);
     engine.add_apif("COS", float_callback<math<math_cos>>);

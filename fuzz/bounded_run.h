@@ -251,11 +251,11 @@ struct refuse_files : yb_functor_break_base {
     void after_operator(yb_ybasic*) override {}
 };
 
-// For runs that must repeat exactly: RANDOMIZE seeds the generator RND draws
-// from with the same value as every such run starts with, not the time.
+// For runs that must repeat exactly: RANDOMIZE seeds the engine's generator
+// RND draws from with the seed every new engine starts with, not the time.
 struct fixed_seed : yb_functor_break_base {
     void before_operator(yb_ybasic*) override {}
-    void after_operator(yb_ybasic*) override { std::srand(1); }
+    void after_operator(yb_ybasic* engine) override { engine->seed_random(random_initial_seed); }
 };
 
 // DAT$ and CLK$ for runs that must repeat exactly: one date and one time of
@@ -384,7 +384,7 @@ inline outcome run(const std::string& input, const options& how) {
     for (const char* jump : {"GOTO", "GOSUB", "RETURN", "NEXT", "IF", "FOR"})
         engine.set_break_mode(jump, 0, 1);
     if (how.repeatable) {
-        std::srand(1);
+        // A new engine's generator starts from random_initial_seed already.
         engine.set_break_functor("RANDOMIZE", &seed);
         engine.add_apic("DAT$", fixed_date, 1);
         engine.add_apic("CLK$", fixed_clock, 1);

@@ -1,7 +1,7 @@
 // REM and DATA (skipped when run), READ and RESTORE over the DATA text that
 // loading gathered, STOP and END (which discard the program's state) and
 // RANDOMIZE.
-#include <cstdlib>
+#include <cstdint>
 #include <ctime>
 
 #include "engine/yb_engine.h"
@@ -46,7 +46,8 @@ void yb_parse_context::op_end() {
 }
 
 void yb_parse_context::op_randomize() {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // The time's low 32 bits seed this engine's generator only.
+    engine->seed_random(static_cast<std::uint32_t>(std::time(nullptr)));
     get_token();
 }
 

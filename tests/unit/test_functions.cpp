@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <regex>
@@ -356,19 +355,18 @@ TEST(builtins, reject_arguments_against_their_rules_with_error_23) {
     }
 }
 
-TEST(builtins, rnd_ignores_its_arguments_and_follows_the_platform_generator) {
+TEST(builtins, rnd_ignores_its_arguments_and_follows_the_engine_generator) {
     test_engine t;
-    std::srand(7);
-    std::vector<float> expected;
-    for (int i = 0; i < 50; ++i)
-        expected.push_back(static_cast<float>(static_cast<double>(std::rand() & 0x7FFF) / 32767.0));
-    std::srand(7);
+    yb_ybasic reference(nullptr, nullptr);
+    reference.seed_random(7);
+    t.engine.seed_random(7);
     for (int i = 0; i < 50; ++i) {
+        const float expected = static_cast<float>(static_cast<double>(reference.draw_random()) / 32767.0);
         yb_value_guard value(evaluate(t.engine, i % 2 == 0 ? "RND()" : "RND(1, 2, 'three')"));
         ASSERT_EQ(type_float, value->type_code());
         float drawn = -1.0f;
         value->get_float(drawn);
-        EXPECT_EQ(expected[static_cast<std::size_t>(i)], drawn);
+        EXPECT_EQ(expected, drawn);
         EXPECT_GE(drawn, 0.0f);
         EXPECT_LE(drawn, 1.0f);
     }
@@ -384,7 +382,12 @@ TEST(builtins, date_and_clock_have_no_leading_zeros) {
                                  std::regex("(0|1[0-9]?|2[0-3]?|[3-9]):(0|[1-5]?[0-9]):(0|[1-5]?[0-9])")))
         << text_of(clock.value);
     const std::time_t now = std::time(nullptr);
-    const std::tm local = *std::localtime(&now);
+    std::tm local{};
+#if defined(_WIN32)
+    ASSERT_EQ(0, localtime_s(&local, &now));
+#else
+    ASSERT_NE(nullptr, localtime_r(&now, &local));
+#endif
     EXPECT_EQ(std::to_string(local.tm_year + 1900),
               text_of(date.value).substr(text_of(date.value).rfind('-') + 1));
 }
