@@ -112,6 +112,7 @@ const char* const error_messages[] = {
     /* 103 */ "Too many nested GOSUB",
     /* 104 */ "stop message",
     /* 105 */ "Expression is nested too deeply",
+    /* 106 */ "File access is not allowed",
 };
 
 static_assert(sizeof(error_messages) / sizeof(error_messages[0]) == error_message_count,

@@ -105,6 +105,13 @@ public:
     void set_token_cache_size(std::size_t bytes);
     std::size_t token_cache_size() const;
 
+    // Off: OPEN and KILL fail with error 106 before any file is opened, created, emptied or deleted.
+    void set_file_access(bool allowed) { file_access_ = allowed; }
+    bool file_access() const { return file_access_; }
+    // On: INPUT and INPUT # take only number literals (signed or not) and quoted strings; error 7 otherwise.
+    void set_input_literals_only(bool only) { input_literals_only_ = only; }
+    bool input_literals_only() const { return input_literals_only_; }
+
     yb_ybasic(std::ostream* out, std::istream* in);
     yb_ybasic(const yb_ybasic&) = delete;
     yb_ybasic& operator=(const yb_ybasic&) = delete;
@@ -173,6 +180,8 @@ private:
     // set_token_cache_size.
     yb_token_cache token_cache_;
     yb_random random_;
+    bool file_access_ = true;
+    bool input_literals_only_ = false;
 };
 
 inline yb_operator_entry* yb_ybasic::find_operator(yb_text_view keyword) {

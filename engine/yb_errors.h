@@ -82,11 +82,12 @@ enum yb_error_code : std::int32_t {
     err_set_input_of_output = 102,
     err_gosub_nesting = 103,
     err_stop_message = 104,
-    err_nesting_too_deep = 105
+    err_nesting_too_deep = 105,
+    err_file_access = 106
 };
 
-// Number of texts in error_messages (codes 0 to 105).
-constexpr std::int32_t error_message_count = 106;
+// Number of texts in error_messages (codes 0 to 106).
+constexpr std::int32_t error_message_count = 107;
 
 // The engine exception: holds only the code; thrown and caught by value.
 class yb_err {

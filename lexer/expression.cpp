@@ -207,4 +207,25 @@ void eval_primary(yb_parse_context& context, yb_var** result) {
     eval_into_slot(context, result, eval_operand_primary);
 }
 
+void eval_literal_answer(yb_parse_context& context, yb_var** result) {
+    if (*result != nullptr) throw_error(err_slot_not_clear_primary);
+    const std::int32_t sign = context.kind;
+    const bool signed_answer = sign == TK_PLUS || sign == TK_MINUS;
+    if (signed_answer) context.get_token();
+    const std::int32_t kind = context.kind;
+    const bool number = kind == TK_INT_NUMBER || kind == TK_HEX_NUMBER || kind == TK_FLOAT_NUMBER;
+    // A name, a call, a parenthesis or a signed string would be evaluated.
+    if (!number && !(kind == TK_STRING && !signed_answer)) throw_error(err_undefined_variable);
+    yb_operand value;
+    eval_operand_primary(context, value);
+    // A sign before a number literal gives what unary plus and minus give it.
+    if (sign == TK_MINUS) value.number = number_negate(value.number);
+    // An operator the expression levels would go on with makes the answer an
+    // expression; any other token begins the next answer, as it does there.
+    const std::int32_t next = context.kind;
+    if (next == TK_PLUS || next == TK_MINUS || next == TK_MUL || next == TK_DIV || next == TK_POW)
+        throw_error(err_undefined_variable);
+    store_value(result, value.release());
+}
+
 }  // namespace yb_charspace

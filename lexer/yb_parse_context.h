@@ -203,6 +203,11 @@ void eval_expression(yb_parse_context& context, yb_var** result);
 void eval_term(yb_parse_context& context, yb_var** result);
 void eval_power(yb_parse_context& context, yb_var** result);
 void eval_primary(yb_parse_context& context, yb_var** result);
+// One literal answer of INPUT into an empty result slot: a number literal,
+// optionally after "+" or "-", or a quoted string, with the value the
+// expression levels give it, and no "+", "-", "*", "/" or "^" after it.
+// Anything else raises error 7.
+void eval_literal_answer(yb_parse_context& context, yb_var** result);
 
 // Expression nesting guard: counts parentheses, unary signs, function
 // arguments and host-access lookups on the engine, raising error 105 beyond
@@ -232,8 +237,9 @@ void read_index_list(yb_parse_context& context, yb_index_list& list);
 void read_index_list(yb_parse_context& context, yb_index_vector& vector);
 // Builds an array and replaces it into the engine's arrays table.
 void create_array(yb_ybasic* engine, yb_text_view name, yb_index_vector& vector);
-// Assigns values read from `source` to the variables listed in `target`.
-void read_into_variables(yb_parse_context& target, yb_parse_context& source);
+// Assigns values read from `source` to the variables listed in `target`; each
+// value is an expression, or with `literals_only` a literal answer.
+void read_into_variables(yb_parse_context& target, yb_parse_context& source, bool literals_only);
 // Reads up to the line end or end of text, which stays current.
 void skip_line(yb_parse_context& context);
 // Reads forward to the matching `first` (or `second`, when not null) keyword.

@@ -23,7 +23,8 @@ void yb_parse_context::op_read() {
     require_data_text(engine);
     get_token();
     // The DATA context already stands on the next item.
-    read_into_variables(*this, engine->data_context);
+    // DATA is program text: its items stay expressions.
+    read_into_variables(*this, engine->data_context, false);
 }
 
 void yb_parse_context::op_restore() {

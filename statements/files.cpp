@@ -51,6 +51,9 @@ std::int32_t read_encoding(yb_parse_context& context) {
 }  // namespace
 
 void yb_parse_context::op_open() {
+    // Refused before anything after the keyword is read, so nothing is
+    // evaluated and the error stands on the OPEN line.
+    if (!engine->file_access()) throw_error(err_file_access);
     get_token();
     yb_value_guard name_value;
     read_open_name(*this, name_value);
@@ -109,6 +112,7 @@ void yb_parse_context::op_close() {
 }
 
 void yb_parse_context::op_kill() {
+    if (!engine->file_access()) throw_error(err_file_access);
     get_token();
     for (;;) {
         yb_value_guard name;

@@ -72,10 +72,10 @@ void yb_parse_context::op_input() {
         source->reader.stream = file_reader->stream;
     }
     source->get_token();
-    read_into_variables(*this, *source);
+    read_into_variables(*this, *source, engine->input_literals_only());
 }
 
-void read_into_variables(yb_parse_context& target, yb_parse_context& source) {
+void read_into_variables(yb_parse_context& target, yb_parse_context& source, bool literals_only) {
     for (;;) {
         while (target.kind == TK_COMMA) target.get_token();
         if (!names_variable(target.kind)) return;
@@ -89,7 +89,10 @@ void read_into_variables(yb_parse_context& target, yb_parse_context& source) {
         if (source.kind == TK_END_OF_TEXT) throw_error(err_read_input);
 
         yb_value_guard value;
-        eval_expression(source, value.slot());
+        if (literals_only)
+            eval_literal_answer(source, value.slot());
+        else
+            eval_expression(source, value.slot());
         (*slot)->assign(value.value);
         target.get_token();
     }
