@@ -1,6 +1,7 @@
 // The console host: runs the BASIC program files named on its command line
 // with one engine on the standard output and input, offers step mode and
 // statement breaks, and reports how the run stopped and where.
+#include <csignal>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -37,9 +38,22 @@ constexpr std::size_t report_buffer_size = 4096;
 const char* stop_code_name(std::int32_t code) {
     static const char* const names[] = {"ENDFILEEND",          "ENDOPERATORDETECT", "EOLEND",
                                         "BREAKPOINTEND",       "NOLOADEND",         "BREAKBEFOREOPERATOR",
-                                        "BREAKAFTEROPERATOR"};
-    if (code < ENDFILEEND || code > BREAKAFTEROPERATOR) return "Unknown stop code";
+                                        "BREAKAFTEROPERATOR",  "INTERRUPTEND"};
+    if (code < ENDFILEEND || code > INTERRUPTEND) return "Unknown stop code";
     return names[code - ENDFILEEND];
+}
+
+// The exit status of a run that Ctrl-C stopped, as a shell reports a process
+// ended by SIGINT.
+constexpr std::int32_t interrupted_status = 130;
+
+// The first Ctrl-C asks the run to stop at the next statement; the default
+// handler, put back here, lets a second one end the process. Both calls are
+// safe in a signal handler: a lock-free atomic store and std::signal for the
+// signal being handled.
+void on_interrupt(int signal_number) {
+    std::signal(signal_number, SIG_DFL);
+    engine.request_stop();
 }
 
 // Hour, minute and second of local time, without leading zeros.
@@ -66,8 +80,8 @@ bool want_continue() {
 }
 
 // Loads every program file and runs from the start of the first, asking
-// after every line in step mode; ends with the stop code.
-void set_up_and_run() {
+// after every line in step mode; ends with the stop code, which it returns.
+StopCode set_up_and_run() {
     if (settings.direct_io == 0) {
         engine.set_break_functor("PRINT", &print_functor);
         engine.set_break_functor("INPUT", &input_functor);
@@ -129,11 +143,17 @@ void set_up_and_run() {
         if (!want_continue()) break;
     }
     std::cout << "\nStop by stop code\nStop code=" << stop_code_name(stop);
+    return stop;
 }
 
 int console_main(int argc, char** argv) {
     const std::time_t start = std::time(nullptr);
     std::int32_t status = 0;
+
+    // Installed before the banner, so that a Ctrl-C once the banner shows is
+    // always taken as a stop request. A process started with SIGINT ignored
+    // (a background job of a shell) keeps ignoring it.
+    if (std::signal(SIGINT, on_interrupt) == SIG_IGN) std::signal(SIGINT, SIG_IGN);
 
     settings.parse(argv, argc);
     if (settings.switch_file_given != 0) {
@@ -148,7 +168,7 @@ int console_main(int argc, char** argv) {
         print_usage(argv, std::cout);
     } else if (settings.file_count > 0) {
         try {
-            set_up_and_run();
+            if (set_up_and_run() == INTERRUPTEND) status = interrupted_status;
         } catch (const yb_err& error) {
             std::cout << "\nStop by YB exception catch";
             status = error.code();

@@ -3,11 +3,17 @@
 // the functors and step mode. Every stop leaves the program stream where the
 // next run continues.
 #include <cassert>
+#include <limits>
 
 #include "engine/yb_engine.h"
 #include "lexer/yb_callargs.h"
 
 namespace yb_charspace {
+
+// The run loop tells a statement's start by this range of token kinds.
+static_assert(TK_OPERATOR_NAME == TK_FUNCTION_NAME + 1 && TK_VARIABLE_NAME == TK_FUNCTION_NAME + 2 &&
+                  TK_ARRAY_NAME == TK_FUNCTION_NAME + 3 && TK_NEW_NAME == TK_FUNCTION_NAME + 4,
+              "the statement-starting token kinds must stay contiguous");
 
 StopCode yb_ybasic::run() {
     yb_parse_context& context = program_context;
@@ -15,11 +21,23 @@ StopCode yb_ybasic::run() {
         stop_code = NOLOADEND;
         return NOLOADEND;
     }
+    statements_left_ = statement_budget_ != 0 ? statement_budget_ : std::numeric_limits<std::uint64_t>::max();
     context.get_token();
     for (bool running = true; running;) {
         if (end_detected == 1) {
             context.step_back();
             stop_code = ENDOPERATORDETECT;
+            break;
+        }
+        // A statement (a function call, a keyword, an assignment: the token
+        // kinds TK_FUNCTION_NAME to TK_NEW_NAME) is about to start: a stop
+        // request or the end of the budget stops the run before it, the
+        // stream back at its first token, so the next run starts with it.
+        if (context.kind >= TK_FUNCTION_NAME && context.kind <= TK_NEW_NAME && interrupt_due()) {
+            stop_requested_.store(false, std::memory_order_relaxed);
+            if (stop_code == BREAKBEFOREOPERATOR) break_before_taken_ = true;
+            context.step_back();
+            stop_code = INTERRUPTEND;
             break;
         }
         switch (context.kind) {
@@ -57,6 +75,14 @@ StopCode yb_ybasic::run() {
             }
             case TK_OPERATOR_NAME:
                 running = execute_statement();
+                // LET only passes over its keyword; the assignment after it
+                // belongs to the same statement, so it runs here, with no
+                // statement boundary (no budget count, no stop) between them.
+                if (running && current_operator->handler == &yb_parse_context::op_let &&
+                    context.kind >= TK_VARIABLE_NAME && context.kind <= TK_NEW_NAME) {
+                    yb_varbase* variable = context.get_variable();
+                    context.parse_assignment(variable->value_slot());
+                }
                 break;
             case TK_VARIABLE_NAME:
             case TK_ARRAY_NAME:
@@ -82,11 +108,13 @@ bool yb_ybasic::execute_statement() {
     const std::int32_t stop_after = current_operator->break_after;
     // A break before is taken once: the next run finds stop_code still set
     // and executes the statement.
-    if (current_operator->break_before == 1 && stop_code != BREAKBEFOREOPERATOR) {
+    // An INTERRUPTEND taken just before such a statement keeps its break as taken.
+    if (current_operator->break_before == 1 && stop_code != BREAKBEFOREOPERATOR && !break_before_taken_) {
         context.step_back();
         stop_code = BREAKBEFOREOPERATOR;
         return false;
     }
+    break_before_taken_ = false;
     stop_code = 0;
     stop_position = context.position();
     if (current_operator->functor != nullptr) current_operator->functor->before_operator(this);

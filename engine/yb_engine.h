@@ -5,6 +5,7 @@
 #ifndef YBASIC_ENGINE_YB_ENGINE_H
 #define YBASIC_ENGINE_YB_ENGINE_H
 
+#include <atomic>
 #include <cstdint>
 #include <ios>
 #include <istream>
@@ -35,7 +36,8 @@ enum StopCode {
     BREAKPOINTEND,           // a breakpoint character "@" was met
     NOLOADEND,               // no program stream is attached
     BREAKBEFOREOPERATOR,     // a statement marked break_before is about to run
-    BREAKAFTEROPERATOR       // a statement marked break_after has run
+    BREAKAFTEROPERATOR,      // a statement marked break_after has run
+    INTERRUPTEND = 8         // request_stop or the statement budget stopped the run
 };
 
 // The statement keyword as a static text with its length counting the NUL.
@@ -121,6 +123,15 @@ public:
     void load(std::istream* program);
     // Runs from where program_context stands until a stop.
     StopCode run();
+    // Asks the run to stop: run returns INTERRUPTEND before its next statement
+    // starts, leaving the stream before it for the next run. Safe from any
+    // thread and from a signal handler; a request made while no run is going
+    // on is taken at the first statement of the next run.
+    void request_stop() { stop_requested_.store(true, std::memory_order_release); }
+    // Most statements one run call executes before it returns INTERRUPTEND
+    // (0, the default: no limit); the count starts afresh at every run call.
+    void set_statement_budget(std::uint64_t count) { statement_budget_ = count; }
+    std::uint64_t statement_budget() const { return statement_budget_; }
     // Discards labels, FOR records, the GOSUB stack, the DATA text, variables,
     // arrays and files; keeps registrations, attachments, the run state and
     // the random generator's state.
@@ -175,6 +186,21 @@ private:
     // Runs the statement whose keyword is program_context's current token;
     // returns false when the run must stop with stop_code.
     bool execute_statement();
+    // Called as a statement is about to start: counts it against the budget
+    // and returns true, without counting it, when the run must stop before it.
+    bool interrupt_due();
+
+    // Set by request_stop, cleared when a run stops with INTERRUPTEND.
+    std::atomic<bool> stop_requested_{false};
+    static_assert(std::atomic<bool>::is_always_lock_free,
+                  "request_stop must be usable from a signal handler");
+    std::uint64_t statement_budget_ = 0;
+    // Statements the current run may still start; the largest value stands
+    // for no limit, which no run reaches.
+    std::uint64_t statements_left_ = 0;
+    // The run stopped with INTERRUPTEND at a statement whose break before had
+    // already been taken, so the next run executes it without a second break.
+    bool break_before_taken_ = false;
 
     // What the program context's token reads produced, by position; see
     // set_token_cache_size.
@@ -183,6 +209,13 @@ private:
     bool file_access_ = true;
     bool input_literals_only_ = false;
 };
+
+inline bool yb_ybasic::interrupt_due() {
+    // The run loop's hot path: a compare, a plain load and a decrement.
+    if (statements_left_ == 0 || stop_requested_.load(std::memory_order_relaxed)) return true;
+    --statements_left_;
+    return false;
+}
 
 inline yb_operator_entry* yb_ybasic::find_operator(yb_text_view keyword) {
     // No two keywords share their length and first byte, so the index names

@@ -1,0 +1,201 @@
+// Stopping a run from the host: request_stop, the statement budget and the
+// stop code INTERRUPTEND they end a run with, in the engine and the console.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <ybasic/ybasic.h>
+
+using namespace yb_charspace;
+
+namespace {
+
+struct engine_fixture {
+    std::ostringstream out;
+    std::istringstream in;
+    yb_ybasic engine{&out, &in};
+    std::vector<std::unique_ptr<std::istringstream>> programs;
+
+    void load(const std::string& text) {
+        programs.push_back(std::make_unique<std::istringstream>(text));
+        engine.load(programs.back().get());
+    }
+
+    // An int variable's value; -1 when there is none.
+    std::int32_t value(const char* name) {
+        std::int32_t v = -1;
+        return engine.readvar(name, v) ? v : -1;
+    }
+};
+
+std::int32_t calls = 0;
+std::int32_t count_call(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
+                        const float*, const std::int32_t*, const char*) {
+    ++calls;
+    return 0;
+}
+
+TEST(interrupt, stop_codes_keep_their_values) {
+    const std::int32_t codes[] = {ENDFILEEND,    ENDOPERATORDETECT,   EOLEND,
+                                  BREAKPOINTEND, NOLOADEND,           BREAKBEFOREOPERATOR,
+                                  BREAKAFTEROPERATOR, INTERRUPTEND};
+    for (std::int32_t i = 0; i < 8; ++i) EXPECT_EQ(codes[i], i + 1);
+}
+
+// Each run of a one-line loop executes exactly the budget's statements: those
+// after THEN and those reached by the jump count, and the next run goes on
+// with the statement the last one stopped before.
+TEST(interrupt, budget_counts_every_statement_of_a_one_line_loop) {
+    engine_fixture f;
+    f.load("10 N% = N% + 1 IF 1 = 1 THEN GOTO 10\n");
+    f.engine.set_statement_budget(7);
+    // N%, IF, GOTO, N%, IF, GOTO, N%; stops before IF, just after "+ 1".
+    EXPECT_EQ(f.engine.run(), INTERRUPTEND);
+    EXPECT_EQ(f.value("N%"), 3);
+    EXPECT_EQ(f.engine.stop_position, std::streampos(14));
+    // IF, GOTO, N%, IF, GOTO, N%, IF; stops before GOTO.
+    EXPECT_EQ(f.engine.run(), INTERRUPTEND);
+    EXPECT_EQ(f.value("N%"), 5);
+    EXPECT_EQ(f.engine.run(), INTERRUPTEND);
+    EXPECT_EQ(f.value("N%"), 7);
+}
+
+TEST(interrupt, budget_of_n_runs_exactly_n_statements_of_each_kind) {
+    // Keywords, an assignment without LET and a function call as a statement:
+    // seven statements, each adding one to N% or calls.
+    const std::string program =
+        "LET N% = N% + 1\nN% = N% + 1\nTICK\nLET N% = N% + 1 N% = N% + 1\nTICK 1\nN% = N% + 1\n";
+    struct {
+        std::uint64_t budget;
+        std::int32_t stop;
+        std::int32_t executed;
+    } cases[] = {{1, INTERRUPTEND, 1}, {3, INTERRUPTEND, 3}, {6, INTERRUPTEND, 6},
+                 {7, ENDFILEEND, 7},   {8, ENDFILEEND, 7},   {0, ENDFILEEND, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.budget);
+        engine_fixture f;
+        f.engine.add_apii("TICK", count_call);
+        calls = 0;
+        f.load(program);
+        f.engine.writevar("N%", std::int32_t{0});
+        f.engine.set_statement_budget(c.budget);
+        EXPECT_EQ(f.engine.run(), c.stop);
+        EXPECT_EQ(f.value("N%") + calls, c.executed);
+        // The rest of the program runs with no budget.
+        f.engine.set_statement_budget(0);
+        EXPECT_EQ(f.engine.run(), ENDFILEEND);
+        EXPECT_EQ(f.value("N%") + calls, 7);
+    }
+}
+
+TEST(interrupt, budget_zero_sets_no_limit) {
+    engine_fixture f;
+    f.load("10 N% = N% + 1 IF N% < 100000 THEN GOTO 10\n");
+    f.engine.set_statement_budget(5);
+    f.engine.set_statement_budget(0);
+    EXPECT_EQ(f.engine.run(), ENDFILEEND);
+    EXPECT_EQ(f.value("N%"), 100000);
+}
+
+TEST(interrupt, request_from_another_thread_ends_an_endless_loop) {
+    engine_fixture f;
+    f.load("10 N% = N% + 1 GOTO 10\n");
+    std::thread stopper([&f] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        f.engine.request_stop();
+    });
+    const StopCode stop = f.engine.run();
+    stopper.join();
+    EXPECT_EQ(stop, INTERRUPTEND);
+    // The request was taken: the loop goes on counting from where it stopped.
+    const std::int32_t before = f.value("N%");
+    f.engine.set_statement_budget(4);
+    EXPECT_EQ(f.engine.run(), INTERRUPTEND);
+    EXPECT_EQ(f.value("N%"), before + 2);
+}
+
+TEST(interrupt, request_between_runs_stops_before_the_first_statement) {
+    engine_fixture f;
+    f.load("N% = 1\nPRINT N%\n");
+    f.engine.request_stop();
+    EXPECT_EQ(f.engine.run(), INTERRUPTEND);
+    EXPECT_EQ(f.value("N%"), -1);
+    EXPECT_EQ(f.engine.stop_position, std::streampos(0));
+    EXPECT_EQ(f.engine.run(), ENDFILEEND);
+    EXPECT_EQ(f.out.str(), "1\n");
+}
+
+// A stop between a break before and the statement it stopped at does not
+// take the break a second time.
+TEST(interrupt, request_after_a_break_before_keeps_the_break_taken) {
+    engine_fixture f;
+    ASSERT_TRUE(f.engine.set_break_mode("LET", 1, 0));
+    f.load("LET N% = 1\n");
+    EXPECT_EQ(f.engine.run(), BREAKBEFOREOPERATOR);
+    f.engine.request_stop();
+    EXPECT_EQ(f.engine.run(), INTERRUPTEND);
+    EXPECT_EQ(f.value("N%"), -1);
+    EXPECT_EQ(f.engine.run(), ENDFILEEND);
+    EXPECT_EQ(f.value("N%"), 1);
+}
+
+#if defined(__unix__) || defined(__APPLE__)
+// Ctrl-C stops the console's run with INTERRUPTEND and exit status 130. The
+// signal is sent once the banner shows, by when the console's handler is in place.
+TEST(interrupt, console_turns_sigint_into_a_stop) {
+    char path[] = "/tmp/yb_interrupt_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_NE(fd, -1);
+    const std::string program = "10 GOTO 10\n";
+    ASSERT_EQ(write(fd, program.data(), program.size()), static_cast<ssize_t>(program.size()));
+    close(fd);
+    int pipe_fds[2];
+    ASSERT_EQ(pipe(pipe_fds), 0);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        dup2(pipe_fds[1], 1);
+        close(pipe_fds[0]);
+        close(pipe_fds[1]);
+        execl(YB_CONSOLE_PATH, YB_CONSOLE_PATH, path, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipe_fds[1]);
+    std::string output;
+    char buffer[256];
+    bool signalled = false;
+    for (;;) {
+        const ssize_t n = read(pipe_fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        output.append(buffer, static_cast<std::size_t>(n));
+        if (!signalled && output.find("SN=101\n") != std::string::npos) {
+            kill(child, SIGINT);
+            signalled = true;
+        }
+    }
+    close(pipe_fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    std::remove(path);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_NE(output.find("Stop by stop code\nStop code=INTERRUPTEND\nString  before: \nString current: 10 GOTO 10"),
+              std::string::npos)
+        << output;
+}
+#endif
+
+}  // namespace
