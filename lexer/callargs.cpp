@@ -103,9 +103,7 @@ void copy_argument_text(yb_parse_context& context, std::streampos start, std::st
     const std::streamoff count = (here - std::streamoff(1)) - start;
     if (count > 0) {
         // Bytes still in view are copied from there; the stream stays put.
-        std::istream& stream = *context.reader.stream;
-        yb_viewed_streambuf* view =
-            stream.rdstate() == std::ios::goodbit && stream.tie() == nullptr ? context.reader.view() : nullptr;
+        yb_viewed_streambuf* view = context.reader.direct_view();
         const std::streamoff back = here - start;
         if (view != nullptr && back <= view->view_next() - view->view_begin()) {
             out.append(view->view_next() - back, static_cast<std::size_t>(count));

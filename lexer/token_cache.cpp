@@ -85,23 +85,17 @@ std::int32_t yb_token_cache::get_token_rest(yb_parse_context& context) {
     // The stream goes past the token as reading it left it: good, after it.
     const std::int64_t end = start + entry.span;
     if (view == nullptr || !view->view_seek(end)) reader.seek(std::streampos(end));
-    std::int32_t kind = entry.kind;
-    std::memcpy(context.buffer, entry.text, yb_cached_token::text_capacity);
-    context.text = {context.buffer, entry.length};
-    context.token_start = std::streampos(start);
-    if (is_looked_up(kind)) {
-        if (entry.stamp == stamp_for(kind)) {
-            set_found(context, kind, entry.found);
-        } else {
-            // A table consulted has changed since: look the name up again.
-            kind = look_up_name(context);
-            entry.kind = static_cast<std::int8_t>(kind);
-            entry.found = found_of(context, kind);
-            entry.stamp = stamp_for(kind);
-        }
+    if (is_looked_up(entry.kind) && entry.stamp != stamp_for(entry.kind)) {
+        // A table consulted has changed since: look the name up again.
+        std::memcpy(context.buffer, entry.text, yb_cached_token::text_capacity);
+        context.text = {context.buffer, entry.length};
+        const std::int32_t kind = look_up_name(context);
+        entry.kind = static_cast<std::int8_t>(kind);
+        entry.found = found_of(context, kind);
+        entry.stamp = stamp_for(kind);
     }
-    take_literal(entry, context);
-    return context.kind = kind;
+    hand_out(entry, context, entry.kind, start);
+    return context.kind;
 }
 
 void yb_token_cache::fill(yb_cached_token& entry, yb_parse_context& context, const void* buffer,

@@ -28,8 +28,6 @@ struct separator_table {
 };
 constexpr separator_table separators;
 
-inline bool is_blank(char c) { return c == '\t' || c == '\f' || c == ' '; }
-
 inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Digits, hexadecimal letters, "x" and the point: the bytes a number text takes.
@@ -305,7 +303,7 @@ bool yb_parse_context::stands_by_current_token() {
 std::int32_t yb_parse_context::read_next_token() {
     if (reader.stream == nullptr) throw_error(err_read_input);
     try {
-        if (cache != nullptr && !keyword_lookup_only) cache->get_token_rest(*this);
+        if (cache != nullptr) cache->get_token_rest(*this);
         else read_token();
 #ifndef NDEBUG
         token_end = reader.stream->eof() ? std::streamoff(-1) : std::streamoff(reader.tell());
@@ -323,12 +321,9 @@ std::int32_t yb_parse_context::read_next_token() {
 
 std::int32_t yb_parse_context::read_token() {
     literal_ready = false;
-    std::istream& s = *reader.stream;
-    if (s.rdstate() == std::ios::goodbit && s.tie() == nullptr) {
-        if (yb_viewed_streambuf* view = reader.view()) {
-            const std::int32_t scanned = scan_in_view(*this, *view);
-            if (scanned >= 0) return kind = scanned;
-        }
+    if (yb_viewed_streambuf* view = reader.direct_view()) {
+        const std::int32_t scanned = scan_in_view(*this, *view);
+        if (scanned >= 0) return kind = scanned;
     }
     return read_token_bytes();
 }
@@ -337,43 +332,27 @@ std::int32_t yb_parse_context::read_token_bytes() {
     token_start = reader.tell();
 
     char c;
+    std::uint8_t type;
     do {
         if (read_byte(reader, c)) return kind = TK_END_OF_TEXT;
-    } while (is_blank(c));
+        type = class_of(c);
+    } while (type == starts_blank);
 
-    switch (c) {
-        case '+': return kind = single_char(*this, c, TK_PLUS);
-        case '-': return kind = single_char(*this, c, TK_MINUS);
-        case '*': return kind = single_char(*this, c, TK_MUL);
-        case '/': return kind = single_char(*this, c, TK_DIV);
-        case '^': return kind = single_char(*this, c, TK_POW);
-        case '=': return kind = single_char(*this, c, TK_EQUAL);
-        case '(': return kind = single_char(*this, c, TK_LPAREN);
-        case ')': return kind = single_char(*this, c, TK_RPAREN);
-        case ';': return kind = single_char(*this, c, TK_SEMICOLON);
-        case ',': return kind = single_char(*this, c, TK_COMMA);
-        case '<': return kind = single_char(*this, c, TK_LESS);
-        case '>': return kind = single_char(*this, c, TK_GREATER);
-        case '#': return kind = single_char(*this, c, TK_HASH);
-        case '@': return kind = single_char(*this, c, TK_BREAKPOINT);
-        case '\n':
-            skip_eol_partner(*this, '\r');
+    if (type < starts_blank) return kind = single_char(*this, c, type);
+    switch (type) {
+        case starts_line_end:
+            skip_eol_partner(*this, c == '\n' ? '\r' : '\n');
             return kind = single_char(*this, c, TK_END_OF_LINE);
-        case '\r':
-            skip_eol_partner(*this, '\n');
-            return kind = single_char(*this, c, TK_END_OF_LINE);
-        case '"':
-        case '\'':
+        case starts_string:
             return kind = read_string(*this, c);
-        case '.':
+        case starts_number:
             return kind = read_number(*this, c);
+        case starts_name:
+            return kind = read_name(*this, c);
         default:
-            break;
+            // ":" and "\": they begin no token, and the text stays as it was.
+            return kind = TK_BAD_CHAR;
     }
-    if (is_digit(c)) return kind = read_number(*this, c);
-    // Of the separators only ":" and "\" are left here: they begin no token.
-    if (separators.is[static_cast<unsigned char>(c)]) return kind = TK_BAD_CHAR;
-    return kind = read_name(*this, c);
 }
 
 std::int32_t hex_to_int(const char* text) {

@@ -95,7 +95,8 @@ public:
     // does not need.
     bool keyword_lookup_only = false;
     // The decoded-token cache this context reads through (the program
-    // context's, while the cache is on); null reads every token from its bytes.
+    // context's, while the cache is on and no program is being loaded); null
+    // reads every token from its bytes.
     yb_token_cache* cache = nullptr;
     // The value of the current number token, when known: a token taken from
     // the cache carries it, so a literal is not converted on every pass.

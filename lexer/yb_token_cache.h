@@ -61,7 +61,8 @@ public:
     // buffer is viewed and the entry holds, moving the stream past it; false
     // when get_token_rest must read it.
     bool serve_inline(yb_parse_context& context) {
-        yb_viewed_streambuf* const view = cached_view(context.reader);
+        if (context.reader.stream == nullptr) return false;
+        yb_viewed_streambuf* const view = context.reader.direct_view();
         if (view == nullptr) return false;
         const std::int64_t start = view->view_offset();
         const yb_cached_token& entry = entry_for(view, start);
@@ -71,15 +72,7 @@ public:
             !view->view_skip(entry.span))
             return false;
         // The stream now stands after the token, good, as reading it left it.
-        std::memcpy(context.buffer, entry.text, yb_cached_token::text_capacity);
-        context.text = {context.buffer, entry.length};
-        context.token_start = std::streampos(start);
-        context.token_end = start + entry.span;
-        if (is_looked_up(kind))
-            set_found(context, kind, entry.found);
-        else
-            take_literal(entry, context);
-        context.kind = kind;
+        hand_out(entry, context, kind, start);
         return true;
     }
     // True when reading the context's current token again would give the very
@@ -88,7 +81,8 @@ public:
     // The context's fields come from the last read at `token_start`, so they
     // are that result already.
     bool reads_the_same_again(yb_parse_context& context) {
-        yb_viewed_streambuf* const view = cached_view(context.reader);
+        if (context.reader.stream == nullptr) return false;
+        yb_viewed_streambuf* const view = context.reader.direct_view();
         if (view == nullptr) return false;
         const std::int64_t start = std::streamoff(context.token_start);
         const yb_cached_token& entry = entry_for(view, start);
@@ -101,13 +95,19 @@ public:
     std::int32_t get_token_rest(yb_parse_context& context);
 
 private:
-    // The reader's buffer when a cached token may be handed out from it: the
-    // stream is good, nothing is tied to it and its bytes are in view.
-    static yb_viewed_streambuf* cached_view(yb_istream& reader) {
-        if (reader.stream == nullptr) return nullptr;
-        std::istream& s = *reader.stream;
-        if (s.rdstate() != std::ios::goodbit || s.tie() != nullptr) return nullptr;
-        return reader.view();
+    // The fields a read at the entry's start leaves, its lookup result taken
+    // as it stands; the stream is moved by the caller.
+    static void hand_out(const yb_cached_token& entry, yb_parse_context& context, std::int32_t kind,
+                         std::int64_t start) {
+        std::memcpy(context.buffer, entry.text, yb_cached_token::text_capacity);
+        context.text = {context.buffer, entry.length};
+        context.token_start = std::streampos(start);
+        context.token_end = start + entry.span;
+        if (is_looked_up(kind))
+            set_found(context, kind, entry.found);
+        else
+            take_literal(entry, context);
+        context.kind = kind;
     }
     static bool is_looked_up(std::int32_t kind) { return kind >= TK_FUNCTION_NAME && kind <= TK_NEW_NAME; }
     // The generations of the tables a lookup with this result consulted,

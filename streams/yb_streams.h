@@ -122,6 +122,15 @@ public:
         return view_;
     }
 
+    // The viewed buffer when the stream may be read and positioned through it
+    // directly: good, nothing tied to it and its bytes in view. Null
+    // otherwise. The stream must be attached.
+    yb_viewed_streambuf* direct_view() {
+        std::istream& s = *stream;
+        if (s.rdstate() != std::ios::goodbit || s.tie() != nullptr) return nullptr;
+        return view();
+    }
+
     // Positioning, as tellg and clear-then-seekg do it. A stream with nothing
     // tied to it is positioned through its buffer directly, inline when its
     // bytes are in view: the token reader reads a position for every token.
