@@ -22,6 +22,8 @@ let workerReady = false;
 // 'idle' (nothing to go on with), 'running', or 'paused' (a step or break stop).
 let state = 'idle';
 let stopTimer = null;
+// When the current run (or the slice of it since the last stop) started.
+let runStarted = 0;
 
 function startWorker() {
   workerReady = false;
@@ -141,6 +143,7 @@ function startRun(step) {
   markLine(0);
   setState('running');
   showStatus(step ? 'Stepping…' : 'Running…');
+  runStarted = performance.now();
   worker.postMessage({
     type: 'start',
     program: programBox.value,
@@ -156,11 +159,15 @@ function goOn(step) {
   setState('running');
   showStatus(step ? 'Stepping…' : 'Running…');
   markLine(0);
+  runStarted = performance.now();
   worker.postMessage({ type: 'continue', step });
 }
 
 function showStop(result, finished) {
   const line = result.line || 0;
+  const took = performance.now() - runStarted;
+  document.body.dataset.runMs = took.toFixed(1);
+  const time = ' (' + (took < 1000 ? took.toFixed(0) + ' ms' : (took / 1000).toFixed(2) + ' s') + ')';
   if (result.error_code) {
     report.textContent = result.report;
     markLine(line, 'error');
@@ -176,7 +183,7 @@ function showStop(result, finished) {
     markLine(line, finished ? 'stop' : 'next');
     const where = line ? ' at line ' + line : '';
     showStatus((finished ? 'Stopped: ' : 'Paused: ') + result.stop_name + where +
-               (finished ? '' : '. Continue or Step goes on.'), finished ? '' : 'paused');
+               (finished ? time : '. Continue or Step goes on.'), finished ? '' : 'paused');
   }
   setState(finished ? 'idle' : 'paused');
 }
