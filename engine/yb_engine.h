@@ -13,18 +13,18 @@
 #include <sstream>
 #include <string>
 
-#include "engine/yb_callbacks.h"
-#include "engine/yb_errors.h"
-#include "functions/yb_functions.h"
-#include "functions/yb_random.h"
-#include "lexer/yb_parse_context.h"
-#include "lexer/yb_token_cache.h"
-#include "statements/yb_jump_records.h"
-#include "storage/yb_containers.h"
-#include "storage/yb_name_table.h"
-#include "storage/yb_variables.h"
-#include "streams/yb_files.h"
-#include "streams/yb_streams.h"
+#include "yb_callbacks.h"
+#include "yb_errors.h"
+#include "../functions/yb_functions.h"
+#include "../functions/yb_random.h"
+#include "../lexer/yb_parse_context.h"
+#include "../lexer/yb_token_cache.h"
+#include "../statements/yb_jump_records.h"
+#include "../storage/yb_containers.h"
+#include "../storage/yb_name_table.h"
+#include "../storage/yb_variables.h"
+#include "../streams/yb_files.h"
+#include "../streams/yb_streams.h"
 
 namespace yb_charspace {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <ios>
 
-#include "streams/yb_streams.h"
+#include "yb_streams.h"
 
 namespace yb_charspace {
 

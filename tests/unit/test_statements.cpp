@@ -11,6 +11,8 @@
 
 #include "ybasic/ybasic.h"
 
+#include "test_support.h"
+
 namespace fs = std::filesystem;
 using namespace yb_charspace;
 
@@ -56,7 +58,7 @@ fs::path scratch_dir() {
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& c : name)
         if (c == '/') c = '_';
-    fs::path dir = fs::temp_directory_path() / "ybasic_statements" / name;
+    fs::path dir = yb_test::scratch_root() / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

@@ -32,7 +32,7 @@ std::string bytes(std::initializer_list<int> values) {
 }
 
 std::string scratch_path(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("yb_streams_" + name)).string();
+    return (yb_test::scratch_root() / name).string();
 }
 
 std::string read_file(const std::string& path) {
