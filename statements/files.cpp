@@ -102,6 +102,12 @@ void yb_parse_context::op_close() {
         get_token();
         return;
     }
+    // A breakpoint right after the keyword: every file is closed, and the
+    // breakpoint stays for the run loop to stop at.
+    if (kind == TK_BREAKPOINT) {
+        engine->files.clear();
+        return;
+    }
     for (;;) {
         if (kind == TK_HASH) get_token();
         std::int32_t number = eval_int(*this);
