@@ -46,6 +46,9 @@ void yb_parse_context::op_print() {
             case TK_BREAKPOINT:
                 step_back();
                 if (lead != TK_SEMICOLON && lead != TK_COMMA) target->put_byte('\n');
+                // A write the stream refused, a separator's as much as a
+                // value's, fails the statement that wrote it.
+                if (!target->good()) throw_error(err_write_output);
                 return;
             default: {
                 yb_value_guard item;
