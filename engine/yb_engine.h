@@ -136,6 +136,11 @@ public:
     // arrays and files; keeps registrations, attachments, the run state and
     // the random generator's state.
     void reset();
+    // Closes every BASIC file the program opened, as CLOSE alone does; false
+    // when text written to one of them is found lost as it is flushed (the
+    // statements that close files raise error 81 for it). A host that ends a
+    // run without END closes the files with it to learn of such a loss.
+    bool close_files();
 
     // The engine's own pseudo-random generator, the one RND draws from and
     // RANDOMIZE seeds with the time. A new engine starts from seed

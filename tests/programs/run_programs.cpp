@@ -8,6 +8,7 @@
 //   NAME.in      what the standard input holds (empty otherwise)
 //   NAME.status  the expected exit status (0 otherwise)
 //   NAME.file.F  the exact bytes file F in the run's scratch directory must hold
+//   NAME.seed.F  the bytes file F holds in the scratch directory before the run
 // Each fixture runs in a fresh scratch directory.
 #include <gtest/gtest.h>
 
@@ -110,6 +111,13 @@ TEST_P(program_fixture, prints_expected_output) {
     fs::path scratch = fs::path(YB_SCRATCH_DIR) / fixture_name(bas);
     fs::remove_all(scratch);
     fs::create_directories(scratch);
+
+    const std::string seed_prefix = bas.stem().string() + ".seed.";
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(seed_prefix, 0) == 0)
+            fs::copy_file(entry.path(), scratch / name.substr(seed_prefix.size()));
+    }
 
     std::string args = shell_quote(bas.string());
     if (fs::exists(companion(".args"))) {
