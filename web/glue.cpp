@@ -17,18 +17,12 @@
 #include <ybasic/ybasic.h>
 
 #include "console/functors.h"
+#include "console/stop_code_name.h"
+#include "console/user_functions.h"
 
 using namespace yb_charspace;
 
 namespace {
-
-const char* stop_code_name(std::int32_t code) {
-    static const char* const names[] = {"ENDFILEEND",         "ENDOPERATORDETECT", "EOLEND",
-                                        "BREAKPOINTEND",      "NOLOADEND",         "BREAKBEFOREOPERATOR",
-                                        "BREAKAFTEROPERATOR", "INTERRUPTEND"};
-    if (code < ENDFILEEND || code > INTERRUPTEND) return "Unknown stop code";
-    return names[code - ENDFILEEND];
-}
 
 void put_json_string(std::string& out, const std::string& text) {
     out += '"';
@@ -98,14 +92,15 @@ public:
             engine_.reset();
             engine_.load(&program_);
         } catch (const yb_err& error) {
-            finish_with_error(error);
+            finish_with_error(error, error_messages, error_message_count, "YB");
             return false;
         }
         engine_.step_mode = step ? 1 : 0;
         if (break_name != nullptr && break_name[0] != '\0' &&
             !engine_.set_break_mode(break_name, before ? 1 : 0, after ? 1 : 0)) {
-            // The console's own user error for this case: code 11.
-            finish(0, 11, "Error name operator in set break before/after mode", "USER");
+            // The console's own user error for this case, code 11.
+            const example_usererror error(user_error_bad_break_name);
+            finish_with_error(error, user_error_messages, user_error_message_count, "USER");
             return false;
         }
         engine_.set_program_stream(&program_);
@@ -127,14 +122,14 @@ public:
         try {
             const StopCode code = engine_.run();
             if (code == INTERRUPTEND && !stop_requested_) return 0;
-            finish(code, 0, "", "");
+            finish(code, 0, "", "", "");
             if (can_continue(code)) {
                 finished_ = false;
                 return 1;
             }
             return 2;
         } catch (const yb_err& error) {
-            finish_with_error(error);
+            finish_with_error(error, error_messages, error_message_count, "YB");
             return 2;
         }
     }
@@ -149,21 +144,22 @@ public:
     const std::string& result() const { return result_; }
 
 private:
-    void finish_with_error(const yb_err& error) {
-        std::ostringstream message;
-        error.print(message, error_messages);
-        const std::string printed = message.str();
-        // print writes a line end, the message, a line end and "code error= N".
+    // An engine error ("YB") or one of the console's own ("USER"), printed
+    // with its table as the console prints it.
+    template <class error_type>
+    void finish_with_error(const error_type& error, const char* const* messages, std::int32_t count,
+                           const char* kind) {
+        std::ostringstream printed;
+        error.print(printed, messages);
         const std::int32_t code = error.code();
-        const std::string text = code >= 0 && code < error_message_count ? error_messages[code] : "";
-        finish(0, error.code(), text.c_str(), "YB", printed.c_str());
+        finish(0, code, code >= 0 && code < count ? messages[code] : "", kind, printed.str());
     }
 
     // Builds the JSON result of a stop: the stop code (0 after an error) or
     // the error, the location and the three report lines, and the report as
     // the console prints it.
     void finish(std::int32_t code, std::int32_t error_code, const char* message, const char* error_kind,
-                const char* printed_error = nullptr) {
+                const std::string& printed_error) {
         finished_ = true;
         static char before[report_size], current[report_size], after[report_size];
         std::istream* stream = engine_.get_program_stream();
@@ -177,9 +173,8 @@ private:
 
         std::string report;
         if (error_code != 0) {
-            report += error_kind[0] == 'Y' ? "\nStop by YB exception catch" : "\nStop by USER exception catch";
-            if (printed_error != nullptr) report += printed_error;
-            else report += std::string("\n") + message + "\ncode error= " + std::to_string(error_code) + "\n";
+            report += std::string("\nStop by ") + error_kind + " exception catch";
+            report += printed_error;
         } else {
             report += "\nStop by stop code\nStop code=";
             report += stop_code_name(code);

@@ -127,7 +127,7 @@ test('an unknown break statement name ends the start with the console user error
   assert.equal(glue.start("PRINT 1\n", '', 0, 'WHILE', 1, 0), 0);
   const result = glue.result();
   assert.deepEqual([result.error_code, result.error_kind], [11, 'USER']);
-  assert.match(result.report, /^\nStop by USER exception catch\nError name operator in set break before\/after mode\ncode error= 11\n/);
+  assert.match(result.report, /^\nStop by USER exception catch\nError name operator in set break before\/after mode\n\ncode error= 11\n/);
 });
 
 test('quotes, backslashes and control bytes in the output survive the JSON', () => {
