@@ -42,6 +42,14 @@ function onWorkerMessage(event) {
     setState(state);
   } else if (message.type === 'failed') {
     showStatus('The engine could not be loaded: ' + message.message, 'error');
+  } else if (message.type === 'crashed') {
+    clearTimeout(stopTimer);
+    worker.terminate();
+    startWorker();
+    report.textContent = '\nThe engine failed (' + message.message + ') and was restarted.';
+    markLine(0);
+    showStatus('The engine failed and was restarted.', 'error');
+    setState('idle');
   } else if (message.type === 'output') {
     appendOutput(message.text);
   } else if (message.type === 'stopped') {

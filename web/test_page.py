@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The playground page in headless Chromium: every example runs to the output
 its .expected file holds, an error marks the faulty line, Step advances one
-line at a time, and Stop ends an endless loop within a second.
+line at a time, Stop ends an endless loop within a second, and a worker that
+fails is replaced.
 
     /usr/bin/python3 web/test_page.py build-wasm/playground [--screenshot FILE]
 
@@ -171,6 +172,20 @@ def check_stop(page, results):
     results.check("a run after Stop works", page.run_to_end().startswith("42\n"), page.text("output"))
 
 
+def check_failed_worker_is_replaced(page, results):
+    # A message the module cannot take (an object for the program text) makes
+    # the worker's call fail in JavaScript, as a broken module would.
+    page.js("setState('running'); worker.postMessage({type: 'start', program: {length: 5}, input: ''})")
+    page.wait(lambda: page.state() == "idle", "the page to replace the worker", timeout=5.0)
+    failed = page.text("status")
+    page.wait(lambda: not page.js("return document.getElementById('run').disabled"), "the new worker")
+    page.set_program("PRINT 'again'\n")
+    got = page.run_to_end()
+    results.check("a failed worker is replaced and the next run works",
+                  failed == "The engine failed and was restarted." and got.startswith("again\n"),
+                  "status %r, then %r" % (failed, got))
+
+
 class Results:
     def __init__(self):
         self.passed = self.failed = self.skipped = 0
@@ -204,7 +219,8 @@ def main():
     results = Results()
     try:
         page = Page(driver, url)
-        for check in (check_examples, check_error_marks_line, check_step, check_stop):
+        for check in (check_examples, check_error_marks_line, check_step, check_stop,
+                      check_failed_worker_is_replaced):
             try:
                 check(page, results)
             except Exception:  # a check that breaks counts as failed; the rest still run

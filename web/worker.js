@@ -5,7 +5,8 @@
 //   {type: 'continue', step}   go on after a step or break stop
 //   {type: 'stop'}             end the program (INTERRUPTEND)
 // Messages to the page: 'ready', {type: 'output', text},
-// {type: 'stopped', result, finished} and {type: 'failed', message}.
+// {type: 'stopped', result, finished}, {type: 'failed', message} when the
+// module cannot be loaded and {type: 'crashed', message} when it broke.
 'use strict';
 importScripts('ybasic.js');
 
@@ -19,7 +20,6 @@ let budget = firstBudget;
 const yieldEvery = 100;
 let lastYield = 0;
 const channel = new MessageChannel();
-channel.port1.onmessage = slice;
 
 createYbasic().then((module) => {
   const wrap = (name, result, args) => module.cwrap(name, result, args);
@@ -56,7 +56,7 @@ function slice() {
     const now = performance.now();
     if (now - lastYield > yieldEvery) {
       lastYield = now;
-      setTimeout(slice, 0);
+      setTimeout(channel.port1.onmessage, 0);
     } else {
       channel.port2.postMessage(null);
     }
@@ -67,7 +67,21 @@ function slice() {
   postMessage({ type: 'stopped', result: JSON.parse(api.result()), finished: state !== 1 });
 }
 
-onmessage = (event) => {
+// A failure the glue does not report (the module trapped or threw to
+// JavaScript) leaves the module unusable: the page replaces this worker.
+function guarded(work) {
+  return (...args) => {
+    try {
+      work(...args);
+    } catch (error) {
+      running = false;
+      postMessage({ type: 'crashed', message: String(error) });
+    }
+  };
+}
+channel.port1.onmessage = guarded(slice);
+
+onmessage = guarded((event) => {
   const message = event.data;
   if (api === null) return;
   if (message.type === 'start') {
@@ -94,4 +108,4 @@ onmessage = (event) => {
       slice();
     }
   }
-};
+});
