@@ -163,12 +163,9 @@ private:
         finished_ = true;
         static char before[report_size], current[report_size], after[report_size];
         std::istream* stream = engine_.get_program_stream();
+        // Read before the report, which leaves the stream elsewhere when its walk stops early.
+        const std::streamoff position = stream != nullptr ? static_cast<std::streamoff>(stream->tellg()) : -1;
         position_report(stream, current, before, after);
-        std::streamoff position = -1;
-        if (stream != nullptr) {
-            position = static_cast<std::streamoff>(stream->tellg());
-            stream->clear();
-        }
         const text_location where = locate(source_, position);
 
         std::string report;
@@ -204,7 +201,7 @@ private:
         out += ",\"after\":";
         put_json_string(out, after);
         out += ",\"report\":";
-        put_json_string(out, report.c_str());
+        put_json_string(out, report);
         out += ",\"can_continue\":";
         out += error_code == 0 && can_continue(code) ? "true" : "false";
         out += '}';
@@ -216,7 +213,7 @@ private:
     std::ostringstream output_;
     yb_functor_break_print_def print_functor_{&output_};
     yb_functor_break_input_def input_functor_{&input_};
-    // Last, so it is destroyed first, before the streams and functors it points to.
+    // After the streams and functors it points to, so it is destroyed before them.
     yb_ybasic engine_{&output_, &input_};
     std::string result_;
     bool finished_ = false;
