@@ -139,6 +139,12 @@ def check_error_marks_line(page, results):
                                                         page.gutter_mark(), got))
 
 
+def check_input_box(page, results):
+    page.set_program("INPUT A\nINPUT B$\nPRINT B$; A * 2\n", "21 'x'")
+    got = page.run_to_end()
+    results.check("INPUT reads the input box one word at a time", got.startswith("x42\n\nStop by stop code"), got)
+
+
 def check_step(page, results):
     page.set_program("PRINT 'one'\nPRINT 'two'\nPRINT 'three'\n")
     seen = []
@@ -219,7 +225,7 @@ def main():
     results = Results()
     try:
         page = Page(driver, url)
-        for check in (check_examples, check_error_marks_line, check_step, check_stop,
+        for check in (check_examples, check_error_marks_line, check_input_box, check_step, check_stop,
                       check_failed_worker_is_replaced):
             try:
                 check(page, results)
