@@ -63,7 +63,8 @@ void eval_sum(yb_parse_context& context, yb_operand& out) {
                 // A join is held to the memory budget before it allocates;
                 // only strings have no number class.
                 if (l->number_class() == type_none && r->number_class() == type_none)
-                    context.engine->check_string_length(std::uint64_t(l->size()) + r->size());
+                    context.engine->check_string_length(std::uint64_t(static_cast<yb_str*>(l)->chars()) +
+                                                        static_cast<yb_str*>(r)->chars());
                 return l->add(r);
             });
         else

@@ -358,9 +358,9 @@ yb_str::yb_str(const char* text_with_nul) {
 yb_str::~yb_str() = default;
 
 // The join: the left text's characters, then the whole right text with its
-// NUL. The left operand's buffer grows at least twofold when it is too small,
-// so a chain of joins onto one temporary copies each character a bounded
-// number of times.
+// NUL. A left operand's buffer that is too small is replaced by one of twice
+// the joined length, so a chain of joins onto one temporary copies each
+// character a bounded number of times.
 yb_var* yb_str::add_str(yb_var* left) {
     yb_str* l = as_str(left);
     const std::uint32_t keep = chars_of(l->text);
@@ -370,11 +370,12 @@ yb_var* yb_str::add_str(yb_var* left) {
     constexpr std::uint64_t longest = std::numeric_limits<std::uint32_t>::max();
     if (total > longest) throw_error(err_too_long_name);
     if (total > l->capacity()) {
-        std::uint64_t want = 2 * std::uint64_t(l->capacity());
-        if (want < total) want = total;
+        std::uint64_t want = 2 * total;
         if (want > longest) want = longest;
-        char* grown = new (std::nothrow) char[want];
-        if (grown == nullptr) {
+        char* grown;
+        try {
+            grown = new char[want];
+        } catch (const std::bad_alloc&) {
             // The spare room is a speed-up only: an exact buffer will do.
             want = total;
             grown = new char[want];

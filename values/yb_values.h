@@ -351,6 +351,8 @@ public:
     void get_float(float& out) override;
     std::uint32_t size() override;
 
+    // The number of characters, as size gives it, without a call.
+    std::uint32_t chars() const { return text.length ? text.length - 1 : 0; }
     // Bytes allocated at text.data: at least text.length.
     std::uint32_t capacity() const { return room_ > text.length ? room_ : text.length; }
     void forget_room() { room_ = 0; }
