@@ -113,6 +113,7 @@ const char* const error_messages[] = {
     /* 104 */ "stop message",
     /* 105 */ "Expression is nested too deeply",
     /* 106 */ "File access is not allowed",
+    /* 107 */ "Program memory budget exceeded",
 };
 
 static_assert(sizeof(error_messages) / sizeof(error_messages[0]) == error_message_count,

@@ -49,6 +49,14 @@ struct yb_operator_entry {
     yb_functor_break_base* functor = nullptr;  // not owned
 };
 
+// What one array element costs against the memory budget, in bytes: its
+// slot and its value object; a string element also its empty text. The
+// characters a string element is given later are not charged.
+constexpr std::uint64_t memory_cost_number_element = 24;  // "%" and float arrays
+constexpr std::uint64_t memory_cost_string_element = 48;  // "$" arrays
+// The default memory budget: 1 GiB.
+constexpr std::uint64_t default_memory_budget = std::uint64_t(1) << 30;
+
 constexpr int operator_table_size = 25;
 constexpr int operator_count = 22;
 
@@ -113,6 +121,25 @@ public:
     // On: INPUT and INPUT # take only number literals (signed or not) and quoted strings; error 7 otherwise.
     void set_input_literals_only(bool only) { input_literals_only_ = only; }
     bool input_literals_only() const { return input_literals_only_; }
+    // Most bytes the program's arrays may hold together (element count times
+    // the cost of one element, above), and most characters one string may
+    // reach while an expression joins it; beyond either, error 107 and nothing
+    // changes. Default 1 GiB; 0: no budget. Kept by reset.
+    void set_memory_budget(std::uint64_t bytes) { memory_budget_ = bytes; }
+    std::uint64_t memory_budget() const { return memory_budget_; }
+    // The bytes the program's arrays are charged now; 0 after reset.
+    std::uint64_t memory_in_use() const { return memory_in_use_; }
+    // The charge of an array of this name and these sizes; error 107 when it
+    // does not fit beside the arrays held now other than `replaced`. Overflow
+    // safe for any sizes; allocates nothing.
+    std::uint64_t charge_for_array(yb_text_view name, const yb_index_vector& sizes,
+                                   const yb_vararray* replaced) const;
+    // Books an array that went into the table and the one it displaced.
+    void note_array_stored(std::uint64_t charged, const yb_vararray* displaced);
+    // Error 107 when a joined string of `chars` characters would exceed the budget.
+    void check_string_length(std::uint64_t chars) const {
+        if (memory_budget_ != 0 && chars > memory_budget_) throw_error(err_memory_budget);
+    }
 
     yb_ybasic(std::ostream* out, std::istream* in);
     yb_ybasic(const yb_ybasic&) = delete;
@@ -213,6 +240,8 @@ private:
     yb_random random_;
     bool file_access_ = true;
     bool input_literals_only_ = false;
+    std::uint64_t memory_budget_ = default_memory_budget;
+    std::uint64_t memory_in_use_ = 0;
 };
 
 inline bool yb_ybasic::interrupt_due() {

@@ -83,11 +83,12 @@ enum yb_error_code : std::int32_t {
     err_gosub_nesting = 103,
     err_stop_message = 104,
     err_nesting_too_deep = 105,
-    err_file_access = 106
+    err_file_access = 106,
+    err_memory_budget = 107
 };
 
-// Number of texts in error_messages (codes 0 to 106).
-constexpr std::int32_t error_message_count = 107;
+// Number of texts in error_messages (codes 0 to 107).
+constexpr std::int32_t error_message_count = 108;
 
 // The engine exception: holds only the code; thrown and caught by value.
 class yb_err {

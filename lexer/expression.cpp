@@ -59,7 +59,14 @@ void eval_sum(yb_parse_context& context, yb_operand& out) {
         yb_operand right;
         eval_product(context, right);
         if (op == TK_PLUS)
-            combine(out, right, number_add, [](yb_var* l, yb_var* r) { return l->add(r); });
+            combine(out, right, number_add, [&context](yb_var* l, yb_var* r) {
+                // A join is held to the memory budget before it allocates;
+                // only strings have no number class.
+                if (l->number_class() == type_none && r->number_class() == type_none)
+                    context.engine->check_string_length(std::uint64_t(static_cast<yb_str*>(l)->chars()) +
+                                                        static_cast<yb_str*>(r)->chars());
+                return l->add(r);
+            });
         else
             combine(out, right, number_subtract, [](yb_var* l, yb_var* r) { return l->subtract(r); });
     }
