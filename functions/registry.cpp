@@ -6,6 +6,7 @@
 
 #include "engine/yb_engine.h"
 #include "lexer/yb_callargs.h"
+#include "lexer/yb_parse_context.h"
 #include "values/yb_values.h"
 
 namespace yb_charspace {
@@ -68,10 +69,12 @@ void yb_apii::call(yb_ybasic* engine, yb_callargs& args, yb_var** result) {
 }
 
 void yb_apic::call(yb_ybasic* engine, yb_callargs& args, yb_var** result) {
+    // Read before the callback runs, which may replace this function.
+    const bool released = nodelete == 0;
     const char* text = call_parameters(args).invoke(callback, engine);
     // With nodelete 0 the text is ours from here on: released once, after it
     // has been copied, or on the way out of an error.
-    std::unique_ptr<const char[]> owned(nodelete == 0 ? text : nullptr);
+    std::unique_ptr<const char[]> owned(released ? text : nullptr);
     check_slot_clear(result);
     // A null text is the empty string; the copy keeps at most 4095 characters.
     store_value(result, text != nullptr ? new yb_str(text) : new yb_str());
@@ -79,18 +82,27 @@ void yb_apic::call(yb_ybasic* engine, yb_callargs& args, yb_var** result) {
     free_call_args(args);
 }
 
+void call_found_function(yb_parse_context& context, yb_var** result) {
+    // Pinned before the arguments are read: a function called among them may
+    // replace this one.
+    yb_function_pin function(context.found_function);
+    yb_callargs args;
+    read_call_args(context, args);
+    function->call(context.engine, args, result);
+}
+
 bool yb_ybasic::register_function(yb_api* function) {
     std::unique_ptr<yb_api> fresh(function);
     yb_api* displaced = nullptr;
     try {
         // The old object of the same name leaves the table before the new one
-        // goes in, and is destroyed only once the new one is in place.
+        // goes in, and is released only once the new one is in place.
         const bool replaced = functions.replace(fresh->view(), fresh.get(), &displaced);
         fresh.release();
-        delete displaced;
+        yb_api::release(displaced);
         return replaced;
     } catch (...) {
-        delete displaced;
+        yb_api::release(displaced);
         throw;
     }
 }

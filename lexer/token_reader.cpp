@@ -272,6 +272,8 @@ std::int32_t look_up_name(yb_parse_context& context) { return look_up(context); 
 
 bool is_separator(unsigned char byte) { return separators.is[byte]; }
 
+bool is_blank(unsigned char byte) { return byte_classes.of[byte] == starts_blank; }
+
 void unget_char(yb_istream& reader) {
     if (reader.stream->eof()) {
         reader.settle_at_end();

@@ -279,6 +279,64 @@ TEST(function_registry, function_called_as_a_statement_runs_and_discards_its_res
     EXPECT_EQ("done\n", t.out.str());
 }
 
+// --- replacing a function while it is being called ---------------------------------
+
+// F as first registered, and the F that replaces it.
+float first_f(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
+              const float*, const std::int32_t*, const char*) {
+    return 10.0f;
+}
+float second_f(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
+               const float*, const std::int32_t*, const char*) {
+    return 20.0f;
+}
+// G(): replaces F while F's argument list is being read.
+float replace_f(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*,
+                const std::int32_t*, const float*, const std::int32_t*, const char*) {
+    engine->add_apif("F", second_f);
+    return 1.0f;
+}
+const char* swapped_text(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*,
+                         const std::int32_t*, const float*, const std::int32_t*, const char*) {
+    return "swapped";
+}
+// SWAP$(): replaces itself, then returns a text the engine must release.
+const char* swap_self(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*,
+                      const std::int32_t*, const float*, const std::int32_t*, const char*) {
+    engine->add_apic("SWAP$", swapped_text, 1);
+    char* text = new char[6];
+    std::memcpy(text, "first", 6);
+    return text;
+}
+
+// Run under the sanitizer build: a call that goes on with its replaced
+// function object reads freed memory there. The call in progress finishes
+// with the function it found; later calls find the new one.
+TEST(function_registry, function_replaced_during_its_own_call_finishes_that_call) {
+    const struct {
+        const char* program;
+        const char* output;
+    } cases[] = {
+        {"A$ = SWAP$()\nB$ = SWAP$()\nPRINT A$; ' '; B$\n", "first swapped\n"},
+        {"PRINT F(G())\nPRINT F(0)\n", "10\n20\n"},
+        {"X = 1 + F(G())\nPRINT X; F(0)\n", "1120\n"},
+        // The statement path: F called as a statement.
+        {"F(G())\nPRINT F(0)\n", "20\n"},
+        {"SWAP$\nPRINT SWAP$()\n", "swapped\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        test_engine t;
+        t.engine.add_apic("SWAP$", swap_self, 0);
+        t.engine.add_apif("F", first_f);
+        t.engine.add_apif("G", replace_f);
+        std::istringstream program(c.program);
+        t.engine.load(&program);
+        EXPECT_EQ(ENDFILEEND, t.engine.run());
+        EXPECT_EQ(c.output, t.out.str());
+    }
+}
+
 // --- built-in functions ------------------------------------------------------------
 
 struct builtin_case {
