@@ -1,6 +1,7 @@
 // The function registry: registration of host callbacks by name in the
 // engine's functions table, and the call protocol that hands an argument
-// record to a callback and wraps its result in a new value.
+// record to a callback (or a typed function's yb_args to its callable) and
+// wraps its result in a new value.
 #include <memory>
 #include <string>
 
@@ -81,6 +82,27 @@ void yb_apic::call(yb_ybasic* engine, yb_callargs& args, yb_var** result) {
     owned.reset();
     free_call_args(args);
 }
+
+namespace {
+
+yb_var* new_value(float value) { return new yb_float(value); }
+yb_var* new_value(std::int32_t value) { return new yb_int(value); }
+// The copy keeps at most 4095 characters, up to the first NUL.
+yb_var* new_value(const std::string& value) { return new yb_str(value.c_str()); }
+
+}  // namespace
+
+template <class Result>
+void yb_api_typed<Result>::call(yb_ybasic* engine, yb_callargs& args, yb_var** result) {
+    const Result value = invoke(*engine, yb_args(args));
+    check_slot_clear(result);
+    store_value(result, new_value(value));
+    free_call_args(args);
+}
+
+template class yb_api_typed<float>;
+template class yb_api_typed<std::int32_t>;
+template class yb_api_typed<std::string>;
 
 void call_found_function(yb_parse_context& context, yb_var** result) {
     // Pinned before the arguments are read: a function called among them may
