@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/yb_engine.h"
+#include "functions/yb_call.h"
 
 namespace yb_charspace {
 

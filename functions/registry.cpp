@@ -7,7 +7,6 @@
 
 #include "engine/yb_engine.h"
 #include "lexer/yb_callargs.h"
-#include "lexer/yb_parse_context.h"
 #include "values/yb_values.h"
 
 namespace yb_charspace {
@@ -103,15 +102,6 @@ void yb_api_typed<Result>::call(yb_ybasic* engine, yb_callargs& args, yb_var** r
 template class yb_api_typed<float>;
 template class yb_api_typed<std::int32_t>;
 template class yb_api_typed<std::string>;
-
-void call_found_function(yb_parse_context& context, yb_var** result) {
-    // Pinned before the arguments are read: a function called among them may
-    // replace this one.
-    yb_function_pin function(context.found_function);
-    yb_callargs args;
-    read_call_args(context, args);
-    function->call(context.engine, args, result);
-}
 
 bool yb_ybasic::register_function(yb_api* function) {
     std::unique_ptr<yb_api> fresh(function);

@@ -11,7 +11,6 @@
 namespace yb_charspace {
 
 class yb_callargs;
-class yb_parse_context;
 class yb_var;
 
 class yb_api : public yb_type_name {
@@ -57,11 +56,6 @@ public:
 private:
     yb_api* function_;
 };
-
-// Calls the function the context's current TK_FUNCTION_NAME token found:
-// reads its argument list and stores its value into the empty result slot.
-// Leaves TK_RPAREN current, or the line end put back to be read again.
-void call_found_function(yb_parse_context& context, yb_var** result);
 
 class yb_apif final : public yb_api {
 public:

@@ -3,6 +3,7 @@
 // the empty result slot it is given; right operands live in guards, so an
 // error on any level releases every temporary.
 #include "engine/yb_engine.h"
+#include "functions/yb_call.h"
 #include "lexer/yb_parse_context.h"
 #include "values/yb_operand.h"
 

@@ -181,7 +181,8 @@ struct byte_class_table {
         for (int b = 0; b < 256; ++b) of[b] = separators.is[b] ? starts_nothing : starts_name;
         for (int b = '0'; b <= '9'; ++b) of[b] = starts_number;
         of[static_cast<unsigned char>('.')] = starts_number;
-        of[static_cast<unsigned char>('\t')] = of[static_cast<unsigned char>('\f')] = of[static_cast<unsigned char>(' ')] = starts_blank;
+        for (int b = 0; b < 256; ++b)
+            if (is_blank(static_cast<unsigned char>(b))) of[b] = starts_blank;
         of[static_cast<unsigned char>('\n')] = of[static_cast<unsigned char>('\r')] = starts_line_end;
         of[static_cast<unsigned char>('"')] = of[static_cast<unsigned char>('\'')] = starts_string;
         const char singles[] = "+-*/^=();,<>#@";
@@ -271,8 +272,6 @@ std::int32_t scan_in_view(yb_parse_context& context, yb_viewed_streambuf& view) 
 std::int32_t look_up_name(yb_parse_context& context) { return look_up(context); }
 
 bool is_separator(unsigned char byte) { return separators.is[byte]; }
-
-bool is_blank(unsigned char byte) { return byte_classes.of[byte] == starts_blank; }
 
 void unget_char(yb_istream& reader) {
     if (reader.stream->eof()) {

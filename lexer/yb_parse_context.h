@@ -189,7 +189,7 @@ void skip_eol_partner(yb_parse_context& context, char partner);
 // True for the bytes that end a name.
 bool is_separator(unsigned char byte);
 // True for the blanks skipped before a token (blank, tab, form feed).
-bool is_blank(unsigned char byte);
+constexpr bool is_blank(unsigned char byte) { return byte == ' ' || byte == '\t' || byte == '\f'; }
 // Value of a TK_HEX_NUMBER text (NUL-terminated); error 55 for a bad text.
 std::int32_t hex_to_int(const char* text);
 // The same without the error: false for a bad text.
