@@ -321,7 +321,7 @@ TEST(function_registry, function_replaced_during_its_own_call_finishes_that_call
     } cases[] = {
         {"A$ = SWAP$()\nB$ = SWAP$()\nPRINT A$; ' '; B$\n", "first swapped\n"},
         {"PRINT F(G())\nPRINT F(0)\n", "10\n20\n"},
-        {"X = 1 + F(G())\nPRINT X; F(0)\n", "1120\n"},
+        {"X = 1 + F(G())\nPRINT X; ' '; F(0)\n", "11 20\n"},
         // The statement path: F called as a statement.
         {"F(G())\nPRINT F(0)\n", "20\n"},
         {"SWAP$\nPRINT SWAP$()\n", "swapped\n"},
