@@ -3,8 +3,8 @@
 #ifndef YBASIC_FUNCTIONS_YB_CALL_H
 #define YBASIC_FUNCTIONS_YB_CALL_H
 
-#include "engine/yb_engine.h"
-#include "lexer/yb_callargs.h"
+#include "../engine/yb_engine.h"
+#include "../lexer/yb_callargs.h"
 
 namespace yb_charspace {
 

@@ -12,8 +12,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "functions/yb_functions.h"
-#include "lexer/yb_callargs.h"
+#include "yb_functions.h"
+#include "../lexer/yb_callargs.h"
 
 namespace yb_charspace {
 
