@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "engine/yb_engine.h"
-#include "lexer/yb_callargs.h"
+#include "functions/yb_call.h"
 
 namespace yb_charspace {
 
@@ -65,11 +65,8 @@ StopCode yb_ybasic::run() {
                 break;
             case TK_FUNCTION_NAME: {
                 // Called for its effects; the result is discarded.
-                yb_api* function = context.found_function;
-                yb_callargs args;
-                read_call_args(context, args);
                 yb_value_guard result;
-                function->call(this, args, result.slot());
+                call_found_function(context, result.slot());
                 context.get_token();
                 break;
             }

@@ -17,6 +17,7 @@
 #include "yb_errors.h"
 #include "../functions/yb_functions.h"
 #include "../functions/yb_random.h"
+#include "../functions/yb_typed_functions.h"
 #include "../lexer/yb_parse_context.h"
 #include "../lexer/yb_token_cache.h"
 #include "../statements/yb_jump_records.h"
@@ -184,6 +185,27 @@ public:
     bool add_apif(const char* name, yb_callback_float callback);
     bool add_apii(const char* name, yb_callback_int callback);
     bool add_apic(const char* name, yb_callback_string callback, std::int32_t nodelete);
+    // Typed registration: `function` is any callable (a lambda with captures,
+    // a function object, a function pointer), called as function(engine, args)
+    // with the arguments in call order (yb_args) and owned by the registered
+    // function until it is replaced or the engine is destroyed. It returns a
+    // float (or any number) for add_float_function, an integer for
+    // add_int_function, a std::string or a C text (null: empty) for
+    // add_string_function. The name's ending decides nothing, as above. True
+    // when a function of the same name was replaced; a null name, function
+    // pointer or empty std::function registers nothing and gives false.
+    template <class F>
+    bool add_float_function(const char* name, F function) {
+        return add_typed_function<float>(name, std::move(function));
+    }
+    template <class F>
+    bool add_int_function(const char* name, F function) {
+        return add_typed_function<std::int32_t>(name, std::move(function));
+    }
+    template <class F>
+    bool add_string_function(const char* name, F function) {
+        return add_typed_function<std::string>(name, std::move(function));
+    }
 
     void set_program_stream(std::istream* program);
     std::istream* get_program_stream();
@@ -215,6 +237,12 @@ public:
 
 private:
     bool register_function(yb_api* function);
+    template <class Result, class F>
+    bool add_typed_function(const char* name, F function) {
+        static_assert(typed_function_detail::check_callable<Result, F>());
+        if (name == nullptr || !typed_function_detail::holds_callable(function)) return false;
+        return register_function(new yb_api_callable<Result, F>(name, std::move(function)));
+    }
     // Runs the statement whose keyword is program_context's current token;
     // returns false when the run must stop with stop_code.
     bool execute_statement();

@@ -1,6 +1,8 @@
 # Keeps the documentation and the example programs in step: every fenced
 # ```basic block in docs/*.md must be, byte for byte, the whole content of some
-# file in docs/examples/ or examples/, and those files run as fixtures.
+# file in docs/examples/ or examples/, and those files run as fixtures; every
+# C++ program in docs/examples/ (built and run by the suite) must be, byte for
+# byte, a whole ```cpp block of some document.
 #   cmake -DSOURCE_DIR=<checkout> -P check_docs_examples.cmake
 # The texts are handled as plain strings, never as lists, because BASIC code
 # is full of semicolons.
@@ -73,7 +75,23 @@ foreach(doc IN LISTS doc_files)
   endwhile()
 endforeach()
 
+set(all_docs "")
+foreach(doc IN LISTS doc_files)
+  file(READ ${doc} doc_text)
+  string(APPEND all_docs "${doc_text}")
+endforeach()
+file(GLOB cpp_examples ${SOURCE_DIR}/docs/examples/*.cpp)
+foreach(example IN LISTS cpp_examples)
+  file(READ ${example} example_text)
+  string(FIND "${all_docs}" "```cpp\n${example_text}```\n" at)
+  if(at EQUAL -1)
+    get_filename_component(example_name ${example} NAME)
+    message(SEND_ERROR "docs/examples/${example_name} is no ```cpp block of any document")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
+
 if(failures GREATER 0)
-  message(FATAL_ERROR "${failures} of ${blocks} ```basic blocks differ from the example files")
+  message(FATAL_ERROR "${failures} example blocks or programs differ from the documents")
 endif()
 message(STATUS "${blocks} ```basic blocks match example files")
