@@ -249,7 +249,9 @@ inline yb_operator_entry* yb_ybasic::find_operator(yb_text_view keyword) {
 
 // Fills the line before, the current line and the line after the stream's
 // position (each at most 4095 characters; any buffer may be null) and puts the
-// stream back where it was.
+// stream back where it was. The current line is chosen by the rule locate
+// describes; an ended stream, or one at the end of its text after the last
+// line end, gives three empty lines.
 void position_report(std::istream* stream, char* current, char* before, char* after);
 
 // The line and column of a position in a stream, by the line rule of
