@@ -13,18 +13,18 @@
 #include <sstream>
 #include <string>
 
-#include "engine/yb_callbacks.h"
-#include "engine/yb_errors.h"
-#include "functions/yb_functions.h"
-#include "functions/yb_random.h"
-#include "lexer/yb_parse_context.h"
-#include "lexer/yb_token_cache.h"
-#include "statements/yb_jump_records.h"
-#include "storage/yb_containers.h"
-#include "storage/yb_name_table.h"
-#include "storage/yb_variables.h"
-#include "streams/yb_files.h"
-#include "streams/yb_streams.h"
+#include "yb_callbacks.h"
+#include "yb_errors.h"
+#include "../functions/yb_functions.h"
+#include "../functions/yb_random.h"
+#include "../lexer/yb_parse_context.h"
+#include "../lexer/yb_token_cache.h"
+#include "../statements/yb_jump_records.h"
+#include "../storage/yb_containers.h"
+#include "../storage/yb_name_table.h"
+#include "../storage/yb_variables.h"
+#include "../streams/yb_files.h"
+#include "../streams/yb_streams.h"
 
 namespace yb_charspace {
 
@@ -144,6 +144,11 @@ public:
     // arrays and files; keeps registrations, attachments, the run state and
     // the random generator's state.
     void reset();
+    // Closes every BASIC file the program opened, as CLOSE alone does; false
+    // when text written to one of them is found lost as it is flushed (the
+    // statements that close files raise error 81 for it). A host that ends a
+    // run without END closes the files with it to learn of such a loss.
+    bool close_files();
 
     // The engine's own pseudo-random generator, the one RND draws from and
     // RANDOMIZE seeds with the time. A new engine starts from seed

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "engine/yb_callbacks.h"
-#include "storage/yb_containers.h"
+#include "../engine/yb_callbacks.h"
+#include "../storage/yb_containers.h"
 
 namespace yb_charspace {
 

@@ -10,8 +10,8 @@
 #include <ios>
 #include <istream>
 
-#include "storage/yb_containers.h"
-#include "streams/yb_streams.h"
+#include "../storage/yb_containers.h"
+#include "../streams/yb_streams.h"
 
 namespace yb_charspace {
 
@@ -255,6 +255,6 @@ void jump_to(yb_parse_context& context, const yb_data_for_jump& record);
 }  // namespace yb_charspace
 
 // The cache's inline path and get_token, which need the context complete.
-#include "lexer/yb_token_cache.h"
+#include "yb_token_cache.h"
 
 #endif

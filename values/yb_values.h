@@ -11,8 +11,8 @@
 #include <ostream>
 #include <string>
 
-#include "engine/yb_errors.h"
-#include "storage/yb_containers.h"
+#include "../engine/yb_errors.h"
+#include "../storage/yb_containers.h"
 
 namespace yb_charspace {
 

@@ -20,6 +20,8 @@
 #include "fuzz/compare_runs.h"
 #include "ybasic/ybasic.h"
 
+#include "test_support.h"
+
 namespace fs = std::filesystem;
 using namespace yb_charspace;
 
@@ -43,7 +45,7 @@ fs::path scratch_dir() {
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& c : name)
         if (c == '/') c = '_';
-    fs::path dir = fs::temp_directory_path() / "ybasic_robustness" / name;
+    fs::path dir = yb_test::scratch_root() / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -349,6 +351,38 @@ TEST(program_streams, a_stream_that_cannot_seek_back_is_refused) {
     }
     EXPECT_EQ(err_read_input, error);
     EXPECT_EQ("", out.str());
+}
+
+// OPEN of a named pipe, in either direction, and the -r file of direct I/O
+// fail as files that cannot be opened do, at once; every run is bounded by a
+// timeout, so a regression fails rather than hangs.
+TEST(program_streams, files_that_could_wait_fail_as_unopenable_files) {
+    const fs::path dir = fs::current_path() / "scratch_would_wait_console";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_EQ(0, std::system(("mkfifo '" + (dir / "pipe").string() + "'").c_str()));
+    write_file(dir / "in.bas", "OPEN 'pipe' FOR INPUT AS FILE #1\nINPUT #1, A\n");
+    write_file(dir / "out.bas", "OPEN 'pipe' FOR OUTPUT AS FILE #1\nPRINT #1, 1\n");
+    write_file(dir / "answer.bas", "INPUT A\n");
+    struct pipe_case {
+        const char* args;
+        int status;
+        const char* message;
+    };
+    const pipe_case cases[] = {
+        {"in.bas", err_read_input, "\nError read input stream\n"},
+        {"out.bas", err_write_output, "\nError write to output stream\n"},
+        {"-d -rpipe answer.bas", err_read_input, "\nError read input stream\n"},
+    };
+    for (const pipe_case& c : cases) {
+        const std::string command = "cd '" + dir.string() + "' && timeout 20 '" YB_CONSOLE_PATH "' " + c.args +
+                                    " < /dev/null > out.txt 2>&1";
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw)) << c.args;
+        EXPECT_EQ(c.status, WEXITSTATUS(raw)) << c.args;
+        EXPECT_NE(std::string::npos, read_file(dir / "out.txt").find(c.message)) << c.args;
+    }
+    fs::remove_all(dir);
 }
 
 TEST(program_streams, the_console_refuses_a_pipe_as_a_program_file) {
