@@ -73,12 +73,14 @@ console_result run_console(const fs::path& dir, const std::string& args,
 
 // Runs program text on an engine over string streams; the error code, or -1.
 int run_for_error(const std::string& text, std::string* output = nullptr,
-                  std::uint32_t array_limit = 1u << 16) {
+                  std::uint32_t array_limit = 1u << 16,
+                  std::uint64_t memory_budget = default_memory_budget) {
     std::istringstream program(text);
     std::istringstream input;
     std::ostringstream out;
     yb_ybasic engine(&out, &input);
     engine.array_limit = array_limit;
+    engine.set_memory_budget(memory_budget);
     int error = -1;
     try {
         engine.load(&program);
@@ -201,7 +203,7 @@ TEST(resource_limits, end_in_engine_errors) {
         {"nested unary signs", "X = " + std::string(5000, '-') + "1\n", err_nesting_too_deep},
         {"nested function calls", "X = " + nested_calls + "\n", err_nesting_too_deep},
         {"array over the limit", "DIM A(256, 257)\n", err_dimension_too_big},
-        {"array over 32 bits", "DIM A(65536, 65536, 2)\n", err_dimension_too_big},
+        {"array over 32 bits", "DIM A(65536, 65536, 2)\n", err_memory_budget},
         {"array at the limit", "DIM A%(256, 256)\nA%(256, 256) = 1\n", -1},
         {"GOSUB without RETURN", "10 GOSUB 10\n", err_gosub_nesting},
         {"4095-character name", name_4095 + " = 1\n", -1},
@@ -211,6 +213,8 @@ TEST(resource_limits, end_in_engine_errors) {
         {"4096-digit number", "X = " + std::string(4096, '1') + "\n", err_too_long_name},
     };
     for (const limit_case& c : cases) EXPECT_EQ(c.error, run_for_error(c.program)) << c.what;
+    // Without a memory budget the element count is refused on its own.
+    EXPECT_EQ(err_dimension_too_big, run_for_error("DIM A(65536, 65536, 2)\n", nullptr, 1u << 16, 0));
 }
 
 // A join inside one expression keeps every character, but every read of a
