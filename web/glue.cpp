@@ -45,33 +45,6 @@ void put_json_string(std::string& out, const std::string& text) {
 
 constexpr std::size_t report_size = 4096;
 
-// The line (from 1) and column (from 1) of a position in the text, by the
-// position report's rule: a position on a line end belongs to the line it
-// ends, one just after it to the next line. 0 and 0 where the report shows
-// no line: no valid position, or the end of the text.
-struct text_location {
-    std::int64_t line = 0;
-    std::int64_t column = 0;
-};
-
-text_location locate(const std::string& text, std::streamoff position) {
-    text_location where;
-    if (position < 0 || position >= static_cast<std::streamoff>(text.size())) return where;
-    std::int64_t line = 1;
-    std::size_t line_start = 0;
-    const std::size_t end = static_cast<std::size_t>(position);
-    for (std::size_t i = 0; i < end; ++i) {
-        // A carriage return directly before a line feed is counted at the line feed.
-        const bool line_end = text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'));
-        if (!line_end) continue;
-        ++line;
-        line_start = i + 1;
-    }
-    where.line = line;
-    where.column = static_cast<std::int64_t>(end - line_start) + 1;
-    return where;
-}
-
 // The stops after which the program can go on: the page may run or step again.
 bool can_continue(std::int32_t code) {
     return code == EOLEND || code == BREAKPOINTEND || code == BREAKBEFOREOPERATOR || code == BREAKAFTEROPERATOR;
@@ -80,7 +53,7 @@ bool can_continue(std::int32_t code) {
 class web_session {
 public:
     web_session(std::string program_text, std::string input_text)
-        : source_(program_text), program_(std::move(program_text)), input_(std::move(input_text)) {
+        : program_(std::move(program_text)), input_(std::move(input_text)) {
         engine_.set_break_functor("PRINT", &print_functor_);
         engine_.set_break_functor("INPUT", &input_functor_);
     }
@@ -162,11 +135,9 @@ private:
                 const std::string& printed_error) {
         finished_ = true;
         static char before[report_size], current[report_size], after[report_size];
-        std::istream* stream = engine_.get_program_stream();
-        // Read before the report, which leaves the stream elsewhere when its walk stops early.
-        const std::streamoff position = stream != nullptr ? static_cast<std::streamoff>(stream->tellg()) : -1;
-        position_report(stream, current, before, after);
-        const text_location where = locate(source_, position);
+        // The line the report shows: after an error the faulty one.
+        const yb_location where = engine_.location();
+        position_report(engine_.get_program_stream(), current, before, after);
 
         std::string report;
         if (error_code != 0) {
@@ -207,7 +178,6 @@ private:
         out += '}';
     }
 
-    std::string source_;  // the program's text, to tell lines apart
     yb_program_text program_;
     std::istringstream input_;
     std::ostringstream output_;

@@ -111,6 +111,9 @@ test('errors give code, message, location and the console report', () => {
     ["PRINT 1\r\nX = Y$ + 1\r\nPRINT 3\r\n", 2, 7, 7],
     // on the line end that ends line 3
     ["PRINT 1\rPRINT 2\r  X = Y$\r", 3, 9, 7],
+    // found only once the line end was read, and at the end of the text
+    ["PRINT 1\nPRINT 1/0\nPRINT 3\n", 2, 10, 1],
+    ["PRINT 1\nPRINT (2+", 2, 10, 5],
   ];
   for (const [program, line, column, code] of cases) {
     const run = glue.runProgram(program, '', 0, '', 0, 0);

@@ -130,13 +130,15 @@ def check_examples(page, results):
 
 
 def check_error_marks_line(page, results):
-    page.set_program("PRINT 1\nGOTO NOWHERE\nPRINT 3\n")
-    got = page.run_to_end()
-    ok = (page.marked_line() == 2 and "error" in page.highlight_kind() and page.gutter_mark() == "2"
-          and "Stop by YB exception catch" in got and "String current: GOTO NOWHERE" in got)
-    results.check("an error marks the faulty line", ok,
-                  "line %d (%s, gutter %r), pane %r" % (page.marked_line(), page.highlight_kind(),
-                                                        page.gutter_mark(), got))
+    for program, faulty in (("PRINT 1\nGOTO NOWHERE\nPRINT 3\n", "GOTO NOWHERE"),
+                            ("PRINT 1\nPRINT 1 / 0\nPRINT 3\n", "PRINT 1 / 0")):
+        page.set_program(program)
+        got = page.run_to_end()
+        ok = (page.marked_line() == 2 and "error" in page.highlight_kind() and page.gutter_mark() == "2"
+              and "Stop by YB exception catch" in got and "String current: " + faulty + "\n" in got)
+        results.check("an error marks the faulty line: " + faulty, ok,
+                      "line %d (%s, gutter %r), pane %r" % (page.marked_line(), page.highlight_kind(),
+                                                            page.gutter_mark(), got))
 
 
 def check_input_box(page, results):
