@@ -81,18 +81,9 @@ void yb_apic::call(yb_ybasic* engine, yb_callargs& args, yb_var** result) {
 
 bool yb_ybasic::register_function(yb_api* function) {
     std::unique_ptr<yb_api> fresh(function);
-    yb_api* displaced = nullptr;
-    try {
-        // The old object of the same name leaves the table before the new one
-        // goes in, and is destroyed only once the new one is in place.
-        const bool replaced = functions.replace(fresh->view(), fresh.get(), &displaced);
-        fresh.release();
-        delete displaced;
-        return replaced;
-    } catch (...) {
-        delete displaced;
-        throw;
-    }
+    // The old object of the same name is handed back once the new one is in
+    // place, and destroyed here.
+    return functions.replace(std::move(fresh)) != nullptr;
 }
 
 // A null name or callback registers nothing: such a function could never be

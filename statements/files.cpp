@@ -89,10 +89,7 @@ void yb_parse_context::op_open() {
         file.reset(new yb_output_file(name.c_str(), std::ios::out | std::ios::trunc, number, mode));
 
     // The new file is open before an old one of the same number is closed.
-    yb_file_base* displaced = nullptr;
-    engine->files.replace(number, file.get(), &displaced);
-    file.release();
-    delete displaced;
+    engine->files.replace(std::move(file));
 }
 
 void yb_parse_context::op_close() {
@@ -105,7 +102,7 @@ void yb_parse_context::op_close() {
     for (;;) {
         if (kind == TK_HASH) get_token();
         std::int32_t number = eval_int(*this);
-        delete engine->files.take(number);
+        engine->files.erase(number);
         if (kind != TK_COMMA) return;
         get_token();
     }

@@ -51,10 +51,7 @@ void read_index_list(yb_parse_context& context, yb_index_vector& vector) {
 void create_array(yb_ybasic* engine, yb_text_view name, yb_index_vector& vector) {
     auto array = std::make_unique<yb_vararray>(name, vector, engine->array_limit);
     // The new array is complete before the old one of the same name goes.
-    yb_vararray* displaced = nullptr;
-    engine->arrays.replace(array->view(), array.get(), &displaced);
-    array.release();
-    delete displaced;
+    engine->arrays.replace(std::move(array));
 }
 
 void yb_parse_context::op_dim() {
