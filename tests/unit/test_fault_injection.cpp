@@ -17,7 +17,6 @@
 #include <iterator>
 #include <memory>
 #include <new>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -216,6 +215,20 @@ struct program {
     std::vector<std::string> files;   // files left behind, checked after each run
 };
 
+// Two hundred numbered lines: buckets of the label table grow crowded and
+// its index is built while the program loads. An array of the same name is
+// made again, so the array table replaces one.
+std::string many_labels() {
+    std::string text = "N = 0\n";
+    for (int line = 1000; line < 1200; ++line) text += std::to_string(line) + " N = N + 1\n";
+    text += "IF N < 400 THEN GOTO 1100\n"
+            "DIM A(2)\n"
+            "DIM A(3)\n"
+            "A(3) = N\n"
+            "PRINT A(3)\n";
+    return text;
+}
+
 // Together they run every statement and a call of a built-in function as a
 // statement; between them they read the program, the input, DATA and files.
 std::vector<program> programs() {
@@ -253,8 +266,9 @@ std::vector<program> programs() {
          "DATA 'item', 2.5\n",
          "3, 'yes'\n",
          {}},
+        {"many_labels", many_labels(), "", {}},
         {"files",
-         "REM a file written, read back, and one deleted\n"
+         "REM a file written and read back, a number opened twice, a file deleted\n"
          "OPEN '" + kept + "' FOR OUTPUT AS FILE #1\n"
          "FOR I% = 1 TO 12\n"
          "  PRINT #1; I%; ','; I% * I%; ',\"line\"'\n"
@@ -268,6 +282,7 @@ std::vector<program> programs() {
          "NEXT I%\n"
          "CLOSE\n"
          "PRINT 'sum'; T%; C$\n"
+         "OPEN '" + scratch + "' FOR OUTPUT AS FILE #3\n"
          "OPEN '" + scratch + "' FOR OUTPUT AS FILE #3\n"
          "PRINT #3; 'gone'\n"
          "CLOSE #3\n"
@@ -416,10 +431,10 @@ std::string describe(const run_result& r) {
 
 // --- the sweeps -------------------------------------------------------------------
 
-// A sweep fails every N from 1 to this bound and, past it, every Nth of a
-// few hundred steps up to the end of the run, so the slowest sweep stays
-// short in a sanitizer build.
-constexpr long long every_n_up_to = 4000;
+// A sweep fails every N from 1 to this bound and, past it, about 300 points
+// spread evenly up to the run's last operation, so that the sweeps of the
+// program stream (one run per byte read) stay short in a sanitizer build.
+constexpr long long every_n_up_to = 1000;
 
 std::vector<long long> sweep_points(long long total) {
     std::vector<long long> points;
@@ -497,11 +512,12 @@ TEST_P(fault_sweep, every_failure_ends_cleanly_and_keeps_what_was_written) {
 
 std::vector<sweep_case> sweep_cases() {
     return {{fault_target::program, 0}, {fault_target::input, 0},  {fault_target::output, 0},
-            {fault_target::memory, 0},  {fault_target::program, 1}, {fault_target::output, 1},
-            {fault_target::files, 1},   {fault_target::memory, 1},
+            {fault_target::memory, 0},  {fault_target::program, 1}, {fault_target::memory, 1},
+            {fault_target::program, 2}, {fault_target::output, 2},  {fault_target::files, 2},
+            {fault_target::memory, 2},
             {fault_target::program, 0, failure_style::exception},
             {fault_target::output, 0, failure_style::exception},
-            {fault_target::files, 1, failure_style::exception}};
+            {fault_target::files, 2, failure_style::exception}};
 }
 
 INSTANTIATE_TEST_SUITE_P(programs, fault_sweep, ::testing::ValuesIn(sweep_cases()),
@@ -511,13 +527,59 @@ INSTANTIATE_TEST_SUITE_P(programs, fault_sweep, ::testing::ValuesIn(sweep_cases(
                                     (info.param.style == failure_style::exception ? "_throwing" : "");
                          });
 
+// An element is in the table or destroyed, never both: every allocation of
+// an insert or a replace into a table with crowded buckets fails in turn.
+struct named : yb_type_name {
+    static int alive;
+    explicit named(const std::string& name) : yb_type_name(name.c_str()) { ++alive; }
+    named(const named&) = delete;
+    named& operator=(const named&) = delete;
+    ~named() { --alive; }
+};
+int named::alive = 0;
+
+TEST(fault_injection, a_name_table_stays_whole_when_an_allocation_fails) {
+    auto name_of = [](const std::string& name) {
+        return yb_text_view{name.c_str(), static_cast<std::uint32_t>(name.size() + 1)};
+    };
+    std::vector<std::string> names;
+    for (int n = 1000; n < 1400; ++n) names.push_back(std::to_string(n));
+    for (long long fail_at = 1;; ++fail_at) {
+        const long long live_before = live_allocations;
+        {
+            mhashtable<named> table;
+            std::size_t inserted = 0;
+            {
+                allocation_failure allocation(fail_at);
+                try {
+                    for (; inserted < names.size(); ++inserted) table.insert_front(std::make_unique<named>(names[inserted]));
+                    for (std::size_t i = 0; i < names.size(); i += 37) table.replace(std::make_unique<named>(names[i]));
+                } catch (const std::bad_alloc&) {
+                }
+            }
+            EXPECT_EQ(named::alive, static_cast<int>(inserted)) << "failing allocation " << fail_at;
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                EXPECT_EQ(table.find(name_of(names[i])) != nullptr, i < inserted)
+                    << names[i] << ", failing allocation " << fail_at;
+            }
+        }
+        EXPECT_EQ(named::alive, 0);
+        EXPECT_EQ(live_allocations, live_before) << "failing allocation " << fail_at;
+        // A failure the index absorbs leaves the inserts going on.
+        if (fail_at > allocations_seen || ::testing::Test::HasFailure()) break;
+    }
+}
+
 TEST(fault_injection, the_programs_run_without_faults) {
     const auto all = programs();
     const run_result control = run_once(all[0], fault_target::program, 0);
     EXPECT_EQ(control.how, run_result::completed);
     EXPECT_EQ(control.code, ENDOPERATORDETECT);
     EXPECT_EQ(control.output, "41.5\nbig3\nyes\titemitem2.5\ndone\nafter stop\n");
-    const run_result files = run_once(all[1], fault_target::files, 0);
+    const run_result labels = run_once(all[1], fault_target::program, 0);
+    EXPECT_EQ(labels.code, ENDFILEEND);
+    EXPECT_EQ(labels.output, "400\n");
+    const run_result files = run_once(all[2], fault_target::files, 0);
     EXPECT_EQ(files.code, ENDOPERATORDETECT);
     EXPECT_EQ(files.output, "sum650line\n");
     EXPECT_EQ(files.files.at(0).substr(0, 22), "1,1,\"line\"\n2,4,\"line\"\n");
