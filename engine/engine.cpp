@@ -106,6 +106,7 @@ void yb_ybasic::reset() {
     data_context.reader.set_input_stream(nullptr);
     scalars.clear();
     arrays.clear();
+    memory_in_use_ = 0;
     files.clear();
 }
 

@@ -181,7 +181,8 @@ struct byte_class_table {
         for (int b = 0; b < 256; ++b) of[b] = separators.is[b] ? starts_nothing : starts_name;
         for (int b = '0'; b <= '9'; ++b) of[b] = starts_number;
         of[static_cast<unsigned char>('.')] = starts_number;
-        of[static_cast<unsigned char>('\t')] = of[static_cast<unsigned char>('\f')] = of[static_cast<unsigned char>(' ')] = starts_blank;
+        for (int b = 0; b < 256; ++b)
+            if (is_blank(static_cast<unsigned char>(b))) of[b] = starts_blank;
         of[static_cast<unsigned char>('\n')] = of[static_cast<unsigned char>('\r')] = starts_line_end;
         of[static_cast<unsigned char>('"')] = of[static_cast<unsigned char>('\'')] = starts_string;
         const char singles[] = "+-*/^=();,<>#@";

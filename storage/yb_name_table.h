@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "storage/yb_containers.h"
+#include "yb_containers.h"
 
 namespace yb_charspace {
 

@@ -9,8 +9,8 @@
 #include <istream>
 #include <ostream>
 
-#include "engine/yb_errors.h"
-#include "streams/yb_viewed_buffer.h"
+#include "../engine/yb_errors.h"
+#include "yb_viewed_buffer.h"
 
 namespace yb_charspace {
 
