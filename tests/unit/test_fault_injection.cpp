@@ -92,8 +92,8 @@ namespace {
 // read throws, as a file buffer does when the system refuses a read (a read
 // that returns end of stream is only a shorter stream); a failed write, seek,
 // position read or flush returns the failure value, or throws too when the
-// plan says so. From the failing
-// operation on every operation fails, as on a full or vanished device.
+// plan says so. From the failing operation on every operation fails, as on a
+// full or vanished device.
 struct fault_plan {
     long long fail_at = 0;  // 1-based; 0 never
     long long operations = 0;
@@ -188,6 +188,7 @@ class fixed_buffer final : public std::streambuf {
 public:
     fixed_buffer() { setp(room_, room_ + sizeof room_); }
     std::string text() const { return std::string(pbase(), pptr()); }
+    std::size_t size() const { return static_cast<std::size_t>(pptr() - pbase()); }
 
 private:
     char room_[1 << 15];
@@ -349,11 +350,22 @@ struct run_result {
     std::vector<std::string> files;  // the content of each of the program's files
     // The first output file holds every byte its stream accepted.
     bool first_file_kept = true;
+    // After a failed allocation: how and with what output the engine ran the
+    // program again (the stop code, or minus the error code).
+    std::int32_t rerun_code = 0;
+    std::string rerun_output;
 };
 
 std::string read_file(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+StopCode run_to_end(yb_ybasic& engine) {
+    StopCode stop;
+    do stop = engine.run();
+    while (stop != ENDFILEEND && stop != ENDOPERATORDETECT && stop != NOLOADEND);
+    return stop;
 }
 
 // Runs the program to its end with the Nth operation of the target failing
@@ -381,17 +393,17 @@ run_result run_once(const program& p, fault_target target, long long n,
     std::ostream output_stream(chosen(fault_target::output, output_fault, output_text));
     interposer.buffers.reserve(8);
 
+    // What the run wrote; the rest of the output is the run after reset.
+    std::size_t first_output = std::string::npos;
     const long long live_before = live_allocations;
     {
         allocation_failure allocation(target == fault_target::memory ? n : 0);
+        std::unique_ptr<yb_ybasic> engine;
         try {
-            auto engine = std::make_unique<yb_ybasic>(&output_stream, &input_stream);
+            engine = std::make_unique<yb_ybasic>(&output_stream, &input_stream);
             if (target == fault_target::files) engine->set_break_functor("OPEN", &interposer);
             engine->load(&program_stream);
-            StopCode stop;
-            do stop = engine->run();
-            while (stop != ENDFILEEND && stop != ENDOPERATORDETECT && stop != NOLOADEND);
-            result.code = stop;
+            result.code = run_to_end(*engine);
         } catch (const yb_err& error) {
             result.how = run_result::engine_error;
             result.code = error.code();
@@ -401,6 +413,22 @@ run_result run_once(const program& p, fault_target target, long long n,
             result.how = run_result::foreign_exception;
             result.foreign = other.what();
         }
+        // An engine whose allocation failed is whole: reset, it loads and
+        // runs the program again as a fresh one does.
+        if (target == fault_target::memory && engine != nullptr && result.how != run_result::completed) {
+            first_output = output_text.size();
+            std::istringstream again(p.text);
+            input_text.pubseekpos(0, std::ios::in);
+            try {
+                engine->reset();
+                engine->load(&again);
+                result.rerun_code = run_to_end(*engine);
+            } catch (const yb_err& error) {
+                result.rerun_code = -error.code();
+            }
+            engine.reset();
+        }
+        engine.reset();
         if (target == fault_target::memory) {
             result.operations = allocations_seen;
             result.fault_hit = n != 0 && n <= allocations_seen;
@@ -414,7 +442,9 @@ run_result run_once(const program& p, fault_target target, long long n,
         result.first_file_kept = read_file(p.files.at(0)) == interposer.first_writer->accepted();
     interposer.buffers.clear();
     result.leaked = live_allocations - live_before;
-    result.output = output_text.text();
+    const std::string output = output_text.text();
+    result.output = output.substr(0, first_output);
+    if (first_output != std::string::npos) result.rerun_output = output.substr(first_output);
     for (const auto& path : p.files) {
         result.files.push_back(read_file(path));
         std::remove(path.c_str());
@@ -488,6 +518,10 @@ TEST_P(fault_sweep, every_failure_ends_cleanly_and_keeps_what_was_written) {
         }
         EXPECT_NE(r.how, run_result::foreign_exception);
         EXPECT_EQ(r.leaked, 0) << "blocks left allocated";
+        if (r.rerun_code != 0) {
+            EXPECT_EQ(r.rerun_code, reference.code) << "the run after reset";
+            EXPECT_EQ(r.rerun_output, reference.output) << "the run after reset";
+        }
         // A run that completes although a read, seek or position read failed
         // has missed the failure unless it came after the last statement
         // had run. A failed write or flush that is not noticed only loses
