@@ -19,6 +19,7 @@ const stopGrace = 400;
 
 let worker = null;
 let workerReady = false;
+let engineLoaded = false;  // a first worker has been ready
 // 'idle' (nothing to go on with), 'running', or 'paused' (a step or break stop).
 let state = 'idle';
 let stopTimer = null;
@@ -38,7 +39,9 @@ function onWorkerMessage(event) {
   const message = event.data;
   if (message.type === 'ready') {
     workerReady = true;
-    if (state === 'idle') showStatus('Ready.');
+    // A replacement worker leaves the status of what replaced it alone.
+    if (!engineLoaded) showStatus('Ready.');
+    engineLoaded = true;
     setState(state);
   } else if (message.type === 'failed') {
     showStatus('The engine could not be loaded: ' + message.message, 'error');

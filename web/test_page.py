@@ -93,6 +93,9 @@ class Page:
                 "document.getElementById('input').value = arguments[1];", text, input_text)
 
     def click(self, button):
+        # Run and Step wait for the engine, which a replaced worker loads anew.
+        self.wait(lambda: not self.js("return document.getElementById(arguments[0]).disabled", button),
+                  button + " to be enabled")
         self.driver.find_element("id", button).click()
 
     def run_to_end(self, timeout=20.0):
@@ -186,7 +189,6 @@ def check_failed_worker_is_replaced(page, results):
     page.js("setState('running'); worker.postMessage({type: 'start', program: {length: 5}, input: ''})")
     page.wait(lambda: page.state() == "idle", "the page to replace the worker", timeout=5.0)
     failed = page.text("status")
-    page.wait(lambda: not page.js("return document.getElementById('run').disabled"), "the new worker")
     page.set_program("PRINT 'again'\n")
     got = page.run_to_end()
     results.check("a failed worker is replaced and the next run works",
