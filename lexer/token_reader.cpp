@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <istream>
+#include <new>
 
 #include "engine/yb_engine.h"
 #include "lexer/yb_parse_context.h"
@@ -310,6 +311,9 @@ std::int32_t yb_parse_context::read_next_token() {
 #endif
         return kind;
     } catch (const yb_err&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        // Out of memory (in the token cache, say) is no read error.
         throw;
     } catch (...) {
         // A stream buffer that failed a read by throwing (a file buffer does on

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <new>
 #include <ostream>
 
 #include "../engine/yb_errors.h"
@@ -69,7 +70,8 @@ public:
     // with the state flags istream::get would leave (end and fail at the end;
     // bad when the buffer fails a read by throwing, as a file buffer on a
     // directory does). A good stream with no tied stream to flush is read
-    // straight from its buffer. The stream must be attached.
+    // straight from its buffer; an allocation failure in the buffer surfaces
+    // as itself. The stream must be attached.
     std::istream::int_type take_byte() {
         using traits = std::istream::traits_type;
         std::istream& s = *stream;
@@ -80,6 +82,8 @@ public:
         std::istream::int_type c;
         try {
             c = s.rdbuf()->sbumpc();
+        } catch (const std::bad_alloc&) {
+            throw;  // out of memory, not a failed read
         } catch (...) {
             s.setstate(std::ios::badbit);
             return traits::eof();

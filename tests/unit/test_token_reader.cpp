@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <new>
+#include <stdexcept>
 #include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <ybasic/ybasic.h>
+
+#include "test_support.h"
 
 using namespace yb_charspace;
 
@@ -158,6 +162,34 @@ TEST(token_reader, context_without_stream_raises_error_9) {
     } catch (const yb_err& e) {
         EXPECT_EQ(e.code(), err_read_input);
     }
+}
+
+// A stream buffer that fails its first read by throwing `E`.
+template <class E>
+struct throwing_buffer : std::streambuf {
+    int_type underflow() override { throw E("read"); }
+};
+struct read_failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+struct allocation_failure : std::bad_alloc {
+    explicit allocation_failure(const char*) {}
+};
+
+// A buffer that throws on a read makes the stream bad and the read error 9;
+// an allocation failure is no read error and reaches the caller as itself.
+TEST(token_reader, buffer_failures_raise_error_9_but_allocation_failures_pass) {
+    reader_fixture reader("");
+    throwing_buffer<read_failure> failing;
+    std::istream failing_stream(&failing);
+    yb_parse_context failing_context(&failing_stream, &reader.engine);
+    EXPECT_EQ(yb_test::error_of([&] { failing_context.get_token(); }), err_read_input);
+    EXPECT_TRUE(failing_stream.bad());
+
+    throwing_buffer<allocation_failure> exhausted;
+    std::istream exhausted_stream(&exhausted);
+    yb_parse_context exhausted_context(&exhausted_stream, &reader.engine);
+    EXPECT_THROW(exhausted_context.get_token(), std::bad_alloc);
 }
 
 // A token right at the end of the text leaves a position that can be saved
