@@ -114,6 +114,13 @@ public:
     void set_input_stream(std::istream* s) override;
     void get_output_stream(std::ostream*& out) override;
     void get_input_stream(std::istream*& out) override { out = stream; }
+    // Reads on where `source` stands: takes its stream, encoding mode and
+    // start position (a saved program place, or a file's adapter for INPUT #).
+    void share_stream(const yb_istream& source) {
+        mode = source.mode;
+        start_position = source.start_position;
+        stream = source.stream;
+    }
 
     // The stream's buffer when its bytes are in view, else null. Looked up
     // again only when the buffer changes.
