@@ -44,13 +44,6 @@ std::string scratch_path(const std::string& name) {
     return (yb_test::scratch_root() / name).string();
 }
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Encodes the characters through an adapter of the given class and mode.
 template <class Adapter>
 std::string encode(std::int32_t mode, std::initializer_list<char16_t> chars) {
@@ -409,7 +402,7 @@ TEST(basic_files, output_file_is_truncated_at_once_and_complete_after_close) {
     std::string path = scratch_path("out.txt");
     std::ofstream(path) << "old contents";
     auto* file = new yb_output_file(path.c_str(), std::ios::out, 1, mode_utf8);
-    EXPECT_EQ(read_file(path), "");
+    EXPECT_EQ(yb_test::read_file(path), "");
     yb_stream_base* writer = nullptr;
     file->get_output_stream(writer);
     ASSERT_EQ(writer, &file->writer);
@@ -420,7 +413,7 @@ TEST(basic_files, output_file_is_truncated_at_once_and_complete_after_close) {
     writer->put_byte(eol);
     writer->put(u'\u00E9');
     delete file;
-    EXPECT_EQ(read_file(path), "5\n" + bytes({0xEF, 0xBB, 0xBF, 0xC3, 0xA9}));
+    EXPECT_EQ(yb_test::read_file(path), "5\n" + bytes({0xEF, 0xBB, 0xBF, 0xC3, 0xA9}));
     std::remove(path.c_str());
 }
 

@@ -26,6 +26,7 @@ constexpr std::int32_t int_min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t int_max = std::numeric_limits<std::int32_t>::max();
 const float nan_value = std::numeric_limits<float>::quiet_NaN();
 
+using yb_test::describe;
 using yb_test::error_of;
 
 // An operand as the tables write it.
@@ -45,15 +46,6 @@ yb_var* make(const operand& o) {
         case operand::s: break;
     }
     return new yb_str(static_cast<std::uint32_t>(o.text.size() + 1), o.text.c_str());
-}
-
-// The text a value prints, prefixed by its type code: a full snapshot.
-std::string describe(yb_var* v) {
-    std::ostringstream text;
-    yb_ostream out;
-    out.set_output_stream(&text);
-    v->print(&out);
-    return std::to_string(v->type_code()) + ":" + text.str();
 }
 
 enum op_t { op_add, op_subtract, op_mul, op_div, op_pow, op_assign };
