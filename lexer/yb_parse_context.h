@@ -182,10 +182,6 @@ void unget_char(yb_istream& reader);
 void skip_eol_partner(yb_parse_context& context, char partner);
 // True for the bytes that end a name.
 bool is_separator(unsigned char byte);
-// Value of a TK_HEX_NUMBER text (NUL-terminated); error 55 for a bad text.
-std::int32_t hex_to_int(const char* text);
-// The same without the error: false for a bad text.
-bool hex_value(const char* text, std::int32_t& value);
 // Looks the context's name text up in the statement, function, scalar and
 // array tables, in that order, stopping at the first hit; records each result
 // in its found field and returns the token kind.

@@ -1,9 +1,8 @@
 // The token reader: token kinds and texts, line ends, strings, numbers and
 // names at their limits, the lexical errors with the stream position they
-// leave, and the hexadecimal conversion.
+// leave, and the bytes that end a name.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <new>
 #include <stdexcept>
 #include <cstring>
@@ -267,37 +266,6 @@ TEST(token_reader, texts_of_4095_characters_are_accepted) {
     EXPECT_EQ(reader.context.get_token(), TK_PLUS);
     EXPECT_EQ(reader.context.get_token(), TK_INT_NUMBER);
     EXPECT_EQ(reader.context.text.length, 4096u);
-}
-
-TEST(hex_to_int, converts_32_bit_patterns) {
-    struct {
-        const char* text;
-        std::int32_t value;
-    } cases[] = {
-        {"0x1F", 31},
-        {"0xff", 255},
-        {"0x0", 0},
-        {"0xFFFFFFFF", -1},
-        {"0x80000000", INT_MIN},
-        {"0x7fffffff", INT_MAX},
-        // Only the lowest eight digits have a place in 32 bits.
-        {"0x123456789", 0x23456789},
-        {"0xF00000000000000001", 1},
-    };
-    for (const auto& c : cases) EXPECT_EQ(hex_to_int(c.text), c.value) << c.text;
-}
-
-TEST(hex_to_int, refuses_bad_texts_with_error_55) {
-    const std::string too_long = "0x" + std::string(4093, '1');
-    for (const char* text : {"0x", "0", "0x1g", "0x-1", too_long.c_str()}) {
-        try {
-            hex_to_int(text);
-            ADD_FAILURE() << "no error for " << text;
-        } catch (const yb_err& e) {
-            EXPECT_EQ(e.code(), err_hex_format) << text;
-        }
-    }
-    EXPECT_EQ(hex_to_int(("0x" + std::string(4092, '1')).c_str()), 0x11111111);
 }
 
 TEST(is_separator, ends_names_at_exactly_the_separator_bytes) {
