@@ -221,6 +221,9 @@ private:
     // Called as a statement is about to start: counts it against the budget
     // and returns true, without counting it, when the run must stop before it.
     bool interrupt_due();
+    // Stops the run before the statement interrupt_due refused, with
+    // INTERRUPTEND, the stream back at the statement's first token.
+    void stop_for_interrupt();
 
     // Set by request_stop, cleared when a run stops with INTERRUPTEND.
     std::atomic<bool> stop_requested_{false};
