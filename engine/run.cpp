@@ -88,12 +88,6 @@ StopCode yb_ybasic::run() {
                 break;
             case TK_OPERATOR_NAME:
                 running = execute_statement();
-                // LET only passes over its keyword; the assignment after it
-                // belongs to the same statement, so it runs here, with no
-                // statement boundary (no budget count, no stop) between them.
-                if (running && current_operator->handler == &yb_parse_context::op_let &&
-                    context.kind >= TK_VARIABLE_NAME && context.kind <= TK_NEW_NAME)
-                    run_assignment(context);
                 break;
             case TK_VARIABLE_NAME:
             case TK_ARRAY_NAME:
@@ -149,6 +143,12 @@ bool yb_ybasic::execute_statement() {
     // Read afresh as the start of the next statement, so that a name the
     // statement gave a meaning (a variable, a function) is looked up again.
     context.read_again();
+    // LET only passes over its keyword; the assignment after it belongs to
+    // the same statement, so it runs here, with no statement boundary (no
+    // budget count, no stop) between them.
+    if (current_operator->handler == &yb_parse_context::op_let && context.kind >= TK_VARIABLE_NAME &&
+        context.kind <= TK_NEW_NAME)
+        run_assignment(context);
     return true;
 }
 

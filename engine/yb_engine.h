@@ -215,8 +215,9 @@ public:
 
 private:
     bool register_function(yb_api* function);
-    // Runs the statement whose keyword is program_context's current token;
-    // returns false when the run must stop with stop_code.
+    // Runs the statement whose keyword is program_context's current token
+    // (with LET, the assignment after it); returns false when the run must
+    // stop with stop_code.
     bool execute_statement();
     // Called as a statement is about to start: counts it against the budget
     // and returns true, without counting it, when the run must stop before it.
