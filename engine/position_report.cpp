@@ -78,6 +78,41 @@ void read_line(yb_istream& reader, char* buffer) {
     if (buffer != nullptr) buffer[count] = '\0';
 }
 
+// Reads the line before the one that begins at `line_begin` (not the first
+// line); false when a step fails.
+bool read_line_before(yb_istream& reader, std::streampos line_begin, char* before) {
+    // Onto the line end before this line: a line feed, with a carriage
+    // return before it when they form a pair, or a lone carriage return.
+    if (!seek(reader, line_begin)) return false;
+    char end_byte = '\0';
+    if (step_back(reader, end_byte) == walk::failed) return false;
+    if (end_byte == '\n') {
+        const std::streampos feed_at = position_of(reader);
+        char previous = '\0';
+        if (step_back(reader, previous) == walk::failed) return false;
+        if (previous != '\r' && !seek(reader, feed_at)) return false;
+    }
+    if (to_line_start(reader) == walk::failed) return false;
+    read_line(reader, before);
+    return true;
+}
+
+// Reads the line after the one whose line end the stream has just passed.
+void read_line_after(yb_istream& reader, char* after) {
+    // The line after starts past the current line's end; a carriage return
+    // that ended it may be followed by the line feed of its pair.
+    char last = '\0';
+    if (step_back(reader, last) == walk::failed) return;
+    if (!step_forward(reader, last)) return;
+    if (last == '\r') {
+        const std::streampos after_return = position_of(reader);
+        char next = '\0';
+        if (!step_forward(reader, next)) return;
+        if (next != '\n' && !seek(reader, after_return)) return;
+    }
+    read_line(reader, after);
+}
+
 // The walk itself; returns early wherever a step fails, leaving the buffers
 // with what they hold so far.
 void fill_report(yb_istream& reader, std::streampos start, char* current, char* before, char* after) {
@@ -106,34 +141,9 @@ void fill_report(yb_istream& reader, std::streampos start, char* current, char* 
         read_line(reader, current);
         const std::streampos line_end = position_of(reader);
 
-        // Onto the line end before this line: a line feed, with a carriage
-        // return before it when they form a pair, or a lone carriage return.
-        if (!seek(reader, line_begin)) return;
-        char end_byte = '\0';
-        if (step_back(reader, end_byte) == walk::failed) return;
-        if (end_byte == '\n') {
-            const std::streampos feed_at = position_of(reader);
-            char previous = '\0';
-            if (step_back(reader, previous) == walk::failed) return;
-            if (previous != '\r' && !seek(reader, feed_at)) return;
-        }
-        if (to_line_start(reader) == walk::failed) return;
-        read_line(reader, before);
-        if (!seek(reader, line_end)) return;
+        if (!read_line_before(reader, line_begin, before) || !seek(reader, line_end)) return;
     }
-
-    // The line after starts past the current line's end; a carriage return
-    // that ended it may be followed by the line feed of its pair.
-    char last = '\0';
-    if (step_back(reader, last) == walk::failed) return;
-    if (!step_forward(reader, last)) return;
-    if (last == '\r') {
-        const std::streampos after_return = position_of(reader);
-        char next = '\0';
-        if (!step_forward(reader, next)) return;
-        if (next != '\n' && !seek(reader, after_return)) return;
-    }
-    read_line(reader, after);
+    read_line_after(reader, after);
 }
 
 }  // namespace
