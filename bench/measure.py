@@ -291,22 +291,15 @@ def make_interpreters(args, log):
             it.available = False
             it.note = "not selected"
             continue
-        if it.name == "ybasic":
-            path, note = prepare_ybasic(args, log)
-            it.note = note
-            if path is None:
-                it.available = False
-            else:
-                it.argv = [path]
-            continue
         if it.name == "ybasic-nocache" and args.scale_only:
             it.available = False        # the scale figures are of the default console only
             it.note = "not selected"
             continue
-        if it.name == "ybasic-nocache":
-            path, note, shown = prepare_ybasic_nocache(args, log)
-            it.note = note
-            it.shown = shown
+        if it.name in YBASIC_NAMES:
+            if it.name == "ybasic":
+                path, it.note = prepare_ybasic(args, log)
+            else:
+                path, it.note, it.shown = prepare_ybasic_nocache(args, log)
             if path is None:
                 it.available = False
             else:
