@@ -3,7 +3,7 @@
 // the empty result slot it is given; right operands live in guards, so an
 // error on any level releases every temporary.
 #include "engine/yb_engine.h"
-#include "lexer/yb_callargs.h"
+#include "functions/yb_call.h"
 #include "lexer/yb_parse_context.h"
 #include "values/yb_operand.h"
 
@@ -111,10 +111,7 @@ yb_var* string_literal(const yb_text_view& text) {
 }
 
 void call_function(yb_parse_context& context, yb_var** result) {
-    yb_api* function = context.found_function;
-    yb_callargs args;
-    read_call_args(context, args);
-    function->call(context.engine, args, result);
+    call_found_function(context, result);
     // After ")" this is the next token; a list that ended at a line end was
     // put back, so the line end comes again.
     context.get_token();

@@ -182,6 +182,8 @@ void unget_char(yb_istream& reader);
 void skip_eol_partner(yb_parse_context& context, char partner);
 // True for the bytes that end a name.
 bool is_separator(unsigned char byte);
+// True for the blanks skipped before a token (blank, tab, form feed).
+constexpr bool is_blank(unsigned char byte) { return byte == ' ' || byte == '\t' || byte == '\f'; }
 // Looks the context's name text up in the statement, function, scalar and
 // array tables, in that order, stopping at the first hit; records each result
 // in its found field and returns the token kind.

@@ -7,9 +7,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
+#include <functional>
+#include <new>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/yb_errors.h"
@@ -368,6 +372,43 @@ TEST(stream_bytes, each_direction_refuses_the_other) {
     EXPECT_EQ(source.tellg(), std::streampos(0));
 }
 
+// A buffer whose every operation throws `E`.
+template <class E>
+struct throwing_buffer : std::streambuf {
+    int_type underflow() override { throw E(); }
+    int_type overflow(int_type) override { throw E(); }
+    int_type pbackfail(int_type) override { throw E(); }
+    pos_type seekoff(off_type, std::ios::seekdir, std::ios::openmode) override { throw E(); }
+    pos_type seekpos(pos_type, std::ios::openmode) override { throw E(); }
+};
+struct buffer_failure : std::exception {};
+
+// A buffer that fails by throwing fails its stream, whatever the adapter was
+// doing; an allocation failure is not the stream's and goes on as itself.
+TEST(stream_bytes, buffer_exceptions_fail_the_stream_but_allocation_failures_pass) {
+    const std::pair<const char*, std::function<void(std::istream&, std::ostream&)>> operations[] = {
+        {"get_byte", [](std::istream& s, std::ostream&) { yb_istream in; in.stream = &s; char c; in.get_byte(c); }},
+        {"tell", [](std::istream& s, std::ostream&) { yb_istream in; in.stream = &s; in.tell(); }},
+        {"seek", [](std::istream& s, std::ostream&) { yb_istream in; in.stream = &s; in.seek(std::streampos(1)); }},
+        {"seek_end", [](std::istream& s, std::ostream&) { yb_istream in; in.stream = &s; in.seek_end(); }},
+        {"unget_byte", [](std::istream& s, std::ostream&) { yb_istream in; in.stream = &s; in.unget_byte(); }},
+        {"put_byte", [](std::istream&, std::ostream& s) { yb_ostream out; out.stream = &s; out.put_byte('x'); }},
+        {"set_output_stream", [](std::istream&, std::ostream& s) { yb_ostream out; out.set_output_stream(&s); }},
+    };
+    for (const auto& op : operations) {
+        throwing_buffer<buffer_failure> failing;
+        std::istream failing_in(&failing);
+        std::ostream failing_out(&failing);
+        EXPECT_NO_THROW(op.second(failing_in, failing_out)) << op.first;
+        EXPECT_TRUE(failing_in.bad() || failing_out.bad()) << op.first;
+
+        throwing_buffer<std::bad_alloc> exhausted;
+        std::istream exhausted_in(&exhausted);
+        std::ostream exhausted_out(&exhausted);
+        EXPECT_THROW(op.second(exhausted_in, exhausted_out), std::bad_alloc) << op.first;
+    }
+}
+
 TEST(stream_bytes, attaching_records_the_start_position) {
     std::istringstream source("0123456789abcdef");
     source.seekg(10);
@@ -519,8 +560,8 @@ TEST(basic_files, numbers_sharing_a_bucket_stay_distinct) {
     std::string path1 = scratch_path("one.txt");
     std::string path257 = scratch_path("two.txt");
     mhashtable<yb_file_base> files;
-    files.insert_front(1, new yb_output_file(path1.c_str(), std::ios::out, 1, 0));
-    files.insert_front(257, new yb_output_file(path257.c_str(), std::ios::out, 257, 0));
+    files.insert_front(std::make_unique<yb_output_file>(path1.c_str(), std::ios::out, 1, 0));
+    files.insert_front(std::make_unique<yb_output_file>(path257.c_str(), std::ios::out, 257, 0));
     ASSERT_NE(files.find(1), nullptr);
     ASSERT_NE(files.find(257), nullptr);
     EXPECT_EQ(files.find(1)->number, 1);
@@ -528,10 +569,7 @@ TEST(basic_files, numbers_sharing_a_bucket_stay_distinct) {
     EXPECT_EQ(files.find(513), nullptr);
 
     // Reopening number 1: the new file is in the table, the old one is handed back.
-    yb_file_base* displaced = nullptr;
-    EXPECT_TRUE(files.replace(1, new yb_input_file(path1.c_str(), std::ios::in, 1, 0), &displaced));
-    ASSERT_NE(displaced, nullptr);
-    delete displaced;
+    EXPECT_NE(files.replace(std::make_unique<yb_input_file>(path1.c_str(), std::ios::in, 1, 0)), nullptr);
     yb_istream* reader = nullptr;
     files.find(1)->get_input_stream(reader);
     EXPECT_NE(reader, nullptr);
