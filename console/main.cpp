@@ -15,6 +15,7 @@
 #include "console/command_line.h"
 #include "console/functors.h"
 #include "console/seekable_input.h"
+#include "console/stop_code_name.h"
 #include "console/user_functions.h"
 
 using namespace yb_charspace;
@@ -37,14 +38,6 @@ yb_program_file input_file;
 yb_ybasic engine(&std::cout, &std::cin);
 
 constexpr std::size_t report_buffer_size = 4096;
-
-const char* stop_code_name(std::int32_t code) {
-    static const char* const names[] = {"ENDFILEEND",          "ENDOPERATORDETECT", "EOLEND",
-                                        "BREAKPOINTEND",       "NOLOADEND",         "BREAKBEFOREOPERATOR",
-                                        "BREAKAFTEROPERATOR",  "INTERRUPTEND"};
-    if (code < ENDFILEEND || code > INTERRUPTEND) return "Unknown stop code";
-    return names[code - ENDFILEEND];
-}
 
 // The exit status of a run that Ctrl-C stopped, as a shell reports a process
 // ended by SIGINT.

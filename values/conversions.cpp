@@ -13,6 +13,12 @@
 #include "engine/yb_errors.h"
 #include "streams/yb_streams.h"
 
+// A standard library without a floating-point from_chars gets the portable reader.
+#if !(defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L)
+#include "values/yb_decimal_float.h"
+#define YBASIC_DECIMAL_FLOAT_FALLBACK 1
+#endif
+
 namespace yb_charspace {
 
 namespace {
@@ -83,8 +89,9 @@ std::int32_t read_int(const char* text) {
 }
 
 // Digits with at most one decimal point, then an optional exponent. The
-// prefix is checked by hand and converted by from_chars, which rounds
-// correctly like the stream's own conversion but ignores the locale. A lone
+// prefix is checked by hand and converted by from_chars (or, where the library
+// has none for floats, decimal_to_float), which rounds correctly like the
+// stream's own conversion but ignores the locale. A lone
 // point, an exponent without digits and a value beyond float range give 0.
 float read_float(const char* text) {
     const char* p = text;
@@ -121,12 +128,16 @@ float read_float(const char* text) {
         p = q;
     }
     float value = 0.0f;
-    auto result = std::from_chars(start, p, value, std::chars_format::general);
-    if (result.ec == std::errc::result_out_of_range) {
+#ifdef YBASIC_DECIMAL_FLOAT_FALLBACK
+    const std::errc ec = decimal_to_float(start, p, value);
+#else
+    const std::errc ec = std::from_chars(start, p, value, std::chars_format::general).ec;
+#endif
+    if (ec == std::errc::result_out_of_range) {
         if (magnitude + exponent >= 0) return 0.0f;  // too large: does not fit
         return negative ? -0.0f : 0.0f;              // too small: rounds to zero
     }
-    if (result.ec != std::errc()) return 0.0f;
+    if (ec != std::errc()) return 0.0f;
     return negative ? -value : value;
 }
 

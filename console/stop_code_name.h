@@ -1,0 +1,10 @@
+// The names the console prints for the engine's stop codes.
+#ifndef YBASIC_CONSOLE_STOP_CODE_NAME_H
+#define YBASIC_CONSOLE_STOP_CODE_NAME_H
+
+#include <cstdint>
+
+// "ENDFILEEND" to "INTERRUPTEND" for the codes 1 to 8, "Unknown stop code" otherwise.
+const char* stop_code_name(std::int32_t code);
+
+#endif

@@ -1,0 +1,32 @@
+# Puts the page, its script, worker and style into OUTPUT_DIR, with every
+# example program that runs alone (one file, no arguments) under examples/
+# and their list in examples/index.json.
+file(MAKE_DIRECTORY ${OUTPUT_DIR}/examples)
+foreach(name index.html playground.js worker.js style.css)
+  file(COPY_FILE ${SOURCE_DIR}/web/${name} ${OUTPUT_DIR}/${name} ONLY_IF_DIFFERENT)
+endforeach()
+
+file(GLOB programs RELATIVE ${SOURCE_DIR}/examples ${SOURCE_DIR}/examples/*.bas)
+list(SORT programs)
+set(body "")
+foreach(program IN LISTS programs)
+  get_filename_component(stem ${program} NAME_WE)
+  if(NOT EXISTS ${SOURCE_DIR}/examples/${stem}.expected OR EXISTS ${SOURCE_DIR}/examples/${stem}.args)
+    continue()
+  endif()
+  file(COPY_FILE ${SOURCE_DIR}/examples/${program} ${OUTPUT_DIR}/examples/${program} ONLY_IF_DIFFERENT)
+  # The title: the first line's remark, without its REM.
+  file(STRINGS ${SOURCE_DIR}/examples/${program} first LIMIT_COUNT 1)
+  string(REGEX REPLACE "^REM[ \t]*" "" title "${first}")
+  # file(STRINGS) hands a semicolon over escaped; the text is kept as a plain string.
+  string(REPLACE "\\;" ";" title "${title}")
+  string(REPLACE "\\" "\\\\" title "${title}")
+  string(REPLACE "\"" "\\\"" title "${title}")
+  if(NOT body STREQUAL "")
+    string(APPEND body ",\n")
+  endif()
+  string(APPEND body "  {\"file\": \"${program}\", \"title\": \"${title}\"}")
+endforeach()
+file(WRITE ${OUTPUT_DIR}/examples/index.json.new "[\n${body}\n]\n")
+file(COPY_FILE ${OUTPUT_DIR}/examples/index.json.new ${OUTPUT_DIR}/examples/index.json ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT_DIR}/examples/index.json.new)
