@@ -128,6 +128,11 @@ std::ostream& yb_err::print(std::ostream& stream, const char* const* messages) c
 
 std::int32_t yb_err::code() const { return code_; }
 
+const char* yb_err::what() const noexcept {
+    if (code_ < 0 || code_ >= error_message_count) return "Unknown error code";
+    return error_messages[code_];
+}
+
 yb_err::~yb_err() = default;
 
 void throw_error(std::int32_t code) { throw yb_err(code); }

@@ -58,6 +58,14 @@ constexpr std::uint64_t memory_cost_string_element = 48;  // "$" arrays
 // The default memory budget: 1 GiB.
 constexpr std::uint64_t default_memory_budget = std::uint64_t(1) << 30;
 
+// A place in a program text: its line and the column on that line, both
+// counted from 1 (the column in bytes, whatever the text's encoding). Line 0
+// (column 0) when the place lies on no line.
+struct yb_location {
+    std::int32_t line;
+    std::int32_t column;
+};
+
 constexpr int operator_table_size = 25;
 constexpr int operator_count = 22;
 
@@ -209,6 +217,10 @@ public:
 
     void set_program_stream(std::istream* program);
     std::istream* get_program_stream();
+    // Where the program stream stands, as position_report shows it: the line
+    // and column of its current line (line 0 at the end of the text or with
+    // no stream). After an error, the line of the fault. The stream is left as it was.
+    yb_location location();
 
     // Host access to the program's variables, by the text the program would write.
     // Each writevar converts the value to the variable's type as an assignment
@@ -243,6 +255,12 @@ private:
         if (name == nullptr || !typed_function_detail::holds_callable(function)) return false;
         return register_function(new yb_api_callable<Result, F>(name, std::move(function)));
     }
+
+    // The run loop itself; run settles the stream when it fails.
+    StopCode run_statements();
+    // On the way out of a failed run or load: puts the program stream where
+    // the position report shows the faulty line (see run).
+    void settle_after_fault();
     // Runs the statement whose keyword is program_context's current token;
     // returns false when the run must stop with stop_code.
     bool execute_statement();
@@ -294,8 +312,19 @@ inline yb_operator_entry* yb_ybasic::find_operator(yb_text_view keyword) {
 
 // Fills the line before, the current line and the line after the stream's
 // position (each at most 4095 characters; any buffer may be null) and puts the
-// stream back where it was.
+// stream back where it was. The current line is chosen by the rule locate
+// describes; an ended stream, or one at the end of its text after the last
+// line end, gives three empty lines.
 void position_report(std::istream* stream, char* current, char* before, char* after);
+
+// The line and column of a position in a stream, by the line rule of
+// position_report: a position on a line end belongs to the line it ends (a
+// carriage return and line feed count as one line end, either byte giving the
+// column of the carriage return), and the end of a text whose last line has no
+// line end belongs to that line. {0, 0} for -1, for the end of a text after
+// its last line end and for a position the stream cannot reach. Reads the
+// stream from its start; its position and state flags are put back.
+yb_location locate(std::istream* stream, std::streampos position);
 
 }  // namespace yb_charspace
 
