@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <ios>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -90,7 +91,7 @@ public:
     yb_parse_context data_context;
     std::int32_t host_name_mode = 0;
     yb_ostream output;
-    std::stringstream* data_text = nullptr;  // owned; the gathered DATA text
+    std::unique_ptr<std::stringstream> data_text;  // the gathered DATA text
     yb_operator_entry* current_operator = nullptr;
     std::int32_t gosub_limit = 4096;  // 0: no limit
 

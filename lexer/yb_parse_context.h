@@ -81,8 +81,9 @@ class yb_parse_context {
 public:
     yb_ybasic* engine;
     std::int32_t kind = TK_END_OF_TEXT;
-    char* buffer;
-    std::uint32_t buffer_size;
+    // The current token's text when it is not in view of the stream buffer.
+    static constexpr std::uint32_t buffer_size = token_buffer_size;
+    char buffer[buffer_size];
     yb_text_view text{nullptr, 0};
     yb_operator_entry* found_operator = nullptr;
     yb_api* found_function = nullptr;
