@@ -249,12 +249,12 @@ public:
     yb_var** find_slot_for_read(const char* name);
 
 private:
-    bool register_function(yb_api* function);
+    bool register_function(std::unique_ptr<yb_api> function);
     template <class Result, class F>
     bool add_typed_function(const char* name, F function) {
         static_assert(typed_function_detail::check_callable<Result, F>());
         if (name == nullptr || !typed_function_detail::holds_callable(function)) return false;
-        return register_function(new yb_api_callable<Result, F>(name, std::move(function)));
+        return register_function(std::make_unique<yb_api_callable<Result, F>>(name, std::move(function)));
     }
 
     // The run loop itself; run settles the stream when it fails.

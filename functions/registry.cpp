@@ -103,8 +103,7 @@ template class yb_api_typed<float>;
 template class yb_api_typed<std::int32_t>;
 template class yb_api_typed<std::string>;
 
-bool yb_ybasic::register_function(yb_api* function) {
-    std::unique_ptr<yb_api> fresh(function);
+bool yb_ybasic::register_function(std::unique_ptr<yb_api> fresh) {
     yb_api* displaced = nullptr;
     try {
         // The old object of the same name leaves the table before the new one
@@ -123,17 +122,17 @@ bool yb_ybasic::register_function(yb_api* function) {
 // called safely.
 bool yb_ybasic::add_apif(const char* name, yb_callback_float callback) {
     if (name == nullptr || callback == nullptr) return false;
-    return register_function(new yb_apif(name, callback));
+    return register_function(std::make_unique<yb_apif>(name, callback));
 }
 
 bool yb_ybasic::add_apii(const char* name, yb_callback_int callback) {
     if (name == nullptr || callback == nullptr) return false;
-    return register_function(new yb_apii(name, callback));
+    return register_function(std::make_unique<yb_apii>(name, callback));
 }
 
 bool yb_ybasic::add_apic(const char* name, yb_callback_string callback, std::int32_t nodelete) {
     if (name == nullptr || callback == nullptr) return false;
-    return register_function(new yb_apic(name, callback, nodelete));
+    return register_function(std::make_unique<yb_apic>(name, callback, nodelete));
 }
 
 }  // namespace yb_charspace
