@@ -104,18 +104,12 @@ template class yb_api_typed<std::int32_t>;
 template class yb_api_typed<std::string>;
 
 bool yb_ybasic::register_function(std::unique_ptr<yb_api> fresh) {
-    yb_api* displaced = nullptr;
-    try {
-        // The old object of the same name leaves the table before the new one
-        // goes in, and is released only once the new one is in place.
-        const bool replaced = functions.replace(fresh->view(), fresh.get(), &displaced);
-        fresh.release();
-        yb_api::release(displaced);
-        return replaced;
-    } catch (...) {
-        yb_api::release(displaced);
-        throw;
-    }
+    // The old object of the same name is handed back once the new one is in
+    // place, and released here.
+    std::unique_ptr<yb_api> displaced = functions.replace(std::move(fresh));
+    const bool replaced = displaced != nullptr;
+    yb_api::release(displaced.release());
+    return replaced;
 }
 
 // A null name or callback registers nothing: such a function could never be

@@ -297,7 +297,11 @@ void skip_eol_partner(yb_parse_context& context, char partner) {
 
 bool yb_parse_context::stands_by_current_token() {
     std::istream& s = *reader.stream;
+    // A stream that has failed, or fails to give its position, stands
+    // nowhere; the next read or seek reports it.
+    if (s.bad() || (s.fail() && !s.eof())) return true;
     const std::streampos here = s.eof() ? std::streampos(-1) : reader.tell();
+    if (!s.eof() && here == std::streampos(-1)) return true;
     return here == token_start || std::streamoff(here) == token_end;
 }
 

@@ -89,10 +89,7 @@ void yb_parse_context::op_open() {
         file.reset(new yb_output_file(name.c_str(), std::ios::out | std::ios::trunc, number, mode));
 
     // The new file is open before an old one of the same number is closed.
-    yb_file_base* displaced = nullptr;
-    engine->files.replace(number, file.get(), &displaced);
-    file.release();
-    delete displaced;
+    engine->files.replace(std::move(file));
 }
 
 bool yb_ybasic::close_files() {
@@ -122,7 +119,7 @@ void yb_parse_context::op_close() {
     for (;;) {
         if (kind == TK_HASH) get_token();
         std::int32_t number = eval_int(*this);
-        std::unique_ptr<yb_file_base> file(engine->files.take(number));
+        std::unique_ptr<yb_file_base> file = engine->files.take(number);
         if (file != nullptr && !file->close()) report_lost_write();
         if (kind != TK_COMMA) return;
         get_token();

@@ -111,9 +111,7 @@ void yb_parse_context::op_for() {
     if (loop != nullptr) {
         loop->restart(token_start, limit, step);
     } else {
-        auto record = std::make_unique<yb_forfor>(key, token_start, limit, step);
-        engine->for_loops.insert_front(record->view(), record.get());
-        loop = record.release();
+        loop = engine->for_loops.insert_front(std::make_unique<yb_forfor>(key, token_start, limit, step));
     }
 
     if (compare_values(*slot, loop->limit.get(), loop->relation)) return;

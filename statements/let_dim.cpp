@@ -94,11 +94,8 @@ void create_array(yb_ybasic* engine, yb_text_view name, yb_index_vector& vector)
     const std::uint64_t charged = engine->charge_for_array(name, vector, engine->arrays.find(name));
     auto array = std::make_unique<yb_vararray>(name, vector, engine->array_limit);
     // The new array is complete before the old one of the same name goes.
-    yb_vararray* displaced = nullptr;
-    engine->arrays.replace(array->view(), array.get(), &displaced);
-    array.release();
-    engine->note_array_stored(charged, displaced);
-    delete displaced;
+    std::unique_ptr<yb_vararray> displaced = engine->arrays.replace(std::move(array));
+    engine->note_array_stored(charged, displaced.get());
 }
 
 void yb_parse_context::op_dim() {

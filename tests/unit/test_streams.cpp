@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -526,8 +527,8 @@ TEST(basic_files, numbers_sharing_a_bucket_stay_distinct) {
     std::string path1 = scratch_path("one.txt");
     std::string path257 = scratch_path("two.txt");
     mhashtable<yb_file_base> files;
-    files.insert_front(1, new yb_output_file(path1.c_str(), std::ios::out, 1, 0));
-    files.insert_front(257, new yb_output_file(path257.c_str(), std::ios::out, 257, 0));
+    files.insert_front(std::make_unique<yb_output_file>(path1.c_str(), std::ios::out, 1, 0));
+    files.insert_front(std::make_unique<yb_output_file>(path257.c_str(), std::ios::out, 257, 0));
     ASSERT_NE(files.find(1), nullptr);
     ASSERT_NE(files.find(257), nullptr);
     EXPECT_EQ(files.find(1)->number, 1);
@@ -535,10 +536,7 @@ TEST(basic_files, numbers_sharing_a_bucket_stay_distinct) {
     EXPECT_EQ(files.find(513), nullptr);
 
     // Reopening number 1: the new file is in the table, the old one is handed back.
-    yb_file_base* displaced = nullptr;
-    EXPECT_TRUE(files.replace(1, new yb_input_file(path1.c_str(), std::ios::in, 1, 0), &displaced));
-    ASSERT_NE(displaced, nullptr);
-    delete displaced;
+    EXPECT_NE(files.replace(std::make_unique<yb_input_file>(path1.c_str(), std::ios::in, 1, 0)), nullptr);
     yb_istream* reader = nullptr;
     files.find(1)->get_input_stream(reader);
     EXPECT_NE(reader, nullptr);
