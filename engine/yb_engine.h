@@ -89,7 +89,6 @@ public:
     yb_parse_context input_context;
     yb_parse_context file_input_context;
     yb_parse_context data_context;
-    std::int32_t host_name_mode = 0;
     yb_ostream output;
     std::unique_ptr<std::stringstream> data_text;  // the gathered DATA text
     yb_operator_entry* current_operator = nullptr;

@@ -4,6 +4,7 @@
 #define YBASIC_STORAGE_YB_VARIABLES_H
 
 #include <cstdint>
+#include <memory>
 
 #include "yb_containers.h"
 #include "../values/yb_values.h"
@@ -40,11 +41,11 @@ public:
 
 class yb_vararray final : public yb_varbase {
 public:
-    yb_value_slots* elements = nullptr;  // owned; `total` slots in linear order
-    yb_index_vector dims;                // size of each dimension, as written in DIM
-    yb_index_vector multipliers;         // linear distance between neighbouring indices
-    std::uint32_t selected = 0;          // linear index of the selected element
-    std::uint32_t total = 0;             // product of dims
+    std::unique_ptr<yb_value_slots> elements;  // `total` slots in linear order
+    yb_index_vector dims;                      // size of each dimension, as written in DIM
+    yb_index_vector multipliers;               // linear distance between neighbouring indices
+    std::uint32_t selected = 0;                // linear index of the selected element
+    std::uint32_t total = 0;                   // product of dims
 
     // Takes over `dimensions` (left empty). Errors 79 for a size of 0 or below,
     // 59 when the element count exceeds 32 bits or `element_limit`, or when the
@@ -53,7 +54,7 @@ public:
     yb_vararray(const yb_vararray&) = delete;
     yb_vararray& operator=(const yb_vararray&) = delete;
 
-    // Selects the element named by 1-based indices (errors 58, 77, 59, 32).
+    // Selects the element named by 1-based indices (errors 58, 77, 59).
     void select(const yb_index_vector& indices);
     void select(const std::uint32_t* indices, std::uint32_t count);
     yb_type_name key_text() override;
