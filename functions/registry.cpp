@@ -2,6 +2,8 @@
 // engine's functions table, and the call protocol that hands an argument
 // record to a callback (or a typed function's yb_args to its callable) and
 // wraps its result in a new value.
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -66,6 +68,16 @@ void yb_apii::call(yb_ybasic* engine, yb_callargs& args, yb_var** result) {
     check_slot_clear(result);
     store_value(result, new yb_int(value));
     free_call_args(args);
+}
+
+// The two halves of the nodelete 0 protocol: the host's text comes from
+// new[] (make_result_text gives one), and yb_apic::call releases it.
+char* make_result_text(const char* text) {
+    if (text == nullptr) text = "";
+    const std::size_t size = std::strlen(text) + 1;
+    auto copy = std::make_unique<char[]>(size);
+    std::memcpy(copy.get(), text, size);
+    return copy.release();
 }
 
 void yb_apic::call(yb_ybasic* engine, yb_callargs& args, yb_var** result) {
