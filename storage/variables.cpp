@@ -28,7 +28,7 @@ yb_varbase::~yb_varbase() = default;
 
 yb_varone::yb_varone(yb_text_view name) : yb_varbase(name), value(new_value_for_name(name)) {}
 
-yb_type_name yb_varone::key_text() { return yb_type_name(view()); }
+yb_type_name yb_varone::key_text() const { return yb_type_name(view()); }
 
 yb_varone::~yb_varone() { delete value; }
 
@@ -89,7 +89,7 @@ void yb_vararray::select(const std::uint32_t* indices, std::uint32_t count) {
     // Every index is within its dimension, so the sum stays below total.
 }
 
-yb_type_name yb_vararray::key_text() {
+yb_type_name yb_vararray::key_text() const {
     // Name characters (at most the bounded length) and up to ten digits.
     char text[max_text_chars + 16];
     std::uint32_t chars = length ? length - 1 : 0;

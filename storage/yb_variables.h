@@ -21,7 +21,7 @@ public:
     explicit yb_varbase(yb_text_view name) : yb_type_name(name) {}
     // The name of the current cell: the scalar's name, or the array's name
     // followed by the decimal linear index of the selected element.
-    virtual yb_type_name key_text() = 0;
+    virtual yb_type_name key_text() const = 0;
     // The owned value pointer of the current cell.
     virtual yb_var** value_slot() = 0;
     virtual ~yb_varbase();
@@ -34,7 +34,7 @@ public:
     explicit yb_varone(yb_text_view name);
     yb_varone(const yb_varone&) = delete;
     yb_varone& operator=(const yb_varone&) = delete;
-    yb_type_name key_text() override;
+    yb_type_name key_text() const override;
     yb_var** value_slot() override { return &value; }
     ~yb_varone() override;
 };
@@ -57,7 +57,7 @@ public:
     // Selects the element named by 1-based indices (errors 58, 77, 59).
     void select(const yb_index_vector& indices);
     void select(const std::uint32_t* indices, std::uint32_t count);
-    yb_type_name key_text() override;
+    yb_type_name key_text() const override;
     yb_var** value_slot() override { return &elements->slots[selected]; }
     ~yb_vararray() override;
 };
