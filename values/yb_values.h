@@ -139,11 +139,12 @@ inline std::int32_t number_to_int(yb_number a) { return a.is_float ? float_to_in
 // The number as a float value takes it (get_float, a float target of assign).
 inline float number_to_float(yb_number a) { return a.is_float ? a.f : int_to_float(a.i); }
 
-// Every operation of the value classes, once, in declaration order:
-// X(result, name, parameters, refusal, int, float, str). The last three say,
-// for yb_int, yb_float and yb_str, whether the class defines the operation
-// itself (1) or refuses it by raising `refusal` (0); `none` marks an
-// operation that every class defines.
+// Every operation of the value classes but the destructor, once, in
+// declaration order: X(result, name, parameters, refusal, int, float, str).
+// The last three say, for yb_int, yb_float and yb_str, whether the class
+// defines the operation itself (1) or refuses it by raising `refusal` (0);
+// `none` stands as the refusal of an operation that every class defines. The
+// declarations, the refusing bodies and the entry points come from this list.
 //
 // The first 28 operations form seven groups of four. The fourth of each group
 // is the entry point, called on the left operand (the target, for assign); it
