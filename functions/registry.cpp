@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/yb_engine.h"
 #include "lexer/yb_callargs.h"
@@ -120,7 +121,7 @@ bool yb_ybasic::register_function(std::unique_ptr<yb_api> fresh) {
     // place, and released here.
     std::unique_ptr<yb_api> displaced = functions.replace(std::move(fresh));
     const bool replaced = displaced != nullptr;
-    yb_api::release(displaced.release());
+    yb_api::release(std::move(displaced));
     return replaced;
 }
 
