@@ -82,9 +82,9 @@ bool want_continue() {
     }
 }
 
-// Loads every program file and runs from the start of the first, asking
-// after every line in step mode; ends with the stop code, which it returns.
-StopCode set_up_and_run() {
+// Attaches the PRINT and INPUT functors, or with direct I/O the -o and -r
+// files, and the console's output and input streams.
+void attach_streams() {
     if (settings.direct_io == 0) {
         engine.set_break_functor("PRINT", &print_functor);
         engine.set_break_functor("INPUT", &input_functor);
@@ -109,7 +109,11 @@ StopCode set_up_and_run() {
     }
     engine.input_context.reader.set_input_stream(input);
     engine.output.set_output_stream(output);
+}
 
+// Registers the demonstration functions, loads every program file and applies
+// the step and break switches.
+void load_programs() {
     register_user_functions(engine);
     engine.reset();
 
@@ -122,6 +126,13 @@ StopCode set_up_and_run() {
         !engine.set_break_mode(settings.break_name, settings.break_before_given != 0 ? 1 : 0,
                                settings.break_after_given != 0 ? 1 : 0))
         throw example_usererror(user_error_bad_break_name);
+}
+
+// Loads every program file and runs from the start of the first, asking
+// after every line in step mode; ends with the stop code, which it returns.
+StopCode set_up_and_run() {
+    attach_streams();
+    load_programs();
 
     engine.set_program_stream(&settings.file_streams[0]);
     StopCode stop = NOLOADEND;
@@ -150,6 +161,34 @@ bool close_files() {
     return written;
 }
 
+// Runs the program files and reports how the run stopped, the files' final
+// flush and the position; returns the exit status.
+std::int32_t run_files() {
+    std::int32_t status = 0;
+    try {
+        if (set_up_and_run() == INTERRUPTEND) status = interrupted_status;
+    } catch (const yb_err& error) {
+        std::cout << "\nStop by YB exception catch";
+        status = error.code();
+        error.print(std::cout, error_messages);
+    } catch (const example_usererror& error) {
+        std::cout << "\nStop by USER exception catch";
+        status = error.code();
+        error.print(std::cout, user_error_messages);
+    }
+    // A loss found only now is reported after how the run stopped and
+    // decides the exit status, since the program's output is incomplete.
+    if (!close_files()) {
+        status = err_write_output;
+        yb_err(err_write_output).print(std::cout, error_messages);
+    }
+    static char before[report_buffer_size], current[report_buffer_size], after[report_buffer_size];
+    position_report(engine.get_program_stream(), current, before, after);
+    std::cout << "\nString  before: " << before << "\nString current: " << current
+              << "\nString   after: " << after;
+    return status;
+}
+
 int console_main(int argc, char** argv) {
     const std::time_t start = std::time(nullptr);
     std::int32_t status = 0;
@@ -171,27 +210,7 @@ int console_main(int argc, char** argv) {
     if (settings.help != 0) {
         print_usage(argv, std::cout);
     } else if (settings.file_count > 0) {
-        try {
-            if (set_up_and_run() == INTERRUPTEND) status = interrupted_status;
-        } catch (const yb_err& error) {
-            std::cout << "\nStop by YB exception catch";
-            status = error.code();
-            error.print(std::cout, error_messages);
-        } catch (const example_usererror& error) {
-            std::cout << "\nStop by USER exception catch";
-            status = error.code();
-            error.print(std::cout, user_error_messages);
-        }
-        // A loss found only now is reported after how the run stopped and
-        // decides the exit status, since the program's output is incomplete.
-        if (!close_files()) {
-            status = err_write_output;
-            yb_err(err_write_output).print(std::cout, error_messages);
-        }
-        static char before[report_buffer_size], current[report_buffer_size], after[report_buffer_size];
-        position_report(engine.get_program_stream(), current, before, after);
-        std::cout << "\nString  before: " << before << "\nString current: " << current
-                  << "\nString   after: " << after;
+        status = run_files();
     }
 
     const std::time_t stop = std::time(nullptr);

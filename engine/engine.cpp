@@ -3,8 +3,6 @@
 // functors, and the attachment of the program stream.
 #include "engine/yb_engine.h"
 
-#include <cstring>
-
 // The token cache's size in a new engine; a build may change it (the test
 // suite runs once with the cache off).
 #ifndef YBASIC_TOKEN_CACHE_DEFAULT
@@ -14,53 +12,6 @@
 namespace yb_charspace {
 
 yb_functor_break_base::~yb_functor_break_base() = default;
-
-namespace {
-
-struct statement_definition {
-    yb_text_view keyword;
-    void (yb_parse_context::*handler)();
-};
-
-template <std::size_t N>
-constexpr yb_text_view keyword_view(const char (&text)[N]) {
-    return {text, static_cast<std::uint32_t>(N)};
-}
-
-// The statement table, in its fixed order; ENDIF reads the next token as LET
-// does, and an executed DATA line is skipped as a comment is.
-const statement_definition statement_definitions[operator_count] = {
-    {keyword_view("PRINT"), &yb_parse_context::op_print},
-    {keyword_view("INPUT"), &yb_parse_context::op_input},
-    {keyword_view("IF"), &yb_parse_context::op_if},
-    {keyword_view("FOR"), &yb_parse_context::op_for},
-    {keyword_view("NEXT"), &yb_parse_context::op_next},
-    {keyword_view("GOTO"), &yb_parse_context::op_goto},
-    {keyword_view("GOSUB"), &yb_parse_context::op_gosub},
-    {keyword_view("RETURN"), &yb_parse_context::op_return},
-    {keyword_view("LET"), &yb_parse_context::op_let},
-    {keyword_view("DIM"), &yb_parse_context::op_dim},
-    {keyword_view("STOP"), &yb_parse_context::op_stop},
-    {keyword_view("END"), &yb_parse_context::op_end},
-    {keyword_view("REM"), &yb_parse_context::op_rem},
-    {keyword_view("OPEN"), &yb_parse_context::op_open},
-    {keyword_view("CLOSE"), &yb_parse_context::op_close},
-    {keyword_view("KILL"), &yb_parse_context::op_kill},
-    {keyword_view("READ"), &yb_parse_context::op_read},
-    {keyword_view("DATA"), &yb_parse_context::op_rem},
-    {keyword_view("RESTORE"), &yb_parse_context::op_restore},
-    {keyword_view("RANDOMIZE"), &yb_parse_context::op_randomize},
-    {keyword_view("ELSE"), &yb_parse_context::op_else},
-    {keyword_view("ENDIF"), &yb_parse_context::op_let},
-};
-
-// A null text names nothing: the empty view, which no lookup finds.
-yb_text_view c_text_view(const char* text) {
-    if (text == nullptr) return {nullptr, 0};
-    return {text, static_cast<std::uint32_t>(std::strlen(text) + 1)};
-}
-
-}  // namespace
 
 yb_ybasic::yb_ybasic(std::ostream* out, std::istream* in)
     : scalars(name_table_buckets),

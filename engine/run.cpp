@@ -15,6 +15,26 @@ static_assert(TK_OPERATOR_NAME == TK_FUNCTION_NAME + 1 && TK_VARIABLE_NAME == TK
                   TK_ARRAY_NAME == TK_FUNCTION_NAME + 3 && TK_NEW_NAME == TK_FUNCTION_NAME + 4,
               "the statement-starting token kinds must stay contiguous");
 
+namespace {
+
+// An assignment, with LET or without: the variable the current token names
+// (a new name creates a scalar) takes "=" and the expression, and the token
+// after the expression stays current.
+inline void run_assignment(yb_parse_context& context) {
+    yb_varbase* variable = context.get_variable();
+    context.parse_assignment(variable->value_slot());
+}
+
+// A registered function called as a statement, for its effects: the result
+// is discarded, and the token after the argument list becomes current.
+void call_as_statement(yb_parse_context& context) {
+    yb_value_guard result;
+    call_found_function(context, result.slot());
+    context.get_token();
+}
+
+}  // namespace
+
 StopCode yb_ybasic::run() {
     // Nothing is handled here: the stream is settled for the report and the
     // exception goes on to the host unchanged.
@@ -75,10 +95,7 @@ StopCode yb_ybasic::run_statements() {
         // request or the end of the budget stops the run before it, the
         // stream back at its first token, so the next run starts with it.
         if (context.kind >= TK_FUNCTION_NAME && context.kind <= TK_NEW_NAME && interrupt_due()) {
-            stop_requested_.store(false, std::memory_order_relaxed);
-            if (stop_code == BREAKBEFOREOPERATOR) break_before_taken_ = true;
-            context.step_back();
-            stop_code = INTERRUPTEND;
+            stop_for_interrupt();
             break;
         }
         switch (context.kind) {
@@ -104,39 +121,30 @@ StopCode yb_ybasic::run_statements() {
                 // A label at the start of a statement is passed over.
                 context.get_token();
                 break;
-            case TK_FUNCTION_NAME: {
-                // Called for its effects; the result is discarded.
-                yb_value_guard result;
-                call_found_function(context, result.slot());
-                context.get_token();
+            case TK_FUNCTION_NAME:
+                call_as_statement(context);
                 break;
-            }
             case TK_OPERATOR_NAME:
                 running = execute_statement();
-                // LET only passes over its keyword; the assignment after it
-                // belongs to the same statement, so it runs here, with no
-                // statement boundary (no budget count, no stop) between them.
-                if (running && current_operator->handler == &yb_parse_context::op_let &&
-                    context.kind >= TK_VARIABLE_NAME && context.kind <= TK_NEW_NAME) {
-                    yb_varbase* variable = context.get_variable();
-                    context.parse_assignment(variable->value_slot());
-                }
                 break;
             case TK_VARIABLE_NAME:
             case TK_ARRAY_NAME:
-            case TK_NEW_NAME: {
-                // An assignment without LET; it leaves the token after the
-                // expression current.
-                yb_varbase* variable = context.get_variable();
-                context.parse_assignment(variable->value_slot());
+            case TK_NEW_NAME:
+                run_assignment(context);
                 break;
-            }
             default:
                 throw_error(err_syntax);
         }
     }
     stop_position = context.position();
     return static_cast<StopCode>(stop_code);
+}
+
+void yb_ybasic::stop_for_interrupt() {
+    stop_requested_.store(false, std::memory_order_relaxed);
+    if (stop_code == BREAKBEFOREOPERATOR) break_before_taken_ = true;
+    program_context.step_back();
+    stop_code = INTERRUPTEND;
 }
 
 bool yb_ybasic::execute_statement() {
@@ -173,6 +181,12 @@ bool yb_ybasic::execute_statement() {
     // Read afresh as the start of the next statement, so that a name the
     // statement gave a meaning (a variable, a function) is looked up again.
     context.read_again();
+    // LET only passes over its keyword; the assignment after it belongs to
+    // the same statement, so it runs here, with no statement boundary (no
+    // budget count, no stop) between them.
+    if (current_operator->handler == &yb_parse_context::op_let && context.kind >= TK_VARIABLE_NAME &&
+        context.kind <= TK_NEW_NAME)
+        run_assignment(context);
     return true;
 }
 

@@ -261,12 +261,16 @@ private:
     // On the way out of a failed run or load: puts the program stream where
     // the position report shows the faulty line (see run).
     void settle_after_fault();
-    // Runs the statement whose keyword is program_context's current token;
-    // returns false when the run must stop with stop_code.
+    // Runs the statement whose keyword is program_context's current token
+    // (with LET, the assignment after it); returns false when the run must
+    // stop with stop_code.
     bool execute_statement();
     // Called as a statement is about to start: counts it against the budget
     // and returns true, without counting it, when the run must stop before it.
     bool interrupt_due();
+    // Stops the run before the statement interrupt_due refused, with
+    // INTERRUPTEND, the stream back at the statement's first token.
+    void stop_for_interrupt();
 
     // Set by request_stop, cleared when a run stops with INTERRUPTEND.
     std::atomic<bool> stop_requested_{false};

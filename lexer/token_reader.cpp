@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <istream>
+#include <new>
 
 #include "engine/yb_engine.h"
 #include "lexer/yb_parse_context.h"
@@ -49,6 +50,7 @@ inline std::int32_t single_char(yb_parse_context& context, char c, std::int32_t 
 
 // The token text may hold at most this many characters before its NUL.
 constexpr std::uint32_t max_token_chars = token_buffer_size - 1;
+static_assert(max_token_chars == max_text_chars, "hex_value bounds a number text by max_text_chars");
 
 inline void finish_text(yb_parse_context& context, std::uint32_t count) {
     context.buffer[count] = '\0';
@@ -316,6 +318,9 @@ std::int32_t yb_parse_context::read_next_token() {
         return kind;
     } catch (const yb_err&) {
         throw;
+    } catch (const std::bad_alloc&) {
+        // Out of memory (in the token cache, say) is no read error.
+        throw;
     } catch (...) {
         // A stream buffer that failed a read by throwing (a file buffer does on
         // a directory): the stream is bad, as istream::get would leave it.
@@ -358,36 +363,6 @@ std::int32_t yb_parse_context::read_token_bytes() {
             // ":" and "\": they begin no token, and the text stays as it was.
             return kind = TK_BAD_CHAR;
     }
-}
-
-std::int32_t hex_to_int(const char* text) {
-    std::int32_t value = 0;
-    if (!hex_value(text, value)) throw_error(err_hex_format);
-    return value;
-}
-
-bool hex_value(const char* text, std::int32_t& result) {
-    std::size_t n = std::strlen(text);
-    if (n + 1 < 4 || n + 1 > max_token_chars) return false;
-    // Shifting left by one digit at a time keeps the lowest eight digits of a
-    // longer text and never shifts by more than the word's width.
-    std::uint32_t value = 0;
-    for (std::size_t i = 2; i < n; ++i) {
-        char c = text[i];
-        std::uint32_t digit;
-        if (c >= '0' && c <= '9')
-            digit = static_cast<std::uint32_t>(c - '0');
-        else if (c >= 'A' && c <= 'F')
-            digit = static_cast<std::uint32_t>(c - 'A' + 10);
-        else if (c >= 'a' && c <= 'f')
-            digit = static_cast<std::uint32_t>(c - 'a' + 10);
-        else
-            return false;
-        value = (value << 4) | digit;
-    }
-    // The 32-bit pattern read as a two's-complement int.
-    result = value <= 0x7FFFFFFFu ? static_cast<std::int32_t>(value) : -static_cast<std::int32_t>(~value) - 1;
-    return true;
 }
 
 }  // namespace yb_charspace

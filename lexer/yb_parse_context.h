@@ -12,6 +12,7 @@
 
 #include "../storage/yb_containers.h"
 #include "../streams/yb_streams.h"
+#include "../statements/yb_statements.h"
 
 namespace yb_charspace {
 
@@ -154,33 +155,26 @@ public:
     // Reads "=" and an expression and assigns it into the slot's value.
     void parse_assignment(yb_var** slot);
 
-    // --- statement handlers (the statement table points at these) ------------
-    void op_print();
-    void op_input();
-    void op_if();
-    void op_for();
-    void op_next();
-    void op_goto();
-    void op_gosub();
-    void op_return();
-    void op_let();  // also ENDIF
-    void op_dim();
-    void op_stop();
-    void op_end();
-    void op_rem();  // also DATA
-    void op_open();
-    void op_close();
-    void op_kill();
-    void op_read();
-    void op_restore();
-    void op_randomize();
-    void op_else();
+    // --- statement handlers (statements/yb_statements.h lists them) ---------
+#define YB_DECLARE_STATEMENT_HANDLER(name) void name();
+    YB_STATEMENT_HANDLERS(YB_DECLARE_STATEMENT_HANDLER)
+#undef YB_DECLARE_STATEMENT_HANDLER
 };
 
 // True when the current token's text is the keyword (compared with its NUL).
+inline bool token_is(const yb_parse_context& context, yb_text_view keyword) {
+    return context.text.length == keyword.length &&
+           std::memcmp(context.text.data, keyword.data, keyword.length) == 0;
+}
 template <std::size_t N>
 inline bool token_is(const yb_parse_context& context, const char (&keyword)[N]) {
-    return context.text.length == N && std::memcmp(context.text.data, keyword, N) == 0;
+    return token_is(context, yb_text_view{keyword, static_cast<std::uint32_t>(N)});
+}
+
+// True for the kinds of a name that may be assigned to: a scalar, an array
+// or a name in no table yet (FOR, NEXT, INPUT and READ take these).
+inline bool names_variable(std::int32_t kind) {
+    return kind == TK_VARIABLE_NAME || kind == TK_ARRAY_NAME || kind == TK_NEW_NAME;
 }
 
 // --- token reader helpers ---------------------------------------------------------
@@ -192,10 +186,6 @@ void skip_eol_partner(yb_parse_context& context, char partner);
 bool is_separator(unsigned char byte);
 // True for the blanks skipped before a token (blank, tab, form feed).
 constexpr bool is_blank(unsigned char byte) { return byte == ' ' || byte == '\t' || byte == '\f'; }
-// Value of a TK_HEX_NUMBER text (NUL-terminated); error 55 for a bad text.
-std::int32_t hex_to_int(const char* text);
-// The same without the error: false for a bad text.
-bool hex_value(const char* text, std::int32_t& value);
 // Looks the context's name text up in the statement, function, scalar and
 // array tables, in that order, stopping at the first hit; records each result
 // in its found field and returns the token kind.
@@ -227,34 +217,6 @@ public:
 private:
     yb_ybasic* engine_;
 };
-
-// --- shared statement helpers -----------------------------------------------------
-// Evaluates an expression to a 32-bit int (floats truncate; strings: error 76).
-std::int32_t eval_int(yb_parse_context& context);
-// The indices of an element reference or the sizes of a DIM, held without
-// allocating.
-struct yb_index_list {
-    std::uint32_t values[20];
-    std::uint32_t count = 0;
-};
-// Reads "(" v1, v2, ... ")" of at most 20 positive ints; ")" stays current.
-void read_index_list(yb_parse_context& context, yb_index_list& list);
-void read_index_list(yb_parse_context& context, yb_index_vector& vector);
-// Builds an array and replaces it into the engine's arrays table.
-void create_array(yb_ybasic* engine, yb_text_view name, yb_index_vector& vector);
-// Assigns values read from `source` to the variables listed in `target`; each
-// value is an expression, or with `literals_only` a literal answer.
-void read_into_variables(yb_parse_context& target, yb_parse_context& source, bool literals_only);
-// Reads up to the line end or end of text, which stays current.
-void skip_line(yb_parse_context& context);
-// Reads forward to the matching `first` (or `second`, when not null) keyword.
-void skip_block(yb_parse_context& context, const char* first, const char* second);
-// Enters the label named by program_context's current token.
-void define_label(yb_ybasic* engine, std::streampos position);
-// Fills a record with the context's current place.
-void save_position(yb_parse_context& context, yb_data_for_jump& record);
-// Continues reading the context at the record's place.
-void jump_to(yb_parse_context& context, const yb_data_for_jump& record);
 
 }  // namespace yb_charspace
 

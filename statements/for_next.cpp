@@ -49,10 +49,6 @@ void increment_counter(yb_forfor& record, yb_var** slot) {
 
 namespace {
 
-bool names_variable(std::int32_t kind) {
-    return kind == TK_VARIABLE_NAME || kind == TK_ARRAY_NAME || kind == TK_NEW_NAME;
-}
-
 // Reads forward to the first NEXT whose counter has the key and leaves the
 // token after that counter current.
 void skip_to_next(yb_parse_context& context, yb_text_view key) {

@@ -1,19 +1,12 @@
 // IF, ELSE and the skipping they need: a false condition or an ELSE reached by
 // running reads forward through the program text to the matching ELSE or
 // ENDIF, counting nested block IFs; skip_line also serves REM and DATA.
-#include <cstring>
-
 #include "engine/yb_engine.h"
 #include "values/yb_operand.h"
 
 namespace yb_charspace {
 
 namespace {
-
-bool text_is(const yb_parse_context& context, const char* keyword) {
-    std::uint32_t length = static_cast<std::uint32_t>(std::strlen(keyword) + 1);
-    return context.text.length == length && std::memcmp(context.text.data, keyword, length) == 0;
-}
 
 // The relation after the left expression, from one or two tokens; the token
 // after it is current on return.
@@ -74,6 +67,8 @@ void skip_block(yb_parse_context& context, const char* first, const char* second
     // begins at still lies on the line of the IF or ELSE, whereas the place
     // after a line end would be reported as the next line.
     std::streampos resume = context.token_start;
+    const yb_text_view first_word = c_text_view(first);
+    const yb_text_view second_word = c_text_view(second);
     int depth = 0;
     for (;;) {
         context.get_token();
@@ -85,7 +80,8 @@ void skip_block(yb_parse_context& context, const char* first, const char* second
             context.seek_to(resume);
             throw_error(err_else_endif_not_found);
         }
-        if (depth == 0 && (text_is(context, first) || (second != nullptr && text_is(context, second)))) {
+        if (depth == 0 && (token_is(context, first_word) ||
+                           (second_word.length != 0 && token_is(context, second_word)))) {
             context.get_token();
             return;
         }

@@ -11,7 +11,7 @@ yb_data_for_jump::~yb_data_for_jump() = default;
 
 yb_label::yb_label(yb_text_view name, const yb_istream& reader, std::streampos at)
     : yb_type_name(name) {
-    reader_state = reader;
+    reader_state.share_stream(reader);
     position = at;
 }
 
@@ -24,18 +24,12 @@ void define_label(yb_ybasic* engine, std::streampos position) {
 }
 
 void save_position(yb_parse_context& context, yb_data_for_jump& record) {
-    record.reader_state.mode = context.reader.mode;
-    record.reader_state.start_position = context.reader.start_position;
-    record.reader_state.stream = context.reader.stream;
+    record.reader_state.share_stream(context.reader);
     record.position = context.position();
 }
 
 void jump_to(yb_parse_context& context, const yb_data_for_jump& record) {
-    if (record.reader_state.stream != nullptr) {
-        context.reader.mode = record.reader_state.mode;
-        context.reader.start_position = record.reader_state.start_position;
-        context.reader.stream = record.reader_state.stream;
-    }
+    if (record.reader_state.stream != nullptr) context.reader.share_stream(record.reader_state);
     context.seek_to(record.position);
 }
 

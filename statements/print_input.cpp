@@ -16,10 +16,6 @@ yb_file_base* file_after_hash(yb_parse_context& context) {
     return file;
 }
 
-bool names_variable(std::int32_t kind) {
-    return kind == TK_VARIABLE_NAME || kind == TK_ARRAY_NAME || kind == TK_NEW_NAME;
-}
-
 }  // namespace
 
 void yb_parse_context::op_print() {
@@ -72,9 +68,7 @@ void yb_parse_context::op_input() {
         // previous INPUT # from this file stopped.
         source = &engine->file_input_context;
         source->engine = engine;
-        source->reader.mode = file_reader->mode;
-        source->reader.start_position = file_reader->start_position;
-        source->reader.stream = file_reader->stream;
+        source->reader.share_stream(*file_reader);
     }
     source->get_token();
     read_into_variables(*this, *source, engine->input_literals_only());

@@ -19,6 +19,13 @@ struct yb_text_view {
     std::uint32_t length;
 };
 
+// The view of a NUL-terminated text, its NUL counted; a null text is the
+// empty view, which names nothing.
+inline yb_text_view c_text_view(const char* text) {
+    if (text == nullptr) return {nullptr, 0};
+    return {text, static_cast<std::uint32_t>(std::strlen(text) + 1)};
+}
+
 template <class T, class C>
 class mstore_basestore {
 public:

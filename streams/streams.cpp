@@ -4,6 +4,7 @@
 #include "streams/yb_streams.h"
 
 #include <cstdint>
+#include <new>
 
 namespace yb_charspace {
 
@@ -126,6 +127,8 @@ void yb_ostream::set_output_stream(std::ostream* s) {
     // it does for every other operation, and has no position.
     try {
         start_position = s->tellp();
+    } catch (const std::bad_alloc&) {
+        throw;  // out of memory, not a failed stream
     } catch (...) {
         s->setstate(std::ios::badbit);
         start_position = std::streampos(-1);

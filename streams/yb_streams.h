@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <new>
 #include <ostream>
 
 #include "../engine/yb_errors.h"
@@ -69,7 +70,8 @@ public:
     // with the state flags istream::get would leave (end and fail at the end;
     // bad when the buffer fails a read by throwing, as a file buffer on a
     // directory does). A good stream with no tied stream to flush is read
-    // straight from its buffer. The stream must be attached.
+    // straight from its buffer; an allocation failure in the buffer surfaces
+    // as itself. The stream must be attached.
     std::istream::int_type take_byte() {
         using traits = std::istream::traits_type;
         std::istream& s = *stream;
@@ -80,6 +82,8 @@ public:
         std::istream::int_type c;
         try {
             c = s.rdbuf()->sbumpc();
+        } catch (const std::bad_alloc&) {
+            throw;  // out of memory, not a failed stream
         } catch (...) {
             s.setstate(std::ios::badbit);
             return traits::eof();
@@ -110,6 +114,13 @@ public:
     void set_input_stream(std::istream* s) override;
     void get_output_stream(std::ostream*& out) override;
     void get_input_stream(std::istream*& out) override { out = stream; }
+    // Reads on where `source` stands: takes its stream, encoding mode and
+    // start position (a saved program place, or a file's adapter for INPUT #).
+    void share_stream(const yb_istream& source) {
+        mode = source.mode;
+        start_position = source.start_position;
+        stream = source.stream;
+    }
 
     // The stream's buffer when its bytes are in view, else null. Looked up
     // again only when the buffer changes.
@@ -146,6 +157,8 @@ public:
         // A buffer that fails by throwing fails the stream, as tellg has it.
         try {
             return s.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
+        } catch (const std::bad_alloc&) {
+            throw;  // out of memory, not a failed stream
         } catch (...) {
             s.setstate(std::ios::badbit);
             return std::streampos(-1);
@@ -164,6 +177,8 @@ public:
         try {
             if (s.rdbuf()->pubseekpos(position, std::ios::in) == std::streampos(-1))
                 s.setstate(std::ios::failbit);
+        } catch (const std::bad_alloc&) {
+            throw;  // out of memory, not a failed stream
         } catch (...) {
             s.setstate(std::ios::badbit);
         }
@@ -178,6 +193,8 @@ public:
         try {
             if (s.rdbuf()->pubseekoff(0, std::ios::end, std::ios::in) == std::streampos(-1))
                 s.setstate(std::ios::failbit);
+        } catch (const std::bad_alloc&) {
+            throw;  // out of memory, not a failed stream
         } catch (...) {
             s.setstate(std::ios::badbit);
         }
@@ -200,6 +217,8 @@ public:
         if (s.rdstate() != std::ios::goodbit || s.tie() != nullptr) return false;
         try {
             return s.rdbuf()->sungetc() != std::istream::traits_type::eof();
+        } catch (const std::bad_alloc&) {
+            throw;  // out of memory, not a failed stream
         } catch (...) {
             s.setstate(std::ios::badbit);
             return false;
@@ -235,6 +254,8 @@ public:
             // A buffer that fails by throwing fails the stream, as ostream::put has it.
             try {
                 if (s.rdbuf()->sputc(byte) == std::ostream::traits_type::eof()) s.setstate(std::ios::badbit);
+            } catch (const std::bad_alloc&) {
+                throw;  // out of memory, not a failed stream
             } catch (...) {
                 s.setstate(std::ios::badbit);
             }

@@ -1,9 +1,11 @@
 // Numbers as text: the decimal and general-notation forms the value printers
-// write byte by byte through an adapter, and the readers of number literals.
+// write byte by byte through an adapter, and the readers of number literals
+// (decimal, float and hexadecimal) that the evaluator and INPUT use.
 #include "values/yb_values.h"
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <limits>
 #include <system_error>
@@ -126,6 +128,39 @@ float read_float(const char* text) {
     }
     if (result.ec != std::errc()) return 0.0f;
     return negative ? -value : value;
+}
+
+// The "0x" prefix is not examined: the token reader admits only texts
+// that start with it.
+std::int32_t hex_to_int(const char* text) {
+    std::int32_t value = 0;
+    if (!hex_value(text, value)) throw_error(err_hex_format);
+    return value;
+}
+
+bool hex_value(const char* text, std::int32_t& result) {
+    std::size_t n = std::strlen(text);
+    // At least one digit after "0x"; no longer than a token text may be.
+    if (n + 1 < 4 || n + 1 > max_text_chars) return false;
+    // Shifting left by one digit at a time keeps the lowest eight digits of a
+    // longer text and never shifts by more than the word's width.
+    std::uint32_t value = 0;
+    for (std::size_t i = 2; i < n; ++i) {
+        char c = text[i];
+        std::uint32_t digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<std::uint32_t>(c - '0');
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<std::uint32_t>(c - 'A' + 10);
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<std::uint32_t>(c - 'a' + 10);
+        else
+            return false;
+        value = (value << 4) | digit;
+    }
+    // The 32-bit pattern read as a two's-complement int.
+    result = value <= 0x7FFFFFFFu ? static_cast<std::int32_t>(value) : -static_cast<std::int32_t>(~value) - 1;
+    return true;
 }
 
 void write_text(std::ostream& stream, const std::string& text) {

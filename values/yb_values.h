@@ -383,6 +383,10 @@ void write_float(yb_stream_base* out, float value);
 // numeric prefix. A text that does not start with a number that fits gives 0.
 std::int32_t read_int(const char* text);
 float read_float(const char* text);
+// Value of a TK_HEX_NUMBER text (NUL-terminated); error 55 for a bad text.
+std::int32_t hex_to_int(const char* text);
+// The same without the error: false for a bad text.
+bool hex_value(const char* text, std::int32_t& value);
 
 // Inserts every byte of the string into the stream, one at a time.
 void write_text(std::ostream& stream, const std::string& text);

@@ -23,16 +23,12 @@
 #include <utility>
 #include <vector>
 
+#include "../unit/test_support.h"
+
 namespace fs = std::filesystem;
+using yb_test::read_file;
 
 namespace {
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string trim(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))

@@ -9,6 +9,8 @@
 
 #include <ybasic/ybasic.h>
 
+#include "test_support.h"
+
 using namespace yb_charspace;
 
 namespace {
@@ -77,11 +79,7 @@ TEST(engine_error, table_keeps_every_text_and_its_double_blanks) {
         EXPECT_STREQ(error_messages[code], "System error. Please contact your dealer") << code;
 }
 
-struct engine_fixture {
-    std::ostringstream out;
-    std::istringstream in;
-    yb_ybasic engine{&out, &in};
-};
+using yb_test::engine_fixture;
 
 yb_text_view view_of(const char* text) { return {text, static_cast<std::uint32_t>(std::strlen(text) + 1)}; }
 

@@ -9,6 +9,8 @@
 
 #include <ybasic/ybasic.h>
 
+#include "test_support.h"
+
 using namespace yb_charspace;
 
 namespace {
@@ -58,12 +60,9 @@ std::int32_t seven(yb_ybasic*, const char*, const std::int32_t*, const std::int3
     return 7;
 }
 
-struct engine_fixture {
-    std::ostringstream out;
-    std::istringstream in;
-    yb_ybasic engine{&out, &in};
-
-    engine_fixture() {
+// An engine with F, G%, X, N% and A(3) defined.
+struct expression_fixture : yb_test::engine_fixture {
+    expression_fixture() {
         engine.add_apif("F", record_call);
         engine.add_apii("G%", seven);
         seen = seen_call();
@@ -134,7 +133,7 @@ struct expression_case {
 class expressions : public ::testing::TestWithParam<expression_case> {};
 
 TEST_P(expressions, evaluate_to_expected_value) {
-    engine_fixture fixture;
+    expression_fixture fixture;
     std::int32_t rest = -1;
     EXPECT_EQ(fixture.evaluate(GetParam().text, &rest), GetParam().value) << GetParam().text;
     if (std::string(GetParam().value).rfind("error", 0) != 0) {
@@ -181,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         expression_case{"F; 1", "error 5"}, expression_case{"F(1", "error 5"}));
 
 TEST(expressions, end_at_first_token_that_continues_no_operand) {
-    engine_fixture fixture;
+    expression_fixture fixture;
     std::int32_t rest = -1;
     EXPECT_EQ(fixture.evaluate("1 2", &rest), "int 1");
     EXPECT_EQ(rest, TK_INT_NUMBER);
@@ -190,7 +189,7 @@ TEST(expressions, end_at_first_token_that_continues_no_operand) {
 }
 
 TEST(expressions, nesting_beyond_limit_raises_105_and_restores_depth) {
-    engine_fixture fixture;
+    expression_fixture fixture;
     const int limit = fixture.engine.nesting_limit;
     auto nested = [](int depth, const std::string& open, const std::string& inner,
                      const std::string& close) {
@@ -219,7 +218,7 @@ TEST(expressions, nesting_beyond_limit_raises_105_and_restores_depth) {
 }
 
 TEST(call_args, record_sorts_arguments_by_type_with_their_source_texts) {
-    engine_fixture fixture;
+    expression_fixture fixture;
     EXPECT_EQ(fixture.evaluate("F(1, 2.5, 'x', 7)"), "float 1.5");
     EXPECT_EQ(seen.calls, 1);
     EXPECT_EQ(seen.descrf, (std::vector<std::int32_t>{1, 1}));
@@ -263,7 +262,7 @@ TEST(call_args, argument_list_forms) {
     for (bool viewed : {false, true}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(::testing::Message() << (viewed ? "in view: " : "by bytes: ") << c.text);
-            engine_fixture fixture;
+            expression_fixture fixture;
             std::int32_t rest = -1;
             EXPECT_EQ(fixture.evaluate(c.text, &rest, viewed), "float 1.5");
             EXPECT_EQ(rest, c.rest);
@@ -279,7 +278,7 @@ TEST(call_args, sixty_three_arguments_pass_and_the_sixty_fourth_raises_41) {
         for (int i = 0; i < count; ++i) text += (i ? "," : "") + std::to_string(i);
         return text + ")";
     };
-    engine_fixture fixture;
+    expression_fixture fixture;
     EXPECT_EQ(fixture.evaluate(call(63)), "float 1.5");
     EXPECT_EQ(seen.descri.size(), 64u);
     EXPECT_EQ(seen.descri[63], 62);
@@ -332,7 +331,7 @@ float writes_x(yb_ybasic* engine, const char*, const std::int32_t*, const std::i
 }
 
 TEST(variable_references, a_read_keeps_its_value_when_a_later_call_writes_the_variable) {
-    engine_fixture fixture;
+    expression_fixture fixture;
     fixture.engine.add_apif("W", writes_x);
     EXPECT_EQ(fixture.evaluate("X+W(1)+X"), "float 105");
     fixture.assign("X = 5");
@@ -406,7 +405,7 @@ TEST(number_statements, string_and_number_mixes_raise_their_errors) {
 }
 
 TEST(variable_references, assignment_creates_scalars_of_the_names_type) {
-    engine_fixture fixture;
+    expression_fixture fixture;
     EXPECT_EQ(fixture.evaluate("X"), "float 5");
     EXPECT_EQ(fixture.evaluate("N%"), "int 2");
     fixture.assign("S$ = 'hi'");

@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <ios>
-#include <iterator>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -24,6 +23,7 @@
 #include <ybasic/ybasic.h>
 
 #include "storage/yb_name_table.h"
+#include "test_support.h"
 
 // --- the allocator ----------------------------------------------------------------
 
@@ -356,11 +356,6 @@ struct run_result {
     std::string rerun_output;
 };
 
-std::string read_file(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
 StopCode run_to_end(yb_ybasic& engine) {
     StopCode stop;
     do stop = engine.run();
@@ -439,14 +434,14 @@ run_result run_once(const program& p, fault_target target, long long n,
         }
     }
     if (interposer.first_writer != nullptr)
-        result.first_file_kept = read_file(p.files.at(0)) == interposer.first_writer->accepted();
+        result.first_file_kept = yb_test::read_file(p.files.at(0)) == interposer.first_writer->accepted();
     interposer.buffers.clear();
     result.leaked = live_allocations - live_before;
     const std::string output = output_text.text();
     result.output = output.substr(0, first_output);
     if (first_output != std::string::npos) result.rerun_output = output.substr(first_output);
     for (const auto& path : p.files) {
-        result.files.push_back(read_file(path));
+        result.files.push_back(yb_test::read_file(path));
         std::remove(path.c_str());
     }
     return result;
@@ -480,7 +475,7 @@ std::vector<long long> sweep_points(long long total) {
 
 bool error_allowed(fault_target target, std::int32_t code) {
     if (target == fault_target::memory)
-        return code == err_too_long_name || code == err_dimension_too_big || code == err_read_input;
+        return code == err_too_long_name || code == err_dimension_too_big;
     return code == err_read_input || code == err_write_output;
 }
 

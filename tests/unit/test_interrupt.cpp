@@ -25,17 +25,7 @@ using namespace yb_charspace;
 
 namespace {
 
-struct engine_fixture {
-    std::ostringstream out;
-    std::istringstream in;
-    yb_ybasic engine{&out, &in};
-    std::vector<std::unique_ptr<std::istringstream>> programs;
-
-    void load(const std::string& text) {
-        programs.push_back(std::make_unique<std::istringstream>(text));
-        engine.load(programs.back().get());
-    }
-
+struct interrupt_fixture : yb_test::engine_fixture {
     // An int variable's value; -1 when there is none.
     std::int32_t value(const char* name) {
         std::int32_t v = -1;
@@ -61,7 +51,7 @@ TEST(interrupt, stop_codes_keep_their_values) {
 // after THEN and those reached by the jump count, and the next run goes on
 // with the statement the last one stopped before.
 TEST(interrupt, budget_counts_every_statement_of_a_one_line_loop) {
-    engine_fixture f;
+    interrupt_fixture f;
     f.load("10 N% = N% + 1 IF 1 = 1 THEN GOTO 10\n");
     f.engine.set_statement_budget(7);
     // N%, IF, GOTO, N%, IF, GOTO, N%; stops before IF, just after "+ 1".
@@ -88,7 +78,7 @@ TEST(interrupt, budget_of_n_runs_exactly_n_statements_of_each_kind) {
                  {7, ENDFILEEND, 7},   {8, ENDFILEEND, 7},   {0, ENDFILEEND, 7}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.budget);
-        engine_fixture f;
+        interrupt_fixture f;
         f.engine.add_apii("TICK", count_call);
         calls = 0;
         f.load(program);
@@ -104,7 +94,7 @@ TEST(interrupt, budget_of_n_runs_exactly_n_statements_of_each_kind) {
 }
 
 TEST(interrupt, budget_zero_sets_no_limit) {
-    engine_fixture f;
+    interrupt_fixture f;
     f.load("10 N% = N% + 1 IF N% < 100000 THEN GOTO 10\n");
     f.engine.set_statement_budget(5);
     f.engine.set_statement_budget(0);
@@ -113,7 +103,7 @@ TEST(interrupt, budget_zero_sets_no_limit) {
 }
 
 TEST(interrupt, request_from_another_thread_ends_an_endless_loop) {
-    engine_fixture f;
+    interrupt_fixture f;
     f.load("10 N% = N% + 1 GOTO 10\n");
     std::thread stopper([&f] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -130,7 +120,7 @@ TEST(interrupt, request_from_another_thread_ends_an_endless_loop) {
 }
 
 TEST(interrupt, request_between_runs_stops_before_the_first_statement) {
-    engine_fixture f;
+    interrupt_fixture f;
     f.load("N% = 1\nPRINT N%\n");
     f.engine.request_stop();
     EXPECT_EQ(f.engine.run(), INTERRUPTEND);
@@ -143,7 +133,7 @@ TEST(interrupt, request_between_runs_stops_before_the_first_statement) {
 // A stop between a break before and the statement it stopped at does not
 // take the break a second time.
 TEST(interrupt, request_after_a_break_before_keeps_the_break_taken) {
-    engine_fixture f;
+    interrupt_fixture f;
     ASSERT_TRUE(f.engine.set_break_mode("LET", 1, 0));
     f.load("LET N% = 1\n");
     EXPECT_EQ(f.engine.run(), BREAKBEFOREOPERATOR);

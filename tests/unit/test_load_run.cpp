@@ -11,6 +11,8 @@
 
 #include <ybasic/ybasic.h>
 
+#include "test_support.h"
+
 using namespace yb_charspace;
 
 namespace {
@@ -19,18 +21,7 @@ yb_text_view view_of(const char* name) {
     return {name, static_cast<std::uint32_t>(std::strlen(name) + 1)};
 }
 
-struct engine_fixture {
-    std::ostringstream out;
-    std::istringstream in;
-    yb_ybasic engine{&out, &in};
-    std::vector<std::unique_ptr<std::istringstream>> programs;
-
-    std::istringstream& load(const std::string& text) {
-        programs.push_back(std::make_unique<std::istringstream>(text));
-        engine.load(programs.back().get());
-        return *programs.back();
-    }
-
+struct load_run_fixture : yb_test::engine_fixture {
     // The code of the error that loading or running ends with, or 0 when the
     // run stops with ENDFILEEND.
     std::int32_t run_error(const std::string& text) {
@@ -70,7 +61,7 @@ struct engine_fixture {
 // --- loading ----------------------------------------------------------------------
 
 TEST(load, records_labels_at_line_starts_with_their_streams_and_positions) {
-    engine_fixture f;
+    load_run_fixture f;
     std::istringstream& first = f.load("PRINT 1\n10 PRINT 2\nGOTO 10");
     std::istringstream& second =
         f.load("START: X = 1\nREM a\n20 Y = 2\n   30 Z = 3\nW = 1 40\nLOOP:\n");
@@ -101,7 +92,7 @@ TEST(load, records_labels_at_line_starts_with_their_streams_and_positions) {
 }
 
 TEST(load, first_line_label_is_reachable_from_another_stream) {
-    engine_fixture f;
+    load_run_fixture f;
     std::istringstream& main_program = f.load("C% = 0\nGOTO 10\n");
     f.load("10 C% = C% + 1\nIF C% < 3 THEN GOTO 10\n");
     f.engine.set_program_stream(&main_program);
@@ -124,7 +115,7 @@ TEST(load, gathers_data_items_into_one_text) {
         {{"DATA 1, REM : x\n10 DATA A:\n"}, "1,REMREMx\nA\n"},
     };
     for (const auto& c : cases) {
-        engine_fixture f;
+        load_run_fixture f;
         for (const auto& text : c.programs) f.load(text);
         EXPECT_EQ(f.data_text(), c.text) << c.programs[0];
         // The DATA context stands on the first item of the whole text.
@@ -151,28 +142,28 @@ TEST(load, lexical_and_label_errors_surface_while_loading) {
         {"DATA 1\n10 DATA 2\n10 X = 1", err_duplicate_label, 19},
     };
     for (const auto& c : cases) {
-        engine_fixture f;
+        load_run_fixture f;
         EXPECT_EQ(f.run_error(c.text), c.code) << c.text;
         EXPECT_EQ(f.engine.get_program_stream()->tellg(), std::streampos(c.position)) << c.text;
     }
 }
 
 TEST(load, duplicate_label_in_a_second_stream_raises_10) {
-    engine_fixture f;
+    load_run_fixture f;
     f.load("10 X = 1\n");
     EXPECT_EQ(f.run_error("Y = 2\n10 Y = 3\n"), err_duplicate_label);
 }
 
 TEST(load, texts_ending_at_a_number_or_line_end_load_and_run) {
     for (const char* text : {"X = 5\n", "X = 5\r\n", "X = 5", "X = 5\nREM 5", "X = 5\n10"}) {
-        engine_fixture f;
+        load_run_fixture f;
         EXPECT_EQ(f.run_error(text), 0) << text;
         EXPECT_EQ(f.value("X"), 5.0f) << text;
     }
 }
 
 TEST(load, null_program_detaches_the_stream) {
-    engine_fixture f;
+    load_run_fixture f;
     EXPECT_EQ(f.engine.run(), NOLOADEND);
     EXPECT_EQ(f.engine.stop_position, std::streampos(0));
     f.load("X = 1\n");
@@ -184,7 +175,7 @@ TEST(load, null_program_detaches_the_stream) {
 // --- the execution loop -------------------------------------------------------------
 
 TEST(run, runs_to_the_end_and_stays_there) {
-    engine_fixture f;
+    load_run_fixture f;
     f.load("\n\n10\nSTART:\nX = 2 + 3\nLET Y = X * 2");
     EXPECT_EQ(f.engine.run(), ENDFILEEND);
     EXPECT_EQ(f.engine.run(), ENDFILEEND);
@@ -204,14 +195,14 @@ TEST(run, statements_ending_at_the_end_of_the_text) {
         {"GOTO 5\n10 PRINT 1\nRETURN\n5 GOSUB 10", "1\n"},
     };
     for (const auto& c : cases) {
-        engine_fixture f;
+        load_run_fixture f;
         EXPECT_EQ(f.run_error(c.text), 0) << c.text;
         EXPECT_EQ(f.out.str(), c.output) << c.text;
     }
 }
 
 TEST(run, step_mode_stops_once_at_every_line_end) {
-    engine_fixture f;
+    load_run_fixture f;
     f.load("X = 1\n\r\nZ = 3\n");
     f.engine.step_mode = 1;
     EXPECT_EQ(f.engine.run(), EOLEND);
@@ -225,7 +216,7 @@ TEST(run, step_mode_stops_once_at_every_line_end) {
 }
 
 TEST(run, breakpoint_stops_after_the_at_sign) {
-    engine_fixture f;
+    load_run_fixture f;
     f.load("X = 1 @ Y = 2");
     EXPECT_EQ(f.engine.run(), BREAKPOINTEND);
     EXPECT_EQ(f.engine.stop_position, std::streampos(7));
@@ -247,7 +238,7 @@ TEST(run, breakpoint_ends_the_list_of_the_statement_before_it) {
         {"KILL 'no such file'", ""},
     };
     for (const breakpoint_case& c : cases) {
-        engine_fixture f;
+        load_run_fixture f;
         f.in.str("5");
         f.load(std::string("DATA 7\nOPEN '/dev/null' FOR OUTPUT AS FILE #0\n") + c.statement +
                " @ PRINT 2\n");
@@ -275,7 +266,7 @@ struct counting_functor : yb_functor_break_base {
 };
 
 TEST(run, functor_runs_once_before_and_after_every_execution) {
-    engine_fixture f;
+    load_run_fixture f;
     counting_functor counter;
     ASSERT_TRUE(f.engine.set_break_functor("DIM", &counter));
     f.load("DIM A(1)\nX = 1\nDIM B(2), C(3)\n");
@@ -289,7 +280,7 @@ TEST(run, functor_runs_once_before_and_after_every_execution) {
 }
 
 TEST(run, break_before_stops_once_before_each_execution) {
-    engine_fixture f;
+    load_run_fixture f;
     counting_functor counter;
     f.engine.set_break_functor("DIM", &counter);
     ASSERT_TRUE(f.engine.set_break_mode("DIM", 1, 0));
@@ -308,7 +299,7 @@ TEST(run, break_before_stops_once_before_each_execution) {
 }
 
 TEST(run, break_after_stops_before_the_next_statement) {
-    engine_fixture f;
+    load_run_fixture f;
     f.engine.set_break_mode("DIM", 0, 1);
     f.load("DIM A(1) X = 1\n");
     EXPECT_EQ(f.engine.run(), BREAKAFTEROPERATOR);
@@ -320,7 +311,7 @@ TEST(run, break_after_stops_before_the_next_statement) {
 }
 
 TEST(run, break_before_and_after_stop_twice) {
-    engine_fixture f;
+    load_run_fixture f;
     f.engine.set_break_mode("LET", 1, 1);
     f.load("LET X = 1\n");
     EXPECT_EQ(f.engine.run(), BREAKBEFOREOPERATOR);
@@ -331,7 +322,7 @@ TEST(run, break_before_and_after_stop_twice) {
 }
 
 TEST(run, end_stops_every_later_run_until_the_next_load) {
-    engine_fixture f;
+    load_run_fixture f;
     f.load("X = 1\nEND\nY = 2\n");
     EXPECT_EQ(f.engine.run(), ENDOPERATORDETECT);
     EXPECT_EQ(f.engine.run(), ENDOPERATORDETECT);
@@ -350,7 +341,7 @@ float count_calls(yb_ybasic*, const char*, const std::int32_t*, const std::int32
 }
 
 TEST(run, function_called_as_a_statement_discards_its_result) {
-    engine_fixture f;
+    load_run_fixture f;
     f.engine.add_apif("TICK", count_calls);
     statement_calls = 0;
     EXPECT_EQ(f.run_error("TICK(1, 2)\nTICK\nTICK 5\nX = 1\n"), 0);
@@ -391,7 +382,7 @@ TEST(run, statement_errors) {
         {"X = (((((1)\n", err_missing_rparen},
     };
     for (const auto& c : cases) {
-        engine_fixture f;
+        load_run_fixture f;
         EXPECT_EQ(f.run_error(c.text), c.code) << c.text;
         EXPECT_EQ(f.engine.nesting_depth, 0) << c.text;
     }
@@ -403,15 +394,15 @@ TEST(dim, twenty_dimensions_pass_and_the_twenty_first_raises_26) {
         for (int i = 1; i < count; ++i) text += ",1";
         return text + ")\n";
     };
-    engine_fixture f;
+    load_run_fixture f;
     EXPECT_EQ(f.run_error(dim(20)), 0);
     EXPECT_EQ(f.array("A")->dims.length, 20u);
-    engine_fixture g;
+    load_run_fixture g;
     EXPECT_EQ(g.run_error(dim(21)), err_too_many_dimensions);
 }
 
 TEST(dim, creates_arrays_of_the_names_type_and_redimensions) {
-    engine_fixture f;
+    load_run_fixture f;
     EXPECT_EQ(f.run_error("DIM A(10), B$(3,4), N%(2.9)\nA(2) = 7\nDIM A(5)\nDIM C(2), D(0)\n"),
               err_size_not_positive);
     EXPECT_EQ(f.array("A")->total, 5u);
@@ -427,7 +418,7 @@ TEST(dim, creates_arrays_of_the_names_type_and_redimensions) {
 }
 
 TEST(let, moves_on_to_the_statement_after_it) {
-    engine_fixture f;
+    load_run_fixture f;
     EXPECT_EQ(f.run_error("LET\nLET X = 5\nLET N% = 2.9\nDIM A(3)\nLET A(2) = N% + X\n"), 0);
     EXPECT_EQ(f.value("X"), 5.0f);
     EXPECT_EQ(f.value("N%"), 2.0f);
@@ -435,7 +426,7 @@ TEST(let, moves_on_to_the_statement_after_it) {
 }
 
 TEST(run, deep_parentheses_end_in_error_105_not_a_crash) {
-    engine_fixture f;
+    load_run_fixture f;
     EXPECT_EQ(f.run_error("X = " + std::string(100000, '(') + "1\n"), err_nesting_too_deep);
     EXPECT_EQ(f.engine.nesting_depth, 0);
 }

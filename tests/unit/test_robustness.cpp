@@ -27,28 +27,9 @@ using namespace yb_charspace;
 
 namespace {
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void write_file(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
-}
-
-// A scratch directory of its own for each test.
-fs::path scratch_dir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name)
-        if (c == '/') c = '_';
-    fs::path dir = yb_test::scratch_root() / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
 }
 
 // Runs the console in `dir` with a shell redirection tail (for example
@@ -67,7 +48,7 @@ console_result run_console(const fs::path& dir, const std::string& args,
     console_result result;
     EXPECT_TRUE(WIFEXITED(raw)) << command;
     if (WIFEXITED(raw)) result.status = WEXITSTATUS(raw);
-    result.output = read_file(out);
+    result.output = yb_test::read_file(out);
     return result;
 }
 
@@ -109,13 +90,13 @@ class fuzz_regression : public ::testing::TestWithParam<fs::path> {};
 // Under the sanitizers a fault shows as a report; here the run must also end
 // by itself before the cap on run calls.
 TEST_P(fuzz_regression, runs_to_a_clear_end_within_the_bounds) {
-    const yb_bounded_run::outcome result = yb_bounded_run::run(read_file(GetParam()));
+    const yb_bounded_run::outcome result = yb_bounded_run::run(yb_test::read_file(GetParam()));
     EXPECT_LT(result.calls, yb_bounded_run::max_run_calls) << GetParam();
 }
 
 // The token cache changes nothing a host can observe (see compare_runs.h).
 TEST_P(fuzz_regression, runs_alike_with_the_token_cache_on_and_off) {
-    EXPECT_EQ("", yb_bounded_run::token_cache_differences(read_file(GetParam()))) << GetParam();
+    EXPECT_EQ("", yb_bounded_run::token_cache_differences(yb_test::read_file(GetParam()))) << GetParam();
 }
 
 INSTANTIATE_TEST_SUITE_P(inputs, fuzz_regression, ::testing::ValuesIn(regression_inputs()),
@@ -235,7 +216,7 @@ TEST(resource_limits, a_string_grows_only_within_one_expression) {
 // --- the console on inputs no fixture holds ----------------------------------------
 
 TEST(console_input, a_line_of_a_million_characters_runs) {
-    const fs::path dir = scratch_dir();
+    const fs::path dir = yb_test::scratch_dir();
     std::string comment;
     while (comment.size() < 1000000) comment += " word";
     write_file(dir / "long.bas", "PRINT 1;" + std::string(1000000, ' ') + "2\nREM" + comment + "\nPRINT 3\n");
@@ -246,7 +227,7 @@ TEST(console_input, a_line_of_a_million_characters_runs) {
 }
 
 TEST(console_input, a_million_character_line_with_a_fault_reports_its_first_4095) {
-    const fs::path dir = scratch_dir();
+    const fs::path dir = yb_test::scratch_dir();
     write_file(dir / "long.bas", "X = 1" + std::string(1000000, '+') + "\n");
     const console_result result = run_console(dir, "long.bas", "< /dev/null");
     EXPECT_EQ(err_nesting_too_deep, result.status);
@@ -260,7 +241,7 @@ TEST(console_input, a_million_character_line_with_a_fault_reports_its_first_4095
 // A closed standard input is an ended one: INPUT fails with error 9 and the
 // step-mode question counts as "N"; the program file is never read as input.
 TEST(console_input, closed_standard_input_is_an_ended_one) {
-    const fs::path dir = scratch_dir();
+    const fs::path dir = yb_test::scratch_dir();
     write_file(dir / "input.bas", "INPUT A\nPRINT A\n");
     write_file(dir / "step.bas", "PRINT 1\nINPUT A\n");
     struct closed_case {
@@ -283,14 +264,14 @@ TEST(console_input, closed_standard_input_is_an_ended_one) {
 // With the standard output closed, the -o file receives the program's output
 // only, not the console's messages.
 TEST(console_input, closed_standard_output_keeps_the_output_file_to_the_program) {
-    const fs::path dir = scratch_dir();
+    const fs::path dir = yb_test::scratch_dir();
     write_file(dir / "print.bas", "PRINT 'to the file'\n");
     const std::string command = "cd '" + dir.string() + "' && '" YB_CONSOLE_PATH
                                 "' -d -oout.txt print.bas < /dev/null >&- 2>&-";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(0, WEXITSTATUS(raw));
-    EXPECT_EQ("to the file\n", read_file(dir / "out.txt"));
+    EXPECT_EQ("to the file\n", yb_test::read_file(dir / "out.txt"));
 }
 
 // --- host calls ----------------------------------------------------------------------
@@ -384,13 +365,13 @@ TEST(program_streams, files_that_could_wait_fail_as_unopenable_files) {
         const int raw = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(raw)) << c.args;
         EXPECT_EQ(c.status, WEXITSTATUS(raw)) << c.args;
-        EXPECT_NE(std::string::npos, read_file(dir / "out.txt").find(c.message)) << c.args;
+        EXPECT_NE(std::string::npos, yb_test::read_file(dir / "out.txt").find(c.message)) << c.args;
     }
     fs::remove_all(dir);
 }
 
 TEST(program_streams, the_console_refuses_a_pipe_as_a_program_file) {
-    const fs::path dir = scratch_dir();
+    const fs::path dir = yb_test::scratch_dir();
     const fs::path fifo = dir / "fifo.bas";
     ASSERT_EQ(0, std::system(("mkfifo '" + fifo.string() + "'").c_str()));
     struct pipe_case {
@@ -406,7 +387,7 @@ TEST(program_streams, the_console_refuses_a_pipe_as_a_program_file) {
         const int raw = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(raw)) << c.what;
         EXPECT_EQ(err_read_input, WEXITSTATUS(raw)) << c.what;
-        EXPECT_NE(std::string::npos, read_file(dir / "out.txt").find("\nError read input stream\n"))
+        EXPECT_NE(std::string::npos, yb_test::read_file(dir / "out.txt").find("\nError read input stream\n"))
             << c.what;
     }
 }

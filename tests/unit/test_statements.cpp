@@ -18,16 +18,11 @@ using namespace yb_charspace;
 
 namespace {
 
-// An engine over string streams, running program text held in memory.
-struct engine_fixture {
-    std::ostringstream out;
-    std::istringstream in;
-    std::istringstream program;
-    yb_ybasic engine{&out, &in};
-
-    explicit engine_fixture(const std::string& text, const std::string& answers = "")
-        : in(answers), program(text) {
-        engine.load(&program);
+// An engine over string streams with one program loaded from memory.
+struct program_fixture : yb_test::engine_fixture {
+    explicit program_fixture(const std::string& text, const std::string& answers = "")
+        : yb_test::engine_fixture(answers) {
+        load(text);
     }
     // The error code run raised, or -1 when it returned normally.
     int run_for_error() {
@@ -45,25 +40,6 @@ struct engine_fixture {
     }
 };
 
-std::string file_text(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// A scratch directory of its own for each test.
-fs::path scratch_dir() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name)
-        if (c == '/') c = '_';
-    fs::path dir = yb_test::scratch_root() / name;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
-
 float failing_host_function(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*,
                             const std::int32_t*, const float*, const std::int32_t*, const char*) {
     throw std::runtime_error("host failure");
@@ -73,14 +49,14 @@ float failing_host_function(yb_ybasic*, const char*, const std::int32_t*, const 
 
 TEST(input_statement, reads_answers_separated_by_commas_or_line_ends) {
     for (const char* answers : {"5,6", "5\n6", "5\r\n6\n"}) {
-        engine_fixture run("INPUT A, B\nPRINT A, B\n", answers);
+        program_fixture run("INPUT A, B\nPRINT A, B\n", answers);
         EXPECT_EQ(-1, run.run_for_error()) << answers;
         EXPECT_EQ("5\t6\n", run.out.str()) << answers;
     }
 }
 
 TEST(input_statement, past_the_end_of_the_answers_keeps_earlier_values_and_raises_error_9) {
-    engine_fixture run("B = 3\nINPUT A, B, C\n", "7");
+    program_fixture run("B = 3\nINPUT A, B, C\n", "7");
     EXPECT_EQ(err_read_input, run.run_for_error());
     EXPECT_EQ(7.0f, run.value_of("A"));
     EXPECT_EQ(3.0f, run.value_of("B"));
@@ -88,7 +64,7 @@ TEST(input_statement, past_the_end_of_the_answers_keeps_earlier_values_and_raise
 }
 
 TEST(input_statement, consecutive_inputs_continue_in_the_same_answer_stream) {
-    engine_fixture run("INPUT A\nINPUT B, C\nPRINT A; B; C\n", "1\n2\n3\n");
+    program_fixture run("INPUT A\nINPUT B, C\nPRINT A; B; C\n", "1\n2\n3\n");
     EXPECT_EQ(-1, run.run_for_error());
     EXPECT_EQ("123\n", run.out.str());
 }
@@ -105,7 +81,7 @@ class output_file_after_failure : public ::testing::TestWithParam<ending_case> {
 
 TEST_P(output_file_after_failure, holds_everything_printed) {
     const ending_case& c = GetParam();
-    fs::path log = scratch_dir() / "log.txt";
+    fs::path log = yb_test::scratch_dir() / "log.txt";
     std::string program = "OPEN '" + log.string() +
                           "' FOR OUTPUT AS FILE #1\n"
                           "FOR I% = 1 TO 2000\n"
@@ -115,7 +91,7 @@ TEST_P(output_file_after_failure, holds_everything_printed) {
     std::string expected;
     for (int i = 1; i <= 2000; ++i) expected += "\t" + std::to_string(i) + "\n";
 
-    auto* run = new engine_fixture(program);
+    auto* run = new program_fixture(program);
     run->engine.add_apif("FAIL", failing_host_function);
     if (c.host_exception)
         EXPECT_THROW(run->engine.run(), std::runtime_error);
@@ -127,7 +103,7 @@ TEST_P(output_file_after_failure, holds_everything_printed) {
     } else {
         run->engine.reset();
     }
-    EXPECT_EQ(expected, file_text(log));
+    EXPECT_EQ(expected, yb_test::read_file(log));
     delete run;
 }
 
@@ -150,10 +126,10 @@ TEST(open_statement, encoding_keywords_set_the_mode_bits_of_the_file_adapter) {
         {"UTF8", 2},      {"CHAR", 4},              {"UNICODE_REVERSE CHAR", 5},
         {"UTF8 UTF8", 4}, {"UNICODE_REVERSE UTF8", 3},
     };
-    fs::path name = scratch_dir() / "in.txt";
+    fs::path name = yb_test::scratch_dir() / "in.txt";
     std::ofstream(name) << "1\n";
     for (const mode_case& c : cases) {
-        engine_fixture run("OPEN '" + name.string() + "' FOR INPUT AS " + c.keywords + " FILE #2\n");
+        program_fixture run("OPEN '" + name.string() + "' FOR INPUT AS " + c.keywords + " FILE #2\n");
         ASSERT_EQ(-1, run.run_for_error()) << c.keywords;
         auto* file = dynamic_cast<yb_input_file*>(run.engine.files.find(2));
         ASSERT_NE(nullptr, file) << c.keywords;
@@ -179,7 +155,7 @@ TEST(lost_write, raises_error_81_at_the_statement_that_wrote_or_flushed_it) {
         {"FOR I% = 1 TO 2000\nPRINT #1, '0123456789'\nNEXT I%\nX = 2\n", 1.0f},
     };
     for (const lost_case& c : cases) {
-        engine_fixture f(std::string("OPEN '/dev/full' FOR OUTPUT AS FILE #1\n"
+        program_fixture f(std::string("OPEN '/dev/full' FOR OUTPUT AS FILE #1\n"
                                      "OPEN '/dev/null' FOR OUTPUT AS FILE #2\n"
                                      "PRINT #1; 'hello'\nX = 1\n") +
                          c.statements);
@@ -196,21 +172,21 @@ TEST(lost_write, raises_error_81_at_the_statement_that_wrote_or_flushed_it) {
 }
 
 TEST(lost_write, closing_files_that_kept_everything_reports_no_loss) {
-    const fs::path dir = scratch_dir();
+    const fs::path dir = yb_test::scratch_dir();
     const std::string program = "OPEN '" + (dir / "a.txt").string() + "' FOR OUTPUT AS FILE #1\n" +
                                 "PRINT #1, 5\nSTOP\n";
-    engine_fixture f(program);
+    program_fixture f(program);
     EXPECT_EQ(-1, f.run_for_error());
-    EXPECT_EQ("\t5\n", file_text(dir / "a.txt"));
+    EXPECT_EQ("\t5\n", yb_test::read_file(dir / "a.txt"));
     EXPECT_TRUE(f.engine.close_files());
 }
 
 TEST(kill_statement, deletes_every_listed_file_and_passes_over_missing_ones) {
-    fs::path dir = scratch_dir();
+    fs::path dir = yb_test::scratch_dir();
     std::ofstream(dir / "a.tmp") << "a";
     std::ofstream(dir / "b.tmp") << "b";
     std::string d = dir.string() + "/";
-    engine_fixture run("KILL '" + d + "a.tmp', '" + d + "missing.tmp', '" + d + "b.tmp'\nPRINT 'ok'\n");
+    program_fixture run("KILL '" + d + "a.tmp', '" + d + "missing.tmp', '" + d + "b.tmp'\nPRINT 'ok'\n");
     EXPECT_EQ(-1, run.run_for_error());
     EXPECT_EQ("ok\n", run.out.str());
     EXPECT_FALSE(fs::exists(dir / "a.tmp"));
@@ -218,7 +194,7 @@ TEST(kill_statement, deletes_every_listed_file_and_passes_over_missing_ones) {
 }
 
 TEST(end_statement, stops_every_later_run_and_discards_the_variables) {
-    engine_fixture run("X = 1\nEND\nPRINT 2\n");
+    program_fixture run("X = 1\nEND\nPRINT 2\n");
     EXPECT_EQ(ENDOPERATORDETECT, run.engine.run());
     EXPECT_EQ(ENDOPERATORDETECT, run.engine.run());
     EXPECT_EQ("", run.out.str());
@@ -234,7 +210,7 @@ TEST(gosub_statement, host_limit_bounds_the_nesting_and_zero_lifts_it) {
     };
     const limit_case cases[] = {{3, 3, -1}, {3, 4, err_gosub_nesting}, {0, 10000, -1}};
     for (const limit_case& c : cases) {
-        engine_fixture run("N = 0\nGOSUB DOWN\nEND\nDOWN: N = N + 1\nIF N < " +
+        program_fixture run("N = 0\nGOSUB DOWN\nEND\nDOWN: N = N + 1\nIF N < " +
                            std::to_string(c.depth) + " THEN GOSUB DOWN\nRETURN\n");
         run.engine.gosub_limit = c.limit;
         EXPECT_EQ(c.error, run.run_for_error()) << c.limit << " " << c.depth;

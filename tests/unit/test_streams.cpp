@@ -9,8 +9,11 @@
 #include <filesystem>
 #include <memory>
 #include <fstream>
+#include <functional>
+#include <new>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/yb_errors.h"
@@ -43,13 +46,6 @@ std::string bytes(std::initializer_list<int> values) {
 
 std::string scratch_path(const std::string& name) {
     return (yb_test::scratch_root() / name).string();
-}
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Encodes the characters through an adapter of the given class and mode.
@@ -376,6 +372,43 @@ TEST(stream_bytes, each_direction_refuses_the_other) {
     EXPECT_EQ(source.tellg(), std::streampos(0));
 }
 
+// A buffer whose every operation throws `E`.
+template <class E>
+struct throwing_buffer : std::streambuf {
+    int_type underflow() override { throw E(); }
+    int_type overflow(int_type) override { throw E(); }
+    int_type pbackfail(int_type) override { throw E(); }
+    pos_type seekoff(off_type, std::ios::seekdir, std::ios::openmode) override { throw E(); }
+    pos_type seekpos(pos_type, std::ios::openmode) override { throw E(); }
+};
+struct buffer_failure : std::exception {};
+
+// A buffer that fails by throwing fails its stream, whatever the adapter was
+// doing; an allocation failure is not the stream's and goes on as itself.
+TEST(stream_bytes, buffer_exceptions_fail_the_stream_but_allocation_failures_pass) {
+    const std::pair<const char*, std::function<void(std::istream&, std::ostream&)>> operations[] = {
+        {"get_byte", [](std::istream& s, std::ostream&) { yb_istream in; in.stream = &s; char c; in.get_byte(c); }},
+        {"tell", [](std::istream& s, std::ostream&) { yb_istream in; in.stream = &s; in.tell(); }},
+        {"seek", [](std::istream& s, std::ostream&) { yb_istream in; in.stream = &s; in.seek(std::streampos(1)); }},
+        {"seek_end", [](std::istream& s, std::ostream&) { yb_istream in; in.stream = &s; in.seek_end(); }},
+        {"unget_byte", [](std::istream& s, std::ostream&) { yb_istream in; in.stream = &s; in.unget_byte(); }},
+        {"put_byte", [](std::istream&, std::ostream& s) { yb_ostream out; out.stream = &s; out.put_byte('x'); }},
+        {"set_output_stream", [](std::istream&, std::ostream& s) { yb_ostream out; out.set_output_stream(&s); }},
+    };
+    for (const auto& op : operations) {
+        throwing_buffer<buffer_failure> failing;
+        std::istream failing_in(&failing);
+        std::ostream failing_out(&failing);
+        EXPECT_NO_THROW(op.second(failing_in, failing_out)) << op.first;
+        EXPECT_TRUE(failing_in.bad() || failing_out.bad()) << op.first;
+
+        throwing_buffer<std::bad_alloc> exhausted;
+        std::istream exhausted_in(&exhausted);
+        std::ostream exhausted_out(&exhausted);
+        EXPECT_THROW(op.second(exhausted_in, exhausted_out), std::bad_alloc) << op.first;
+    }
+}
+
 TEST(stream_bytes, attaching_records_the_start_position) {
     std::istringstream source("0123456789abcdef");
     source.seekg(10);
@@ -410,7 +443,7 @@ TEST(basic_files, output_file_is_truncated_at_once_and_complete_after_close) {
     std::string path = scratch_path("out.txt");
     std::ofstream(path) << "old contents";
     auto* file = new yb_output_file(path.c_str(), std::ios::out, 1, mode_utf8);
-    EXPECT_EQ(read_file(path), "");
+    EXPECT_EQ(yb_test::read_file(path), "");
     yb_stream_base* writer = nullptr;
     file->get_output_stream(writer);
     ASSERT_EQ(writer, &file->writer);
@@ -421,7 +454,7 @@ TEST(basic_files, output_file_is_truncated_at_once_and_complete_after_close) {
     writer->put_byte(eol);
     writer->put(u'\u00E9');
     delete file;
-    EXPECT_EQ(read_file(path), "5\n" + bytes({0xEF, 0xBB, 0xBF, 0xC3, 0xA9}));
+    EXPECT_EQ(yb_test::read_file(path), "5\n" + bytes({0xEF, 0xBB, 0xBF, 0xC3, 0xA9}));
     std::remove(path.c_str());
 }
 

@@ -1,9 +1,10 @@
 // The token reader: token kinds and texts, line ends, strings, numbers and
 // names at their limits, the lexical errors with the stream position they
-// leave, and the hexadecimal conversion.
+// leave, and the bytes that end a name.
 #include <gtest/gtest.h>
 
-#include <climits>
+#include <new>
+#include <stdexcept>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include <ybasic/ybasic.h>
+
+#include "test_support.h"
 
 using namespace yb_charspace;
 
@@ -161,6 +164,34 @@ TEST(token_reader, context_without_stream_raises_error_9) {
     }
 }
 
+// A stream buffer that fails its first read by throwing `E`.
+template <class E>
+struct throwing_buffer : std::streambuf {
+    int_type underflow() override { throw E("read"); }
+};
+struct read_failure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+struct allocation_failure : std::bad_alloc {
+    explicit allocation_failure(const char*) {}
+};
+
+// A buffer that throws on a read makes the stream bad and the read error 9;
+// an allocation failure is no read error and reaches the caller as itself.
+TEST(token_reader, buffer_failures_raise_error_9_but_allocation_failures_pass) {
+    reader_fixture reader("");
+    throwing_buffer<read_failure> failing;
+    std::istream failing_stream(&failing);
+    yb_parse_context failing_context(&failing_stream, &reader.engine);
+    EXPECT_EQ(yb_test::error_of([&] { failing_context.get_token(); }), err_read_input);
+    EXPECT_TRUE(failing_stream.bad());
+
+    throwing_buffer<allocation_failure> exhausted;
+    std::istream exhausted_stream(&exhausted);
+    yb_parse_context exhausted_context(&exhausted_stream, &reader.engine);
+    EXPECT_THROW(exhausted_context.get_token(), std::bad_alloc);
+}
+
 // A token right at the end of the text leaves a position that can be saved
 // and sought back to, so stepping back over the end keeps working.
 TEST(token_reader, step_back_over_end_of_text_after_number_or_line_end) {
@@ -236,37 +267,6 @@ TEST(token_reader, texts_of_4095_characters_are_accepted) {
     EXPECT_EQ(reader.context.get_token(), TK_PLUS);
     EXPECT_EQ(reader.context.get_token(), TK_INT_NUMBER);
     EXPECT_EQ(reader.context.text.length, 4096u);
-}
-
-TEST(hex_to_int, converts_32_bit_patterns) {
-    struct {
-        const char* text;
-        std::int32_t value;
-    } cases[] = {
-        {"0x1F", 31},
-        {"0xff", 255},
-        {"0x0", 0},
-        {"0xFFFFFFFF", -1},
-        {"0x80000000", INT_MIN},
-        {"0x7fffffff", INT_MAX},
-        // Only the lowest eight digits have a place in 32 bits.
-        {"0x123456789", 0x23456789},
-        {"0xF00000000000000001", 1},
-    };
-    for (const auto& c : cases) EXPECT_EQ(hex_to_int(c.text), c.value) << c.text;
-}
-
-TEST(hex_to_int, refuses_bad_texts_with_error_55) {
-    const std::string too_long = "0x" + std::string(4093, '1');
-    for (const char* text : {"0x", "0", "0x1g", "0x-1", too_long.c_str()}) {
-        try {
-            hex_to_int(text);
-            ADD_FAILURE() << "no error for " << text;
-        } catch (const yb_err& e) {
-            EXPECT_EQ(e.code(), err_hex_format) << text;
-        }
-    }
-    EXPECT_EQ(hex_to_int(("0x" + std::string(4092, '1')).c_str()), 0x11111111);
 }
 
 TEST(is_separator, ends_names_at_exactly_the_separator_bytes) {

@@ -2,6 +2,7 @@
 // and relation rules, the refused combinations, and the number texts.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -26,6 +27,7 @@ constexpr std::int32_t int_min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t int_max = std::numeric_limits<std::int32_t>::max();
 const float nan_value = std::numeric_limits<float>::quiet_NaN();
 
+using yb_test::describe;
 using yb_test::error_of;
 
 // An operand as the tables write it.
@@ -45,15 +47,6 @@ yb_var* make(const operand& o) {
         case operand::s: break;
     }
     return new yb_str(static_cast<std::uint32_t>(o.text.size() + 1), o.text.c_str());
-}
-
-// The text a value prints, prefixed by its type code: a full snapshot.
-std::string describe(yb_var* v) {
-    std::ostringstream text;
-    yb_ostream out;
-    out.set_output_stream(&text);
-    v->print(&out);
-    return std::to_string(v->type_code()) + ":" + text.str();
 }
 
 enum op_t { op_add, op_subtract, op_mul, op_div, op_pow, op_assign };
@@ -647,6 +640,37 @@ TEST(number_text, reads_give_zero_without_a_number_that_fits) {
     }
     EXPECT_EQ(yb_int("12AB").value, 12);
     EXPECT_EQ(yb_float(".5").value, 0.5f);
+}
+
+TEST(hex_to_int, converts_32_bit_patterns) {
+    struct {
+        const char* text;
+        std::int32_t value;
+    } cases[] = {
+        {"0x1F", 31},
+        {"0xff", 255},
+        {"0x0", 0},
+        {"0xFFFFFFFF", -1},
+        {"0x80000000", INT_MIN},
+        {"0x7fffffff", INT_MAX},
+        // Only the lowest eight digits have a place in 32 bits.
+        {"0x123456789", 0x23456789},
+        {"0xF00000000000000001", 1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(hex_to_int(c.text), c.value) << c.text;
+}
+
+TEST(hex_to_int, refuses_bad_texts_with_error_55) {
+    const std::string too_long = "0x" + std::string(4093, '1');
+    for (const char* text : {"0x", "0", "0x1g", "0x-1", too_long.c_str()}) {
+        try {
+            hex_to_int(text);
+            ADD_FAILURE() << "no error for " << text;
+        } catch (const yb_err& e) {
+            EXPECT_EQ(e.code(), err_hex_format) << text;
+        }
+    }
+    EXPECT_EQ(hex_to_int(("0x" + std::string(4092, '1')).c_str()), 0x11111111);
 }
 
 }  // namespace

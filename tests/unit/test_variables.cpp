@@ -17,6 +17,7 @@ using namespace yb_charspace;
 
 namespace {
 
+using yb_test::describe;
 using yb_test::error_of;
 
 yb_text_view name_of(const char* text) {
@@ -25,14 +26,6 @@ yb_text_view name_of(const char* text) {
 
 yb_index_vector vec(std::initializer_list<std::uint32_t> values) {
     return yb_index_vector(values.begin(), static_cast<unsigned>(values.size()));
-}
-
-std::string describe(yb_var* v) {
-    std::ostringstream text;
-    yb_ostream out;
-    out.set_output_stream(&text);
-    v->print(&out);
-    return std::to_string(v->type_code()) + ":" + text.str();
 }
 
 std::string text_of(const yb_type_name& name) { return std::string(name.data, name.length - 1); }
