@@ -115,10 +115,7 @@ const char* user_fun3(yb_ybasic* engine, const char* partext, const std::int32_t
     std::cout << "\nWork char userfun and delete";
     if (engine == nullptr) std::cout << "\nerror";
     print_parameters(partext, descrf, descri, descrc, parf, pari, parc);
-    static const char result[] = "string from userfun3";
-    char* text = new char[std::strlen(result) + 2];
-    std::memcpy(text, result, sizeof result);
-    return text;
+    return make_result_text("string from userfun3");
 }
 
 // A constant text that the engine copies and never releases (nodelete 1).

@@ -51,8 +51,7 @@ void yb_ybasic::reset() {
     labels.clear();
     for_loops.clear();
     gosub_stack.clear();
-    delete data_text;
-    data_text = nullptr;
+    data_text.reset();
     // READ and RESTORE must not reach the discarded text before the next load.
     data_context.reader.set_input_stream(nullptr);
     scalars.clear();

@@ -107,14 +107,14 @@ void yb_ybasic::load(std::istream* program) {
     }
 
     if (data_text == nullptr)
-        data_text = new std::stringstream(std::ios_base::in | std::ios_base::out | std::ios_base::binary);
+        data_text = std::make_unique<std::stringstream>(std::ios_base::in | std::ios_base::out | std::ios_base::binary);
     // Reading the text to its end leaves end-of-stream set, which would refuse the append.
     data_text->clear();
     data_text->write(gathered.data(), static_cast<std::streamsize>(gathered.size()));
     // READ starts again from the first item of the whole text, and RESTORE
     // returns there: the reader records the start when it is attached.
     data_text->seekg(0);
-    data_context.reader.set_input_stream(data_text);
+    data_context.reader.set_input_stream(data_text.get());
     data_context.seek_to(data_context.reader.start_position);
     data_context.get_token();
 

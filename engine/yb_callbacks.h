@@ -37,6 +37,11 @@ using yb_callback_string = const char* (*)(yb_ybasic* engine, const char* partex
                                            const std::int32_t* descrc, const float* parf,
                                            const std::int32_t* pari, const char* parc);
 
+// A copy of `text` (null: the empty string) as a string callback registered
+// with nodelete 0 returns it: allocated with new[], which the engine releases
+// with delete[] once it has copied the text.
+char* make_result_text(const char* text);
+
 }  // namespace yb_charspace
 
 #endif

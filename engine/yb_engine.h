@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <ios>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -88,9 +89,8 @@ public:
     yb_parse_context input_context;
     yb_parse_context file_input_context;
     yb_parse_context data_context;
-    std::int32_t host_name_mode = 0;
     yb_ostream output;
-    std::stringstream* data_text = nullptr;  // owned; the gathered DATA text
+    std::unique_ptr<std::stringstream> data_text;  // the gathered DATA text
     yb_operator_entry* current_operator = nullptr;
     std::int32_t gosub_limit = 4096;  // 0: no limit
 
@@ -248,12 +248,12 @@ public:
     yb_var** find_slot_for_read(const char* name);
 
 private:
-    bool register_function(yb_api* function);
+    bool register_function(std::unique_ptr<yb_api> function);
     template <class Result, class F>
     bool add_typed_function(const char* name, F function) {
         static_assert(typed_function_detail::check_callable<Result, F>());
         if (name == nullptr || !typed_function_detail::holds_callable(function)) return false;
-        return register_function(new yb_api_callable<Result, F>(name, std::move(function)));
+        return register_function(std::make_unique<yb_api_callable<Result, F>>(name, std::move(function)));
     }
 
     // The run loop itself; run settles the stream when it fails.

@@ -57,12 +57,8 @@ float one_number(const arguments& a) {
     return a.floats() == 1 ? a.parf[0] : static_cast<float>(a.pari[0]);
 }
 
-// The string results are fresh copies that the engine releases with delete[].
-const char* fresh_copy(const std::string& text) {
-    char* copy = new char[text.size() + 1];
-    std::memcpy(copy, text.c_str(), text.size() + 1);
-    return copy;
-}
+// The string results are fresh copies that the engine releases (nodelete 0).
+const char* fresh_copy(const std::string& text) { return make_result_text(text.c_str()); }
 
 // The local calendar time now; false when the clock cannot be converted.
 bool local_now(std::tm& out) {

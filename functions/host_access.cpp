@@ -21,7 +21,6 @@ yb_var** find_slot(yb_ybasic& engine, const char* name, bool create) {
     std::stringstream text;
     write_text(text, std::string(name));
     yb_parse_context context(&text, &engine);
-    context.reader.mode = engine.host_name_mode;
     context.get_token();
     yb_varbase* variable = create ? context.get_variable() : context.find_variable();
     return variable != nullptr ? variable->value_slot() : nullptr;

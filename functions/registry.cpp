@@ -2,8 +2,11 @@
 // engine's functions table, and the call protocol that hands an argument
 // record to a callback (or a typed function's yb_args to its callable) and
 // wraps its result in a new value.
+#include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/yb_engine.h"
 #include "lexer/yb_callargs.h"
@@ -68,6 +71,16 @@ void yb_apii::call(yb_ybasic* engine, yb_callargs& args, yb_var** result) {
     free_call_args(args);
 }
 
+// The two halves of the nodelete 0 protocol: the host's text comes from
+// new[] (make_result_text gives one), and yb_apic::call releases it.
+char* make_result_text(const char* text) {
+    if (text == nullptr) text = "";
+    const std::size_t size = std::strlen(text) + 1;
+    auto copy = std::make_unique<char[]>(size);
+    std::memcpy(copy.get(), text, size);
+    return copy.release();
+}
+
 void yb_apic::call(yb_ybasic* engine, yb_callargs& args, yb_var** result) {
     // Read before the callback runs, which may replace this function.
     const bool released = nodelete == 0;
@@ -103,13 +116,12 @@ template class yb_api_typed<float>;
 template class yb_api_typed<std::int32_t>;
 template class yb_api_typed<std::string>;
 
-bool yb_ybasic::register_function(yb_api* function) {
-    std::unique_ptr<yb_api> fresh(function);
+bool yb_ybasic::register_function(std::unique_ptr<yb_api> fresh) {
     // The old object of the same name is handed back once the new one is in
     // place, and released here.
     std::unique_ptr<yb_api> displaced = functions.replace(std::move(fresh));
     const bool replaced = displaced != nullptr;
-    yb_api::release(displaced.release());
+    yb_api::release(std::move(displaced));
     return replaced;
 }
 
@@ -117,17 +129,17 @@ bool yb_ybasic::register_function(yb_api* function) {
 // called safely.
 bool yb_ybasic::add_apif(const char* name, yb_callback_float callback) {
     if (name == nullptr || callback == nullptr) return false;
-    return register_function(new yb_apif(name, callback));
+    return register_function(std::make_unique<yb_apif>(name, callback));
 }
 
 bool yb_ybasic::add_apii(const char* name, yb_callback_int callback) {
     if (name == nullptr || callback == nullptr) return false;
-    return register_function(new yb_apii(name, callback));
+    return register_function(std::make_unique<yb_apii>(name, callback));
 }
 
 bool yb_ybasic::add_apic(const char* name, yb_callback_string callback, std::int32_t nodelete) {
     if (name == nullptr || callback == nullptr) return false;
-    return register_function(new yb_apic(name, callback, nodelete));
+    return register_function(std::make_unique<yb_apic>(name, callback, nodelete));
 }
 
 }  // namespace yb_charspace

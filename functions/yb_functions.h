@@ -4,6 +4,7 @@
 #define YBASIC_FUNCTIONS_YB_FUNCTIONS_H
 
 #include <cstdint>
+#include <memory>
 
 #include "../engine/yb_callbacks.h"
 #include "../storage/yb_containers.h"
@@ -24,13 +25,10 @@ public:
     virtual ~yb_api();
 
     // Disposes of an object the functions table has let go of: at once, or,
-    // while calls of it are in progress, when the last of them returns.
-    static void release(yb_api* function) {
-        if (function == nullptr) return;
-        if (function->calls_in_progress_ > 0)
-            function->retired_ = true;
-        else
-            delete function;
+    // while calls of it are in progress, when the last of them returns (the
+    // calls' pins then own it).
+    static void release(std::unique_ptr<yb_api> function) {
+        if (function != nullptr && function->calls_in_progress_ > 0) function.release()->retired_ = true;
     }
 
 private:

@@ -1,6 +1,8 @@
 // The argument record of a function call: the argument list is read from the
 // program text, each argument evaluated and appended by type, and its raw
 // source text copied by re-reading the stream bytes it came from.
+#include <memory>
+
 #include "engine/yb_engine.h"
 #include "lexer/yb_callargs.h"
 #include "lexer/yb_parse_context.h"
@@ -12,7 +14,8 @@ namespace {
 // Released argument storage kept for the next call of this thread, each block
 // as clean as a value-initialised one, so a call in a loop allocates nothing.
 // Trivially destructible, so it stays usable after thread-exit cleanup
-// (blocks released later go straight back to the heap).
+// (blocks released later go straight back to the heap). It owns the blocks
+// it holds; they leave it only inside a yb_callargs_storage_ptr.
 struct storage_pool {
     static constexpr int capacity = 16;
     yb_callargs_storage* blocks[capacity];
@@ -25,7 +28,7 @@ thread_local storage_pool pool = {{}, 0, false, false};
 struct storage_pool_cleanup {
     ~storage_pool_cleanup() {
         pool.closed = true;
-        while (pool.count > 0) delete pool.blocks[--pool.count];
+        while (pool.count > 0) std::default_delete<yb_callargs_storage>()(pool.blocks[--pool.count]);
     }
 };
 
@@ -37,16 +40,15 @@ void arm_pool_cleanup() {
 
 }  // namespace
 
-yb_callargs_storage* yb_callargs::take_storage() {
-    if (pool.count > 0) return pool.blocks[--pool.count];
+yb_callargs_storage_ptr yb_callargs::take_storage() {
+    if (pool.count > 0) return yb_callargs_storage_ptr(pool.blocks[--pool.count]);
     // Value-initialised: every count starts at 0.
-    return new yb_callargs_storage();
+    return yb_callargs_storage_ptr(std::make_unique<yb_callargs_storage>().release());
 }
 
-void yb_callargs::give_storage(yb_callargs_storage* block) {
-    if (block == nullptr) return;
+void yb_callargs_storage_return::operator()(yb_callargs_storage* block) const noexcept {
     if (pool.closed || pool.count == storage_pool::capacity) {
-        delete block;
+        std::default_delete<yb_callargs_storage>()(block);
         return;
     }
     // Back to the state of a fresh block: the entries the call wrote are
@@ -76,8 +78,7 @@ void build_call_args(yb_callargs& record) {
 }
 
 void free_call_args(yb_callargs& record) {
-    yb_callargs::give_storage(record.storage_);
-    record.storage_ = nullptr;
+    record.storage_.reset();
     record.descrf = nullptr;
     record.descri = nullptr;
     record.descrc = nullptr;
@@ -176,7 +177,6 @@ void read_call_args(yb_parse_context& context, yb_callargs& record) {
         eval_expression(context, value.slot());
         value->add_to_callargs(&record, count);
         copy_argument_text(context, start, *record.partext);
-        delete value.release();
         // The arrays hold a 64th argument, so it is stored before the refusal.
         if (++count > max_call_arguments) throw_error(err_too_many_parameters);
     }

@@ -9,14 +9,11 @@
 
 namespace yb_charspace {
 
-yb_parse_context::yb_parse_context(std::istream* stream, yb_ybasic* owner)
-    : engine(owner), buffer(nullptr), buffer_size(token_buffer_size) {
-    // Attach before allocating, so a failing attach leaves nothing to release.
+yb_parse_context::yb_parse_context(std::istream* stream, yb_ybasic* owner) : engine(owner) {
     reader.set_input_stream(stream);
-    buffer = new char[token_buffer_size];
 }
 
-yb_parse_context::~yb_parse_context() { delete[] buffer; }
+yb_parse_context::~yb_parse_context() = default;
 
 yb_varbase* yb_parse_context::find_variable() {
     switch (kind) {

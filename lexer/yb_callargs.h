@@ -5,19 +5,37 @@
 #define YBASIC_LEXER_YB_CALLARGS_H
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace yb_charspace {
 
 class yb_callargs;
 class yb_parse_context;
-struct yb_callargs_storage;
 
 void free_call_args(yb_callargs& record);
 
 // A call takes at most 63 arguments; the arrays have room for a 64th, which is
 // stored before error 41 is raised.
 constexpr std::int32_t max_call_arguments = 63;
+
+// Fixed-capacity storage the parts point into while the record is built.
+struct yb_callargs_storage {
+    std::int32_t descrf[max_call_arguments + 2];
+    std::int32_t descri[max_call_arguments + 2];
+    std::int32_t descrc[max_call_arguments + 2];
+    float parf[max_call_arguments + 1];
+    std::int32_t pari[max_call_arguments + 1];
+    std::string partext;
+    std::string parc;
+};
+
+// Releases a block of argument storage: cleaned into this thread's pool of
+// blocks for the next call, or freed when the pool is full.
+struct yb_callargs_storage_return {
+    void operator()(yb_callargs_storage* block) const noexcept;
+};
+using yb_callargs_storage_ptr = std::unique_ptr<yb_callargs_storage, yb_callargs_storage_return>;
 
 class yb_callargs {
 public:
@@ -43,20 +61,9 @@ public:
 private:
     friend void build_call_args(yb_callargs& record);
     friend void free_call_args(yb_callargs& record);
-    static yb_callargs_storage* take_storage();
-    static void give_storage(yb_callargs_storage* block);
-    yb_callargs_storage* storage_ = nullptr;
-};
-
-// Fixed-capacity storage the parts point into while the record is built.
-struct yb_callargs_storage {
-    std::int32_t descrf[max_call_arguments + 2];
-    std::int32_t descri[max_call_arguments + 2];
-    std::int32_t descrc[max_call_arguments + 2];
-    float parf[max_call_arguments + 1];
-    std::int32_t pari[max_call_arguments + 1];
-    std::string partext;
-    std::string parc;
+    // A clean block, from this thread's pool when it has one.
+    static yb_callargs_storage_ptr take_storage();
+    yb_callargs_storage_ptr storage_;
 };
 
 // Creates the parts: empty texts and descriptors with count 0.

@@ -82,8 +82,6 @@ class yb_parse_context {
 public:
     yb_ybasic* engine;
     std::int32_t kind = TK_END_OF_TEXT;
-    char* buffer;
-    std::uint32_t buffer_size;
     yb_text_view text{nullptr, 0};
     yb_operator_entry* found_operator = nullptr;
     yb_api* found_function = nullptr;
@@ -107,6 +105,10 @@ public:
     // Debug builds: where the stream stood after the last get_token, for the
     // check of the rule above (-1 at the end of the text).
     std::streamoff token_end = 0;
+    // The current token's text when it is not in view of the stream buffer;
+    // last, so the fields above stay close to the context's start.
+    static constexpr std::uint32_t buffer_size = token_buffer_size;
+    char buffer[buffer_size];
 
     yb_parse_context(std::istream* stream, yb_ybasic* engine);
     yb_parse_context(const yb_parse_context&) = delete;

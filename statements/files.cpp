@@ -84,9 +84,9 @@ void yb_parse_context::op_open() {
     // read or write reports the failure.
     std::unique_ptr<yb_file_base> file;
     if (for_input)
-        file.reset(new yb_input_file(name.c_str(), std::ios::in | std::ios::binary, number, mode));
+        file = std::make_unique<yb_input_file>(name.c_str(), std::ios::in | std::ios::binary, number, mode);
     else
-        file.reset(new yb_output_file(name.c_str(), std::ios::out | std::ios::trunc, number, mode));
+        file = std::make_unique<yb_output_file>(name.c_str(), std::ios::out | std::ios::trunc, number, mode);
 
     // The new file is open before an old one of the same number is closed.
     engine->files.replace(std::move(file));

@@ -11,39 +11,33 @@ namespace yb_charspace {
 namespace {
 
 // A step of 0 counts as not negative, so such a loop counts up for ever.
-std::int32_t relation_for(yb_var* step) {
+std::int32_t relation_for(const yb_var* step) {
     yb_int zero(0);
     return step->compare(&zero, rel_less) ? rel_greater_equal : rel_less_equal;
 }
 
 }  // namespace
 
-yb_forfor::yb_forfor(yb_text_view key, std::streampos at, yb_var* loop_limit, yb_var* loop_step)
-    : yb_label(key, yb_istream(), at), limit(nullptr), step(nullptr), relation(rel_less_equal) {
-    relation = relation_for(loop_step);
-    limit = loop_limit;
-    step = loop_step;
+yb_forfor::yb_forfor(yb_text_view key, std::streampos at, yb_value_guard& loop_limit, yb_value_guard& loop_step)
+    : yb_label(key, yb_istream(), at), relation(relation_for(loop_step.value)) {
+    limit.reset(loop_limit.release());
+    step.reset(loop_step.release());
 }
 
 void yb_forfor::restart(std::streampos at, yb_value_guard& loop_limit, yb_value_guard& loop_step) {
     relation = relation_for(loop_step.value);
-    delete limit;
-    delete step;
-    limit = loop_limit.release();
-    step = loop_step.release();
+    limit.reset(loop_limit.release());
+    step.reset(loop_step.release());
     position = at;
 }
 
-yb_forfor::~yb_forfor() {
-    delete limit;
-    delete step;
-}
+yb_forfor::~yb_forfor() = default;
 
 void increment_counter(yb_forfor& record, yb_var** slot) {
     // Two numbers: the sum assigned in place, as the classes would do it.
     yb_number step_number;
     yb_number counter_number;
-    if (value_number(record.step, step_number) && value_number(*slot, counter_number)) {
+    if (value_number(record.step.get(), step_number) && value_number(*slot, counter_number)) {
         assign_number(*slot, number_add(counter_number, step_number));
         return;
     }
@@ -113,13 +107,10 @@ void yb_parse_context::op_for() {
     if (loop != nullptr) {
         loop->restart(token_start, limit, step);
     } else {
-        std::unique_ptr<yb_forfor> record(new yb_forfor(key, token_start, limit.value, step.value));
-        limit.release();
-        step.release();
-        loop = engine->for_loops.insert_front(std::move(record));
+        loop = engine->for_loops.insert_front(std::make_unique<yb_forfor>(key, token_start, limit, step));
     }
 
-    if (compare_values(*slot, loop->limit, loop->relation)) return;
+    if (compare_values(*slot, loop->limit.get(), loop->relation)) return;
     skip_to_next(*this, key);
 }
 
@@ -145,7 +136,7 @@ void yb_parse_context::op_next() {
     if (loop == nullptr) throw_error(err_for_not_found);
     yb_var** slot = counter->value_slot();
     increment_counter(*loop, slot);
-    if (compare_values(*slot, loop->limit, loop->relation)) jump_to(*this, *loop);
+    if (compare_values(*slot, loop->limit.get(), loop->relation)) jump_to(*this, *loop);
     get_token();
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ios>
+#include <memory>
 
 #include "../storage/yb_containers.h"
 #include "../streams/yb_streams.h"
@@ -12,7 +13,6 @@
 namespace yb_charspace {
 
 class yb_value_guard;
-
 class yb_var;
 
 // A place to resume reading: the reader's mode, start position and stream
@@ -41,14 +41,14 @@ public:
 // of the first token after the FOR header; the jump back stays in the stream.
 class yb_forfor final : public yb_label {
 public:
-    yb_var* limit;             // owned
-    yb_var* step;              // owned
+    std::unique_ptr<yb_var> limit;
+    std::unique_ptr<yb_var> step;
     std::int32_t relation;     // ">=" for a negative step, "<=" otherwise
 
-    // Takes over `limit` and `step`.
-    yb_forfor(yb_text_view key, std::streampos position, yb_var* limit, yb_var* step);
-    // The loop entered again at `position`: takes over the new limit and step
-    // from their guards once nothing can fail.
+    // Both take the limit and step from their guards once nothing can fail: a
+    // step that cannot be compared leaves them there (and the record as it was).
+    yb_forfor(yb_text_view key, std::streampos position, yb_value_guard& limit, yb_value_guard& step);
+    // The loop entered again at `position`, with a new limit and step.
     void restart(std::streampos position, yb_value_guard& limit, yb_value_guard& step);
     yb_forfor(const yb_forfor&) = delete;
     yb_forfor& operator=(const yb_forfor&) = delete;

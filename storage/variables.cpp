@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "engine/yb_errors.h"
 
@@ -26,7 +28,7 @@ yb_varbase::~yb_varbase() = default;
 
 yb_varone::yb_varone(yb_text_view name) : yb_varbase(name), value(new_value_for_name(name)) {}
 
-yb_type_name yb_varone::key_text() { return yb_type_name(view()); }
+yb_type_name yb_varone::key_text() const { return yb_type_name(view()); }
 
 yb_varone::~yb_varone() { delete value; }
 
@@ -52,21 +54,20 @@ yb_vararray::yb_vararray(yb_text_view name, yb_index_vector& dimensions, std::ui
     total = static_cast<std::uint32_t>(count);
 
     if (n > 0) {
-        std::uint32_t* steps = new std::uint32_t[n];
+        std::vector<std::uint32_t> steps(n);
         steps[0] = 1;
         // No product of leading sizes exceeds total, so none of these wraps.
         for (std::uint32_t i = 1; i < n; ++i) steps[i] = dims.data[i - 1] * steps[i - 1];
-        multipliers.data = steps;
-        multipliers.length = n;
+        multipliers.assign(steps.data(), n);
     }
 
     // An array that does not fit in memory is refused like one over the limit;
     // the guard has released whatever was built when the error is raised.
     try {
-        std::unique_ptr<yb_value_slots> store(new yb_value_slots(total));
+        auto store = std::make_unique<yb_value_slots>(total);
         for (std::uint32_t i = 0; i < total; ++i)
             store_value(&store->slots[i], new_value_for_name(name));
-        elements = store.release();
+        elements = std::move(store);
     } catch (const std::bad_alloc&) {
         throw_error(err_dimension_too_big);
     }
@@ -85,10 +86,10 @@ void yb_vararray::select(const std::uint32_t* indices, std::uint32_t count) {
         if (index - 1 >= dims.data[i]) throw_error(err_dimension_too_big);
         selected += (index - 1) * multipliers.data[i];
     }
-    if (selected >= total) throw_error(err_index_too_big);
+    // Every index is within its dimension, so the sum stays below total.
 }
 
-yb_type_name yb_vararray::key_text() {
+yb_type_name yb_vararray::key_text() const {
     // Name characters (at most the bounded length) and up to ten digits.
     char text[max_text_chars + 16];
     std::uint32_t chars = length ? length - 1 : 0;
@@ -107,6 +108,6 @@ yb_type_name yb_vararray::key_text() {
     return yb_type_name(text);
 }
 
-yb_vararray::~yb_vararray() { delete elements; }
+yb_vararray::~yb_vararray() = default;
 
 }  // namespace yb_charspace

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace yb_charspace {
 
@@ -158,18 +159,14 @@ public:
     mlist() = default;
     mlist(const mlist&) = delete;
     mlist& operator=(const mlist&) = delete;
-    virtual ~mlist() {
-        clear();
-        delete spare_;
-    }
+    virtual ~mlist() { clear(); }
 
     // Places a copy of the value before the cursor; the cursor stays on its element.
     void insert(const T& value) {
         node* fresh;
         if (spare_ != nullptr) {
-            fresh = spare_;
+            fresh = spare_.release();
             fresh->value = value;
-            spare_ = nullptr;
         } else {
             fresh = new node{value, nullptr, nullptr};
         }
@@ -212,7 +209,7 @@ public:
         // One node is kept for the next insert: a stack that is pushed and
         // popped in a loop (GOSUB and RETURN) then allocates nothing.
         if (spare_ == nullptr)
-            spare_ = gone;
+            spare_.reset(gone);
         else
             delete gone;
         current = cursor;
@@ -253,7 +250,7 @@ public:
     }
 
 private:
-    node* spare_ = nullptr;  // owned; an unlinked node for the next insert
+    std::unique_ptr<node> spare_;  // an unlinked node for the next insert
 };
 
 // Stack on a list: the top is always both `first` and `current`.

@@ -58,20 +58,17 @@ public:
     using key_type = decltype(key_of(std::declval<const T&>()));
     using bucket = mlist<T*, unsigned>;
 
-    bucket* buckets;
+    std::unique_ptr<bucket[]> buckets;
     std::uint8_t bucket_count;
     // Counts the changes of what the table holds (never what a lookup
     // rearranges), so a remembered lookup result can tell it is still valid.
     std::uint64_t generation = 0;
 
     explicit mhashtable(std::uint8_t count = name_table_buckets)
-        : buckets(new bucket[count]), bucket_count(count) {}
+        : buckets(std::make_unique<bucket[]>(count)), bucket_count(count) {}
     mhashtable(const mhashtable&) = delete;
     mhashtable& operator=(const mhashtable&) = delete;
-    ~mhashtable() {
-        clear();
-        delete[] buckets;
-    }
+    ~mhashtable() { clear(); }
 
     bucket& bucket_for(key_type key) { return buckets[key_hash(key) % bucket_count]; }
 

@@ -4,6 +4,7 @@
 #define YBASIC_STORAGE_YB_VARIABLES_H
 
 #include <cstdint>
+#include <memory>
 
 #include "yb_containers.h"
 #include "../values/yb_values.h"
@@ -20,7 +21,7 @@ public:
     explicit yb_varbase(yb_text_view name) : yb_type_name(name) {}
     // The name of the current cell: the scalar's name, or the array's name
     // followed by the decimal linear index of the selected element.
-    virtual yb_type_name key_text() = 0;
+    virtual yb_type_name key_text() const = 0;
     // The owned value pointer of the current cell.
     virtual yb_var** value_slot() = 0;
     virtual ~yb_varbase();
@@ -33,18 +34,18 @@ public:
     explicit yb_varone(yb_text_view name);
     yb_varone(const yb_varone&) = delete;
     yb_varone& operator=(const yb_varone&) = delete;
-    yb_type_name key_text() override;
+    yb_type_name key_text() const override;
     yb_var** value_slot() override { return &value; }
     ~yb_varone() override;
 };
 
 class yb_vararray final : public yb_varbase {
 public:
-    yb_value_slots* elements = nullptr;  // owned; `total` slots in linear order
-    yb_index_vector dims;                // size of each dimension, as written in DIM
-    yb_index_vector multipliers;         // linear distance between neighbouring indices
-    std::uint32_t selected = 0;          // linear index of the selected element
-    std::uint32_t total = 0;             // product of dims
+    std::unique_ptr<yb_value_slots> elements;  // `total` slots in linear order
+    yb_index_vector dims;                      // size of each dimension, as written in DIM
+    yb_index_vector multipliers;               // linear distance between neighbouring indices
+    std::uint32_t selected = 0;                // linear index of the selected element
+    std::uint32_t total = 0;                   // product of dims
 
     // Takes over `dimensions` (left empty). Errors 79 for a size of 0 or below,
     // 59 when the element count exceeds 32 bits or `element_limit`, or when the
@@ -53,10 +54,10 @@ public:
     yb_vararray(const yb_vararray&) = delete;
     yb_vararray& operator=(const yb_vararray&) = delete;
 
-    // Selects the element named by 1-based indices (errors 58, 77, 59, 32).
+    // Selects the element named by 1-based indices (errors 58, 77, 59).
     void select(const yb_index_vector& indices);
     void select(const std::uint32_t* indices, std::uint32_t count);
-    yb_type_name key_text() override;
+    yb_type_name key_text() const override;
     yb_var** value_slot() override { return &elements->slots[selected]; }
     ~yb_vararray() override;
 };

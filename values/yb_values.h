@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -138,51 +139,66 @@ inline std::int32_t number_to_int(yb_number a) { return a.is_float ? float_to_in
 // The number as a float value takes it (get_float, a float target of assign).
 inline float number_to_float(yb_number a) { return a.is_float ? a.f : int_to_float(a.i); }
 
+// Every operation of the value classes but the destructor, once, in
+// declaration order: X(result, name, parameters, refusal, int, float, str).
+// The last three say, for yb_int, yb_float and yb_str, whether the class
+// defines the operation itself (1) or refuses it by raising `refusal` (0);
+// `none` stands as the refusal of an operation that every class defines. The
+// declarations, the refusing bodies and the entry points come from this list.
+//
+// The first 28 operations form seven groups of four. The fourth of each group
+// is the entry point, called on the left operand (the target, for assign); it
+// calls the group's operation for its own class on the right operand, which so
+// runs knowing both classes.
+#define YB_VALUE_OPERATIONS(X)                                                              \
+    X(yb_var*, add_str, (yb_var*), err_arithmetic_string, 0, 0, 1)                          \
+    X(yb_var*, add_int, (yb_var*), err_arithmetic_string, 1, 1, 0)                          \
+    X(yb_var*, add_float, (yb_var*), err_arithmetic_string, 1, 1, 0)                        \
+    X(yb_var*, add, (yb_var*), none, 1, 1, 1)                                               \
+    X(yb_var*, subtract_str, (yb_var*), err_arithmetic_string, 0, 0, 0)                     \
+    X(yb_var*, subtract_int, (yb_var*), err_arithmetic_string, 1, 1, 0)                     \
+    X(yb_var*, subtract_float, (yb_var*), err_arithmetic_string, 1, 1, 0)                   \
+    X(yb_var*, subtract, (yb_var*), none, 1, 1, 1)                                          \
+    X(yb_var*, mul_str, (yb_var*), err_arithmetic_string, 0, 0, 0)                          \
+    X(yb_var*, mul_int, (yb_var*), err_arithmetic_string, 1, 1, 0)                          \
+    X(yb_var*, mul_float, (yb_var*), err_arithmetic_string, 1, 1, 0)                        \
+    X(yb_var*, mul, (yb_var*), none, 1, 1, 1)                                               \
+    X(yb_var*, div_str, (yb_var*), err_arithmetic_string, 0, 0, 0)                          \
+    X(yb_var*, div_int, (yb_var*), err_arithmetic_string, 1, 1, 0)                          \
+    X(yb_var*, div_float, (yb_var*), err_arithmetic_string, 1, 1, 0)                        \
+    X(yb_var*, div, (yb_var*), none, 1, 1, 1)                                               \
+    X(yb_var*, pow_str, (yb_var*), err_arithmetic_string, 0, 0, 0)                          \
+    X(yb_var*, pow_int, (yb_var*), err_arithmetic_string, 1, 1, 0)                          \
+    X(yb_var*, pow_float, (yb_var*), err_arithmetic_string, 1, 1, 0)                        \
+    X(yb_var*, pow, (yb_var*), none, 1, 1, 1)                                               \
+    X(yb_var*, assign_str, (yb_var*), err_arithmetic_string, 0, 0, 1)                       \
+    X(yb_var*, assign_int, (yb_var*), err_arithmetic_string, 1, 1, 0)                       \
+    X(yb_var*, assign_float, (yb_var*), err_arithmetic_string, 1, 1, 0)                     \
+    X(yb_var*, assign, (yb_var*), none, 1, 1, 1)                                            \
+    X(bool, compare_str, (const yb_var*, std::int32_t) const, err_compare_string_number, 0, 0, 1) \
+    X(bool, compare_int, (const yb_var*, std::int32_t) const, err_compare_string_number, 1, 1, 0) \
+    X(bool, compare_float, (const yb_var*, std::int32_t) const, err_compare_string_number, 1, 1, 0) \
+    X(bool, compare, (const yb_var*, std::int32_t) const, none, 1, 1, 1)                    \
+    X(yb_var*, negate, (), err_negate_string, 1, 1, 0)                                      \
+    X(bool, is_zero, () const, err_zero_test_string, 1, 1, 0)                               \
+    X(yb_var*, clone, () const, none, 1, 1, 1)                                              \
+    X(std::int32_t, type_code, () const, none, 1, 1, 1)                                     \
+    /* Raises error 81 when the adapter is null or its stream is not good. */               \
+    X(void, print, (yb_stream_base*) const, none, 1, 1, 1)                                  \
+    X(void, add_to_callargs, (yb_callargs*, std::int32_t) const, none, 1, 1, 1)             \
+    /* Each number class refuses get_str with an error of its own. */                       \
+    X(void, get_str, (const char*&) const, none, 1, 1, 1)                                   \
+    X(void, get_int, (std::int32_t&) const, err_cast_string_to_int, 1, 1, 0)                \
+    X(void, get_float, (float&) const, err_cast_string_to_float, 1, 1, 0)                   \
+    X(std::uint32_t, size, () const, none, 1, 1, 1)
+
+#define YB_VALUE_PURE(result, name, parameters, refusal, i, f, s) virtual result name parameters = 0;
+#define YB_VALUE_OVERRIDE(result, name, parameters, refusal, i, f, s) result name parameters override;
+
 class yb_var {
 public:
-    // The first 28 operations: seven groups of four. The fourth of each group
-    // is the entry point, called on the left operand (the target, for assign);
-    // it calls the group's operation for its own class on the right operand.
-    virtual yb_var* add_str(yb_var* left) = 0;
-    virtual yb_var* add_int(yb_var* left) = 0;
-    virtual yb_var* add_float(yb_var* left) = 0;
-    virtual yb_var* add(yb_var* right) = 0;
-    virtual yb_var* subtract_str(yb_var* left) = 0;
-    virtual yb_var* subtract_int(yb_var* left) = 0;
-    virtual yb_var* subtract_float(yb_var* left) = 0;
-    virtual yb_var* subtract(yb_var* right) = 0;
-    virtual yb_var* mul_str(yb_var* left) = 0;
-    virtual yb_var* mul_int(yb_var* left) = 0;
-    virtual yb_var* mul_float(yb_var* left) = 0;
-    virtual yb_var* mul(yb_var* right) = 0;
-    virtual yb_var* div_str(yb_var* left) = 0;
-    virtual yb_var* div_int(yb_var* left) = 0;
-    virtual yb_var* div_float(yb_var* left) = 0;
-    virtual yb_var* div(yb_var* right) = 0;
-    virtual yb_var* pow_str(yb_var* left) = 0;
-    virtual yb_var* pow_int(yb_var* left) = 0;
-    virtual yb_var* pow_float(yb_var* left) = 0;
-    virtual yb_var* pow(yb_var* right) = 0;
-    virtual yb_var* assign_str(yb_var* target) = 0;
-    virtual yb_var* assign_int(yb_var* target) = 0;
-    virtual yb_var* assign_float(yb_var* target) = 0;
-    virtual yb_var* assign(yb_var* value) = 0;
-    virtual bool compare_str(yb_var* left, std::int32_t relation) = 0;
-    virtual bool compare_int(yb_var* left, std::int32_t relation) = 0;
-    virtual bool compare_float(yb_var* left, std::int32_t relation) = 0;
-    virtual bool compare(yb_var* right, std::int32_t relation) = 0;
-    virtual yb_var* negate() = 0;
-    virtual bool is_zero() = 0;
-    virtual yb_var* clone() = 0;
-    virtual std::int32_t type_code() = 0;
-    // Raises error 81 when the adapter is null or its stream is not good.
-    virtual void print(yb_stream_base* out) = 0;
-    virtual void add_to_callargs(yb_callargs* args, std::int32_t position) = 0;
-    virtual ~yb_var();
-    virtual void get_str(const char*& out) = 0;
-    virtual void get_int(std::int32_t& out) = 0;
-    virtual void get_float(float& out) = 0;
-    virtual std::uint32_t size() = 0;
+    YB_VALUE_OPERATIONS(YB_VALUE_PURE)
+    virtual ~yb_var() = default;
 
     // type_int for a yb_int, type_float for a yb_float, type_none for every
     // other class: lets the evaluator reach a number without a virtual call.
@@ -202,50 +218,13 @@ public:
 
     explicit yb_int(std::int32_t v = 0) : yb_var(type_int), value(v) {}
     explicit yb_int(const char* number_text);
-    // Blocks are recycled through a per-thread free list (plain heap blocks in
+    // Blocks come from the value allocator's free list (plain heap blocks in
     // a sanitizer build), so a value read rarely reaches the heap.
     static void* operator new(std::size_t size);
     static void operator delete(void* block) noexcept;
 
-    yb_var* add_str(yb_var* left) override;
-    yb_var* add_int(yb_var* left) override;
-    yb_var* add_float(yb_var* left) override;
-    yb_var* add(yb_var* right) override;
-    yb_var* subtract_str(yb_var* left) override;
-    yb_var* subtract_int(yb_var* left) override;
-    yb_var* subtract_float(yb_var* left) override;
-    yb_var* subtract(yb_var* right) override;
-    yb_var* mul_str(yb_var* left) override;
-    yb_var* mul_int(yb_var* left) override;
-    yb_var* mul_float(yb_var* left) override;
-    yb_var* mul(yb_var* right) override;
-    yb_var* div_str(yb_var* left) override;
-    yb_var* div_int(yb_var* left) override;
-    yb_var* div_float(yb_var* left) override;
-    yb_var* div(yb_var* right) override;
-    yb_var* pow_str(yb_var* left) override;
-    yb_var* pow_int(yb_var* left) override;
-    yb_var* pow_float(yb_var* left) override;
-    yb_var* pow(yb_var* right) override;
-    yb_var* assign_str(yb_var* target) override;
-    yb_var* assign_int(yb_var* target) override;
-    yb_var* assign_float(yb_var* target) override;
-    yb_var* assign(yb_var* value) override;
-    bool compare_str(yb_var* left, std::int32_t relation) override;
-    bool compare_int(yb_var* left, std::int32_t relation) override;
-    bool compare_float(yb_var* left, std::int32_t relation) override;
-    bool compare(yb_var* right, std::int32_t relation) override;
-    yb_var* negate() override;
-    bool is_zero() override;
-    yb_var* clone() override;
-    std::int32_t type_code() override;
-    void print(yb_stream_base* out) override;
-    void add_to_callargs(yb_callargs* args, std::int32_t position) override;
+    YB_VALUE_OPERATIONS(YB_VALUE_OVERRIDE)
     ~yb_int() override;
-    void get_str(const char*& out) override;
-    void get_int(std::int32_t& out) override;
-    void get_float(float& out) override;
-    std::uint32_t size() override;
 };
 
 class yb_float final : public yb_var {
@@ -254,50 +233,12 @@ public:
 
     explicit yb_float(float v = 0.0f) : yb_var(type_float), value(v) {}
     explicit yb_float(const char* number_text);
-    // Blocks are recycled through a per-thread free list (plain heap blocks in
-    // a sanitizer build), so a value read rarely reaches the heap.
+    // Blocks come from the value allocator's free list, as yb_int's do.
     static void* operator new(std::size_t size);
     static void operator delete(void* block) noexcept;
 
-    yb_var* add_str(yb_var* left) override;
-    yb_var* add_int(yb_var* left) override;
-    yb_var* add_float(yb_var* left) override;
-    yb_var* add(yb_var* right) override;
-    yb_var* subtract_str(yb_var* left) override;
-    yb_var* subtract_int(yb_var* left) override;
-    yb_var* subtract_float(yb_var* left) override;
-    yb_var* subtract(yb_var* right) override;
-    yb_var* mul_str(yb_var* left) override;
-    yb_var* mul_int(yb_var* left) override;
-    yb_var* mul_float(yb_var* left) override;
-    yb_var* mul(yb_var* right) override;
-    yb_var* div_str(yb_var* left) override;
-    yb_var* div_int(yb_var* left) override;
-    yb_var* div_float(yb_var* left) override;
-    yb_var* div(yb_var* right) override;
-    yb_var* pow_str(yb_var* left) override;
-    yb_var* pow_int(yb_var* left) override;
-    yb_var* pow_float(yb_var* left) override;
-    yb_var* pow(yb_var* right) override;
-    yb_var* assign_str(yb_var* target) override;
-    yb_var* assign_int(yb_var* target) override;
-    yb_var* assign_float(yb_var* target) override;
-    yb_var* assign(yb_var* value) override;
-    bool compare_str(yb_var* left, std::int32_t relation) override;
-    bool compare_int(yb_var* left, std::int32_t relation) override;
-    bool compare_float(yb_var* left, std::int32_t relation) override;
-    bool compare(yb_var* right, std::int32_t relation) override;
-    yb_var* negate() override;
-    bool is_zero() override;
-    yb_var* clone() override;
-    std::int32_t type_code() override;
-    void print(yb_stream_base* out) override;
-    void add_to_callargs(yb_callargs* args, std::int32_t position) override;
+    YB_VALUE_OPERATIONS(YB_VALUE_OVERRIDE)
     ~yb_float() override;
-    void get_str(const char*& out) override;
-    void get_int(std::int32_t& out) override;
-    void get_float(float& out) override;
-    std::uint32_t size() override;
 };
 
 class yb_str final : public yb_var {
@@ -311,45 +252,8 @@ public:
     yb_str(std::uint32_t count, const char* bytes);   // exactly count bytes, NUL included
     explicit yb_str(const char* text_with_nul);       // the bounded copy
 
-    yb_var* add_str(yb_var* left) override;
-    yb_var* add_int(yb_var* left) override;
-    yb_var* add_float(yb_var* left) override;
-    yb_var* add(yb_var* right) override;
-    yb_var* subtract_str(yb_var* left) override;
-    yb_var* subtract_int(yb_var* left) override;
-    yb_var* subtract_float(yb_var* left) override;
-    yb_var* subtract(yb_var* right) override;
-    yb_var* mul_str(yb_var* left) override;
-    yb_var* mul_int(yb_var* left) override;
-    yb_var* mul_float(yb_var* left) override;
-    yb_var* mul(yb_var* right) override;
-    yb_var* div_str(yb_var* left) override;
-    yb_var* div_int(yb_var* left) override;
-    yb_var* div_float(yb_var* left) override;
-    yb_var* div(yb_var* right) override;
-    yb_var* pow_str(yb_var* left) override;
-    yb_var* pow_int(yb_var* left) override;
-    yb_var* pow_float(yb_var* left) override;
-    yb_var* pow(yb_var* right) override;
-    yb_var* assign_str(yb_var* target) override;
-    yb_var* assign_int(yb_var* target) override;
-    yb_var* assign_float(yb_var* target) override;
-    yb_var* assign(yb_var* value) override;
-    bool compare_str(yb_var* left, std::int32_t relation) override;
-    bool compare_int(yb_var* left, std::int32_t relation) override;
-    bool compare_float(yb_var* left, std::int32_t relation) override;
-    bool compare(yb_var* right, std::int32_t relation) override;
-    yb_var* negate() override;
-    bool is_zero() override;
-    yb_var* clone() override;
-    std::int32_t type_code() override;
-    void print(yb_stream_base* out) override;
-    void add_to_callargs(yb_callargs* args, std::int32_t position) override;
+    YB_VALUE_OPERATIONS(YB_VALUE_OVERRIDE)
     ~yb_str() override;
-    void get_str(const char*& out) override;
-    void get_int(std::int32_t& out) override;
-    void get_float(float& out) override;
-    std::uint32_t size() override;
 
     // The number of characters, as size gives it, without a call.
     std::uint32_t chars() const { return text.length ? text.length - 1 : 0; }
@@ -362,6 +266,9 @@ private:
     // buffer; 0 when the allocation is exactly text.length.
     std::uint32_t room_ = 0;
 };
+
+#undef YB_VALUE_PURE
+#undef YB_VALUE_OVERRIDE
 
 // --- Numbers in value objects ---------------------------------------------------
 
@@ -390,7 +297,7 @@ inline yb_var* new_number_value(yb_number n) {
 }
 
 // left->compare(right, relation), without the dispatch for two numbers.
-inline bool compare_values(yb_var* left, yb_var* right, std::int32_t relation) {
+inline bool compare_values(const yb_var* left, const yb_var* right, std::int32_t relation) {
     yb_number a;
     yb_number b;
     if (value_number(left, a) && value_number(right, b)) return number_relate(a, b, relation);
@@ -449,7 +356,7 @@ inline void combine_values(yb_var** result, yb_value_guard& right, Operation ope
 // arrays. Construction fails with error 59 when the storage cannot be had.
 class yb_value_slots {
 public:
-    yb_var** slots = nullptr;
+    std::unique_ptr<yb_var*[]> slots;
     std::uint32_t count = 0;
 
     explicit yb_value_slots(std::uint32_t n);

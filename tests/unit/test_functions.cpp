@@ -623,4 +623,19 @@ TEST(builtins, date_and_clock_have_no_leading_zeros) {
               text_of(date.value).substr(text_of(date.value).rfind('-') + 1));
 }
 
+// Run under the sanitizer build: the made text is what the engine releases.
+TEST(function_registry, make_result_text_gives_a_text_the_engine_releases) {
+    test_engine t;
+    t.engine.add_apic("MADE$", [](yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*,
+                                  const std::int32_t*, const float*, const std::int32_t*,
+                                  const char* parc) -> const char* { return make_result_text(parc); }, 0);
+    t.engine.add_apic("NONE$", [](yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*,
+                                  const std::int32_t*, const float*, const std::int32_t*,
+                                  const char*) -> const char* { return make_result_text(nullptr); }, 0);
+    yb_value_guard made(evaluate(t.engine, "MADE$('a copy')"));
+    yb_value_guard none(evaluate(t.engine, "NONE$()"));
+    EXPECT_EQ("a copy", text_of(made.value));
+    EXPECT_EQ("", text_of(none.value));
+}
+
 }  // namespace

@@ -227,7 +227,7 @@ TEST(name_tables, hash_mixes_first_character_last_two_and_length) {
     mhashtable<element> table;
     for (auto& c : cases) {
         EXPECT_EQ(key_hash(name_of(c.name)), c.hash) << c.name;
-        EXPECT_EQ(&table.bucket_for(name_of(c.name)) - table.buckets, c.bucket) << c.name;
+        EXPECT_EQ(&table.bucket_for(name_of(c.name)) - table.buckets.get(), c.bucket) << c.name;
     }
     EXPECT_EQ(key_hash(yb_text_view{nullptr, 0}), 1u);
     EXPECT_EQ(key_hash(std::int32_t{257}), key_hash(std::int32_t{1}));

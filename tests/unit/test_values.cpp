@@ -171,6 +171,24 @@ INSTANTIATE_TEST_SUITE_P(
         refused_case{"string into int", op_assign, I(1), S("A"), err_arithmetic_string},
         refused_case{"string into float", op_assign, F(1.0f), S("A"), err_arithmetic_string}));
 
+// Every class pair of every binary group: a string meets a number nowhere,
+// and two strings only join and assign. Whatever is refused raises 52.
+TEST(refused_operation, every_pair_of_classes_in_every_group) {
+    const operand samples[] = {I(6), F(1.5f), S("t")};
+    for (op_t op : {op_add, op_subtract, op_mul, op_div, op_pow, op_assign}) {
+        for (const operand& l : samples) {
+            for (const operand& r : samples) {
+                const bool strings = l.kind == operand::s;
+                const bool allowed = strings == (r.kind == operand::s) && (!strings || op == op_add || op == op_assign);
+                yb_value_guard left(make(l));
+                yb_value_guard right(make(r));
+                const std::int32_t error = error_of([&] { apply(op, left.value, right.value); });
+                EXPECT_EQ(error, allowed ? -1 : err_arithmetic_string) << op << " " << l.kind << " " << r.kind;
+            }
+        }
+    }
+}
+
 struct compare_case {
     operand left, right;
     std::int32_t relation;

@@ -1,0 +1,18 @@
+// The allocator behind yb_int and yb_float: one block size for both, and a
+// per-thread free list of released blocks, so that the numbers an expression
+// creates and drops rarely reach the heap.
+#ifndef YBASIC_VALUES_YB_VALUE_ALLOCATOR_H
+#define YBASIC_VALUES_YB_VALUE_ALLOCATOR_H
+
+namespace yb_charspace {
+
+// A block for one number value: from this thread's free list when it has one.
+// Throws std::bad_alloc as operator new does.
+void* take_value_block();
+// Gives a block of take_value_block back (null is ignored). In a sanitizer
+// build both go straight to the heap, so every block is checked.
+void give_value_block(void* block) noexcept;
+
+}  // namespace yb_charspace
+
+#endif
