@@ -190,7 +190,7 @@ inline float number_to_float(yb_number a) { return a.is_float ? a.f : int_to_flo
     X(bool, compare, (const yb_var*, std::int32_t) const, none, 1, 1, 1)                    \
     X(yb_var*, negate, (), err_negate_string, 1, 1, 0)                                      \
     X(bool, is_zero, () const, err_zero_test_string, 1, 1, 0)                               \
-    X(yb_value_ptr, clone, () const, none, 1, 1, 1)                                        \
+    X(yb_value_ptr, clone, () const, none, 1, 1, 1)                                         \
     X(std::int32_t, type_code, () const, none, 1, 1, 1)                                     \
     /* Raises error 81 when the adapter is null or its stream is not good. */               \
     X(void, print, (yb_stream_base*) const, none, 1, 1, 1)                                  \
