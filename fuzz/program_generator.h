@@ -160,7 +160,7 @@ private:
             case 4: return "1.5e3";
             case 5: return ".5";
             case 6: return "0";
-            default: return std::to_string(below(12));
+            default: return std::to_string(1 + below(12));
         }
     }
     std::string string_literal() {
@@ -241,7 +241,7 @@ private:
     }
     std::string expression(char type) {
         // Now and then a type that does not fit, for the type errors.
-        if (chance(30)) type = any_type();
+        if (chance(60)) type = any_type();
         return type == 's' ? string_expression() : numeric_expression();
     }
     std::string condition() {
@@ -322,7 +322,7 @@ private:
             case 11: return data();
             case 12: return "RESTORE";
             case 13: return "GOSUB " + label();
-            case 14: return chance(3) ? "RETURN" : "GOTO " + label();
+            case 14: return chance(4) ? "RETURN" : "GOTO " + label();
             case 15: return "IF " + condition() + " THEN " + (room > 0 ? simple_statement(room - 1) : "PRINT 1");
             case 16: return "REM " + std::string(chance(2) ? "a comment" : "ELSE here");
             case 17: return "RANDOMIZE";
