@@ -90,7 +90,7 @@ private:
         return "L" + std::to_string(100 + labels_.size());
     }
     std::string prologue() {
-        std::string text = "A = 1.5 B = -2 X = 0 Y = 3 Z1 = 0.25 a = 7" + line_end() +
+        std::string text = "A = 1.5 B = -2 X = 0 Y = 3 Z1 = 0.25 a = 7 \xc3\xa9t\xc3\xa9 = 1" + line_end() +
                            "I% = 1 J% = 2 K% = 3 N% = 4 S$ = 'abc' T$ = '' A$ = 'x' NAME$ = 'Ada'" +
                            line_end();
         if (!chance(4))
@@ -110,7 +110,7 @@ private:
     // --- names ---------------------------------------------------------------
 
     std::string float_name() {
-        static const char* const names[] = {"A", "B", "X", "Y", "Z1", "a"};
+        static const char* const names[] = {"A", "B", "X", "Y", "Z1", "a", "\xc3\xa9t\xc3\xa9"};
         return pick(names);
     }
     std::string int_name() {
@@ -171,8 +171,18 @@ private:
 
     std::string numeric_function() {
         static const char* const one[] = {"ABS", "SQR", "SIN", "COS", "ATN", "EXP", "LOG", "LOG10", "INT%", "SGN%"};
-        switch (below(6)) {
-            case 0: return "RND()";
+        switch (below(8)) {
+            case 0: return chance(3) ? "RND" : "RND()";
+            case 6: return chance(4) ? "ABS " + numeric_operand() : "ABS(" + numeric_operand() + ")";
+            case 7: {
+                // Free argument lists take any number of arguments, up to
+                // the limit of 63 and now and then past it.
+                const bool text_result = chance(2);
+                std::string text = text_result ? "LEN%(D2STR$(" : "STR2INT%(";
+                for (int i = 0, count = chance(4) ? 60 + below(8) : 1 + below(4); i < count; ++i)
+                    text += (i ? ", " : "") + std::string(chance(2) ? "1" : "'s'");
+                return text + (text_result ? "))" : ")");
+            }
             case 1: return "LEN%(" + string_expression() + ")";
             case 2: return std::string(chance(2) ? "STR2INT%(" : "STR2FLOAT(") + string_expression() + ")";
             case 3: return "HOST('" + target_name() + "'" + (chance(2) ? ", " + numeric_expression() : "") + ")";
@@ -313,7 +323,7 @@ private:
     }
     // A statement that opens no block.
     std::string simple_statement(int room) {
-        switch (below(24)) {
+        switch (below(26)) {
             case 0: case 1: case 2: case 3: case 4: return assignment();
             case 5: case 6: case 7: return print();
             case 8: return dim();
@@ -325,6 +335,8 @@ private:
             case 14: return chance(4) ? "RETURN" : "GOTO " + label();
             case 15: return "IF " + condition() + " THEN " + (room > 0 ? simple_statement(room - 1) : "PRINT 1");
             case 16: return "REM " + std::string(chance(2) ? "a comment" : "ELSE here");
+            case 22: return chance(2) ? "ELSE" : "ENDIF";
+            case 23: return chance(2) ? "RND" : "HOST$('" + string_name() + "')";
             case 17: return "RANDOMIZE";
             case 18: return chance(4) ? "STOP" : chance(2) ? "END" : "@";
             case 19: return file_statement();
@@ -418,7 +430,11 @@ inline std::size_t mutate(std::uint8_t* data, std::size_t size, std::size_t max_
         lines.erase(std::remove(lines.begin(), lines.end(), '\0'), lines.end());
         result = input.substr(0, at) + lines + input.substr(end);
     }
-    if (result.size() > max_size) result.resize(max_size);
+    // Too long a result keeps its whole lines that fit.
+    if (result.size() > max_size) {
+        const std::size_t last_line_end = result.rfind('\n', max_size - 1);
+        result.resize(last_line_end != std::string::npos && max_size > 0 ? last_line_end + 1 : max_size);
+    }
     std::memcpy(data, result.data(), result.size());
     return result.size();
 }
