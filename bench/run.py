@@ -705,6 +705,36 @@ def scale_rss(ws, ybasic, cfg, log):
     return out
 
 
+JOIN_TEXT_CHARS = 4000   # the length of A$ in programs/joins.bas
+
+
+def scale_joins(ws, ybasic, cfg, log):
+    """programs/joins.bas with its statement of cfg.joins joins of A$, against the same
+    program with none (B$ = A$): the difference is the time of the joins."""
+    d = os.path.join(ws.root, "scale-joins")
+    os.makedirs(d, exist_ok=True)
+    with open(os.path.join(PROGRAM_DIR, "joins.bas")) as f:
+        template = f.read()
+    paths = {}
+    for key, joins in (("many", cfg.joins), ("none", 0)):
+        paths[key] = os.path.join(d, "%s.bas" % key)
+        with open(paths[key], "w") as f:
+            f.write(template.replace("@JOINS@", " + A$" * joins))
+    # a variable gives at most 4095 characters when it is read
+    expected = {"many": [exact(JOIN_TEXT_CHARS), exact(4095)],
+                "none": [exact(JOIN_TEXT_CHARS), exact(JOIN_TEXT_CHARS)]}
+    walls = {"many": [], "none": []}
+    for r in range(cfg.scale_runs):
+        log("joins, run %d of %d" % (r + 1, cfg.scale_runs))
+        for key in ("none", "many"):
+            res = run_process(ybasic.argv + [os.path.basename(paths[key])], d, timeout=cfg.timeout)
+            verify(res, expected[key], paths[key])
+            walls[key].append(res.wall)
+    return {"joins": cfg.joins, "text_chars": JOIN_TEXT_CHARS,
+            "seconds": statistics.median(walls["many"]) - statistics.median(walls["none"]),
+            "wall_many": walls["many"], "wall_none": walls["none"]}
+
+
 GOTO_CHAIN = 5        # GOTO statements per loop pass in programs/goto.bas
 GOTO_BIG_LINES = 10_000
 
@@ -848,6 +878,10 @@ def targets(geo, scale):
             v = g.get("ratio")
             t.append(("one GOTO, 10 000 numbered lines over 10 lines", "at most 2.0",
                       fmt_ratio(v), verdict(None if v is None else v <= 2.0)))
+        j = scale.get("joins")
+        if j and j["joins"] == 5000:
+            t.append(("one statement of 5 000 joins of a 4 000-character text", "under 1 s",
+                      "%.3f s" % j["seconds"], verdict(j["seconds"] < 1.0)))
     return t
 
 
@@ -979,6 +1013,10 @@ def scale_table(L, scale):
                             % "{:,}".format(g["numbered_lines_big"]))):
             L.append("| One GOTO, %s | %s ns |" % (title, fmt_ns(g.get(key))))
         L.append("| GOTO cost ratio, big over small | %s |" % fmt_ratio(g.get("ratio")))
+    j = scale.get("joins")
+    if j:
+        L.append("| One statement of %s joins of a %s-character text | %.3f s |"
+                 % ("{:,}".format(j["joins"]), "{:,}".format(j["text_chars"]), j["seconds"]))
     for k, v in scale.get("errors", {}).items():
         L.append("| %s | FAIL: %s |" % (k, v))
     L.append("")
@@ -987,7 +1025,9 @@ def scale_table(L, scale):
              "text); the time of the same program "
              "without its body is subtracted. One GOTO costs a fifth of the difference between a "
              "FOR loop whose body is a chain of five GOTOs, each to the next label line, and the "
-             "same loop with bare label lines (median of twice as many runs).")
+             "same loop with bare label lines (median of twice as many runs). The joins: "
+             "the elapsed time of programs/joins.bas, whose one statement joins the text to "
+             "itself that many times, less that of the same program without the joins.")
     L.append("")
 
 
@@ -1178,6 +1218,7 @@ class Config:
         self.rss_small_mb = 2
         self.rss_big_mb = 20 if args.quick else 200
         self.scale_runs = 1 if args.quick else 3
+        self.joins = 5000
 
 
 def main(argv):
@@ -1228,7 +1269,8 @@ def main(argv):
         ybasic = next(i for i in interps if i.name == "ybasic")
         if not args.no_scale and ybasic.available:
             scale = {"errors": {}}
-            for key, fn in (("load", scale_load), ("rss", scale_rss), ("goto", scale_goto)):
+            for key, fn in (("load", scale_load), ("rss", scale_rss), ("goto", scale_goto),
+                             ("joins", scale_joins)):
                 try:
                     scale[key] = fn(ws, ybasic, cfg, log)
                 except Failure as f:

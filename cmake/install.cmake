@@ -1,11 +1,20 @@
 # Installation: the library, the public headers under include/ybasic/, the
-# console and a CMake package for find_package(ybasic).
+# console, a CMake package for find_package(ybasic) and a pkg-config file.
+# The headers include one another by relative paths, so -I PREFIX/include is
+# the only include folder a host needs.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 install(TARGETS ybasic EXPORT ybasicTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+if(BUILD_SHARED_LIBS)
+  # The installed console finds the shared library beside it, wherever the prefix is.
+  set_target_properties(ybasic_console PROPERTIES
+    INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+endif()
 install(TARGETS ybasic_console RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES include/ybasic/ybasic.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ybasic)
 foreach(header IN LISTS YBASIC_HEADERS)
@@ -25,3 +34,16 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ybasicConfig.cmake
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/docs/ybasic.1)
   install(FILES docs/ybasic.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
+
+# ybasic.pc names the prefix given at install time (cmake --install --prefix), so it is
+# written when the install runs rather than when the build is configured. The library
+# needs nothing beyond the C++ standard library, so there is no Libs.private.
+install(CODE "
+  set(YBASIC_PC_TEMPLATE \"${CMAKE_CURRENT_SOURCE_DIR}/cmake/ybasic.pc.in\")
+  set(YBASIC_PC_OUTPUT \"${CMAKE_CURRENT_BINARY_DIR}/ybasic.pc\")
+  set(YBASIC_PC_LIBDIR \"${CMAKE_INSTALL_LIBDIR}\")
+  set(YBASIC_PC_INCLUDEDIR \"${CMAKE_INSTALL_INCLUDEDIR}\")
+  set(YBASIC_PC_VERSION \"${PROJECT_VERSION}\")
+  include(\"${CMAKE_CURRENT_SOURCE_DIR}/cmake/write_pkgconfig.cmake\")
+")
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ybasic.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -3,7 +3,6 @@
 // statement breaks, and reports how the run stopped and where.
 #include <csignal>
 #include <ctime>
-#include <fstream>
 #include <iostream>
 
 #if defined(__unix__) || defined(__APPLE__)
@@ -31,6 +30,10 @@ yb_functor_break_input_def input_functor;
 seekable_input direct_input(std::cin.rdbuf());
 // What the step-mode question reads: the same stream the engine reads.
 std::istream* question_input = &std::cin;
+// The -o and -r files of direct I/O, open from before loading until the run
+// has been reported on.
+yb_output_file_stream output_file;
+yb_program_file input_file;
 yb_ybasic engine(&std::cout, &std::cin);
 
 constexpr std::size_t report_buffer_size = 4096;
@@ -87,34 +90,23 @@ StopCode set_up_and_run() {
         engine.set_break_functor("INPUT", &input_functor);
     }
 
-    std::ofstream output_file;
-    yb_program_file input_file;
     std::ostream* output = &std::cout;
     std::istream* input = &std::cin;
+    // Only direct I/O uses the -o and -r files; without it they are not even
+    // opened, so an -o file keeps what it holds.
     if (settings.direct_io != 0) {
         input = &direct_input;
         question_input = &direct_input;
         direct_input.tie(&std::cout);
-    }
-    if (settings.output_given != 0) {
-        output_file.open(settings.output_name);
-        output = &output_file;
-    }
-    if (settings.input_given != 0) {
-        input_file.open(settings.input_name);
-        input = &input_file;
-    }
-    // The files close when this function is left, by any path; the engine
-    // must not go on pointing at them.
-    struct detach_files {
-        std::ofstream& output_file;
-        yb_program_file& input_file;
-        ~detach_files() {
-            if (engine.output.stream == &output_file) engine.output.set_output_stream(&std::cout);
-            if (engine.input_context.reader.stream == &input_file)
-                engine.input_context.reader.set_input_stream(&std::cin);
+        if (settings.output_given != 0) {
+            output_file.open(settings.output_name);
+            output = &output_file;
         }
-    } detach{output_file, input_file};
+        if (settings.input_given != 0) {
+            input_file.open(settings.input_name);
+            input = &input_file;
+        }
+    }
     engine.input_context.reader.set_input_stream(input);
     engine.output.set_output_stream(output);
 
@@ -144,6 +136,18 @@ StopCode set_up_and_run() {
     }
     std::cout << "\nStop by stop code\nStop code=" << stop_code_name(stop);
     return stop;
+}
+
+// Closes the program's BASIC files and the -o and -r files once the run has
+// ended, by whatever path; false when text written to one of them is found
+// lost in the final flush.
+bool close_files() {
+    bool written = engine.close_files();
+    if (engine.output.stream == &output_file) engine.output.set_output_stream(&std::cout);
+    if (engine.input_context.reader.stream == &input_file) engine.input_context.reader.set_input_stream(&std::cin);
+    if (!output_file.close()) written = false;
+    input_file.close();
+    return written;
 }
 
 int console_main(int argc, char** argv) {
@@ -177,6 +181,12 @@ int console_main(int argc, char** argv) {
             std::cout << "\nStop by USER exception catch";
             status = error.code();
             error.print(std::cout, user_error_messages);
+        }
+        // A loss found only now is reported after how the run stopped and
+        // decides the exit status, since the program's output is incomplete.
+        if (!close_files()) {
+            status = err_write_output;
+            yb_err(err_write_output).print(std::cout, error_messages);
         }
         static char before[report_buffer_size], current[report_buffer_size], after[report_buffer_size];
         position_report(engine.get_program_stream(), current, before, after);

@@ -83,12 +83,8 @@ yb_ybasic::yb_ybasic(std::ostream* out, std::istream* in)
         if (slot == 0) slot = static_cast<std::uint8_t>(i + 1);
     }
     // Entry 22 and after stay cleared: the empty keyword ends every lookup.
-    try {
-        register_builtins(*this);
-    } catch (...) {
-        functions.clear();
-        throw;
-    }
+    // A failed registration leaves the ones made to the table's destructor.
+    register_builtins(*this);
     output.set_output_stream(out);
     step_mode = 0;
     set_token_cache_size(YBASIC_TOKEN_CACHE_DEFAULT);
@@ -110,6 +106,7 @@ void yb_ybasic::reset() {
     data_context.reader.set_input_stream(nullptr);
     scalars.clear();
     arrays.clear();
+    memory_in_use_ = 0;
     files.clear();
 }
 

@@ -113,6 +113,7 @@ const char* const error_messages[] = {
     /* 104 */ "stop message",
     /* 105 */ "Expression is nested too deeply",
     /* 106 */ "File access is not allowed",
+    /* 107 */ "Program memory budget exceeded",
 };
 
 static_assert(sizeof(error_messages) / sizeof(error_messages[0]) == error_message_count,
@@ -126,6 +127,11 @@ std::ostream& yb_err::print(std::ostream& stream, const char* const* messages) c
 }
 
 std::int32_t yb_err::code() const { return code_; }
+
+const char* yb_err::what() const noexcept {
+    if (code_ < 0 || code_ >= error_message_count) return "Unknown error code";
+    return error_messages[code_];
+}
 
 yb_err::~yb_err() = default;
 

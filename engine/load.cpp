@@ -98,7 +98,13 @@ void yb_ybasic::load(std::istream* program) {
         }
     } keywords_only(program_context);
     std::string gathered;
-    scan_program(*this, start, gathered);
+    try {
+        scan_program(*this, start, gathered);
+    } catch (...) {
+        // As a failed run: the report shows the faulty line.
+        settle_after_fault();
+        throw;
+    }
 
     if (data_text == nullptr)
         data_text = new std::stringstream(std::ios_base::in | std::ios_base::out | std::ios_base::binary);

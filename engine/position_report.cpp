@@ -1,9 +1,12 @@
-// The position report: the line before, the current line and the line after
-// a program stream's position, found by walking the stream itself byte by
-// byte (the program text is never held in memory). The stream is put back
-// where it stood, so a following run continues unaffected.
+// The position report and locate: the line before, the current line and the
+// line after a program stream's position, and that line's number and column,
+// found by walking the stream itself byte by byte (the program text is never
+// held in memory). Both decide the current line by one rule, below, and put
+// the stream back where it stood, so a following run continues unaffected.
 #include <cstddef>
+#include <cstdint>
 #include <istream>
+#include <limits>
 
 #include "engine/yb_engine.h"
 
@@ -59,44 +62,89 @@ walk to_line_start(yb_istream& reader) {
     }
 }
 
-// Reads one line without its line end (the end byte is consumed), keeping at
-// most report_line_chars characters; a null buffer only skips. At the end of
-// the stream the flags are cleared so the position stays readable.
-void read_line(yb_istream& reader, char* buffer) {
+// What ended a line that read_line read.
+enum class line_stop { line_end, cut, stream_end };
+
+// Reads one line without its line end (the end byte is consumed and given in
+// `ended_by`), keeping at most report_line_chars characters; a null buffer
+// only skips. At the end of the stream the flags are cleared so the position
+// stays readable.
+line_stop read_line(yb_istream& reader, char* buffer, char& ended_by) {
     std::size_t count = 0;
+    line_stop stop = line_stop::cut;
     while (count < report_line_chars) {
         char byte = '\0';
         reader.get_byte(byte);
         if (!reader.good()) {
             reader.seek_end();
+            stop = line_stop::stream_end;
             break;
         }
-        if (is_line_end(byte)) break;
+        if (is_line_end(byte)) {
+            ended_by = byte;
+            stop = line_stop::line_end;
+            break;
+        }
         if (buffer != nullptr) buffer[count] = byte;
         ++count;
     }
     if (buffer != nullptr) buffer[count] = '\0';
+    return stop;
+}
+
+void read_line(yb_istream& reader, char* buffer) {
+    char ended_by = '\0';
+    read_line(reader, buffer, ended_by);
+}
+
+// After a line end byte just read: a carriage return may be followed by the
+// line feed of its pair, which is passed too. False when a step fails.
+bool pass_pair_partner(yb_istream& reader, char line_end) {
+    if (line_end != '\r') return true;
+    const std::streampos after_return = position_of(reader);
+    char next = '\0';
+    if (!step_forward(reader, next)) return false;
+    return next == '\n' || seek(reader, after_return);
+}
+
+// The line rule. A position belongs to the line that holds its byte; a
+// position on a line end (either byte of a carriage return and line feed)
+// belongs to the line this line end ends, and the end of a text whose last
+// line has no line end belongs to that last line. Walks to the start of that
+// line and gives in `point` where the position lies on it: the position
+// itself, or the carriage return for the line feed of a pair. The start of
+// the stream is at_start; failed when the position lies on no line (the end
+// of a text after its last line end, no position) or a step fails.
+walk to_current_line(yb_istream& reader, std::streampos start, std::streampos& point) {
+    point = start;
+    char byte = '\0';
+    if (!step_forward(reader, byte)) {
+        // No byte here: only the end of a last line without a line end lies on a line.
+        if (start == std::streampos(0) || !seek(reader, start)) return walk::failed;
+        char last = '\0';
+        if (step_back(reader, last) != walk::moved || is_line_end(last)) return walk::failed;
+    } else if (byte == '\n') {
+        char ignored = '\0';
+        if (step_back(reader, ignored) == walk::failed) return walk::failed;
+        char previous = '\0';
+        if (step_back(reader, previous) == walk::failed) return walk::failed;
+        if (previous == '\r') point = position_of(reader);
+    }
+    if (!seek(reader, point)) return walk::failed;
+    return to_line_start(reader);
+}
+
+// Where the report starts from: the stream's position, or -1 when the stream
+// has ended or failed; tellg would also set failbit on an ended stream.
+std::streampos report_start(std::istream& stream) {
+    return stream.good() ? stream.tellg() : std::streampos(-1);
 }
 
 // The walk itself; returns early wherever a step fails, leaving the buffers
 // with what they hold so far.
 void fill_report(yb_istream& reader, std::streampos start, char* current, char* before, char* after) {
-    char byte = '\0';
-    if (!step_forward(reader, byte)) return;
-
-    // A position on a line feed, or between the two bytes of a carriage
-    // return and line feed, lies on the line end of its line.
-    bool on_pair = false;
-    if (byte == '\n') {
-        char ignored = '\0';
-        if (step_back(reader, ignored) == walk::failed) return;
-        char previous = '\0';
-        if (step_back(reader, previous) == walk::failed) return;
-        on_pair = previous == '\r';
-    }
-    if (!on_pair && !seek(reader, start)) return;
-
-    const walk line_start = to_line_start(reader);
+    std::streampos point;
+    const walk line_start = to_current_line(reader, start, point);
     if (line_start == walk::failed) return;
 
     if (line_start == walk::at_start) {
@@ -127,13 +175,32 @@ void fill_report(yb_istream& reader, std::streampos start, char* current, char* 
     char last = '\0';
     if (step_back(reader, last) == walk::failed) return;
     if (!step_forward(reader, last)) return;
-    if (last == '\r') {
-        const std::streampos after_return = position_of(reader);
-        char next = '\0';
-        if (!step_forward(reader, next)) return;
-        if (next != '\n' && !seek(reader, after_return)) return;
-    }
+    if (!pass_pair_partner(reader, last)) return;
     read_line(reader, after);
+}
+
+// The number of the line that begins at line_begin: one more than the line
+// ends before it, a carriage return and line feed counting as one.
+std::int64_t line_number(yb_istream& reader, std::streampos line_begin) {
+    std::int64_t number = 1;
+    if (!seek(reader, std::streampos(0))) return 0;
+    for (;;) {
+        const std::streampos here = position_of(reader);
+        if (here == std::streampos(-1)) return 0;
+        if (here >= line_begin) return number;
+        char ended_by = '\0';
+        const line_stop stop = read_line(reader, nullptr, ended_by);
+        if (stop == line_stop::stream_end) return 0;
+        if (stop == line_stop::line_end) {
+            if (!pass_pair_partner(reader, ended_by)) return 0;
+            ++number;
+        }
+    }
+}
+
+std::int32_t clamped(std::int64_t value) {
+    constexpr std::int64_t most = std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(value < most ? value : most);
 }
 
 }  // namespace
@@ -145,7 +212,7 @@ void position_report(std::istream* stream, char* current, char* before, char* af
 
     yb_istream reader;
     reader.stream = stream;
-    const std::streampos start = stream->tellg();
+    const std::streampos start = report_start(*stream);
     if (start == std::streampos(-1)) {
         // A stream that has ended reports no position: nothing to show.
         reader.seek_end();
@@ -156,6 +223,38 @@ void position_report(std::istream* stream, char* current, char* before, char* af
     // Whatever the walk met, the stream goes back to where it stood.
     stream->clear();
     stream->seekg(start);
+}
+
+yb_location locate(std::istream* stream, std::streampos position) {
+    yb_location where{0, 0};
+    if (stream == nullptr || position == std::streampos(-1)) return where;
+
+    // The walk needs a stream with clear flags; its flags and position are
+    // put back afterwards, an ended stream staying ended.
+    const std::ios::iostate state = stream->rdstate();
+    stream->clear();
+    const std::streampos saved = stream->tellg();
+
+    yb_istream reader;
+    reader.stream = stream;
+    std::streampos point;
+    if (seek(reader, position) && to_current_line(reader, position, point) != walk::failed) {
+        const std::streampos line_begin = position_of(reader);
+        if (line_begin != std::streampos(-1)) {
+            const std::int64_t line = line_number(reader, line_begin);
+            if (line != 0) where = {clamped(line), clamped(std::streamoff(point - line_begin) + 1)};
+        }
+    }
+
+    stream->clear();
+    if (saved != std::streampos(-1)) stream->seekg(saved);
+    stream->clear(state);
+    return where;
+}
+
+yb_location yb_ybasic::location() {
+    std::istream* stream = get_program_stream();
+    return stream != nullptr ? locate(stream, report_start(*stream)) : yb_location{0, 0};
 }
 
 }  // namespace yb_charspace

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "engine/yb_engine.h"
-#include "lexer/yb_callargs.h"
+#include "functions/yb_call.h"
 
 namespace yb_charspace {
 
@@ -16,6 +16,47 @@ static_assert(TK_OPERATOR_NAME == TK_FUNCTION_NAME + 1 && TK_VARIABLE_NAME == TK
               "the statement-starting token kinds must stay contiguous");
 
 StopCode yb_ybasic::run() {
+    // Nothing is handled here: the stream is settled for the report and the
+    // exception goes on to the host unchanged.
+    try {
+        return run_statements();
+    } catch (...) {
+        settle_after_fault();
+        throw;
+    }
+}
+
+void yb_ybasic::settle_after_fault() {
+    yb_parse_context& context = program_context;
+    yb_istream& reader = context.reader;
+    if (reader.stream == nullptr) return;
+    const std::streampos here = reader.position_or_end();
+    if (here == std::streampos(-1)) return;
+    // A statement that failed after reading its line end (PRINT 10 / X at a
+    // line end) stands on the next line: back onto that line end, which
+    // belongs to the statement's line.
+    if (context.kind == TK_END_OF_LINE && here != context.token_start && context.token_start != std::streampos(-1)) {
+        context.seek_to(context.token_start);
+        return;
+    }
+    // The end of a text after its last line end lies on no line: back onto
+    // that line end. A last line without one ends at the end of the text.
+    if (here == std::streampos(0)) return;
+    reader.seek_end();
+    if (reader.tell() == here) {
+        const std::streampos last = here - std::streamoff(1);
+        reader.seek(last);
+        char byte = '\0';
+        reader.get_byte(byte);
+        if (reader.good() && (byte == '\n' || byte == '\r')) {
+            reader.seek(last);
+            return;
+        }
+    }
+    reader.seek(here);
+}
+
+StopCode yb_ybasic::run_statements() {
     yb_parse_context& context = program_context;
     if (context.reader.stream == nullptr) {
         stop_code = NOLOADEND;
@@ -65,11 +106,8 @@ StopCode yb_ybasic::run() {
                 break;
             case TK_FUNCTION_NAME: {
                 // Called for its effects; the result is discarded.
-                yb_api* function = context.found_function;
-                yb_callargs args;
-                read_call_args(context, args);
                 yb_value_guard result;
-                function->call(this, args, result.slot());
+                call_found_function(context, result.slot());
                 context.get_token();
                 break;
             }

@@ -13,18 +13,19 @@
 #include <sstream>
 #include <string>
 
-#include "engine/yb_callbacks.h"
-#include "engine/yb_errors.h"
-#include "functions/yb_functions.h"
-#include "functions/yb_random.h"
-#include "lexer/yb_parse_context.h"
-#include "lexer/yb_token_cache.h"
-#include "statements/yb_jump_records.h"
-#include "storage/yb_containers.h"
-#include "storage/yb_name_table.h"
-#include "storage/yb_variables.h"
-#include "streams/yb_files.h"
-#include "streams/yb_streams.h"
+#include "yb_callbacks.h"
+#include "yb_errors.h"
+#include "../functions/yb_functions.h"
+#include "../functions/yb_random.h"
+#include "../functions/yb_typed_functions.h"
+#include "../lexer/yb_parse_context.h"
+#include "../lexer/yb_token_cache.h"
+#include "../statements/yb_jump_records.h"
+#include "../storage/yb_containers.h"
+#include "../storage/yb_name_table.h"
+#include "../storage/yb_variables.h"
+#include "../streams/yb_files.h"
+#include "../streams/yb_streams.h"
 
 namespace yb_charspace {
 
@@ -47,6 +48,22 @@ struct yb_operator_entry {
     std::int32_t break_before = 0;
     std::int32_t break_after = 0;
     yb_functor_break_base* functor = nullptr;  // not owned
+};
+
+// What one array element costs against the memory budget, in bytes: its
+// slot and its value object; a string element also its empty text. The
+// characters a string element is given later are not charged.
+constexpr std::uint64_t memory_cost_number_element = 24;  // "%" and float arrays
+constexpr std::uint64_t memory_cost_string_element = 48;  // "$" arrays
+// The default memory budget: 1 GiB.
+constexpr std::uint64_t default_memory_budget = std::uint64_t(1) << 30;
+
+// A place in a program text: its line and the column on that line, both
+// counted from 1 (the column in bytes, whatever the text's encoding). Line 0
+// (column 0) when the place lies on no line.
+struct yb_location {
+    std::int32_t line;
+    std::int32_t column;
 };
 
 constexpr int operator_table_size = 25;
@@ -113,6 +130,25 @@ public:
     // On: INPUT and INPUT # take only number literals (signed or not) and quoted strings; error 7 otherwise.
     void set_input_literals_only(bool only) { input_literals_only_ = only; }
     bool input_literals_only() const { return input_literals_only_; }
+    // Most bytes the program's arrays may hold together (element count times
+    // the cost of one element, above), and most characters one string may
+    // reach while an expression joins it; beyond either, error 107 and nothing
+    // changes. Default 1 GiB; 0: no budget. Kept by reset.
+    void set_memory_budget(std::uint64_t bytes) { memory_budget_ = bytes; }
+    std::uint64_t memory_budget() const { return memory_budget_; }
+    // The bytes the program's arrays are charged now; 0 after reset.
+    std::uint64_t memory_in_use() const { return memory_in_use_; }
+    // The charge of an array of this name and these sizes; error 107 when it
+    // does not fit beside the arrays held now other than `replaced`. Overflow
+    // safe for any sizes; allocates nothing.
+    std::uint64_t charge_for_array(yb_text_view name, const yb_index_vector& sizes,
+                                   const yb_vararray* replaced) const;
+    // Books an array that went into the table and the one it displaced.
+    void note_array_stored(std::uint64_t charged, const yb_vararray* displaced);
+    // Error 107 when a joined string of `chars` characters would exceed the budget.
+    void check_string_length(std::uint64_t chars) const {
+        if (memory_budget_ != 0 && chars > memory_budget_) throw_error(err_memory_budget);
+    }
 
     yb_ybasic(std::ostream* out, std::istream* in);
     yb_ybasic(const yb_ybasic&) = delete;
@@ -136,6 +172,11 @@ public:
     // arrays and files; keeps registrations, attachments, the run state and
     // the random generator's state.
     void reset();
+    // Closes every BASIC file the program opened, as CLOSE alone does; false
+    // when text written to one of them is found lost as it is flushed (the
+    // statements that close files raise error 81 for it). A host that ends a
+    // run without END closes the files with it to learn of such a loss.
+    bool close_files();
 
     // The engine's own pseudo-random generator, the one RND draws from and
     // RANDOMIZE seeds with the time. A new engine starts from seed
@@ -152,9 +193,34 @@ public:
     bool add_apif(const char* name, yb_callback_float callback);
     bool add_apii(const char* name, yb_callback_int callback);
     bool add_apic(const char* name, yb_callback_string callback, std::int32_t nodelete);
+    // Typed registration: `function` is any callable (a lambda with captures,
+    // a function object, a function pointer), called as function(engine, args)
+    // with the arguments in call order (yb_args) and owned by the registered
+    // function until it is replaced or the engine is destroyed. It returns a
+    // float (or any number) for add_float_function, an integer for
+    // add_int_function, a std::string or a C text (null: empty) for
+    // add_string_function. The name's ending decides nothing, as above. True
+    // when a function of the same name was replaced; a null name, function
+    // pointer or empty std::function registers nothing and gives false.
+    template <class F>
+    bool add_float_function(const char* name, F function) {
+        return add_typed_function<float>(name, std::move(function));
+    }
+    template <class F>
+    bool add_int_function(const char* name, F function) {
+        return add_typed_function<std::int32_t>(name, std::move(function));
+    }
+    template <class F>
+    bool add_string_function(const char* name, F function) {
+        return add_typed_function<std::string>(name, std::move(function));
+    }
 
     void set_program_stream(std::istream* program);
     std::istream* get_program_stream();
+    // Where the program stream stands, as position_report shows it: the line
+    // and column of its current line (line 0 at the end of the text or with
+    // no stream). After an error, the line of the fault. The stream is left as it was.
+    yb_location location();
 
     // Host access to the program's variables, by the text the program would write.
     // Each writevar converts the value to the variable's type as an assignment
@@ -183,6 +249,18 @@ public:
 
 private:
     bool register_function(yb_api* function);
+    template <class Result, class F>
+    bool add_typed_function(const char* name, F function) {
+        static_assert(typed_function_detail::check_callable<Result, F>());
+        if (name == nullptr || !typed_function_detail::holds_callable(function)) return false;
+        return register_function(new yb_api_callable<Result, F>(name, std::move(function)));
+    }
+
+    // The run loop itself; run settles the stream when it fails.
+    StopCode run_statements();
+    // On the way out of a failed run or load: puts the program stream where
+    // the position report shows the faulty line (see run).
+    void settle_after_fault();
     // Runs the statement whose keyword is program_context's current token;
     // returns false when the run must stop with stop_code.
     bool execute_statement();
@@ -208,6 +286,8 @@ private:
     yb_random random_;
     bool file_access_ = true;
     bool input_literals_only_ = false;
+    std::uint64_t memory_budget_ = default_memory_budget;
+    std::uint64_t memory_in_use_ = 0;
 };
 
 inline bool yb_ybasic::interrupt_due() {
@@ -232,8 +312,19 @@ inline yb_operator_entry* yb_ybasic::find_operator(yb_text_view keyword) {
 
 // Fills the line before, the current line and the line after the stream's
 // position (each at most 4095 characters; any buffer may be null) and puts the
-// stream back where it was.
+// stream back where it was. The current line is chosen by the rule locate
+// describes; an ended stream, or one at the end of its text after the last
+// line end, gives three empty lines.
 void position_report(std::istream* stream, char* current, char* before, char* after);
+
+// The line and column of a position in a stream, by the line rule of
+// position_report: a position on a line end belongs to the line it ends (a
+// carriage return and line feed count as one line end, either byte giving the
+// column of the carriage return), and the end of a text whose last line has no
+// line end belongs to that line. {0, 0} for -1, for the end of a text after
+// its last line end and for a position the stream cannot reach. Reads the
+// stream from its start; its position and state flags are put back.
+yb_location locate(std::istream* stream, std::streampos position);
 
 }  // namespace yb_charspace
 

@@ -4,6 +4,7 @@
 #define YBASIC_ENGINE_YB_ERRORS_H
 
 #include <cstdint>
+#include <exception>
 #include <ostream>
 
 namespace yb_charspace {
@@ -83,16 +84,21 @@ enum yb_error_code : std::int32_t {
     err_gosub_nesting = 103,
     err_stop_message = 104,
     err_nesting_too_deep = 105,
-    err_file_access = 106
+    err_file_access = 106,
+    err_memory_budget = 107
 };
 
-// Number of texts in error_messages (codes 0 to 106).
-constexpr std::int32_t error_message_count = 107;
+// Number of texts in error_messages (codes 0 to 107).
+constexpr std::int32_t error_message_count = 108;
 
-// The engine exception: holds only the code; thrown and caught by value.
-class yb_err {
+// The engine exception: holds only the code; thrown and caught by value. A
+// host may catch it as a std::exception too.
+class yb_err : public std::exception {
 public:
     explicit yb_err(std::int32_t code);
+    // The message of the code from error_messages ("Divide by zero" for 1);
+    // "Unknown error code" for a code the table has no entry for. Allocates nothing.
+    const char* what() const noexcept override;
     // Writes a line end, the message, a line end, "code error= " and the code,
     // and a final line end. The table must hold an entry for the code.
     virtual std::ostream& print(std::ostream& stream, const char* const* messages) const;

@@ -1,6 +1,7 @@
 // The function registry: registration of host callbacks by name in the
 // engine's functions table, and the call protocol that hands an argument
-// record to a callback and wraps its result in a new value.
+// record to a callback (or a typed function's yb_args to its callable) and
+// wraps its result in a new value.
 #include <memory>
 #include <string>
 
@@ -68,10 +69,12 @@ void yb_apii::call(yb_ybasic* engine, yb_callargs& args, yb_var** result) {
 }
 
 void yb_apic::call(yb_ybasic* engine, yb_callargs& args, yb_var** result) {
+    // Read before the callback runs, which may replace this function.
+    const bool released = nodelete == 0;
     const char* text = call_parameters(args).invoke(callback, engine);
     // With nodelete 0 the text is ours from here on: released once, after it
     // has been copied, or on the way out of an error.
-    std::unique_ptr<const char[]> owned(nodelete == 0 ? text : nullptr);
+    std::unique_ptr<const char[]> owned(released ? text : nullptr);
     check_slot_clear(result);
     // A null text is the empty string; the copy keeps at most 4095 characters.
     store_value(result, text != nullptr ? new yb_str(text) : new yb_str());
@@ -79,20 +82,35 @@ void yb_apic::call(yb_ybasic* engine, yb_callargs& args, yb_var** result) {
     free_call_args(args);
 }
 
+namespace {
+
+yb_var* new_value(float value) { return new yb_float(value); }
+yb_var* new_value(std::int32_t value) { return new yb_int(value); }
+// The copy keeps at most 4095 characters, up to the first NUL.
+yb_var* new_value(const std::string& value) { return new yb_str(value.c_str()); }
+
+}  // namespace
+
+template <class Result>
+void yb_api_typed<Result>::call(yb_ybasic* engine, yb_callargs& args, yb_var** result) {
+    const Result value = invoke(*engine, yb_args(args));
+    check_slot_clear(result);
+    store_value(result, new_value(value));
+    free_call_args(args);
+}
+
+template class yb_api_typed<float>;
+template class yb_api_typed<std::int32_t>;
+template class yb_api_typed<std::string>;
+
 bool yb_ybasic::register_function(yb_api* function) {
     std::unique_ptr<yb_api> fresh(function);
-    yb_api* displaced = nullptr;
-    try {
-        // The old object of the same name leaves the table before the new one
-        // goes in, and is destroyed only once the new one is in place.
-        const bool replaced = functions.replace(fresh->view(), fresh.get(), &displaced);
-        fresh.release();
-        delete displaced;
-        return replaced;
-    } catch (...) {
-        delete displaced;
-        throw;
-    }
+    // The old object of the same name is handed back once the new one is in
+    // place, and released here.
+    std::unique_ptr<yb_api> displaced = functions.replace(std::move(fresh));
+    const bool replaced = displaced != nullptr;
+    yb_api::release(displaced.release());
+    return replaced;
 }
 
 // A null name or callback registers nothing: such a function could never be

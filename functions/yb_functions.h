@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "engine/yb_callbacks.h"
-#include "storage/yb_containers.h"
+#include "../engine/yb_callbacks.h"
+#include "../storage/yb_containers.h"
 
 namespace yb_charspace {
 
@@ -22,6 +22,39 @@ public:
     // stored into the empty result slot, and destroys the record.
     virtual void call(yb_ybasic* engine, yb_callargs& args, yb_var** result) = 0;
     virtual ~yb_api();
+
+    // Disposes of an object the functions table has let go of: at once, or,
+    // while calls of it are in progress, when the last of them returns.
+    static void release(yb_api* function) {
+        if (function == nullptr) return;
+        if (function->calls_in_progress_ > 0)
+            function->retired_ = true;
+        else
+            delete function;
+    }
+
+private:
+    friend class yb_function_pin;
+    // A callback may replace the very function being called (or one whose
+    // argument list is being read); the object must outlive those calls.
+    std::int32_t calls_in_progress_ = 0;
+    bool retired_ = false;
+};
+
+// Keeps a function object alive from the moment a call finds it until the
+// call has returned, normally or by an exception.
+class yb_function_pin {
+public:
+    explicit yb_function_pin(yb_api* function) : function_(function) { ++function_->calls_in_progress_; }
+    yb_function_pin(const yb_function_pin&) = delete;
+    yb_function_pin& operator=(const yb_function_pin&) = delete;
+    ~yb_function_pin() {
+        if (--function_->calls_in_progress_ == 0 && function_->retired_) delete function_;
+    }
+    yb_api* operator->() const { return function_; }
+
+private:
+    yb_api* function_;
 };
 
 class yb_apif final : public yb_api {

@@ -23,8 +23,18 @@ for target in fuzz_run fuzz_files fuzz_token_reader fuzz_position_report fuzz_st
   fuzz_token_cache; do
   corpus=$root/$build/corpus-$target
   mkdir -p "$corpus"
-  echo "-- $target for ${seconds}s"
-  "$root/$build/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=2048 \
+  log=$root/$build/$target.log
+  echo "-- $target for ${seconds}s (log: $log)"
+  # The whole output goes to the log; a failing target's log is printed in full, so the
+  # crash report and its stack are never cut.
+  if "$root/$build/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=2048 \
     -timeout=10 -dict="$root/fuzz/basic.dict" -artifact_prefix="$root/$build/" \
-    -print_final_stats=1 "$corpus" "$seeds" 2>&1 | tail -n 12
+    -print_final_stats=1 "$corpus" "$seeds" >"$log" 2>&1; then
+    tail -n 12 "$log"
+  else
+    status=$?
+    cat "$log"
+    echo "-- $target failed (exit status $status); its output is above and in $log"
+    exit "$status"
+  fi
 done

@@ -7,8 +7,6 @@
 
 namespace yb_charspace {
 
-yb_callargs::~yb_callargs() { free_call_args(*this); }
-
 namespace {
 
 // Released argument storage kept for the next call of this thread, each block
@@ -95,27 +93,38 @@ namespace {
 // the last token stopped.
 std::streampos read_position(yb_parse_context& context) { return context.reader.position_or_end(); }
 
-// Appends the source bytes from `start` up to the last byte of the token that
-// ended the argument (normally its "," or ")"), then a NUL, and puts the
-// stream back where it stood.
+// Appends the source bytes from `start` up to the first byte of the token
+// that ended the argument, then a NUL, and puts the stream back where it
+// stood. A "," or ")" is the last byte read. Any other token (a line end of
+// one or two bytes, the next argument) starts after the blanks from
+// token_start, where its read began; those blanks belong to the text.
 void copy_argument_text(yb_parse_context& context, std::streampos start, std::string& out) {
     const std::streampos here = read_position(context);
-    const std::streamoff count = (here - std::streamoff(1)) - start;
-    if (count > 0) {
+    const std::streamoff total = here - start;
+    if (total > 0) {
+        const bool ends_in_one_byte = context.kind == TK_COMMA || context.kind == TK_RPAREN;
+        std::streamoff blanks_from = total - 1;
+        if (!ends_in_one_byte) {
+            blanks_from = context.token_start - start;
+            if (blanks_from < 0 || blanks_from > total) blanks_from = total;
+        }
         // Bytes still in view are copied from there; the stream stays put.
         yb_viewed_streambuf* view = context.reader.direct_view();
-        const std::streamoff back = here - start;
-        if (view != nullptr && back <= view->view_next() - view->view_begin()) {
-            out.append(view->view_next() - back, static_cast<std::size_t>(count));
+        if (view != nullptr && total <= view->view_next() - view->view_begin()) {
+            const char* first = view->view_next() - total;
+            std::streamoff count = blanks_from;
+            if (!ends_in_one_byte)
+                while (count < total && is_blank(static_cast<unsigned char>(first[count]))) ++count;
+            out.append(first, static_cast<std::size_t>(count));
             out.push_back('\0');
             return;
         }
         context.seek_to(start);
         std::istream* s = context.reader.stream;
         char c = '\0';
-        for (std::streamoff i = 0; i < count; ++i) {
+        for (std::streamoff i = 0; i < total; ++i) {
             context.reader.get_byte(c);
-            if (!s->good()) break;
+            if (!s->good() || (i >= blanks_from && !is_blank(static_cast<unsigned char>(c)))) break;
             out.push_back(c);
         }
         context.seek_to(here);

@@ -3,7 +3,7 @@
 // the empty result slot it is given; right operands live in guards, so an
 // error on any level releases every temporary.
 #include "engine/yb_engine.h"
-#include "lexer/yb_callargs.h"
+#include "functions/yb_call.h"
 #include "lexer/yb_parse_context.h"
 #include "values/yb_operand.h"
 
@@ -59,7 +59,14 @@ void eval_sum(yb_parse_context& context, yb_operand& out) {
         yb_operand right;
         eval_product(context, right);
         if (op == TK_PLUS)
-            combine(out, right, number_add, [](yb_var* l, yb_var* r) { return l->add(r); });
+            combine(out, right, number_add, [&context](yb_var* l, yb_var* r) {
+                // A join is held to the memory budget before it allocates;
+                // only strings have no number class.
+                if (l->number_class() == type_none && r->number_class() == type_none)
+                    context.engine->check_string_length(std::uint64_t(static_cast<yb_str*>(l)->chars()) +
+                                                        static_cast<yb_str*>(r)->chars());
+                return l->add(r);
+            });
         else
             combine(out, right, number_subtract, [](yb_var* l, yb_var* r) { return l->subtract(r); });
     }
@@ -104,10 +111,7 @@ yb_var* string_literal(const yb_text_view& text) {
 }
 
 void call_function(yb_parse_context& context, yb_var** result) {
-    yb_api* function = context.found_function;
-    yb_callargs args;
-    read_call_args(context, args);
-    function->call(context.engine, args, result);
+    call_found_function(context, result);
     // After ")" this is the next token; a list that ended at a line end was
     // put back, so the line end comes again.
     context.get_token();

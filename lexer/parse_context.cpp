@@ -37,9 +37,7 @@ yb_varbase* yb_parse_context::find_variable() {
 
 yb_varbase* yb_parse_context::get_variable() {
     if (kind != TK_NEW_NAME) return find_variable();
-    auto variable = std::make_unique<yb_varone>(text);
-    engine->scalars.insert_front(variable->view(), variable.get());
-    return variable.release();
+    return engine->scalars.insert_front(std::make_unique<yb_varone>(text));
 }
 
 void yb_parse_context::parse_assignment(yb_var** slot) {

@@ -181,7 +181,8 @@ struct byte_class_table {
         for (int b = 0; b < 256; ++b) of[b] = separators.is[b] ? starts_nothing : starts_name;
         for (int b = '0'; b <= '9'; ++b) of[b] = starts_number;
         of[static_cast<unsigned char>('.')] = starts_number;
-        of[static_cast<unsigned char>('\t')] = of[static_cast<unsigned char>('\f')] = of[static_cast<unsigned char>(' ')] = starts_blank;
+        for (int b = 0; b < 256; ++b)
+            if (is_blank(static_cast<unsigned char>(b))) of[b] = starts_blank;
         of[static_cast<unsigned char>('\n')] = of[static_cast<unsigned char>('\r')] = starts_line_end;
         of[static_cast<unsigned char>('"')] = of[static_cast<unsigned char>('\'')] = starts_string;
         const char singles[] = "+-*/^=();,<>#@";
@@ -296,7 +297,11 @@ void skip_eol_partner(yb_parse_context& context, char partner) {
 
 bool yb_parse_context::stands_by_current_token() {
     std::istream& s = *reader.stream;
+    // A stream that has failed, or fails to give its position, stands
+    // nowhere; the next read or seek reports it.
+    if (s.bad() || (s.fail() && !s.eof())) return true;
     const std::streampos here = s.eof() ? std::streampos(-1) : reader.tell();
+    if (!s.eof() && here == std::streampos(-1)) return true;
     return here == token_start || std::streamoff(here) == token_end;
 }
 

@@ -9,8 +9,11 @@
 
 namespace yb_charspace {
 
+class yb_callargs;
 class yb_parse_context;
 struct yb_callargs_storage;
+
+void free_call_args(yb_callargs& record);
 
 // A call takes at most 63 arguments; the arrays have room for a 64th, which is
 // stored before error 41 is raised.
@@ -32,7 +35,10 @@ public:
     yb_callargs() = default;
     yb_callargs(const yb_callargs&) = delete;
     yb_callargs& operator=(const yb_callargs&) = delete;
-    ~yb_callargs();
+    // A record the call has destroyed already (the usual case) costs nothing here.
+    ~yb_callargs() {
+        if (storage_ != nullptr) free_call_args(*this);
+    }
 
 private:
     friend void build_call_args(yb_callargs& record);

@@ -10,8 +10,8 @@
 #include <ios>
 #include <istream>
 
-#include "storage/yb_containers.h"
-#include "streams/yb_streams.h"
+#include "../storage/yb_containers.h"
+#include "../streams/yb_streams.h"
 
 namespace yb_charspace {
 
@@ -188,6 +188,8 @@ void unget_char(yb_istream& reader);
 void skip_eol_partner(yb_parse_context& context, char partner);
 // True for the bytes that end a name.
 bool is_separator(unsigned char byte);
+// True for the blanks skipped before a token (blank, tab, form feed).
+constexpr bool is_blank(unsigned char byte) { return byte == ' ' || byte == '\t' || byte == '\f'; }
 // Value of a TK_HEX_NUMBER text (NUL-terminated); error 55 for a bad text.
 std::int32_t hex_to_int(const char* text);
 // The same without the error: false for a bad text.
@@ -255,6 +257,6 @@ void jump_to(yb_parse_context& context, const yb_data_for_jump& record);
 }  // namespace yb_charspace
 
 // The cache's inline path and get_token, which need the context complete.
-#include "lexer/yb_token_cache.h"
+#include "yb_token_cache.h"
 
 #endif

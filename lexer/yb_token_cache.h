@@ -14,7 +14,7 @@
 #include <ios>
 #include <memory>
 
-#include "lexer/yb_parse_context.h"
+#include "yb_parse_context.h"
 
 namespace yb_charspace {
 

@@ -35,14 +35,20 @@ void yb_parse_context::op_restore() {
     get_token();
 }
 
+// Both discard the state even when closing the files finds a lost write,
+// which is then raised on the line of the statement.
 void yb_parse_context::op_stop() {
+    const bool written = engine->close_files();
     engine->reset();
+    if (!written) throw_error(err_write_output);
     get_token();
 }
 
 void yb_parse_context::op_end() {
     engine->end_detected = 1;
+    const bool written = engine->close_files();
     engine->reset();
+    if (!written) throw_error(err_write_output);
     get_token();
 }
 

@@ -92,23 +92,38 @@ void yb_parse_context::op_open() {
         file.reset(new yb_output_file(name.c_str(), std::ios::out | std::ios::trunc, number, mode));
 
     // The new file is open before an old one of the same number is closed.
-    yb_file_base* displaced = nullptr;
-    engine->files.replace(number, file.get(), &displaced);
-    file.release();
-    delete displaced;
+    engine->files.replace(std::move(file));
+}
+
+bool yb_ybasic::close_files() {
+    bool written = true;
+    files.for_each([&written](yb_file_base* file) {
+        if (!file->close()) written = false;
+    });
+    files.clear();
+    return written;
 }
 
 void yb_parse_context::op_close() {
+    // A lost write is reported on the line of the CLOSE: the stream goes back
+    // to the start of the current token, which may be the line end.
+    auto report_lost_write = [this]() {
+        seek_to(token_start);
+        throw_error(err_write_output);
+    };
     get_token();
-    if (kind == TK_END_OF_LINE || kind == TK_END_OF_TEXT) {
-        engine->files.clear();
-        get_token();
+    // A breakpoint right after the keyword closes every file too, and stays
+    // for the run loop to stop at; a line end is consumed.
+    if (kind == TK_END_OF_LINE || kind == TK_END_OF_TEXT || kind == TK_BREAKPOINT) {
+        if (!engine->close_files()) report_lost_write();
+        if (kind != TK_BREAKPOINT) get_token();
         return;
     }
     for (;;) {
         if (kind == TK_HASH) get_token();
         std::int32_t number = eval_int(*this);
-        delete engine->files.take(number);
+        std::unique_ptr<yb_file_base> file = engine->files.take(number);
+        if (file != nullptr && !file->close()) report_lost_write();
         if (kind != TK_COMMA) return;
         get_token();
     }

@@ -120,8 +120,7 @@ void yb_parse_context::op_for() {
         std::unique_ptr<yb_forfor> record(new yb_forfor(key, token_start, limit.value, step.value));
         limit.release();
         step.release();
-        engine->for_loops.insert_front(record->view(), record.get());
-        loop = record.release();
+        loop = engine->for_loops.insert_front(std::move(record));
     }
 
     if (compare_values(*slot, loop->limit, loop->relation)) return;

@@ -91,6 +91,12 @@ void skip_block(yb_parse_context& context, const char* first, const char* second
         }
         if (token_is(context, "THEN")) {
             if (context.get_token() == TK_END_OF_LINE) ++depth;
+            // A line-form IF whose statement is a comment: its words are
+            // passed over like those of any other comment.
+            if (context.kind == TK_OPERATOR_NAME && token_is(context, "REM")) {
+                skip_line(context);
+                continue;
+            }
         }
         if (token_is(context, "ENDIF")) {
             if (depth == 0) {

@@ -1,6 +1,8 @@
 // Labels, GOTO, GOSUB and RETURN. A jump is a seek of the program stream to a
 // saved place; the record also carries the stream it belongs to, so a jump
 // may continue in another loaded program file and RETURN comes back.
+#include <memory>
+
 #include "engine/yb_engine.h"
 
 namespace yb_charspace {
@@ -18,13 +20,7 @@ yb_label::~yb_label() = default;
 void define_label(yb_ybasic* engine, std::streampos position) {
     yb_parse_context& context = engine->program_context;
     if (engine->labels.find(context.text) != nullptr) throw_error(err_duplicate_label);
-    auto* label = new yb_label(context.text, context.reader, position);
-    try {
-        engine->labels.insert_front(label->view(), label);
-    } catch (...) {
-        delete label;
-        throw;
-    }
+    engine->labels.insert_front(std::make_unique<yb_label>(context.text, context.reader, position));
 }
 
 void save_position(yb_parse_context& context, yb_data_for_jump& record) {

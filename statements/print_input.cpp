@@ -39,11 +39,16 @@ void yb_parse_context::op_print() {
                 target->put_byte('\t');
                 get_token();
                 break;
+            // A breakpoint ends the item list as the start of a statement does.
             case TK_END_OF_LINE:
             case TK_END_OF_TEXT:
             case TK_OPERATOR_NAME:
+            case TK_BREAKPOINT:
                 step_back();
                 if (lead != TK_SEMICOLON && lead != TK_COMMA) target->put_byte('\n');
+                // A write the stream refused, a separator's as much as a
+                // value's, fails the statement that wrote it.
+                if (!target->good()) throw_error(err_write_output);
                 return;
             default: {
                 yb_value_guard item;

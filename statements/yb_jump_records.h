@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <ios>
 
-#include "storage/yb_containers.h"
-#include "streams/yb_streams.h"
+#include "../storage/yb_containers.h"
+#include "../streams/yb_streams.h"
 
 namespace yb_charspace {
 

@@ -1,6 +1,6 @@
 // The hashed name tables: 111 buckets of cursor lists holding pointers to
-// elements the table owns, keyed by name (variables, functions, labels, FOR
-// records) or by file number (open files).
+// elements the table owns and destroys, keyed by name (variables, functions,
+// labels, FOR records) or by file number (open files).
 #ifndef YBASIC_STORAGE_YB_NAME_TABLE_H
 #define YBASIC_STORAGE_YB_NAME_TABLE_H
 
@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "storage/yb_containers.h"
+#include "yb_containers.h"
 
 namespace yb_charspace {
 
@@ -56,7 +56,7 @@ template <class T>
 class mhashtable {
 public:
     using key_type = decltype(key_of(std::declval<const T&>()));
-    using bucket = mlist<void*, unsigned>;
+    using bucket = mlist<T*, unsigned>;
 
     bucket* buckets;
     std::uint8_t bucket_count;
@@ -68,60 +68,82 @@ public:
         : buckets(new bucket[count]), bucket_count(count) {}
     mhashtable(const mhashtable&) = delete;
     mhashtable& operator=(const mhashtable&) = delete;
-    // The owner clears first where the elements must be destroyed.
-    ~mhashtable() { delete[] buckets; }
+    ~mhashtable() {
+        clear();
+        delete[] buckets;
+    }
 
     bucket& bucket_for(key_type key) { return buckets[key_hash(key) % bucket_count]; }
 
     T* find(key_type key) {
         bucket& b = bucket_for(key);
-        return search(b, key) ? static_cast<T*>(b.current->value) : nullptr;
+        return search(b, key) ? b.current->value : nullptr;
     }
 
     // Buckets of more elements than this are searched through the index.
     static constexpr unsigned crowded_bucket = 16;
 
+    // Every change below either completes or, when an allocation fails,
+    // leaves the table as it was: the table takes an element over only once
+    // nothing can fail any more, so an element handed in is either in the
+    // table or destroyed by its unique_ptr on the way out of the exception.
+
+    // Puts the element, whose key the table does not hold yet, first in its
+    // bucket; returns it, now owned by the table.
+    T* insert_front(std::unique_ptr<T> element) {
+        ++generation;
+        const key_type key = key_of(*element);
+        put_front(bucket_for(key), key, element.get());
+        return element.release();
+    }
+
     // Puts the element first in its bucket; an element with the same key is
-    // taken out and handed back through `displaced`.
-    bool replace(key_type key, T* element, T** displaced) {
+    // taken out and handed back to the caller (null when there was none).
+    std::unique_ptr<T> replace(std::unique_ptr<T> element) {
         ++generation;
+        const key_type key = key_of(*element);
         bucket& b = bucket_for(key);
-        bool found = search(b, key);
-        if (found) {
-            void* old = nullptr;
-            b.remove(&old);
-            if (index_) index_->erase(index_key(key));
-            if (displaced) *displaced = static_cast<T*>(old);
+        if (!search(b, key)) {
+            put_front(b, key, element.get());
+            element.release();
+            return nullptr;
         }
-        put_front(b, key, element);
-        return found;
+        // The new element takes the old one's node: nothing is allocated
+        // except the index entry, whose key is the new element's name.
+        node* n = b.current;
+        std::unique_ptr<T> displaced(n->value);
+        if (index_) index_->erase(index_key(key));
+        n->value = element.release();
+        if (index_) index_add(key, n);
+        move_to_front(b, n);
+        return displaced;
     }
 
-    void insert_front(key_type key, T* element) {
-        ++generation;
-        put_front(bucket_for(key), key, element);
-    }
-
-    // Takes the element with the key out of its bucket without destroying it.
-    T* take(key_type key) {
+    // Takes the element with the key out of its bucket and hands it back
+    // (null when there is none).
+    std::unique_ptr<T> take(key_type key) {
         ++generation;
         bucket& b = bucket_for(key);
         if (!search(b, key)) return nullptr;
-        void* old = nullptr;
+        T* old = nullptr;
         b.remove(&old);
         if (index_) index_->erase(index_key(key));
-        return static_cast<T*>(old);
+        return std::unique_ptr<T>(old);
     }
 
+    // Destroys the element with the key; false when there is none.
+    bool erase(key_type key) { return take(key) != nullptr; }
+
+    // Destroys every element.
     void clear() {
         ++generation;
         index_.reset();
         for (unsigned i = 0; i < bucket_count; ++i) {
             bucket& b = buckets[i];
             for (unsigned n = b.count; n > 0; --n) {
-                void* element = nullptr;
+                T* element = nullptr;
                 b.remove(&element);
-                delete static_cast<T*>(element);
+                delete element;
             }
         }
     }
@@ -132,7 +154,7 @@ public:
         for (unsigned i = 0; i < bucket_count; ++i) {
             bucket& b = buckets[i];
             auto* n = b.first;
-            for (unsigned k = 0; k < b.count; ++k, n = n->next) visit(static_cast<T*>(n->value));
+            for (unsigned k = 0; k < b.count; ++k, n = n->next) visit(n->value);
         }
     }
 
@@ -145,32 +167,39 @@ private:
     // is cleared, so loading and jumping do not slow down with the number of
     // labels. A match in a crowded bucket moves to its front, where the
     // cursor then stands; the order within a bucket means nothing else.
+    // The index only speeds searches up: when it cannot take an entry for
+    // want of memory it is dropped, the buckets are searched one by one, and
+    // the next insert into a crowded bucket builds it again.
     std::unique_ptr<index_type> index_;
+
+    // Relinks a node of the bucket as its first; the cursor stands on it.
+    static void move_to_front(bucket& b, node* n) {
+        if (n != b.first) {
+            n->prev->next = n->next;
+            n->next->prev = n->prev;
+            n->next = b.first;
+            n->prev = b.first->prev;
+            b.first->prev->next = n;
+            b.first->prev = n;
+            b.first = n;
+        }
+        b.current = n;
+        b.index = 0;
+    }
 
     // Leaves the cursor on the match, or where it was when nothing matches.
     bool search(bucket& b, key_type key) {
         if (index_ && b.count > crowded_bucket) {
             auto entry = index_->find(index_key(key));
             if (entry == index_->end()) return false;
-            node* n = entry->second;
-            if (n != b.first) {
-                n->prev->next = n->next;
-                n->next->prev = n->prev;
-                n->next = b.first;
-                n->prev = b.first->prev;
-                b.first->prev->next = n;
-                b.first->prev = n;
-                b.first = n;
-            }
-            b.current = n;
-            b.index = 0;
+            move_to_front(b, entry->second);
             return true;
         }
         unsigned remembered = b.index;
         b.seek(0);
         auto* n = b.first;
         for (unsigned k = 0; k < b.count; ++k, n = n->next) {
-            if (key_equal(key_of(*static_cast<const T*>(n->value)), key)) {
+            if (key_equal(key_of(*n->value), key)) {
                 b.current = n;
                 b.index = k;
                 return true;
@@ -179,6 +208,17 @@ private:
         b.seek(remembered);
         return false;
     }
+
+    void index_add(key_type key, node* n) noexcept {
+        try {
+            index_->emplace(index_key(key), n);
+        } catch (...) {
+            index_.reset();
+        }
+    }
+
+    // Links the element first in its bucket. Only the node's allocation can
+    // fail, and it fails before anything changes.
     void put_front(bucket& b, key_type key, T* element) {
         if (b.count != 0) {
             b.index = 0;
@@ -186,13 +226,18 @@ private:
         }
         b.insert(element);
         if (index_) {
-            index_->emplace(index_key(key), b.first);
+            index_add(key, b.first);
         } else if (b.count > crowded_bucket) {
-            index_ = std::make_unique<index_type>();
-            for (unsigned i = 0; i < bucket_count; ++i) {
-                node* n = buckets[i].first;
-                for (unsigned k = 0; k < buckets[i].count; ++k, n = n->next)
-                    index_->emplace(index_key(key_of(*static_cast<const T*>(n->value))), n);
+            try {
+                auto built = std::make_unique<index_type>();
+                for (unsigned i = 0; i < bucket_count; ++i) {
+                    node* n = buckets[i].first;
+                    for (unsigned k = 0; k < buckets[i].count; ++k, n = n->next)
+                        built->emplace(index_key(key_of(*n->value)), n);
+                }
+                index_ = std::move(built);
+            } catch (...) {
+                // Left unbuilt: the next insert into a crowded bucket tries again.
             }
         }
     }

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "storage/yb_containers.h"
-#include "values/yb_values.h"
+#include "yb_containers.h"
+#include "../values/yb_values.h"
 
 namespace yb_charspace {
 

@@ -3,6 +3,8 @@
 // out of it reaches the file.
 #include "streams/yb_program_file.h"
 
+#include "streams/yb_file_stream.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,17 +17,16 @@ yb_window_filebuf::~yb_window_filebuf() { close(); }
 
 bool yb_window_filebuf::open(const char* name) {
     close();
-    // Not blocking, so that opening a pipe with no writer does not wait for one.
-    int fd = ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Pipes, sockets and devices with nothing ready are refused as they open.
+    int fd = open_without_waiting(name, false);
     if (fd < 0) return false;
     struct stat info;
-    // The engine seeks back for every jump; a pipe or terminal, which cannot
-    // be read again at an earlier position, is refused like a directory.
+    // The engine seeks back for every jump; a file that cannot be read again
+    // at an earlier position (a terminal) is refused like a directory.
     if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || ::lseek(fd, 0, SEEK_CUR) < 0) {
         ::close(fd);
         return false;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     descriptor_ = fd;
     file_size_ = S_ISREG(info.st_mode) ? static_cast<off_type>(info.st_size) : -1;
     move_window(0);

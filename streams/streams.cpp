@@ -120,7 +120,16 @@ void yb_ostream::put(const char16_t& ch) {
 
 void yb_ostream::set_output_stream(std::ostream* s) {
     stream = s;
-    start_position = s != nullptr ? s->tellp() : std::streampos(0);
+    start_position = std::streampos(0);
+    if (s == nullptr) return;
+    // tellp lets a buffer's exception through; the stream fails instead, as
+    // it does for every other operation, and has no position.
+    try {
+        start_position = s->tellp();
+    } catch (...) {
+        s->setstate(std::ios::badbit);
+        start_position = std::streampos(-1);
+    }
 }
 
 // --- yb_ostream_for_file ------------------------------------------------------------

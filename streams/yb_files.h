@@ -7,7 +7,9 @@
 #include <fstream>
 #include <ios>
 
-#include "streams/yb_streams.h"
+#include "yb_file_stream.h"
+#include "yb_program_file.h"
+#include "yb_streams.h"
 
 namespace yb_charspace {
 
@@ -21,13 +23,18 @@ public:
     virtual ~yb_file_base();
     virtual void get_output_stream(yb_stream_base*& out) = 0;
     virtual void get_input_stream(yb_istream*& out) = 0;
+    // Closes the file's stream; false when text written to it is found lost
+    // as it is flushed (a loss already shown by the stream's state, which the
+    // statement that wrote reported, is not counted again).
+    virtual bool close() = 0;
 };
 
-// A file opened FOR INPUT, in binary mode. A failed open leaves the stream in
-// the failed state; the first read reports it.
+// A file opened FOR INPUT, in binary mode. A failed or refused open (a file
+// that reading could wait on) leaves the stream in the failed state; the
+// first read reports it.
 class yb_input_file final : public yb_file_base {
 public:
-    std::ifstream file;
+    yb_program_file file;
     yb_istream reader;
 
     yb_input_file(const char* name, std::ios::openmode open_mode, std::int32_t file_number,
@@ -35,13 +42,15 @@ public:
     ~yb_input_file() override;
     void get_output_stream(yb_stream_base*& out) override;  // error 97
     void get_input_stream(yb_istream*& out) override { out = &reader; }
+    bool close() override;
 };
 
 // A file opened FOR OUTPUT, in text mode (created or truncated). Closing it
-// flushes everything written.
+// flushes everything written. A file that writing could wait on is refused
+// as one that cannot be opened.
 class yb_output_file final : public yb_file_base {
 public:
-    std::ofstream file;
+    yb_output_file_stream file;
     yb_ostream_for_file writer;
 
     yb_output_file(const char* name, std::ios::openmode open_mode, std::int32_t file_number,
@@ -49,6 +58,7 @@ public:
     ~yb_output_file() override;
     void get_output_stream(yb_stream_base*& out) override { out = &writer; }
     void get_input_stream(yb_istream*& out) override;  // error 98
+    bool close() override;
 };
 
 }  // namespace yb_charspace

@@ -11,7 +11,7 @@
 #include <istream>
 #include <streambuf>
 
-#include "streams/yb_viewed_buffer.h"
+#include "yb_viewed_buffer.h"
 
 namespace yb_charspace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "streams/yb_viewed_buffer.h"
+#include "yb_viewed_buffer.h"
 
 namespace yb_charspace {
 

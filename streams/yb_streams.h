@@ -9,8 +9,8 @@
 #include <istream>
 #include <ostream>
 
-#include "engine/yb_errors.h"
-#include "streams/yb_viewed_buffer.h"
+#include "../engine/yb_errors.h"
+#include "yb_viewed_buffer.h"
 
 namespace yb_charspace {
 
@@ -143,7 +143,13 @@ public:
             return std::streampos(-1);
         }
         if (yb_viewed_streambuf* v = view()) return std::streampos(v->view_offset());
-        return s.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
+        // A buffer that fails by throwing fails the stream, as tellg has it.
+        try {
+            return s.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
+        } catch (...) {
+            s.setstate(std::ios::badbit);
+            return std::streampos(-1);
+        }
     }
     void seek(std::streampos position) {
         std::istream& s = *stream;
@@ -155,16 +161,25 @@ public:
         if (yb_viewed_streambuf* v = view()) {
             if (v->view_seek(std::streamoff(position))) return;
         }
-        if (s.rdbuf()->pubseekpos(position, std::ios::in) == std::streampos(-1))
-            s.setstate(std::ios::failbit);
+        try {
+            if (s.rdbuf()->pubseekpos(position, std::ios::in) == std::streampos(-1))
+                s.setstate(std::ios::failbit);
+        } catch (...) {
+            s.setstate(std::ios::badbit);
+        }
     }
     void seek_end() {
         std::istream& s = *stream;
         s.clear();
         if (s.tie() != nullptr || s.rdbuf() == nullptr) {
             s.seekg(0, std::ios::end);
-        } else if (s.rdbuf()->pubseekoff(0, std::ios::end, std::ios::in) == std::streampos(-1)) {
-            s.setstate(std::ios::failbit);
+            return;
+        }
+        try {
+            if (s.rdbuf()->pubseekoff(0, std::ios::end, std::ios::in) == std::streampos(-1))
+                s.setstate(std::ios::failbit);
+        } catch (...) {
+            s.setstate(std::ios::badbit);
         }
     }
     // A stream that has ended reports no position (-1). This is the one place
@@ -183,7 +198,12 @@ public:
     bool unget_byte() {
         std::istream& s = *stream;
         if (s.rdstate() != std::ios::goodbit || s.tie() != nullptr) return false;
-        return s.rdbuf()->sungetc() != std::istream::traits_type::eof();
+        try {
+            return s.rdbuf()->sungetc() != std::istream::traits_type::eof();
+        } catch (...) {
+            s.setstate(std::ios::badbit);
+            return false;
+        }
     }
 
 private:
@@ -212,7 +232,12 @@ public:
         if (stream == nullptr) throw_error(err_write_output);
         std::ostream& s = *stream;
         if (s.rdstate() == std::ios::goodbit && s.tie() == nullptr && !(s.flags() & std::ios::unitbuf)) {
-            if (s.rdbuf()->sputc(byte) == std::ostream::traits_type::eof()) s.setstate(std::ios::badbit);
+            // A buffer that fails by throwing fails the stream, as ostream::put has it.
+            try {
+                if (s.rdbuf()->sputc(byte) == std::ostream::traits_type::eof()) s.setstate(std::ios::badbit);
+            } catch (...) {
+                s.setstate(std::ios::badbit);
+            }
             return;
         }
         s.put(byte);

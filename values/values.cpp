@@ -358,20 +358,41 @@ yb_str::yb_str(const char* text_with_nul) {
 yb_str::~yb_str() = default;
 
 // The join: the left text's characters, then the whole right text with its
-// NUL, in one buffer of exactly the new length.
+// NUL. A left operand's buffer that is too small is replaced by one of twice
+// the joined length, so a chain of joins onto one temporary copies each
+// character a bounded number of times.
 yb_var* yb_str::add_str(yb_var* left) {
-    yb_text_store& l = as_str(left)->text;
-    std::uint32_t keep = chars_of(l);
-    std::uint64_t total = std::uint64_t(keep) + text.length;
+    yb_str* l = as_str(left);
+    const std::uint32_t keep = chars_of(l->text);
+    const std::uint64_t total = std::uint64_t(keep) + text.length;
     // A counted text cannot say a longer length: the join is refused like an
     // over-long string.
-    if (total > std::numeric_limits<std::uint32_t>::max()) throw_error(err_too_long_name);
-    yb_text_store joined;
-    joined.data = new char[total];
-    joined.length = static_cast<std::uint32_t>(total);
-    if (keep) std::memcpy(joined.data, l.data, keep);
-    if (text.length) std::memcpy(joined.data + keep, text.data, text.length);
-    l.take(joined);
+    constexpr std::uint64_t longest = std::numeric_limits<std::uint32_t>::max();
+    if (total > longest) throw_error(err_too_long_name);
+    if (total > l->capacity()) {
+        std::uint64_t want = 2 * total;
+        if (want > longest) want = longest;
+        char* grown;
+        try {
+            grown = new char[want];
+        } catch (const std::bad_alloc&) {
+            // The spare room is a speed-up only: an exact buffer will do.
+            want = total;
+            grown = new char[want];
+        }
+        // Both texts are copied before the old buffer goes, so a string
+        // joined with itself reads its own text intact.
+        if (keep) std::memcpy(grown, l->text.data, keep);
+        if (text.length) std::memcpy(grown + keep, text.data, text.length);
+        yb_text_store joined;
+        joined.data = grown;
+        joined.length = static_cast<std::uint32_t>(total);
+        l->text.take(joined);
+        l->room_ = static_cast<std::uint32_t>(want);
+        return left;
+    }
+    if (text.length) std::memmove(l->text.data + keep, text.data, text.length);
+    l->text.length = static_cast<std::uint32_t>(total);
     return left;
 }
 yb_var* yb_str::add_int(yb_var*) { throw_error(err_arithmetic_string); }
@@ -401,6 +422,7 @@ yb_var* yb_str::pow(yb_var* right) { return right->pow_str(this); }
 // A string target takes a copy of the whole text: only clone is bounded.
 yb_var* yb_str::assign_str(yb_var* target) {
     as_str(target)->text.copy_from(text);
+    as_str(target)->forget_room();
     return target;
 }
 yb_var* yb_str::assign_int(yb_var*) { throw_error(err_arithmetic_string); }

@@ -4,7 +4,7 @@
 #ifndef YBASIC_VALUES_YB_OPERAND_H
 #define YBASIC_VALUES_YB_OPERAND_H
 
-#include "values/yb_values.h"
+#include "yb_values.h"
 
 namespace yb_charspace {
 

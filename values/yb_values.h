@@ -11,8 +11,8 @@
 #include <ostream>
 #include <string>
 
-#include "engine/yb_errors.h"
-#include "storage/yb_containers.h"
+#include "../engine/yb_errors.h"
+#include "../storage/yb_containers.h"
 
 namespace yb_charspace {
 
@@ -303,6 +303,8 @@ public:
 class yb_str final : public yb_var {
 public:
     // Always NUL-terminated; text.length counts the NUL (the empty string has 1).
+    // A join may leave room after the NUL (see capacity); code that replaces
+    // text.data outside this class must call forget_room.
     yb_text_store text;
 
     yb_str();                                         // the empty string
@@ -348,6 +350,17 @@ public:
     void get_int(std::int32_t& out) override;
     void get_float(float& out) override;
     std::uint32_t size() override;
+
+    // The number of characters, as size gives it, without a call.
+    std::uint32_t chars() const { return text.length ? text.length - 1 : 0; }
+    // Bytes allocated at text.data: at least text.length.
+    std::uint32_t capacity() const { return room_ > text.length ? room_ : text.length; }
+    void forget_room() { room_ = 0; }
+
+private:
+    // What a join allocated at text.data, so that a chain of joins grows one
+    // buffer; 0 when the allocation is exactly text.length.
+    std::uint32_t room_ = 0;
 };
 
 // --- Numbers in value objects ---------------------------------------------------

@@ -8,6 +8,7 @@
 //   NAME.in      what the standard input holds (empty otherwise)
 //   NAME.status  the expected exit status (0 otherwise)
 //   NAME.file.F  the exact bytes file F in the run's scratch directory must hold
+//   NAME.seed.F  the bytes file F holds in the scratch directory before the run
 // Each fixture runs in a fresh scratch directory.
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -83,8 +85,13 @@ std::vector<fs::path> find_fixtures() {
     return found;
 }
 
-std::string fixture_name(const fs::path& path) {
-    std::string name = path.parent_path().filename().string() + "_" + path.stem().string();
+// The fixture's path below the source folder without its extension, as a test name
+// ("tests/programs/files/x.bas" gives "tests_programs_files_x"), so that fixtures with
+// the same file name in different folders get different names.
+std::string fixture_name(const fs::path& path, const fs::path& root = YB_SOURCE_DIR) {
+    fs::path relative = path.lexically_relative(root);
+    if (relative.empty() || *relative.begin() == "..") relative = path.relative_path();
+    std::string name = relative.replace_extension().generic_string();
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     return name;
@@ -104,6 +111,13 @@ TEST_P(program_fixture, prints_expected_output) {
     fs::path scratch = fs::path(YB_SCRATCH_DIR) / fixture_name(bas);
     fs::remove_all(scratch);
     fs::create_directories(scratch);
+
+    const std::string seed_prefix = bas.stem().string() + ".seed.";
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(seed_prefix, 0) == 0)
+            fs::copy_file(entry.path(), scratch / name.substr(seed_prefix.size()));
+    }
 
     std::string args = shell_quote(bas.string());
     if (fs::exists(companion(".args"))) {
@@ -136,6 +150,18 @@ TEST_P(program_fixture, prints_expected_output) {
         ASSERT_TRUE(fs::exists(produced)) << produced;
         EXPECT_EQ(read_file(entry.path()), read_file(produced)) << produced;
     }
+}
+
+TEST(fixture_names, differ_for_the_same_file_in_different_folders) {
+    const fs::path root = "/src";
+    const std::vector<std::pair<fs::path, std::string>> cases = {
+        {"/src/examples/two_files.bas", "examples_two_files"},
+        {"/src/docs/examples/two_files.bas", "docs_examples_two_files"},
+        {"/src/tests/programs/statements/two_files.bas", "tests_programs_statements_two_files"},
+        {"/src/tests/programs/files/two-files.bas", "tests_programs_files_two_files"},
+        {"/elsewhere/examples/two_files.bas", "elsewhere_examples_two_files"},
+    };
+    for (const auto& [path, name] : cases) EXPECT_EQ(name, fixture_name(path, root)) << path;
 }
 
 INSTANTIATE_TEST_SUITE_P(programs, program_fixture, ::testing::ValuesIn(find_fixtures()),

@@ -13,6 +13,8 @@
 
 #include "console/command_line.h"
 
+#include "test_support.h"
+
 namespace {
 
 std::unique_ptr<console_settings> parsed(const std::vector<const char*>& arguments) {
@@ -28,7 +30,7 @@ std::vector<std::string> files_of(const console_settings& s) {
 }
 
 std::string scratch_file(const std::string& name, const std::string& content) {
-    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    const std::string path = (yb_test::scratch_root() / name).string();
     std::ofstream(path, std::ios::binary) << content;
     return path;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <exception>
 #include <sstream>
 #include <string>
 
@@ -36,6 +37,31 @@ TEST(engine_error, prints_message_and_code_on_their_own_lines) {
             yb_err copy = caught;
             EXPECT_EQ(copy.code(), c.code);
             EXPECT_EQ(printed(copy), c.text);
+        }
+    }
+}
+
+TEST(engine_error, is_a_std_exception_whose_what_is_the_message_of_its_code) {
+    const struct {
+        std::int32_t code;
+        const char* what;
+    } cases[] = {
+        {err_divide_by_zero, "Divide by zero"},
+        {err_syntax, "Sintax error"},
+        {err_end_program_ok, "End program OK"},
+        {err_file_access, "File access is not allowed"},
+        {error_message_count - 1, error_messages[error_message_count - 1]},
+        {error_message_count, "Unknown error code"},
+        {-1, "Unknown error code"},
+    };
+    for (const auto& c : cases) {
+        try {
+            throw_error(c.code);
+        } catch (const std::exception& caught) {
+            EXPECT_STREQ(c.what, caught.what()) << c.code;
+            const yb_err* error = dynamic_cast<const yb_err*>(&caught);
+            ASSERT_NE(nullptr, error);
+            EXPECT_EQ(c.code, error->code());
         }
     }
 }

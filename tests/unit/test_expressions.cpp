@@ -86,10 +86,12 @@ struct engine_fixture {
     }
 
     // The value as "int 14", "float 3.5", "str AB", or "error 7"; `rest` gets
-    // the kind of the token left current.
-    std::string evaluate(const std::string& text, std::int32_t* rest = nullptr) {
-        std::istringstream source(text);
-        yb_parse_context context(&source, &engine);
+    // the kind of the token left current. `viewed` reads the text through a
+    // stream whose bytes the reader sees in place.
+    std::string evaluate(const std::string& text, std::int32_t* rest = nullptr, bool viewed = false) {
+        std::istringstream plain(text);
+        yb_program_text in_view(text);
+        yb_parse_context context(viewed ? static_cast<std::istream*>(&in_view) : &plain, &engine);
         yb_value_guard value;
         std::ostringstream result;
         try {
@@ -246,14 +248,28 @@ TEST(call_args, argument_list_forms) {
         // Without a comma the next argument's text starts where the last one's did.
         {"F(1 2)", TK_END_OF_TEXT, {2, 0, 1}, bytes("1 \0" "1 2\0\0")},
         {"F(G%(1), 2)", TK_END_OF_TEXT, {2, 0, 1}, bytes("G%(1)\0 2\0\0")},
+        // A text ends where the token after it starts: blanks before that
+        // token stay, none of its bytes do, whatever its length.
+        {"F(1 , 2 )", TK_END_OF_TEXT, {2, 0, 1}, bytes("1 \0 2 \0\0")},
+        {"F(1 23)", TK_END_OF_TEXT, {2, 0, 1}, bytes("1 \0" "1 23\0\0")},
+        {"F(1, 2\r\n", TK_END_OF_LINE, {2, 0, 1}, bytes("1\0 2\0\0")},
+        {"F(1, 2 \r\nX", TK_END_OF_LINE, {2, 0, 1}, bytes("1\0 2 \0\0")},
+        {"F(1, 2\n\r", TK_END_OF_LINE, {2, 0, 1}, bytes("1\0 2\0\0")},
+        {"F(1, 2\r", TK_END_OF_LINE, {2, 0, 1}, bytes("1\0 2\0\0")},
+        // Without "(" the text starts after the first token, here the whole argument.
+        {"F 7\r\n", TK_END_OF_LINE, {1, 0}, bytes("\0\0")},
+        {"F(1,\t2)\r\n", TK_END_OF_LINE, {2, 0, 1}, bytes("1\0\t2\0\0")},
     };
-    for (const auto& c : cases) {
-        engine_fixture fixture;
-        std::int32_t rest = -1;
-        EXPECT_EQ(fixture.evaluate(c.text, &rest), "float 1.5") << c.text;
-        EXPECT_EQ(rest, c.rest) << c.text;
-        EXPECT_EQ(seen.descri, c.descri) << c.text;
-        EXPECT_EQ(seen.partext, c.partext) << c.text;
+    for (bool viewed : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << (viewed ? "in view: " : "by bytes: ") << c.text);
+            engine_fixture fixture;
+            std::int32_t rest = -1;
+            EXPECT_EQ(fixture.evaluate(c.text, &rest, viewed), "float 1.5");
+            EXPECT_EQ(rest, c.rest);
+            EXPECT_EQ(seen.descri, c.descri);
+            EXPECT_EQ(seen.partext, c.partext);
+        }
     }
 }
 

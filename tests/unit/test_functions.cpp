@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -277,6 +279,235 @@ TEST(function_registry, function_called_as_a_statement_runs_and_discards_its_res
     EXPECT_EQ(2, received.calls);
     EXPECT_EQ((std::vector<std::int32_t>{2, 0, 1}), received.descri);
     EXPECT_EQ("done\n", t.out.str());
+}
+
+// --- replacing a function while it is being called ---------------------------------
+
+// F as first registered, and the F that replaces it.
+float first_f(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
+              const float*, const std::int32_t*, const char*) {
+    return 10.0f;
+}
+float second_f(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
+               const float*, const std::int32_t*, const char*) {
+    return 20.0f;
+}
+// G(): replaces F while F's argument list is being read.
+float replace_f(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*,
+                const std::int32_t*, const float*, const std::int32_t*, const char*) {
+    engine->add_apif("F", second_f);
+    return 1.0f;
+}
+const char* swapped_text(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*,
+                         const std::int32_t*, const float*, const std::int32_t*, const char*) {
+    return "swapped";
+}
+// SWAP$(): replaces itself, then returns a text the engine must release.
+const char* swap_self(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*,
+                      const std::int32_t*, const float*, const std::int32_t*, const char*) {
+    engine->add_apic("SWAP$", swapped_text, 1);
+    char* text = new char[6];
+    std::memcpy(text, "first", 6);
+    return text;
+}
+
+// Run under the sanitizer build: a call that goes on with its replaced
+// function object reads freed memory there. The call in progress finishes
+// with the function it found; later calls find the new one.
+TEST(function_registry, function_replaced_during_its_own_call_finishes_that_call) {
+    const struct {
+        const char* program;
+        const char* output;
+    } cases[] = {
+        {"A$ = SWAP$()\nB$ = SWAP$()\nPRINT A$; ' '; B$\n", "first swapped\n"},
+        {"PRINT F(G())\nPRINT F(0)\n", "10\n20\n"},
+        {"X = 1 + F(G())\nPRINT X; ' '; F(0)\n", "11 20\n"},
+        // The statement path: F called as a statement.
+        {"F(G())\nPRINT F(0)\n", "20\n"},
+        {"SWAP$\nPRINT SWAP$()\n", "swapped\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        test_engine t;
+        t.engine.add_apic("SWAP$", swap_self, 0);
+        t.engine.add_apif("F", first_f);
+        t.engine.add_apif("G", replace_f);
+        std::istringstream program(c.program);
+        t.engine.load(&program);
+        EXPECT_EQ(ENDFILEEND, t.engine.run());
+        EXPECT_EQ(c.output, t.out.str());
+    }
+}
+
+// --- typed host functions ---------------------------------------------------------
+
+// Every argument as [type|source|value], after the count.
+std::string describe(const yb_args& args) {
+    std::string out = std::to_string(args.size());
+    for (std::int32_t k = 0; k < args.size(); ++k) {
+        out += " [" + std::to_string(args.type(k)) + "|" + std::string(args.source(k)) + "|";
+        if (args.type(k) == type_string) {
+            out += std::string(args.text(k));
+        } else {
+            std::ostringstream number;
+            number << args.number(k) << "/" << args.integer(k);
+            out += number.str();
+        }
+        out += "]";
+    }
+    return out;
+}
+
+TEST(typed_functions, each_kind_gets_its_arguments_by_position) {
+    test_engine t;
+    std::string seen;
+    EXPECT_FALSE(t.engine.add_float_function("TF", [&seen](yb_ybasic&, const yb_args& args) {
+        seen = describe(args);
+        return 1.5;  // any number converts
+    }));
+    EXPECT_FALSE(t.engine.add_int_function("TI%", [&seen](yb_ybasic&, const yb_args& args) {
+        seen = describe(args);
+        return args.size();
+    }));
+    // The name's ending decides nothing, as for add_apic: "TS" is a string function.
+    EXPECT_FALSE(t.engine.add_string_function("TS", [](yb_ybasic&, const yb_args& args) { return describe(args); }));
+    const char* expected = "5 [0|1.5|1.5/1] [1| 7|7/7] [2| 'x y'|x y] [0| -2.7 |-2.7/-2] [2|''|]";
+    const struct {
+        const char* call;
+        yb_type_code type;
+        std::string result;
+    } cases[] = {
+        {"TF(1.5, 7, 'x y', -2.7 ,'')", type_float, "1.5"},
+        {"TI%(1.5, 7, 'x y', -2.7 ,'')", type_int, "5"},
+        {"TS(1.5, 7, 'x y', -2.7 ,'')", type_string, expected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        seen.clear();
+        yb_value_guard value(evaluate(t.engine, c.call));
+        EXPECT_EQ(c.type, value->type_code());
+        EXPECT_EQ(c.result, text_of(value.value));
+        if (c.type != type_string) {
+            EXPECT_EQ(expected, seen);
+        }
+    }
+    yb_value_guard none(evaluate(t.engine, "TS()"));
+    EXPECT_EQ("0", text_of(none.value));
+}
+
+TEST(typed_functions, wrong_kind_or_position_raises_23_and_type_gives_3) {
+    test_engine t;
+    std::function<void(const yb_args&)> action;
+    t.engine.add_float_function("T", [&action](yb_ybasic&, const yb_args& args) {
+        action(args);
+        return 0.0f;
+    });
+    const struct {
+        const char* call;
+        std::function<void(const yb_args&)> action;
+    } refused[] = {
+        {"T('a')", [](const yb_args& a) { a.number(0); }},
+        {"T('a')", [](const yb_args& a) { a.integer(0); }},
+        {"T(1)", [](const yb_args& a) { a.text(0); }},
+        {"T(1.5)", [](const yb_args& a) { a.text(0); }},
+        {"T(1)", [](const yb_args& a) { a.number(1); }},
+        {"T(1)", [](const yb_args& a) { a.integer(-1); }},
+        {"T()", [](const yb_args& a) { a.source(0); }},
+        {"T('a', 2)", [](const yb_args& a) { a.text(2); }},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.call);
+        action = c.action;
+        EXPECT_EQ(err_builtin_parameters, error_of(t.engine, c.call));
+    }
+    std::vector<std::int32_t> types;
+    std::vector<std::int32_t> integers;
+    action = [&](const yb_args& a) {
+        types = {a.type(-1), a.type(0), a.type(1), a.type(2), a.type(3)};
+        integers = {a.integer(0), a.integer(1)};
+    };
+    delete evaluate(t.engine, "T(3000000000.0, -0.5, 'z')");
+    EXPECT_EQ((std::vector<std::int32_t>{type_none, type_float, type_float, type_string, type_none}), types);
+    EXPECT_EQ((std::vector<std::int32_t>{-2147483647 - 1, 0}), integers);
+}
+
+TEST(typed_functions, callable_is_owned_by_its_function_and_freed_when_replaced_or_with_the_engine) {
+    auto state = std::make_shared<int>(0);
+    {
+        test_engine t;
+        // A mutable, move-only callable keeps its state from call to call.
+        auto counter = std::make_unique<int>(0);
+        t.engine.add_int_function("COUNT%", [counter = std::move(counter), state](yb_ybasic&, const yb_args&) mutable {
+            return ++*counter;
+        });
+        EXPECT_EQ(2, state.use_count());
+        std::istringstream program("A% = COUNT%()\nCOUNT%\nPRINT COUNT%() + A%\n");
+        t.engine.load(&program);
+        EXPECT_EQ(ENDFILEEND, t.engine.run());
+        EXPECT_EQ("4\n", t.out.str());
+        // Replaced, by any kind: the old callable goes at once.
+        EXPECT_TRUE(t.engine.add_apif("COUNT%", seven));
+        EXPECT_EQ(1, state.use_count());
+        EXPECT_TRUE(t.engine.add_string_function("COUNT%", [state](yb_ybasic&, const yb_args&) { return "c"; }));
+        EXPECT_EQ(2, state.use_count());
+        t.engine.reset();  // registrations survive reset
+        EXPECT_EQ(2, state.use_count());
+    }
+    EXPECT_EQ(1, state.use_count());
+}
+
+TEST(typed_functions, null_callables_and_names_register_nothing) {
+    test_engine t;
+    using pointer = float (*)(yb_ybasic&, const yb_args&);
+    EXPECT_FALSE(t.engine.add_float_function("P", pointer{nullptr}));
+    EXPECT_FALSE(t.engine.add_int_function("E%", std::function<std::int32_t(yb_ybasic&, const yb_args&)>{}));
+    EXPECT_FALSE(t.engine.add_string_function(nullptr, [](yb_ybasic&, const yb_args&) { return std::string(); }));
+    EXPECT_EQ(nullptr, t.engine.functions.find({"P", 2}));
+    EXPECT_EQ(nullptr, t.engine.functions.find({"E%", 3}));
+    // A plain function and a non-empty std::function are taken.
+    pointer half = [](yb_ybasic&, const yb_args& args) { return args.number(0) / 2; };
+    EXPECT_FALSE(t.engine.add_float_function("HALF", half));
+    yb_value_guard value(evaluate(t.engine, "HALF(5)"));
+    EXPECT_EQ("2.5", text_of(value.value));
+}
+
+TEST(typed_functions, string_results_are_cut_at_4095_and_a_null_text_is_empty) {
+    test_engine t;
+    t.engine.add_string_function("LONG$", [](yb_ybasic&, const yb_args&) { return std::string(5000, 'L'); });
+    t.engine.add_string_function("NULL$", [](yb_ybasic&, const yb_args&) -> const char* { return nullptr; });
+    yb_value_guard cut(evaluate(t.engine, "LONG$()"));
+    EXPECT_EQ(std::string(4095, 'L'), text_of(cut.value));
+    yb_value_guard empty(evaluate(t.engine, "NULL$()"));
+    EXPECT_EQ("", text_of(empty.value));
+}
+
+TEST(typed_functions, host_access_and_host_exceptions_work_from_the_callable) {
+    struct host_refusal {};
+    test_engine t;
+    t.engine.add_float_function("STORE", [](yb_ybasic& engine, const yb_args& args) {
+        if (args.size() != 1) throw host_refusal{};
+        engine.writevar("STORED", args.number(0));
+        return 0.0f;
+    });
+    std::istringstream program("STORE 4\nPRINT STORED\nSTORE(1, 2)\n");
+    t.engine.load(&program);
+    EXPECT_THROW(t.engine.run(), host_refusal);
+    EXPECT_EQ("4\n", t.out.str());
+}
+
+// Run under the sanitizer build: the callable's captured state is used after
+// the callable has replaced its own function.
+TEST(typed_functions, callable_replacing_its_own_function_keeps_its_state_until_it_returns) {
+    test_engine t;
+    const std::string first = std::string(40, 'a');
+    t.engine.add_string_function("SELF$", [first](yb_ybasic& engine, const yb_args&) {
+        engine.add_string_function("SELF$", [](yb_ybasic&, const yb_args&) { return std::string("second"); });
+        return first;
+    });
+    std::istringstream program("A$ = SELF$()\nPRINT A$; ' '; SELF$()\n");
+    t.engine.load(&program);
+    EXPECT_EQ(ENDFILEEND, t.engine.run());
+    EXPECT_EQ(first + " second\n", t.out.str());
 }
 
 // --- built-in functions ------------------------------------------------------------

@@ -19,6 +19,8 @@
 
 #include <ybasic/ybasic.h>
 
+#include "test_support.h"
+
 using namespace yb_charspace;
 
 namespace {
@@ -156,7 +158,8 @@ TEST(interrupt, request_after_a_break_before_keeps_the_break_taken) {
 // Ctrl-C stops the console's run with INTERRUPTEND and exit status 130. The
 // signal is sent once the banner shows, by when the console's handler is in place.
 TEST(interrupt, console_turns_sigint_into_a_stop) {
-    char path[] = "/tmp/yb_interrupt_XXXXXX";
+    std::string path_text = (yb_test::scratch_root() / "yb_interrupt_XXXXXX").string();
+    char* path = path_text.data();
     const int fd = mkstemp(path);
     ASSERT_NE(fd, -1);
     const std::string program = "10 GOTO 10\n";

@@ -234,6 +234,30 @@ TEST(run, breakpoint_stops_after_the_at_sign) {
     EXPECT_EQ(f.value("Y"), 2.0f);
 }
 
+// "@" ends a statement's list as a statement keyword would: the run stops at
+// it, and the next run goes on with the statement after it.
+TEST(run, breakpoint_ends_the_list_of_the_statement_before_it) {
+    struct breakpoint_case {
+        const char* statement;
+        const char* before_break;  // what the output holds at the break
+    };
+    const breakpoint_case cases[] = {
+        {"PRINT 1", "1\n"},   {"PRINT 1;", "1"},     {"PRINT #0 ,", ""}, {"INPUT A", ""},
+        {"READ A", ""},       {"DIM B(2)", ""},      {"CLOSE", ""},      {"CLOSE 1, #2", ""},
+        {"KILL 'no such file'", ""},
+    };
+    for (const breakpoint_case& c : cases) {
+        engine_fixture f;
+        f.in.str("5");
+        f.load(std::string("DATA 7\nOPEN '/dev/null' FOR OUTPUT AS FILE #0\n") + c.statement +
+               " @ PRINT 2\n");
+        EXPECT_EQ(f.engine.run(), BREAKPOINTEND) << c.statement;
+        EXPECT_EQ(f.out.str(), c.before_break) << c.statement;
+        EXPECT_EQ(f.engine.run(), ENDFILEEND) << c.statement;
+        EXPECT_EQ(f.out.str(), std::string(c.before_break) + "2\n") << c.statement;
+    }
+}
+
 // Counts the calls around a statement and what the engine showed at each.
 struct counting_functor : yb_functor_break_base {
     int before = 0, after = 0;

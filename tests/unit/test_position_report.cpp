@@ -1,14 +1,24 @@
 // The position report: the line before, the current line and the line after
 // a stream position, with every kind of line end, long lines and the ends of
-// the stream, and the stream put back where it stood.
+// the stream, and the stream put back where it stood; locate and the engine's
+// location, which number the line the report shows.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <ybasic/ybasic.h>
 
 using namespace yb_charspace;
+
+// Found by argument lookup, for the comparisons and messages of the tests.
+namespace yb_charspace {
+bool operator==(yb_location a, yb_location b) { return a.line == b.line && a.column == b.column; }
+std::ostream& operator<<(std::ostream& out, yb_location where) { return out << where.line << ':' << where.column; }
+}  // namespace yb_charspace
 
 namespace {
 
@@ -140,6 +150,214 @@ TEST(position_report, a_run_continues_unaffected_after_a_report) {
     EXPECT_STREQ("", before);
     EXPECT_STREQ("", current);
     EXPECT_STREQ("", after);
+}
+
+yb_location locate_in(const std::string& text, std::streamoff position) {
+    std::istringstream stream(text);
+    return locate(&stream, std::streampos(position));
+}
+
+TEST(locate, numbers_the_line_and_column_of_a_position) {
+    const struct {
+        const char* text;
+        std::streamoff position;
+        yb_location expected;
+    } cases[] = {
+        {"AA\nBB\nCC", 0, {1, 1}},
+        {"AA\nBB\nCC", 4, {2, 2}},
+        // On a line end: its line; just after it: the next line.
+        {"AA\nBB\nCC", 2, {1, 3}},
+        {"AA\nBB\nCC", 3, {2, 1}},
+        // The end of a last line without a line end is on that line.
+        {"AA\nBB\nCC", 8, {3, 3}},
+        // After the last line end, past the end, or no position: no line.
+        {"AA\nBB\n", 6, {0, 0}},
+        {"AA", 5, {0, 0}},
+        {"AA\nBB", -1, {0, 0}},
+        {"", 0, {0, 0}},
+        // Either byte of a carriage return and line feed is the line end's column.
+        {"AA\r\nBB\r\nCC", 2, {1, 3}},
+        {"AA\r\nBB\r\nCC", 3, {1, 3}},
+        {"AA\r\nBB\r\nCC", 4, {2, 1}},
+        {"AA\r\nBB\r\nCC", 9, {3, 2}},
+        {"AA\rBB\rCC", 7, {3, 2}},
+        // Empty lines count.
+        {"\n\nCC", 0, {1, 1}},
+        {"\n\nCC", 2, {3, 1}},
+        {"\r\n\n\r\rC", 5, {5, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.text << "\" at " << c.position);
+        EXPECT_EQ(c.expected, locate_in(c.text, c.position));
+    }
+    EXPECT_EQ((yb_location{0, 0}), locate(nullptr, std::streampos(0)));
+}
+
+TEST(locate, lines_past_a_line_longer_than_a_report_buffer_are_counted_once) {
+    const std::string text = "A\n" + std::string(9000, 'x') + "\r\nB\nC";
+    EXPECT_EQ((yb_location{2, 5001}), locate_in(text, 5002));
+    EXPECT_EQ((yb_location{3, 1}), locate_in(text, 9004));
+    EXPECT_EQ((yb_location{4, 2}), locate_in(text, 9007));
+}
+
+// The lines of a text by the report's rule, the last one without a line end
+// counted when it is not empty.
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            line += text[i];
+            continue;
+        }
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        lines.push_back(line);
+        line.clear();
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+TEST(locate, gives_the_line_the_report_shows_at_every_position) {
+    for (const std::string text : {"AA\nBB\r\n\r\rC\n\nDD", "\r\nX\rY\n", "A"}) {
+        const std::vector<std::string> lines = lines_of(text);
+        for (std::streamoff position = 0; position <= std::streamoff(text.size()); ++position) {
+            SCOPED_TRACE(testing::Message() << "at " << position);
+            std::istringstream stream(text);
+            const report shown = report_at(stream, position);
+            const yb_location where = locate(&stream, std::streampos(position));
+            if (where.line == 0) {
+                EXPECT_EQ("", shown.before + shown.current + shown.after);
+                continue;
+            }
+            ASSERT_LE(std::size_t(where.line), lines.size());
+            EXPECT_EQ(lines[where.line - 1], shown.current);
+            EXPECT_EQ(where.line > 1 ? lines[where.line - 2] : "", shown.before);
+        }
+    }
+}
+
+TEST(locate, leaves_the_stream_where_it_stood) {
+    std::istringstream stream("AA\nBB\nCC");
+    stream.seekg(4);
+    EXPECT_EQ((yb_location{1, 2}), locate(&stream, std::streampos(1)));
+    EXPECT_TRUE(stream.good());
+    EXPECT_EQ(std::streampos(4), stream.tellg());
+
+    // An ended stream stays ended, with its flags.
+    std::string rest;
+    stream >> rest >> rest;
+    ASSERT_TRUE(stream.eof());
+    const std::ios::iostate ended = stream.rdstate();
+    EXPECT_EQ((yb_location{3, 2}), locate(&stream, std::streampos(7)));
+    EXPECT_EQ(ended, stream.rdstate());
+    stream.clear();
+    EXPECT_EQ(std::streampos(8), stream.tellg());
+}
+
+// A functor that throws a host exception after the statement it watches.
+class throw_after : public yb_functor_break_base {
+public:
+    void before_operator(yb_ybasic*) override {}
+    void after_operator(yb_ybasic*) override { throw std::runtime_error("host"); }
+};
+
+TEST(location, is_the_line_the_report_shows_after_every_stop_and_error) {
+    throw_after thrower;
+    const std::function<void(yb_ybasic&)> none = [](yb_ybasic&) {};
+    const struct {
+        const char* name;
+        const char* text;
+        std::function<void(yb_ybasic&)> set_up;
+        std::int32_t error;  // -1: a stop, with stop_code
+        std::int32_t stop_code;
+        yb_location expected;
+        report shown;
+    } cases[] = {
+        {"error inside a line", "X = 0\nPRINT 10 / X + 1\nPRINT 2\n", none, err_divide_by_zero, 0, {2, 15},
+         {"X = 0", "PRINT 10 / X + 1", "PRINT 2"}},
+        {"error after the line end read", "X = 0\nPRINT 10 / X\nPRINT 2\n", none, err_divide_by_zero, 0, {2, 13},
+         {"X = 0", "PRINT 10 / X", "PRINT 2"}},
+        {"error on a last line without line end", "X = 0\nPRINT 10 / X", none, err_divide_by_zero, 0, {2, 13},
+         {"X = 0", "PRINT 10 / X", ""}},
+        {"error on a last line with its line end", "X = 0\nPRINT 10 / X\n", none, err_divide_by_zero, 0, {2, 13},
+         {"X = 0", "PRINT 10 / X", ""}},
+        {"carriage return and line feed", "X = 0\r\nPRINT 10 / X\r\nPRINT 2\r\n", none, err_divide_by_zero, 0,
+         {2, 13}, {"X = 0", "PRINT 10 / X", "PRINT 2"}},
+        {"error on line 1", "PRINT 10 / 0\nPRINT 2\n", none, err_divide_by_zero, 0, {1, 13},
+         {"", "PRINT 10 / 0", "PRINT 2"}},
+        {"error found at the end, reported where the block began", "IF 1 = 2 THEN\nPRINT 1\n", none,
+         err_else_endif_not_found, 0, {1, 14}, {"", "IF 1 = 2 THEN", "PRINT 1"}},
+        {"load error at the end of the text", "PRINT 1\nX = 1 :", none, err_load_syntax, 0, {2, 8},
+         {"PRINT 1", "X = 1 :", ""}},
+        {"host exception after a statement that read its line end", "DIM A(3)\nPRINT 2\n",
+         [&](yb_ybasic& e) { e.set_break_functor("DIM", &thrower); }, -2, 0, {1, 9}, {"", "DIM A(3)", "PRINT 2"}},
+        {"ran off the end", "PRINT 1\nPRINT 2", none, -1, ENDFILEEND, {0, 0}, {"", "", ""}},
+        {"breakpoint", "PRINT 1\n@ PRINT 2\nPRINT 3", none, -1, BREAKPOINTEND, {2, 2},
+         {"PRINT 1", "@ PRINT 2", "PRINT 3"}},
+        {"step mode", "PRINT 1\nPRINT 2\n", [](yb_ybasic& e) { e.step_mode = 1; }, -1, EOLEND, {2, 1},
+         {"PRINT 1", "PRINT 2", ""}},
+        {"statement budget", "PRINT 1\nPRINT 2\n", [](yb_ybasic& e) { e.set_statement_budget(1); }, -1,
+         INTERRUPTEND, {2, 1}, {"PRINT 1", "PRINT 2", ""}},
+        {"END", "PRINT 1\nEND\nPRINT 2", none, -1, ENDOPERATORDETECT, {2, 4}, {"PRINT 1", "END", "PRINT 2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ostringstream out;
+        std::istringstream in;
+        yb_ybasic engine(&out, &in);
+        c.set_up(engine);
+        std::istringstream program(c.text);
+        std::int32_t error = -1;
+        std::int32_t stop = 0;
+        try {
+            engine.load(&program);
+            stop = engine.run();
+        } catch (const yb_err& caught) {
+            error = caught.code();
+        } catch (const std::runtime_error&) {
+            error = -2;
+        }
+        EXPECT_EQ(c.error, error);
+        if (c.error == -1) {
+            EXPECT_EQ(c.stop_code, stop);
+        }
+
+        const std::ios::iostate state = program.rdstate();
+        const std::streampos position = program.good() ? program.tellg() : std::streampos(-1);
+        EXPECT_EQ(c.expected, engine.location());
+        EXPECT_EQ(state, program.rdstate());
+        if (program.good()) {
+            EXPECT_EQ(position, program.tellg());
+        }
+
+        char before[4096], current[4096], after[4096];
+        position_report(engine.get_program_stream(), current, before, after);
+        EXPECT_EQ(c.shown.before, before);
+        EXPECT_EQ(c.shown.current, current);
+        EXPECT_EQ(c.shown.after, after);
+    }
+}
+
+TEST(location, a_run_after_an_error_goes_on_after_the_faulty_statement) {
+    for (const char* text : {"X = 0\nPRINT 10 / X\nPRINT 2", "X = 0\nPRINT 10 / X"}) {
+        SCOPED_TRACE(text);
+        std::ostringstream out;
+        std::istringstream in;
+        yb_ybasic engine(&out, &in);
+        std::istringstream program(text);
+        engine.load(&program);
+        EXPECT_THROW(engine.run(), yb_err);
+        EXPECT_EQ(ENDFILEEND, engine.run());
+        EXPECT_EQ(std::string(text).size() > 20 ? "2\n" : "", out.str());
+    }
+}
+
+TEST(location, is_unknown_without_a_program_stream) {
+    std::ostringstream out;
+    std::istringstream in;
+    yb_ybasic engine(&out, &in);
+    EXPECT_EQ((yb_location{0, 0}), engine.location());
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "streams/yb_program_file.h"
 #include "streams/yb_program_text.h"
 
+#include "test_support.h"
+
 using yb_charspace::yb_program_file;
 using yb_charspace::yb_program_text;
 using yb_charspace::yb_window_filebuf;
@@ -20,7 +22,7 @@ using yb_charspace::yb_window_filebuf;
 namespace {
 
 std::string scratch_file(const std::string& name, const std::string& content) {
-    std::string path = (std::filesystem::temp_directory_path() / name).string();
+    std::string path = (yb_test::scratch_root() / name).string();
     std::ofstream(path, std::ios::binary) << content;
     return path;
 }
@@ -128,7 +130,7 @@ TEST(program_file, reports_the_end_as_ifstream_does) {
 TEST(program_file, missing_files_and_directories_leave_the_stream_failed) {
     for (const std::string& name :
          {std::string("/nonexistent/ybasic/program.bas"),
-          std::filesystem::temp_directory_path().string()}) {
+          yb_test::scratch_root().string()}) {
         yb_program_file window(name.c_str());
         EXPECT_FALSE(window.is_open()) << name;
         EXPECT_TRUE(window.fail()) << name;

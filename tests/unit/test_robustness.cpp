@@ -20,6 +20,8 @@
 #include "fuzz/compare_runs.h"
 #include "ybasic/ybasic.h"
 
+#include "test_support.h"
+
 namespace fs = std::filesystem;
 using namespace yb_charspace;
 
@@ -43,7 +45,7 @@ fs::path scratch_dir() {
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& c : name)
         if (c == '/') c = '_';
-    fs::path dir = fs::temp_directory_path() / "ybasic_robustness" / name;
+    fs::path dir = yb_test::scratch_root() / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -71,12 +73,14 @@ console_result run_console(const fs::path& dir, const std::string& args,
 
 // Runs program text on an engine over string streams; the error code, or -1.
 int run_for_error(const std::string& text, std::string* output = nullptr,
-                  std::uint32_t array_limit = 1u << 16) {
+                  std::uint32_t array_limit = 1u << 16,
+                  std::uint64_t memory_budget = default_memory_budget) {
     std::istringstream program(text);
     std::istringstream input;
     std::ostringstream out;
     yb_ybasic engine(&out, &input);
     engine.array_limit = array_limit;
+    engine.set_memory_budget(memory_budget);
     int error = -1;
     try {
         engine.load(&program);
@@ -199,7 +203,7 @@ TEST(resource_limits, end_in_engine_errors) {
         {"nested unary signs", "X = " + std::string(5000, '-') + "1\n", err_nesting_too_deep},
         {"nested function calls", "X = " + nested_calls + "\n", err_nesting_too_deep},
         {"array over the limit", "DIM A(256, 257)\n", err_dimension_too_big},
-        {"array over 32 bits", "DIM A(65536, 65536, 2)\n", err_dimension_too_big},
+        {"array over 32 bits", "DIM A(65536, 65536, 2)\n", err_memory_budget},
         {"array at the limit", "DIM A%(256, 256)\nA%(256, 256) = 1\n", -1},
         {"GOSUB without RETURN", "10 GOSUB 10\n", err_gosub_nesting},
         {"4095-character name", name_4095 + " = 1\n", -1},
@@ -209,6 +213,8 @@ TEST(resource_limits, end_in_engine_errors) {
         {"4096-digit number", "X = " + std::string(4096, '1') + "\n", err_too_long_name},
     };
     for (const limit_case& c : cases) EXPECT_EQ(c.error, run_for_error(c.program)) << c.what;
+    // Without a memory budget the element count is refused on its own.
+    EXPECT_EQ(err_dimension_too_big, run_for_error("DIM A(65536, 65536, 2)\n", nullptr, 1u << 16, 0));
 }
 
 // A join inside one expression keeps every character, but every read of a
@@ -349,6 +355,38 @@ TEST(program_streams, a_stream_that_cannot_seek_back_is_refused) {
     }
     EXPECT_EQ(err_read_input, error);
     EXPECT_EQ("", out.str());
+}
+
+// OPEN of a named pipe, in either direction, and the -r file of direct I/O
+// fail as files that cannot be opened do, at once; every run is bounded by a
+// timeout, so a regression fails rather than hangs.
+TEST(program_streams, files_that_could_wait_fail_as_unopenable_files) {
+    const fs::path dir = fs::current_path() / "scratch_would_wait_console";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_EQ(0, std::system(("mkfifo '" + (dir / "pipe").string() + "'").c_str()));
+    write_file(dir / "in.bas", "OPEN 'pipe' FOR INPUT AS FILE #1\nINPUT #1, A\n");
+    write_file(dir / "out.bas", "OPEN 'pipe' FOR OUTPUT AS FILE #1\nPRINT #1, 1\n");
+    write_file(dir / "answer.bas", "INPUT A\n");
+    struct pipe_case {
+        const char* args;
+        int status;
+        const char* message;
+    };
+    const pipe_case cases[] = {
+        {"in.bas", err_read_input, "\nError read input stream\n"},
+        {"out.bas", err_write_output, "\nError write to output stream\n"},
+        {"-d -rpipe answer.bas", err_read_input, "\nError read input stream\n"},
+    };
+    for (const pipe_case& c : cases) {
+        const std::string command = "cd '" + dir.string() + "' && timeout 20 '" YB_CONSOLE_PATH "' " + c.args +
+                                    " < /dev/null > out.txt 2>&1";
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw)) << c.args;
+        EXPECT_EQ(c.status, WEXITSTATUS(raw)) << c.args;
+        EXPECT_NE(std::string::npos, read_file(dir / "out.txt").find(c.message)) << c.args;
+    }
+    fs::remove_all(dir);
 }
 
 TEST(program_streams, the_console_refuses_a_pipe_as_a_program_file) {

@@ -11,6 +11,8 @@
 
 #include "ybasic/ybasic.h"
 
+#include "test_support.h"
+
 namespace fs = std::filesystem;
 using namespace yb_charspace;
 
@@ -56,7 +58,7 @@ fs::path scratch_dir() {
     std::string name = std::string(info->test_suite_name()) + "_" + info->name();
     for (char& c : name)
         if (c == '/') c = '_';
-    fs::path dir = fs::temp_directory_path() / "ybasic_statements" / name;
+    fs::path dir = yb_test::scratch_root() / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -157,6 +159,50 @@ TEST(open_statement, encoding_keywords_set_the_mode_bits_of_the_file_adapter) {
         ASSERT_NE(nullptr, file) << c.keywords;
         EXPECT_EQ(c.mode, file->reader.mode) << c.keywords;
     }
+}
+
+// A write lost on a full device fails the statement that wrote or flushed
+// it, and every file is closed all the same.
+TEST(lost_write, raises_error_81_at_the_statement_that_wrote_or_flushed_it) {
+    struct lost_case {
+        const char* statements;
+        float x_after;  // X's value after the error; -1 when the state was discarded
+    };
+    const lost_case cases[] = {
+        {"CLOSE\nX = 2\n", 1.0f},
+        {"CLOSE #1\nX = 2\n", 1.0f},
+        {"CLOSE 3, 1, 2\nX = 2\n", 1.0f},
+        {"CLOSE @\nX = 2\n", 1.0f},
+        {"STOP\n", -1.0f},
+        {"END\n", -1.0f},
+        // A buffer's worth of text: the write fails at a PRINT #, not later.
+        {"FOR I% = 1 TO 2000\nPRINT #1, '0123456789'\nNEXT I%\nX = 2\n", 1.0f},
+    };
+    for (const lost_case& c : cases) {
+        engine_fixture f(std::string("OPEN '/dev/full' FOR OUTPUT AS FILE #1\n"
+                                     "OPEN '/dev/null' FOR OUTPUT AS FILE #2\n"
+                                     "PRINT #1; 'hello'\nX = 1\n") +
+                         c.statements);
+        EXPECT_EQ(err_write_output, f.run_for_error()) << c.statements;
+        float x = -1.0f;
+        f.engine.readvar("X", x);
+        EXPECT_EQ(c.x_after, x) << c.statements;
+        if (c.x_after < 0) {
+            EXPECT_EQ(nullptr, f.engine.files.find(2)) << c.statements;
+        }
+        // The loss was reported once; closing what is left finds nothing more.
+        EXPECT_TRUE(f.engine.close_files()) << c.statements;
+    }
+}
+
+TEST(lost_write, closing_files_that_kept_everything_reports_no_loss) {
+    const fs::path dir = scratch_dir();
+    const std::string program = "OPEN '" + (dir / "a.txt").string() + "' FOR OUTPUT AS FILE #1\n" +
+                                "PRINT #1, 5\nSTOP\n";
+    engine_fixture f(program);
+    EXPECT_EQ(-1, f.run_for_error());
+    EXPECT_EQ("\t5\n", file_text(dir / "a.txt"));
+    EXPECT_TRUE(f.engine.close_files());
 }
 
 TEST(kill_statement, deletes_every_listed_file_and_passes_over_missing_ones) {

@@ -2,6 +2,7 @@
 // list and stack, the bucket hash and the table operations.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -237,7 +238,7 @@ TEST(name_tables, keys_differ_by_case_suffix_and_bytes) {
     mhashtable<element> table;
     const char* names[] = {"A", "a", "A%", "A$", "AXYZB", "AQRZB"};
     int tag = 0;
-    for (const char* n : names) table.insert_front(name_of(n), new element(n, tag++));
+    for (const char* n : names) table.insert_front(std::make_unique<element>(n, tag++));
     EXPECT_NE(&table.bucket_for(name_of("A")), &table.bucket_for(name_of("a")));
     tag = 0;
     for (const char* n : names) {
@@ -254,8 +255,8 @@ TEST(name_tables, keys_differ_by_case_suffix_and_bytes) {
 TEST(name_tables, find_on_a_miss_changes_nothing) {
     mhashtable<element> table;
     EXPECT_EQ(table.find(name_of("A")), nullptr);
-    table.insert_front(name_of("AXYZB"), new element("AXYZB", 1));
-    table.insert_front(name_of("AQRZB"), new element("AQRZB", 2));
+    table.insert_front(std::make_unique<element>("AXYZB", 1));
+    table.insert_front(std::make_unique<element>("AQRZB", 2));
     auto& bucket = table.bucket_for(name_of("AXYZB"));
     ASSERT_EQ(bucket.count, 2u);
     ASSERT_NE(table.find(name_of("AXYZB")), nullptr);  // the cursor now stands on it
@@ -268,15 +269,13 @@ TEST(name_tables, find_on_a_miss_changes_nothing) {
 
 TEST(name_tables, replace_hands_back_the_old_element_and_puts_the_new_first) {
     mhashtable<element> table;
-    table.insert_front(name_of("AXYZB"), new element("AXYZB", 1));
-    table.insert_front(name_of("AQRZB"), new element("AQRZB", 2));
-    element* displaced = nullptr;
-    EXPECT_FALSE(table.replace(name_of("B"), new element("B", 3), &displaced));
-    EXPECT_EQ(displaced, nullptr);
-    EXPECT_TRUE(table.replace(name_of("AXYZB"), new element("AXYZB", 4), &displaced));
+    table.insert_front(std::make_unique<element>("AXYZB", 1));
+    table.insert_front(std::make_unique<element>("AQRZB", 2));
+    EXPECT_EQ(table.replace(std::make_unique<element>("B", 3)), nullptr);
+    std::unique_ptr<element> displaced = table.replace(std::make_unique<element>("AXYZB", 4));
     ASSERT_NE(displaced, nullptr);
     EXPECT_EQ(displaced->tag, 1);
-    delete displaced;
+    displaced.reset();
     auto& bucket = table.bucket_for(name_of("AXYZB"));
     ASSERT_EQ(bucket.count, 2u);
     EXPECT_EQ(static_cast<element*>(bucket.first->value)->tag, 4);
@@ -288,24 +287,33 @@ TEST(name_tables, replace_hands_back_the_old_element_and_puts_the_new_first) {
 
 TEST(name_tables, newest_element_comes_first_in_its_bucket) {
     mhashtable<element> table;
-    table.insert_front(name_of("AXYZB"), new element("AXYZB", 1));
+    table.insert_front(std::make_unique<element>("AXYZB", 1));
     table.find(name_of("AXYZB"));
-    table.insert_front(name_of("AQRZB"), new element("AQRZB", 2));
+    table.insert_front(std::make_unique<element>("AQRZB", 2));
     auto& bucket = table.bucket_for(name_of("AQRZB"));
     EXPECT_EQ(static_cast<element*>(bucket.first->value)->tag, 2);
-    element* taken = table.take(name_of("AQRZB"));
+    std::unique_ptr<element> taken = table.take(name_of("AQRZB"));
     ASSERT_NE(taken, nullptr);
     EXPECT_EQ(bucket.count, 1u);
-    delete taken;
     EXPECT_EQ(table.take(name_of("AQRZB")), nullptr);
     table.clear();
+}
+
+TEST(name_tables, the_destructor_destroys_what_is_left) {
+    {
+        mhashtable<element> table;
+        table.insert_front(std::make_unique<element>("A", 1));
+        table.insert_front(std::make_unique<element>("B", 2));
+        EXPECT_EQ(element::alive, 2);
+    }
+    EXPECT_EQ(element::alive, 0);
 }
 
 TEST(name_tables, clear_destroys_every_element) {
     mhashtable<element> table;
     for (int k = 0; k < 500; ++k) {
         std::string name = "V" + std::to_string(k);
-        table.insert_front(name_of(name.c_str()), new element(name.c_str(), k));
+        table.insert_front(std::make_unique<element>(name.c_str(), k));
     }
     EXPECT_EQ(element::alive, 500);
     int visited = 0;
@@ -329,7 +337,7 @@ TEST(name_tables, crowded_buckets_keep_every_operation_exact) {
     for (int n = 1000; n < 4000; ++n) names.push_back(std::to_string(n));
     for (std::size_t i = 0; i < names.size(); ++i) {
         ASSERT_EQ(table.find(name_of(names[i].c_str())), nullptr);
-        table.insert_front(name_of(names[i].c_str()), new element(names[i].c_str(), static_cast<int>(i)));
+        table.insert_front(std::make_unique<element>(names[i].c_str(), static_cast<int>(i)));
     }
     auto& bucket = table.bucket_for(name_of("1234"));
     ASSERT_GT(bucket.count, mhashtable<element>::crowded_bucket);
@@ -349,23 +357,21 @@ TEST(name_tables, crowded_buckets_keep_every_operation_exact) {
     EXPECT_EQ(table.find(name_of("1234x")), nullptr);
     EXPECT_EQ(bucket.index, before);
 
-    element* displaced = nullptr;
-    EXPECT_TRUE(table.replace(name_of("1234"), new element("1234", -1), &displaced));
+    std::unique_ptr<element> displaced = table.replace(std::make_unique<element>("1234", -1));
     ASSERT_NE(displaced, nullptr);
     EXPECT_EQ(displaced->tag, 234);
-    delete displaced;
+    displaced.reset();
     EXPECT_EQ(table.find(name_of("1234"))->tag, -1);
     EXPECT_EQ(static_cast<element*>(bucket.first->value)->tag, -1);
 
-    element* taken = table.take(name_of("2000"));
-    ASSERT_NE(taken, nullptr);
-    delete taken;
+    EXPECT_TRUE(table.erase(name_of("2000")));
+    EXPECT_FALSE(table.erase(name_of("2000")));
     EXPECT_EQ(table.find(name_of("2000")), nullptr);
 
     table.clear();
     EXPECT_EQ(element::alive, 0);
     EXPECT_EQ(table.find(name_of("1500")), nullptr);
-    table.insert_front(name_of("1500"), new element("1500", 1));
+    table.insert_front(std::make_unique<element>("1500", 1));
     EXPECT_EQ(table.find(name_of("1500"))->tag, 1);
     table.clear();
 }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +20,14 @@
 #include "values/yb_values.h"
 
 #include "test_support.h"
+
+#if defined(YBASIC_POSIX_FILES)
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 using namespace yb_charspace;
 
@@ -32,7 +42,7 @@ std::string bytes(std::initializer_list<int> values) {
 }
 
 std::string scratch_path(const std::string& name) {
-    return (std::filesystem::temp_directory_path() / ("yb_streams_" + name)).string();
+    return (yb_test::scratch_root() / name).string();
 }
 
 std::string read_file(const std::string& path) {
@@ -466,12 +476,59 @@ TEST(basic_files, failed_open_surfaces_on_first_use) {
     writer->put_byte(tab);  // lost without an error
 }
 
+#if defined(YBASIC_POSIX_FILES)
+// Opening refuses what a read or a write could wait on, in both directions,
+// and keeps what never waits. The tests run in the build folder.
+TEST(basic_files, files_that_could_wait_are_refused_and_devices_that_never_wait_open) {
+    const std::filesystem::path dir = std::filesystem::current_path() / "scratch_would_wait";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string fifo = (dir / "pipe").string();
+    ASSERT_EQ(0, ::mkfifo(fifo.c_str(), 0600));
+    // The pipe held open from both ends: an open that waits for a partner
+    // then returns at once, so a regression fails the check instead of hanging.
+    const int partner = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(partner, 0);
+    const std::string socket_name = (dir / "socket").string();
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_name.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socket_name.c_str(), socket_name.size() + 1);
+    ASSERT_EQ(0, ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address));
+    ASSERT_EQ(0, ::listen(listener, 1));
+
+    struct open_case {
+        std::string name;
+        bool opens;
+    };
+    const open_case cases[] = {
+        {fifo, false}, {socket_name, false}, {(dir / "regular.txt").string(), true}, {"/dev/null", true},
+    };
+    for (const open_case& c : cases) {
+        yb_output_file out(c.name.c_str(), std::ios::out, 1, 0);
+        EXPECT_EQ(c.opens, out.file.is_open()) << c.name;
+        EXPECT_EQ(c.opens, out.file.good()) << c.name;
+        yb_input_file in(c.name.c_str(), std::ios::in, 2, 0);
+        EXPECT_EQ(c.opens, in.file.is_open()) << c.name;
+        EXPECT_EQ(c.opens, in.file.good()) << c.name;
+    }
+    yb_input_file zeros("/dev/zero", std::ios::in, 3, 0);
+    char c = 'x';
+    zeros.reader.get_byte(c);
+    EXPECT_EQ('\0', c);
+    ::close(listener);
+    ::close(partner);
+    std::filesystem::remove_all(dir);
+}
+#endif
+
 TEST(basic_files, numbers_sharing_a_bucket_stay_distinct) {
     std::string path1 = scratch_path("one.txt");
     std::string path257 = scratch_path("two.txt");
     mhashtable<yb_file_base> files;
-    files.insert_front(1, new yb_output_file(path1.c_str(), std::ios::out, 1, 0));
-    files.insert_front(257, new yb_output_file(path257.c_str(), std::ios::out, 257, 0));
+    files.insert_front(std::make_unique<yb_output_file>(path1.c_str(), std::ios::out, 1, 0));
+    files.insert_front(std::make_unique<yb_output_file>(path257.c_str(), std::ios::out, 257, 0));
     ASSERT_NE(files.find(1), nullptr);
     ASSERT_NE(files.find(257), nullptr);
     EXPECT_EQ(files.find(1)->number, 1);
@@ -479,10 +536,7 @@ TEST(basic_files, numbers_sharing_a_bucket_stay_distinct) {
     EXPECT_EQ(files.find(513), nullptr);
 
     // Reopening number 1: the new file is in the table, the old one is handed back.
-    yb_file_base* displaced = nullptr;
-    EXPECT_TRUE(files.replace(1, new yb_input_file(path1.c_str(), std::ios::in, 1, 0), &displaced));
-    ASSERT_NE(displaced, nullptr);
-    delete displaced;
+    EXPECT_NE(files.replace(std::make_unique<yb_input_file>(path1.c_str(), std::ios::in, 1, 0)), nullptr);
     yb_istream* reader = nullptr;
     files.find(1)->get_input_stream(reader);
     EXPECT_NE(reader, nullptr);

@@ -3,6 +3,7 @@
 #define YBASIC_TESTS_UNIT_TEST_SUPPORT_H
 
 #include <cstdint>
+#include <filesystem>
 
 #include "engine/yb_errors.h"
 
@@ -17,6 +18,14 @@ std::int32_t error_of(F action) {
         return error.code();
     }
     return -1;
+}
+
+// This test program's own scratch folder under the build folder (created on first use),
+// so tests never write into a folder that other checkouts or runs share.
+inline std::filesystem::path scratch_root() {
+    const std::filesystem::path root = YB_TEST_SCRATCH_DIR;
+    std::filesystem::create_directories(root);
+    return root;
 }
 
 }  // namespace yb_test

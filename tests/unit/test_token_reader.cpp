@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -134,7 +135,7 @@ TEST(token_reader, token_start_lies_before_leading_blanks) {
 
 TEST(token_reader, lookups_find_keywords_functions_scalars_and_arrays) {
     reader_fixture reader("GOTO ABS X Y");
-    reader.engine.scalars.insert_front(yb_text_view{"X", 2}, new yb_varone(yb_text_view{"X", 2}));
+    reader.engine.scalars.insert_front(std::make_unique<yb_varone>(yb_text_view{"X", 2}));
     yb_index_vector dims;
     std::uint32_t three = 3;
     dims.assign(&three, 1);

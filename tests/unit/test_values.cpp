@@ -346,6 +346,54 @@ TEST(value_strings, join_and_assignment_have_no_limit_but_clone_is_bounded) {
     EXPECT_NE(copy.value, left.value);
 }
 
+// A chain of joins onto one temporary gives the same bytes as joining the
+// texts at once (embedded NULs and empty texts included), while its buffer
+// is reallocated only a logarithmic number of times.
+TEST(value_strings, a_chain_of_joins_keeps_every_byte_and_grows_geometrically) {
+    const std::vector<std::vector<std::string>> chains = {
+        {"", ""},
+        {"HELLO", ", ", "", "WORLD", "!"},
+        {std::string("a\0b", 3), "", std::string(1, '\0'), "c"},
+        {std::string(4000, 'x'), std::string(4000, 'y'), "z"},
+    };
+    for (const auto& chain : chains) {
+        yb_value_guard result(make(S(chain[0])));
+        std::string expected = chain[0];
+        for (std::size_t k = 1; k < chain.size(); ++k) {
+            yb_value_guard right(make(S(chain[k])));
+            combine_values(result.slot(), right, [](yb_var* l, yb_var* r) { return l->add(r); });
+            expected += chain[k];
+        }
+        const yb_text_store& text = static_cast<yb_str*>(result.value)->text;
+        ASSERT_EQ(text.length, expected.size() + 1);
+        EXPECT_EQ(std::string(text.data, expected.size()), expected);
+        EXPECT_EQ(text.data[expected.size()], '\0');
+    }
+
+    yb_value_guard result(make(S("")));
+    const std::string piece = "0123456789";
+    int reallocations = 0;
+    for (int k = 0; k < 5000; ++k) {
+        const char* before = static_cast<yb_str*>(result.value)->text.data;
+        yb_value_guard right(make(S(piece)));
+        result->add(right.value);
+        if (static_cast<yb_str*>(result.value)->text.data != before) ++reallocations;
+    }
+    EXPECT_EQ(result->size(), 50000u);
+    EXPECT_LE(reallocations, 20);
+    // An assignment copies the text exactly: no room is carried over.
+    yb_value_guard target(new yb_str());
+    target->assign(result.value);
+    EXPECT_EQ(static_cast<yb_str*>(target.value)->capacity(), 50001u);
+}
+
+TEST(value_strings, a_string_joined_with_itself_reads_its_own_text_intact) {
+    yb_value_guard s(make(S("ab")));
+    s->add(s.value);  // the old buffer is read before it goes
+    s->add(s.value);
+    EXPECT_EQ(describe(s.value), "2:abababab");
+}
+
 TEST(value_clone, numbers_clone_into_new_objects) {
     yb_int i(42);
     yb_float f(-1.5f);

@@ -1,0 +1,83 @@
+// The arguments of a typed host function's call: the argument record's
+// type-sorted values and text lists, looked up by position in the call.
+#include <cstring>
+
+#include "engine/yb_errors.h"
+#include "functions/yb_typed_functions.h"
+#include "values/yb_values.h"
+
+namespace yb_charspace {
+
+namespace {
+
+// Where each of the `count` NUL-terminated entries of a text list starts;
+// at[count] is one past the last entry's NUL.
+void mark_entries(const char* list, std::int32_t count, std::uint32_t* at) {
+    std::uint32_t offset = 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        at[i] = offset;
+        offset += static_cast<std::uint32_t>(std::strlen(list + offset)) + 1;
+    }
+    at[count] = offset;
+}
+
+constexpr unsigned kind_bit(std::int32_t type) { return 1u << type; }
+constexpr unsigned numbers = kind_bit(type_float) | kind_bit(type_int);
+
+}  // namespace
+
+yb_args::yb_args(const yb_callargs& record)
+    : parf_(record.parf),
+      pari_(record.pari),
+      partext_(record.partext != nullptr ? record.partext->c_str() : ""),
+      parc_(record.parc != nullptr ? record.parc->c_str() : "") {
+    // A record that was never built stands for a call without arguments.
+    const std::int32_t* descriptors[] = {record.descrf, record.descri, record.descrc};
+    std::int32_t strings = 0;
+    for (std::int32_t type = type_float; type <= type_string; ++type) {
+        const std::int32_t* descriptor = descriptors[type];
+        if (descriptor == nullptr) continue;
+        for (std::int32_t k = 1; k <= descriptor[0]; ++k) {
+            const std::int32_t position = descriptor[k];
+            if (position < 0 || position >= max_call_arguments) continue;
+            type_[position] = static_cast<std::uint8_t>(type);
+            slot_[position] = static_cast<std::uint8_t>(k - 1);
+            ++count_;
+        }
+        if (type == type_string) strings = descriptor[0];
+    }
+    mark_entries(partext_, count_, source_at_);
+    mark_entries(parc_, strings, text_at_);
+}
+
+std::int32_t yb_args::slot_of(std::int32_t k, unsigned kinds) const {
+    if (k < 0 || k >= count_ || (kinds & kind_bit(type_[k])) == 0) throw_error(err_builtin_parameters);
+    return slot_[k];
+}
+
+std::int32_t yb_args::type(std::int32_t k) const {
+    if (k < 0 || k >= count_) return type_none;
+    return type_[k];
+}
+
+float yb_args::number(std::int32_t k) const {
+    const std::int32_t slot = slot_of(k, numbers);
+    return type_[k] == type_float ? parf_[slot] : number_to_float(int_number(pari_[slot]));
+}
+
+std::int32_t yb_args::integer(std::int32_t k) const {
+    const std::int32_t slot = slot_of(k, numbers);
+    return type_[k] == type_int ? pari_[slot] : number_to_int(float_number(parf_[slot]));
+}
+
+std::string_view yb_args::text(std::int32_t k) const {
+    const std::int32_t slot = slot_of(k, kind_bit(type_string));
+    return {parc_ + text_at_[slot], text_at_[slot + 1] - text_at_[slot] - 1};
+}
+
+std::string_view yb_args::source(std::int32_t k) const {
+    if (k < 0 || k >= count_) throw_error(err_builtin_parameters);
+    return {partext_ + source_at_[k], source_at_[k + 1] - source_at_[k] - 1};
+}
+
+}  // namespace yb_charspace

@@ -1,0 +1,25 @@
+// A call of a registered function from the program text, as an expression's
+// primary or as a statement: the argument list read, the function called.
+#ifndef YBASIC_FUNCTIONS_YB_CALL_H
+#define YBASIC_FUNCTIONS_YB_CALL_H
+
+#include "../engine/yb_engine.h"
+#include "../lexer/yb_callargs.h"
+
+namespace yb_charspace {
+
+// Calls the function the context's current TK_FUNCTION_NAME token found:
+// reads its argument list and stores its value into the empty result slot.
+// Leaves TK_RPAREN current, or the line end put back to be read again.
+inline void call_found_function(yb_parse_context& context, yb_var** result) {
+    // Pinned before the arguments are read: a function called among them may
+    // replace this one.
+    yb_function_pin function(context.found_function);
+    yb_callargs args;
+    read_call_args(context, args);
+    function->call(context.engine, args, result);
+}
+
+}  // namespace yb_charspace
+
+#endif

@@ -1,0 +1,3 @@
+X$ = USER_FUN3(1, 2
+PRINT
+PRINT X$
