@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "fuzz/bounded_run.h"
+#include "fuzz/program_generator.h"
 
 namespace fs = std::filesystem;
 using namespace yb_charspace;
@@ -111,6 +112,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         fs::remove_all(folder(), error);
     });
     return 0;
+}
+
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t max_size);
+
+// Half byte-level mutation, half programs from the grammar (program_generator.h).
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
+                                               std::size_t max_size, unsigned int seed) {
+    return yb_program_generator::mutate(data, size, max_size, seed, LLVMFuzzerMutate);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -11,6 +11,15 @@
 #include <string>
 
 #include "fuzz/compare_runs.h"
+#include "fuzz/program_generator.h"
+
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t max_size);
+
+// Half byte-level mutation, half programs from the grammar (program_generator.h).
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
+                                               std::size_t max_size, unsigned int seed) {
+    return yb_program_generator::mutate(data, size, max_size, seed, LLVMFuzzerMutate);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string differences =

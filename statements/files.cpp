@@ -34,6 +34,9 @@ void read_open_name(yb_parse_context& context, yb_value_guard& name) {
 std::int32_t read_encoding(yb_parse_context& context) {
     std::int32_t mode = mode_unicode;
     for (;;) {
+        // At the end of the text the last word read stays the token's text,
+        // so an encoding word there must not be taken again and again.
+        if (context.kind == TK_END_OF_TEXT) return mode;
         if (token_is(context, "UNICODE"))
             mode += mode_unicode;
         else if (token_is(context, "UNICODE_REVERSE"))

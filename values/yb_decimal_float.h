@@ -88,19 +88,18 @@ struct big_number {
     }
 };
 
-}  // namespace decimal_float_detail
-
-// Reads [first, last), which must be decimal digits with at most one decimal
-// point and at least one digit, then optionally e or E, an optional sign and
-// digits. Gives std::errc() with the nearest float (ties to even) in `value`,
-// or std::errc::result_out_of_range, leaving `value` alone, when nonzero
-// digits round to zero or the value is beyond the float range: what
-// std::from_chars gives for the same text.
-inline std::errc decimal_to_float(const char* first, const char* last, float& value) {
-    using namespace decimal_float_detail;
-    char digits[kept_digits + 1];
+// The significant digits of a decimal text and its power of ten: the value
+// is digits * 10^exponent. Digits past the kept ones leave a 1 one place
+// further when any of them is nonzero: that lies strictly between the kept
+// digits and the next value they could take, which is all rounding needs.
+struct decimal_digits {
+    char digit[kept_digits + 1];
     int count = 0;
-    long long exponent = 0;  // value = digits * 10^exponent
+    long long exponent = 0;
+};
+
+// Reads the digits, the decimal point and the exponent of [first, last).
+inline void gather_digits(const char* first, const char* last, decimal_digits& out) {
     bool dropped_nonzero = false;
     bool fraction = false;
     const char* p = first;
@@ -109,15 +108,15 @@ inline std::errc decimal_to_float(const char* first, const char* last, float& va
             fraction = true;
             continue;
         }
-        if (count == 0 && *p == '0') {
-            if (fraction) --exponent;
+        if (out.count == 0 && *p == '0') {
+            if (fraction) --out.exponent;
             continue;
         }
-        if (count < kept_digits) {
-            digits[count++] = *p;
-            if (fraction) --exponent;
+        if (out.count < kept_digits) {
+            out.digit[out.count++] = *p;
+            if (fraction) --out.exponent;
         } else {
-            if (!fraction) ++exponent;
+            if (!fraction) ++out.exponent;
             if (*p != '0') dropped_nonzero = true;
         }
     }
@@ -128,47 +127,29 @@ inline std::errc decimal_to_float(const char* first, const char* last, float& va
         long long written = 0;
         for (; p != last; ++p)
             if (written < 100000000) written = written * 10 + (*p - '0');
-        exponent += negative ? -written : written;
+        out.exponent += negative ? -written : written;
     }
-    if (count == 0) {
-        value = 0.0f;
-        return std::errc();
-    }
-    // Beyond every digit kept: a 1 one place further lies strictly between
-    // the kept digits and the next value they could take.
     if (dropped_nonzero) {
-        digits[count++] = '1';
-        --exponent;
+        out.digit[out.count++] = '1';
+        --out.exponent;
     }
-    // The value lies in [10^(count - 1 + exponent), 10^(count + exponent)).
-    if (count - 1 + exponent > 38) return std::errc::result_out_of_range;  // above 10^39
-    if (count + exponent < -45) return std::errc::result_out_of_range;     // below 2^-150
+}
 
-#if FLT_EVAL_METHOD == 0
-    // Few digits and a small power of ten are both exact floats, and one
-    // float operation on exact operands rounds correctly.
-    if (count <= 7 && exponent >= -10 && exponent <= 10) {
-        static const float powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-        std::int32_t whole = 0;
-        for (int i = 0; i < count; ++i) whole = whole * 10 + (digits[i] - '0');
-        const float mantissa = static_cast<float>(whole);
-        value = exponent >= 0 ? mantissa * powers[exponent] : mantissa / powers[-exponent];
-        return std::errc();
-    }
-#endif
-
+// The nearest float (ties to even) to digits * 10^exponent, by whole-integer
+// arithmetic; 0 or infinity when it lies beyond the float range.
+inline float round_exactly(const decimal_digits& in) {
     // number = digits * 10^max(exponent, 0) * 2^shift, then divided by
     // 10^max(-exponent, 0): its integer part q and whether a remainder was left.
     big_number number;
     int i = 0;
-    for (; i + 9 <= count; i += 9) {
+    for (; i + 9 <= in.count; i += 9) {
         std::uint32_t chunk = 0;
-        for (int j = 0; j < 9; ++j) chunk = chunk * 10 + static_cast<std::uint32_t>(digits[i + j] - '0');
+        for (int j = 0; j < 9; ++j) chunk = chunk * 10 + static_cast<std::uint32_t>(in.digit[i + j] - '0');
         number.multiply_add(1000000000u, chunk);
     }
-    for (; i < count; ++i) number.multiply_add(10, static_cast<std::uint32_t>(digits[i] - '0'));
-    for (long long e = exponent; e > 0; --e) number.multiply_add(10, 0);
-    const int divide_by = exponent < 0 ? static_cast<int>(-exponent) : 0;
+    for (; i < in.count; ++i) number.multiply_add(10, static_cast<std::uint32_t>(in.digit[i] - '0'));
+    for (long long e = in.exponent; e > 0; --e) number.multiply_add(10, 0);
+    const int divide_by = in.exponent < 0 ? static_cast<int>(-in.exponent) : 0;
     // At least 28 bits in q: enough for 24 kept, a rounding bit and more.
     const int divisor_bits = divide_by * 3322 / 1000 + 2;  // above log2(10^divide_by)
     int shift = 28 + divisor_bits - number.bit_length();
@@ -190,7 +171,43 @@ inline std::errc decimal_to_float(const char* first, const char* last, float& va
     const bool round_bit = number.bit(drop - 1);
     const bool sticky = remainder || number.any_bit_below(drop - 1);
     if (round_bit && (sticky || (mantissa & 1u) != 0)) ++mantissa;
-    const float result = std::ldexp(static_cast<float>(mantissa), top - precision + 1);
+    return std::ldexp(static_cast<float>(mantissa), top - precision + 1);
+}
+
+}  // namespace decimal_float_detail
+
+// Reads [first, last), which must be decimal digits with at most one decimal
+// point and at least one digit, then optionally e or E, an optional sign and
+// digits. Gives std::errc() with the nearest float (ties to even) in `value`,
+// or std::errc::result_out_of_range, leaving `value` alone, when nonzero
+// digits round to zero or the value is beyond the float range: what
+// std::from_chars gives for the same text.
+inline std::errc decimal_to_float(const char* first, const char* last, float& value) {
+    using namespace decimal_float_detail;
+    decimal_digits in;
+    gather_digits(first, last, in);
+    if (in.count == 0) {
+        value = 0.0f;
+        return std::errc();
+    }
+    // The value lies in [10^(count - 1 + exponent), 10^(count + exponent)).
+    if (in.count - 1 + in.exponent > 38) return std::errc::result_out_of_range;  // above 10^39
+    if (in.count + in.exponent < -45) return std::errc::result_out_of_range;     // below 2^-150
+
+#if FLT_EVAL_METHOD == 0
+    // Few digits and a small power of ten are both exact floats, and one
+    // float operation on exact operands rounds correctly.
+    if (in.count <= 7 && in.exponent >= -10 && in.exponent <= 10) {
+        static const float powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+        std::int32_t whole = 0;
+        for (int i = 0; i < in.count; ++i) whole = whole * 10 + (in.digit[i] - '0');
+        const float mantissa = static_cast<float>(whole);
+        value = in.exponent >= 0 ? mantissa * powers[in.exponent] : mantissa / powers[-in.exponent];
+        return std::errc();
+    }
+#endif
+
+    const float result = round_exactly(in);
     if (result == 0.0f || std::isinf(result)) return std::errc::result_out_of_range;
     value = result;
     return std::errc();

@@ -1,0 +1,1 @@
+OPEN 'fza' FOR INPUT AS UTF8
