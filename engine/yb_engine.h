@@ -244,6 +244,9 @@ public:
 
     // The value slot the text names, through a temporary parse context; the
     // write form creates a scalar for a new name. Null when it names no variable.
+    // The slot owns its value: code that replaces it takes the old one out with
+    // take_value and puts the new one in with store_value (values/yb_values.h),
+    // and keeps the variable's class (the last character of its name).
     yb_var** find_slot_for_write(const char* name);
     yb_var** find_slot_for_read(const char* name);
 

@@ -32,9 +32,9 @@ yb_text_view key_for(const char* name) {
 }
 
 // Assigns the value into the slot's value, which keeps its class.
-bool assign_into(yb_var** slot, yb_value_guard& value) {
+bool assign_into(yb_var** slot, const yb_value_ptr& value) {
     if (slot == nullptr || *slot == nullptr) return false;
-    (*slot)->assign(value.value);
+    (*slot)->assign(value.get());
     return true;
 }
 
@@ -70,12 +70,12 @@ yb_var** yb_ybasic::find_slot_for_write(const char* name) { return find_slot(*th
 yb_var** yb_ybasic::find_slot_for_read(const char* name) { return find_slot(*this, name, false); }
 
 bool yb_ybasic::writevar(const char* name, float value) {
-    yb_value_guard fresh(new yb_float(value));
+    const yb_value_ptr fresh = make_float(value);
     return assign_into(find_slot_for_write(name), fresh);
 }
 
 bool yb_ybasic::writevar(const char* name, std::int32_t value) {
-    yb_value_guard fresh(new yb_int(value));
+    const yb_value_ptr fresh = make_int(value);
     return assign_into(find_slot_for_write(name), fresh);
 }
 
@@ -85,7 +85,7 @@ bool yb_ybasic::writevar(const char* name, double value) {
 }
 
 bool yb_ybasic::writevar(const char* name, const char* value) {
-    yb_value_guard fresh(value != nullptr ? new yb_str(value) : new yb_str());
+    const yb_value_ptr fresh = value != nullptr ? make_str(value) : make_str();
     return assign_into(find_slot_for_write(name), fresh);
 }
 

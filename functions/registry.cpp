@@ -60,14 +60,14 @@ void check_slot_clear(yb_var** result) {
 void yb_apif::call(yb_ybasic* engine, yb_callargs& args, yb_var** result) {
     const float value = call_parameters(args).invoke(callback, engine);
     check_slot_clear(result);
-    store_value(result, new yb_float(value));
+    store_value(result, make_float(value));
     free_call_args(args);
 }
 
 void yb_apii::call(yb_ybasic* engine, yb_callargs& args, yb_var** result) {
     const std::int32_t value = call_parameters(args).invoke(callback, engine);
     check_slot_clear(result);
-    store_value(result, new yb_int(value));
+    store_value(result, make_int(value));
     free_call_args(args);
 }
 
@@ -90,17 +90,17 @@ void yb_apic::call(yb_ybasic* engine, yb_callargs& args, yb_var** result) {
     std::unique_ptr<const char[]> owned(released ? text : nullptr);
     check_slot_clear(result);
     // A null text is the empty string; the copy keeps at most 4095 characters.
-    store_value(result, text != nullptr ? new yb_str(text) : new yb_str());
+    store_value(result, text != nullptr ? make_str(text) : make_str());
     owned.reset();
     free_call_args(args);
 }
 
 namespace {
 
-yb_var* new_value(float value) { return new yb_float(value); }
-yb_var* new_value(std::int32_t value) { return new yb_int(value); }
+yb_value_ptr make_value(float value) { return make_float(value); }
+yb_value_ptr make_value(std::int32_t value) { return make_int(value); }
 // The copy keeps at most 4095 characters, up to the first NUL.
-yb_var* new_value(const std::string& value) { return new yb_str(value.c_str()); }
+yb_value_ptr make_value(const std::string& value) { return make_str(value.c_str()); }
 
 }  // namespace
 
@@ -108,7 +108,7 @@ template <class Result>
 void yb_api_typed<Result>::call(yb_ybasic* engine, yb_callargs& args, yb_var** result) {
     const Result value = invoke(*engine, yb_args(args));
     check_slot_clear(result);
-    store_value(result, new_value(value));
+    store_value(result, make_value(value));
     free_call_args(args);
 }
 

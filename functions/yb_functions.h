@@ -47,7 +47,10 @@ public:
     yb_function_pin(const yb_function_pin&) = delete;
     yb_function_pin& operator=(const yb_function_pin&) = delete;
     ~yb_function_pin() {
-        if (--function_->calls_in_progress_ == 0 && function_->retired_) delete function_;
+        // A retired function is owned by the calls' pins: the last one destroys it.
+        if (--function_->calls_in_progress_ == 0 && function_->retired_) {
+            const std::unique_ptr<yb_api> last(function_);
+        }
     }
     yb_api* operator->() const { return function_; }
 

@@ -1,6 +1,6 @@
 // The expression evaluator: recursive descent straight off the token stream,
 // applying every operator as soon as both operands are known. Each level fills
-// the empty result slot it is given; right operands live in guards, so an
+// the empty result slot it is given; every operand owns its value object, so an
 // error on any level releases every temporary.
 #include "engine/yb_engine.h"
 #include "functions/yb_call.h"
@@ -47,7 +47,7 @@ void combine(yb_operand& left, yb_operand& right, NumberOperation number_operati
     }
     left.make_object();
     right.make_object();
-    combine_values(left.object.slot(), right.object, value_operation);
+    combine_values(left.object, right.object, value_operation);
 }
 
 void eval_sum(yb_parse_context& context, yb_operand& out) {
@@ -103,9 +103,9 @@ YB_LEVEL_INLINE void eval_factor(yb_parse_context& context, yb_operand& out) {
 }
 
 // A string literal's value: the token text between its quotes.
-yb_var* string_literal(const yb_text_view& text) {
+yb_value_ptr string_literal(const yb_text_view& text) {
     const std::uint32_t count = text.length - 2;  // the characters and the closing quote
-    auto* value = new yb_str(count, text.data + 1);
+    auto value = make_str(count, text.data + 1);
     value->text.data[count - 1] = '\0';  // the closing quote's place ends the text
     return value;
 }
@@ -146,7 +146,7 @@ void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
             return;
         }
         case TK_STRING:
-            out.object.value = string_literal(context.text);
+            out.object = string_literal(context.text);
             break;
         case TK_INT_NUMBER:
             out.number = int_number(context.literal_ready ? context.literal_int : read_int(context.text.data));
@@ -169,7 +169,7 @@ void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
             // A scalar's value is at hand; an element needs its index list read.
             yb_var* value = context.kind == TK_VARIABLE_NAME ? context.found_scalar->value
                                                              : *context.find_variable()->value_slot();
-            if (!value_number(value, out.number)) out.object.value = value->clone();
+            if (!value_number(value, out.number)) out.object = value->clone();
             break;
         }
         case TK_NEW_NAME:

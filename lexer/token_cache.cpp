@@ -51,8 +51,9 @@ bool yb_token_cache::allocate() {
     // The largest power of two that fits, so an entry is found by a mask.
     while ((count & (count - 1)) != 0) count &= count - 1;
     // Without the memory the reader simply reads every token.
-    table_.reset(new (std::nothrow) yb_cached_token[count]);
-    if (!table_) {
+    try {
+        table_ = std::make_unique<yb_cached_token[]>(count);
+    } catch (const std::bad_alloc&) {
         bytes_ = 0;
         return false;
     }

@@ -22,6 +22,10 @@ namespace yb_charspace {
 struct yb_cached_token {
     static constexpr std::uint32_t text_capacity = 16;  // bytes, the NUL included
 
+    // User-provided, so that a table made by make_unique runs only the member
+    // initializers below and is not zero-filled before them as well.
+    yb_cached_token() noexcept {}
+
     const void* buffer = nullptr;  // key: the stream buffer read
     std::int64_t start = 0;        // key: the position where the read began
     void* found = nullptr;         // a name's lookup result

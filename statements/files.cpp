@@ -21,7 +21,7 @@ void read_open_name(yb_parse_context& context, yb_value_guard& name) {
         case TK_VARIABLE_NAME:
         case TK_ARRAY_NAME: {
             yb_varbase* variable = context.find_variable();
-            name.value = (*variable->value_slot())->clone();
+            store_value(name.slot(), (*variable->value_slot())->clone());
             context.get_token();
             return;
         }

@@ -19,15 +19,15 @@ std::int32_t relation_for(const yb_var* step) {
 }  // namespace
 
 yb_forfor::yb_forfor(yb_text_view key, std::streampos at, yb_value_guard& loop_limit, yb_value_guard& loop_step)
-    : yb_label(key, yb_istream(), at), relation(relation_for(loop_step.value)) {
-    limit.reset(loop_limit.release());
-    step.reset(loop_step.release());
+    : yb_label(key, yb_istream(), at), relation(relation_for(loop_step.get())) {
+    limit = loop_limit.release();
+    step = loop_step.release();
 }
 
 void yb_forfor::restart(std::streampos at, yb_value_guard& loop_limit, yb_value_guard& loop_step) {
-    relation = relation_for(loop_step.value);
-    limit.reset(loop_limit.release());
-    step.reset(loop_step.release());
+    relation = relation_for(loop_step.get());
+    limit = loop_limit.release();
+    step = loop_step.release();
     position = at;
 }
 
@@ -41,10 +41,10 @@ void increment_counter(yb_forfor& record, yb_var** slot) {
         assign_number(*slot, number_add(counter_number, step_number));
         return;
     }
-    yb_value_guard sum(record.step->clone());
-    yb_value_guard counter((*slot)->clone());
-    combine_values(counter.slot(), sum, [](yb_var* left, yb_var* right) { return left->add(right); });
-    (*slot)->assign(counter.value);
+    yb_value_ptr sum = record.step->clone();
+    yb_value_ptr counter = (*slot)->clone();
+    combine_values(counter, sum, [](yb_var* left, yb_var* right) { return left->add(right); });
+    (*slot)->assign(counter.get());
 }
 
 namespace {
@@ -99,7 +99,7 @@ void yb_parse_context::op_for() {
         get_token();
         eval_expression(*this, step.slot());
     } else {
-        step.value = new yb_int(1);
+        store_value(step.slot(), make_int(1));
     }
 
     // A loop entered again takes over the record of its last entry.

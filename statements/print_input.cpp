@@ -92,7 +92,7 @@ void read_into_variables(yb_parse_context& target, yb_parse_context& source, boo
             eval_literal_answer(source, value.slot());
         else
             eval_expression(source, value.slot());
-        (*slot)->assign(value.value);
+        (*slot)->assign(value.get());
         target.get_token();
     }
 }

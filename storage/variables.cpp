@@ -13,12 +13,12 @@
 
 namespace yb_charspace {
 
-yb_var* new_value_for_name(yb_text_view name) {
+yb_value_ptr new_value_for_name(yb_text_view name) {
     if (name.data == nullptr || name.length < 2) return nullptr;
     switch (name.data[name.length - 2]) {
-        case '%': return new yb_int(0);
-        case '$': return new yb_str();
-        default: return new yb_float(0.0f);
+        case '%': return make_int(0);
+        case '$': return make_str();
+        default: return make_float(0.0f);
     }
 }
 
@@ -26,11 +26,13 @@ yb_varbase::~yb_varbase() = default;
 
 // --- yb_varone -------------------------------------------------------------------
 
-yb_varone::yb_varone(yb_text_view name) : yb_varbase(name), value(new_value_for_name(name)) {}
+yb_varone::yb_varone(yb_text_view name) : yb_varbase(name) {
+    store_value(&value, new_value_for_name(name));
+}
 
 yb_type_name yb_varone::key_text() const { return yb_type_name(view()); }
 
-yb_varone::~yb_varone() { delete value; }
+yb_varone::~yb_varone() { release_slot(&value); }
 
 // --- yb_vararray ------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace yb_charspace {
 
@@ -35,9 +36,14 @@ public:
     C length = 0;
 };
 
+// The element store's allocator: the one place its arrays are allocated and
+// released. The arrays are the store's own raw storage (data, length), held
+// without a unique_ptr so that texts and vectors stay two words and a text
+// buffer is not zeroed before it is written. Public, so that code building a
+// text in place (a join) allocates what the store will release.
 template <class T, class C>
 class mstore_dynamicallocbase : public mstore_basestore<T, C> {
-protected:
+public:
     static T* allocate(C count) { return count ? new T[count] : nullptr; }
     static void release(T* block) { delete[] block; }
 };
@@ -163,13 +169,12 @@ public:
 
     // Places a copy of the value before the cursor; the cursor stays on its element.
     void insert(const T& value) {
-        node* fresh;
-        if (spare_ != nullptr) {
-            fresh = spare_.release();
-            fresh->value = value;
-        } else {
-            fresh = new node{value, nullptr, nullptr};
-        }
+        // The spare node, or a new one; once linked in, the list owns it.
+        // The value is copied before the node leaves the unique_ptr, so a
+        // copy that throws leaks nothing.
+        if (spare_ == nullptr) spare_ = std::make_unique<node>();
+        spare_->value = value;
+        node* fresh = spare_.release();
         if (count == 0) {
             fresh->next = fresh->prev = fresh;
             first = current = fresh;
@@ -208,10 +213,8 @@ public:
         gone->next->prev = gone->prev;
         // One node is kept for the next insert: a stack that is pushed and
         // popped in a loop (GOSUB and RETURN) then allocates nothing.
-        if (spare_ == nullptr)
-            spare_.reset(gone);
-        else
-            delete gone;
+        std::unique_ptr<node> unlinked(gone);
+        if (spare_ == nullptr) spare_ = std::move(unlinked);
         current = cursor;
         return true;
     }

@@ -140,7 +140,7 @@ public:
             for (unsigned n = b.count; n > 0; --n) {
                 T* element = nullptr;
                 b.remove(&element);
-                delete element;
+                std::unique_ptr<T> gone(element);
             }
         }
     }

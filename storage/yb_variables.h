@@ -13,7 +13,7 @@ namespace yb_charspace {
 
 // A new initial value for a name: "%" int 0, "$" empty string, else float 0.0;
 // null for a name without characters.
-yb_var* new_value_for_name(yb_text_view name);
+yb_value_ptr new_value_for_name(yb_text_view name);
 
 class yb_varbase : public yb_type_name {
 public:

@@ -8,20 +8,15 @@
 
 namespace yb_charspace {
 
-// The slot takes ownership of `value` in every case, so a fault leaks nothing:
-// on a filled slot both values are destroyed before error 78 is raised.
-// Storing null empties the slot, destroying what it held.
-void store_value(yb_var** slot, yb_var* value) {
-    yb_var* old = *slot;
-    if (old != nullptr) {
-        *slot = nullptr;
-        delete old;
-        if (value != nullptr) {
-            if (value != old) delete value;
-            throw_error(err_slot_not_clear_store);
-        }
-    }
-    *slot = value;
+// The slot owns `value` from the call on, so a fault leaks nothing: both
+// values are destroyed before error 78 is raised (once, when they are the
+// same object).
+void store_into_filled_slot(yb_var** slot, yb_value_ptr& value) {
+    yb_value_ptr old = take_value(slot);
+    if (value == nullptr) return;
+    if (value == old) static_cast<void>(value.release());
+    value.reset();
+    throw_error(err_slot_not_clear_store);
 }
 
 // Storage that cannot be had is the program's fault (too big a DIM), not
@@ -36,7 +31,7 @@ yb_value_slots::yb_value_slots(std::uint32_t n) {
 }
 
 yb_value_slots::~yb_value_slots() {
-    for (std::uint32_t i = 0; i < count; ++i) delete slots[i];
+    for (std::uint32_t i = 0; i < count; ++i) release_slot(&slots[i]);
 }
 
 }  // namespace yb_charspace

@@ -166,7 +166,7 @@ yb_var* yb_int::negate() {
     return this;
 }
 bool yb_int::is_zero() const { return value == 0; }
-yb_var* yb_int::clone() const { return new yb_int(value); }
+yb_value_ptr yb_int::clone() const { return make_int(value); }
 std::int32_t yb_int::type_code() const { return type_int; }
 void yb_int::print(yb_stream_base* out) const {
     require_output(out);
@@ -247,7 +247,7 @@ yb_var* yb_float::negate() {
     return this;
 }
 bool yb_float::is_zero() const { return value == 0.0f; }
-yb_var* yb_float::clone() const { return new yb_float(value); }
+yb_value_ptr yb_float::clone() const { return make_float(value); }
 std::int32_t yb_float::type_code() const { return type_float; }
 void yb_float::print(yb_stream_base* out) const {
     require_output(out);
@@ -290,11 +290,11 @@ yb_var* yb_str::add_str(yb_var* left) {
         if (want > longest) want = longest;
         char* grown;
         try {
-            grown = new char[want];
+            grown = yb_text_store::allocate(static_cast<unsigned>(want));
         } catch (const std::bad_alloc&) {
             // The spare room is a speed-up only: an exact buffer will do.
             want = total;
-            grown = new char[want];
+            grown = yb_text_store::allocate(static_cast<unsigned>(want));
         }
         // Both texts are copied before the old buffer goes, so a string
         // joined with itself reads its own text intact.
@@ -323,7 +323,7 @@ bool yb_str::compare_str(const yb_var* left, std::int32_t relation) const {
     return relate_texts(as_str(left)->text, text, relation);
 }
 
-yb_var* yb_str::clone() const { return new yb_str(text.data ? text.data : ""); }
+yb_value_ptr yb_str::clone() const { return make_str(text.data ? text.data : ""); }
 std::int32_t yb_str::type_code() const { return type_string; }
 void yb_str::print(yb_stream_base* out) const {
     require_output(out);

@@ -4,6 +4,8 @@
 #ifndef YBASIC_VALUES_YB_OPERAND_H
 #define YBASIC_VALUES_YB_OPERAND_H
 
+#include <utility>
+
 #include "yb_values.h"
 
 namespace yb_charspace {
@@ -15,29 +17,29 @@ public:
     yb_number number = {false, 0, 0.0f};
     // Set: the operand is this object (a string, or a class without a
     // direct path); empty: it is `number`.
-    yb_value_guard object;
+    yb_value_ptr object;
 
     yb_operand() = default;
     yb_operand(const yb_operand&) = delete;
     yb_operand& operator=(const yb_operand&) = delete;
 
-    bool is_number() const { return object.value == nullptr; }
+    bool is_number() const { return object == nullptr; }
     // Gives a number its value object, so the classes can take it.
     void make_object() {
-        if (object.value == nullptr) object.value = new_number_value(number);
+        if (object == nullptr) object = make_number_value(number);
     }
-    // The operand as a value object the caller owns.
-    yb_var* release() {
+    // The operand as a value object for the caller.
+    yb_value_ptr release() {
         make_object();
-        return object.release();
+        return std::move(object);
     }
-    // Takes ownership of a value object; a number class is held by value.
-    void take(yb_var* value) {
-        if (value_number(value, number)) {
-            delete value;
+    // Takes a value object over; a number class is held by value.
+    void take(yb_value_ptr&& value) {
+        if (value_number(value.get(), number)) {
+            value.reset();
             return;
         }
-        object.value = value;
+        object = std::move(value);
     }
 };
 
@@ -58,7 +60,7 @@ inline bool compare_operands(yb_operand& left, yb_operand& right, std::int32_t r
     if (left.is_number() && right.is_number()) return number_relate(left.number, right.number, relation);
     left.make_object();
     right.make_object();
-    return left.object->compare(right.object.value, relation);
+    return left.object->compare(right.object.get(), relation);
 }
 
 // (*slot)->assign(value): a number into a number target in place.
@@ -66,7 +68,7 @@ inline void assign_operand(yb_var** slot, yb_operand& value) {
     yb_var* target = *slot;
     if (value.is_number() && assign_number(target, value.number)) return;
     value.make_object();
-    target->assign(value.object.value);
+    target->assign(value.object.get());
 }
 
 }  // namespace yb_charspace

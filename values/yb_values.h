@@ -1,7 +1,9 @@
 // Value classes: int, float and string heap objects whose arithmetic,
 // assignment and comparison go through a double dispatch of 39 virtual
 // operations. A binary operation writes its result into the operand that
-// already has the result's class and returns it; the caller deletes the other.
+// already has the result's class and returns it; the caller destroys the other.
+// Every value object is owned by a yb_value_ptr or by a slot; the factories
+// and slot helpers below are the only code that makes or destroys one.
 #ifndef YBASIC_VALUES_YB_VALUES_H
 #define YBASIC_VALUES_YB_VALUES_H
 
@@ -11,6 +13,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "../engine/yb_errors.h"
 #include "../storage/yb_containers.h"
@@ -19,6 +22,12 @@ namespace yb_charspace {
 
 class yb_callargs;
 class yb_stream_base;
+class yb_var;
+
+// The owner of a value object. ~yb_var is virtual and the number classes'
+// operator delete returns their blocks to the value allocator, so the default
+// deleter is the right one for every class.
+using yb_value_ptr = std::unique_ptr<yb_var>;
 
 // Relation codes of compare, as IF builds them and FOR/NEXT use them.
 enum yb_relation : std::int32_t {
@@ -181,7 +190,7 @@ inline float number_to_float(yb_number a) { return a.is_float ? a.f : int_to_flo
     X(bool, compare, (const yb_var*, std::int32_t) const, none, 1, 1, 1)                    \
     X(yb_var*, negate, (), err_negate_string, 1, 1, 0)                                      \
     X(bool, is_zero, () const, err_zero_test_string, 1, 1, 0)                               \
-    X(yb_var*, clone, () const, none, 1, 1, 1)                                              \
+    X(yb_value_ptr, clone, () const, none, 1, 1, 1)                                         \
     X(std::int32_t, type_code, () const, none, 1, 1, 1)                                     \
     /* Raises error 81 when the adapter is null or its stream is not good. */               \
     X(void, print, (yb_stream_base*) const, none, 1, 1, 1)                                  \
@@ -291,11 +300,6 @@ inline bool assign_number(yb_var* target, yb_number n) {
     }
 }
 
-inline yb_var* new_number_value(yb_number n) {
-    if (n.is_float) return new yb_float(n.f);
-    return new yb_int(n.i);
-}
-
 // left->compare(right, relation), without the dispatch for two numbers.
 inline bool compare_values(const yb_var* left, const yb_var* right, std::int32_t relation) {
     yb_number a;
@@ -304,52 +308,79 @@ inline bool compare_values(const yb_var* left, const yb_var* right, std::int32_t
     return left->compare(right, relation);
 }
 
-// --- Value slots ------------------------------------------------------------
+// --- Value ownership ----------------------------------------------------------
+// The factories are the only code that makes a value object; a slot's value
+// goes in through store_value and comes out through take_value or
+// release_slot, so no other code creates or destroys one by hand.
 
-// Stores a new value into an empty slot. A filled slot is an internal fault:
-// the old value is destroyed, the slot emptied and error 78 raised.
-// The slot owns `value` from the call on, so on that fault it is destroyed
-// too; storing null into a filled slot just releases the old value.
-void store_value(yb_var** slot, yb_var* value);
-
-// Destroys the value a slot holds, if any, and empties the slot.
-inline void release_slot(yb_var** slot) {
-    delete *slot;
-    *slot = nullptr;
+inline yb_value_ptr make_int(std::int32_t value) { return std::make_unique<yb_int>(value); }
+inline yb_value_ptr make_float(float value) { return std::make_unique<yb_float>(value); }
+// A string built by any of yb_str's constructors; typed, so that the maker
+// can still write into its text.
+template <class... Arguments>
+inline std::unique_ptr<yb_str> make_str(Arguments&&... arguments) {
+    return std::make_unique<yb_str>(std::forward<Arguments>(arguments)...);
+}
+inline yb_value_ptr make_number_value(yb_number n) {
+    return n.is_float ? make_float(n.f) : make_int(n.i);
 }
 
-// A temporary value holder that releases its value on every exit path.
+// --- Value slots ------------------------------------------------------------
+// A slot is a yb_var* cell that owns the value it points at (hosts see it as
+// yb_var**): a variable's value, an array element, a result slot.
+
+// The fault path of store_value: destroys the slot's value and empties the
+// slot; then, when `value` is set, destroys it too and raises error 78.
+void store_into_filled_slot(yb_var** slot, yb_value_ptr& value);
+
+// Stores a new value into an empty slot. A filled slot is an internal fault:
+// the old value is destroyed, the slot emptied and error 78 raised, `value`
+// destroyed as well. Storing null into a filled slot just releases the old
+// value. Inline, so that the usual store is a test and a move.
+inline void store_value(yb_var** slot, yb_value_ptr&& value) {
+    if (*slot != nullptr) store_into_filled_slot(slot, value);
+    *slot = value.release();
+}
+
+// Takes the value out of a slot, leaving it empty.
+inline yb_value_ptr take_value(yb_var** slot) {
+    yb_value_ptr value(*slot);
+    *slot = nullptr;
+    return value;
+}
+
+// Destroys the value a slot holds, if any, and empties the slot.
+inline void release_slot(yb_var** slot) { take_value(slot).reset(); }
+
+// A slot of its own for a temporary value: handed as yb_var** to whatever
+// fills a result slot, and releasing its value on every exit path.
 class yb_value_guard {
 public:
-    yb_var* value = nullptr;
-
     yb_value_guard() = default;
-    explicit yb_value_guard(yb_var* v) : value(v) {}
+    explicit yb_value_guard(yb_value_ptr&& value) : value_(value.release()) {}
     yb_value_guard(const yb_value_guard&) = delete;
     yb_value_guard& operator=(const yb_value_guard&) = delete;
-    ~yb_value_guard() { delete value; }
+    ~yb_value_guard() { release_slot(&value_); }
 
-    yb_var** slot() { return &value; }
-    yb_var* operator->() const { return value; }
-    yb_var* release() {
-        yb_var* v = value;
-        value = nullptr;
-        return v;
-    }
+    yb_var** slot() { return &value_; }
+    yb_var* get() const { return value_; }
+    yb_var* operator->() const { return value_; }
+    yb_value_ptr release() { return take_value(&value_); }
+
+private:
+    yb_var* value_ = nullptr;
 };
 
-// Applies a binary entry operation to the value in `result` and `right`,
-// keeping the returned operand in `result` and destroying the other one.
-// `right` is owned by the caller's guard until the operation has succeeded.
+// Applies a binary entry operation to `result` and `right`, keeping the
+// returned operand in `result` and destroying the other one. Both stay owned
+// by the caller until the operation has succeeded.
 template <class Operation>
-inline void combine_values(yb_var** result, yb_value_guard& right, Operation operation) {
-    yb_var* kept = operation(*result, right.value);
-    if (kept == *result) {
-        delete right.release();
-    } else {
-        delete *result;
-        *result = right.release();
-    }
+inline void combine_values(yb_value_ptr& result, yb_value_ptr& right, Operation operation) {
+    yb_var* kept = operation(result.get(), right.get());
+    if (kept == result.get())
+        right.reset();
+    else
+        result = std::move(right);
 }
 
 // n slots each holding one owned value, empty at first; the element store of

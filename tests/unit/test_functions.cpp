@@ -27,7 +27,7 @@ struct test_engine {
 };
 
 // Evaluates one expression text with the engine's functions and variables.
-yb_var* evaluate(yb_ybasic& engine, const std::string& text) {
+yb_value_ptr evaluate(yb_ybasic& engine, const std::string& text) {
     std::stringstream stream(text);
     yb_parse_context context(&stream, &engine);
     context.get_token();
@@ -46,7 +46,7 @@ std::string text_of(yb_var* value) {
 
 std::int32_t error_of(yb_ybasic& engine, const std::string& text) {
     try {
-        delete evaluate(engine, text);
+        evaluate(engine, text);
     } catch (const yb_err& error) {
         return error.code();
     }
@@ -146,9 +146,9 @@ TEST(function_registry, each_kind_receives_arguments_sorted_by_type_and_position
     for (const kind_case& c : cases) {
         SCOPED_TRACE(c.call);
         received = received_call{};
-        yb_value_guard value(evaluate(t.engine, c.call));
+        const yb_value_ptr value(evaluate(t.engine, c.call));
         EXPECT_EQ(c.type, value->type_code());
-        EXPECT_EQ(c.result, text_of(value.value));
+        EXPECT_EQ(c.result, text_of(value.get()));
         EXPECT_EQ((std::vector<std::int32_t>{1, 1}), received.descrf);
         EXPECT_EQ((std::vector<std::int32_t>{2, 0, 3}), received.descri);
         EXPECT_EQ((std::vector<std::int32_t>{1, 2}), received.descrc);
@@ -165,7 +165,7 @@ TEST(function_registry, empty_argument_list_gives_zero_counts_and_single_nul_tex
     for (const char* call : {"F()", "F\n"}) {
         SCOPED_TRACE(call);
         received = received_call{};
-        delete evaluate(t.engine, call);
+        evaluate(t.engine, call);
         EXPECT_EQ((std::vector<std::int32_t>{0}), received.descrf);
         EXPECT_EQ((std::vector<std::int32_t>{0}), received.descri);
         EXPECT_EQ((std::vector<std::int32_t>{0}), received.descrc);
@@ -178,14 +178,14 @@ TEST(function_registry, registering_a_name_again_replaces_it_whatever_its_kind) 
     test_engine t;
     // A built-in is replaced like any other function.
     EXPECT_TRUE(t.engine.add_apif("RND", seven));
-    yb_value_guard rnd(evaluate(t.engine, "RND()"));
-    EXPECT_EQ("7", text_of(rnd.value));
+    const yb_value_ptr rnd(evaluate(t.engine, "RND()"));
+    EXPECT_EQ("7", text_of(rnd.get()));
 
     EXPECT_FALSE(t.engine.add_apif("K", seven));
     EXPECT_TRUE(t.engine.add_apic("K", kept_string, 1));
-    yb_value_guard k(evaluate(t.engine, "K\n"));
+    const yb_value_ptr k(evaluate(t.engine, "K\n"));
     EXPECT_EQ(type_string, k->type_code());
-    EXPECT_EQ(kept_text, text_of(k.value));
+    EXPECT_EQ(kept_text, text_of(k.get()));
 
     int count = 0;
     t.engine.functions.for_each([&](yb_api* f) {
@@ -198,8 +198,8 @@ TEST(function_registry, names_are_case_sensitive_and_null_registrations_are_refu
     test_engine t;
     t.engine.add_apif("Mixed", seven);
     EXPECT_EQ(err_undefined_variable, error_of(t.engine, "MIXED()"));
-    yb_value_guard mixed(evaluate(t.engine, "Mixed()"));
-    EXPECT_EQ("7", text_of(mixed.value));
+    const yb_value_ptr mixed(evaluate(t.engine, "Mixed()"));
+    EXPECT_EQ("7", text_of(mixed.get()));
 
     EXPECT_FALSE(t.engine.add_apif(nullptr, seven));
     EXPECT_FALSE(t.engine.add_apii("NOCALLBACK%", nullptr));
@@ -217,18 +217,18 @@ TEST(function_registry, string_result_of_nodelete_0_is_released_once_and_nodelet
     EXPECT_EQ(ENDFILEEND, t.engine.run());
     EXPECT_EQ(6, received.calls);
     EXPECT_STREQ("kept by the host", kept_text);
-    yb_value_guard b(evaluate(t.engine, "B$"));
-    EXPECT_EQ("freshkept by the host", text_of(b.value));
+    const yb_value_ptr b(evaluate(t.engine, "B$"));
+    EXPECT_EQ("freshkept by the host", text_of(b.get()));
 }
 
 TEST(function_registry, null_string_result_is_empty_and_long_one_is_cut_at_4095) {
     test_engine t;
     t.engine.add_apic("NULL$", null_string, 1);
     t.engine.add_apic("LONG$", long_string, 1);
-    yb_value_guard empty(evaluate(t.engine, "NULL$()"));
-    EXPECT_EQ("", text_of(empty.value));
-    yb_value_guard cut(evaluate(t.engine, "LONG$()"));
-    EXPECT_EQ(std::string(4095, 'L'), text_of(cut.value));
+    const yb_value_ptr empty(evaluate(t.engine, "NULL$()"));
+    EXPECT_EQ("", text_of(empty.get()));
+    const yb_value_ptr cut(evaluate(t.engine, "LONG$()"));
+    EXPECT_EQ(std::string(4095, 'L'), text_of(cut.get()));
 }
 
 TEST(function_registry, filled_result_slot_raises_65_and_still_releases_the_text) {
@@ -243,7 +243,7 @@ TEST(function_registry, filled_result_slot_raises_65_and_still_releases_the_text
         build_call_args(args);
         args.partext->push_back('\0');
         args.parc->push_back('\0');
-        yb_value_guard slot(new yb_int(1));
+        yb_value_guard slot(make_int(1));
         try {
             function->call(&t.engine, args, slot.slot());
             ADD_FAILURE() << "no error";
@@ -265,7 +265,7 @@ TEST(function_registry, call_frees_the_record_and_fills_the_slot) {
     function->call(&t.engine, args, slot.slot());
     EXPECT_EQ(nullptr, args.descrf);
     EXPECT_EQ(nullptr, args.partext);
-    EXPECT_EQ("42", text_of(slot.value));
+    EXPECT_EQ("42", text_of(slot.get()));
     free_call_args(args);  // a second destruction does nothing
 }
 
@@ -384,15 +384,15 @@ TEST(typed_functions, each_kind_gets_its_arguments_by_position) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);
         seen.clear();
-        yb_value_guard value(evaluate(t.engine, c.call));
+        const yb_value_ptr value(evaluate(t.engine, c.call));
         EXPECT_EQ(c.type, value->type_code());
-        EXPECT_EQ(c.result, text_of(value.value));
+        EXPECT_EQ(c.result, text_of(value.get()));
         if (c.type != type_string) {
             EXPECT_EQ(expected, seen);
         }
     }
-    yb_value_guard none(evaluate(t.engine, "TS()"));
-    EXPECT_EQ("0", text_of(none.value));
+    const yb_value_ptr none(evaluate(t.engine, "TS()"));
+    EXPECT_EQ("0", text_of(none.get()));
 }
 
 TEST(typed_functions, wrong_kind_or_position_raises_23_and_type_gives_3) {
@@ -426,7 +426,7 @@ TEST(typed_functions, wrong_kind_or_position_raises_23_and_type_gives_3) {
         types = {a.type(-1), a.type(0), a.type(1), a.type(2), a.type(3)};
         integers = {a.integer(0), a.integer(1)};
     };
-    delete evaluate(t.engine, "T(3000000000.0, -0.5, 'z')");
+    evaluate(t.engine, "T(3000000000.0, -0.5, 'z')");
     EXPECT_EQ((std::vector<std::int32_t>{type_none, type_float, type_float, type_string, type_none}), types);
     EXPECT_EQ((std::vector<std::int32_t>{-2147483647 - 1, 0}), integers);
 }
@@ -467,18 +467,18 @@ TEST(typed_functions, null_callables_and_names_register_nothing) {
     // A plain function and a non-empty std::function are taken.
     pointer half = [](yb_ybasic&, const yb_args& args) { return args.number(0) / 2; };
     EXPECT_FALSE(t.engine.add_float_function("HALF", half));
-    yb_value_guard value(evaluate(t.engine, "HALF(5)"));
-    EXPECT_EQ("2.5", text_of(value.value));
+    const yb_value_ptr value(evaluate(t.engine, "HALF(5)"));
+    EXPECT_EQ("2.5", text_of(value.get()));
 }
 
 TEST(typed_functions, string_results_are_cut_at_4095_and_a_null_text_is_empty) {
     test_engine t;
     t.engine.add_string_function("LONG$", [](yb_ybasic&, const yb_args&) { return std::string(5000, 'L'); });
     t.engine.add_string_function("NULL$", [](yb_ybasic&, const yb_args&) -> const char* { return nullptr; });
-    yb_value_guard cut(evaluate(t.engine, "LONG$()"));
-    EXPECT_EQ(std::string(4095, 'L'), text_of(cut.value));
-    yb_value_guard empty(evaluate(t.engine, "NULL$()"));
-    EXPECT_EQ("", text_of(empty.value));
+    const yb_value_ptr cut(evaluate(t.engine, "LONG$()"));
+    EXPECT_EQ(std::string(4095, 'L'), text_of(cut.get()));
+    const yb_value_ptr empty(evaluate(t.engine, "NULL$()"));
+    EXPECT_EQ("", text_of(empty.get()));
 }
 
 TEST(typed_functions, host_access_and_host_exceptions_work_from_the_callable) {
@@ -570,9 +570,9 @@ TEST(builtins, give_their_values_by_the_argument_rules) {
     };
     for (const builtin_case& c : cases) {
         SCOPED_TRACE(c.call);
-        yb_value_guard value(evaluate(t.engine, c.call));
+        const yb_value_ptr value(evaluate(t.engine, c.call));
         EXPECT_EQ(c.type, value->type_code());
-        EXPECT_EQ(c.text, text_of(value.value));
+        EXPECT_EQ(c.text, text_of(value.get()));
     }
 }
 
@@ -593,7 +593,7 @@ TEST(builtins, rnd_ignores_its_arguments_and_follows_the_engine_generator) {
     t.engine.seed_random(7);
     for (int i = 0; i < 50; ++i) {
         const float expected = static_cast<float>(static_cast<double>(reference.draw_random()) / 32767.0);
-        yb_value_guard value(evaluate(t.engine, i % 2 == 0 ? "RND()" : "RND(1, 2, 'three')"));
+        const yb_value_ptr value(evaluate(t.engine, i % 2 == 0 ? "RND()" : "RND(1, 2, 'three')"));
         ASSERT_EQ(type_float, value->type_code());
         float drawn = -1.0f;
         value->get_float(drawn);
@@ -605,13 +605,13 @@ TEST(builtins, rnd_ignores_its_arguments_and_follows_the_engine_generator) {
 
 TEST(builtins, date_and_clock_have_no_leading_zeros) {
     test_engine t;
-    yb_value_guard date(evaluate(t.engine, "DAT$()"));
-    yb_value_guard clock(evaluate(t.engine, "CLK$(1, 'x')"));
-    EXPECT_TRUE(std::regex_match(text_of(date.value), std::regex("(1[0-2]|[1-9])-([1-9]|[12][0-9]|3[01])-[0-9]{4}")))
-        << text_of(date.value);
-    EXPECT_TRUE(std::regex_match(text_of(clock.value),
+    const yb_value_ptr date(evaluate(t.engine, "DAT$()"));
+    const yb_value_ptr clock(evaluate(t.engine, "CLK$(1, 'x')"));
+    EXPECT_TRUE(std::regex_match(text_of(date.get()), std::regex("(1[0-2]|[1-9])-([1-9]|[12][0-9]|3[01])-[0-9]{4}")))
+        << text_of(date.get());
+    EXPECT_TRUE(std::regex_match(text_of(clock.get()),
                                  std::regex("(0|1[0-9]?|2[0-3]?|[3-9]):(0|[1-5]?[0-9]):(0|[1-5]?[0-9])")))
-        << text_of(clock.value);
+        << text_of(clock.get());
     const std::time_t now = std::time(nullptr);
     std::tm local{};
 #if defined(_WIN32)
@@ -620,7 +620,7 @@ TEST(builtins, date_and_clock_have_no_leading_zeros) {
     ASSERT_NE(nullptr, localtime_r(&now, &local));
 #endif
     EXPECT_EQ(std::to_string(local.tm_year + 1900),
-              text_of(date.value).substr(text_of(date.value).rfind('-') + 1));
+              text_of(date.get()).substr(text_of(date.get()).rfind('-') + 1));
 }
 
 // Run under the sanitizer build: the made text is what the engine releases.
@@ -632,10 +632,10 @@ TEST(function_registry, make_result_text_gives_a_text_the_engine_releases) {
     t.engine.add_apic("NONE$", [](yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*,
                                   const std::int32_t*, const float*, const std::int32_t*,
                                   const char*) -> const char* { return make_result_text(nullptr); }, 0);
-    yb_value_guard made(evaluate(t.engine, "MADE$('a copy')"));
-    yb_value_guard none(evaluate(t.engine, "NONE$()"));
-    EXPECT_EQ("a copy", text_of(made.value));
-    EXPECT_EQ("", text_of(none.value));
+    const yb_value_ptr made(evaluate(t.engine, "MADE$('a copy')"));
+    const yb_value_ptr none(evaluate(t.engine, "NONE$()"));
+    EXPECT_EQ("a copy", text_of(made.get()));
+    EXPECT_EQ("", text_of(none.get()));
 }
 
 }  // namespace

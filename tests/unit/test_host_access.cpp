@@ -190,6 +190,27 @@ TEST(host_access, reaches_array_elements_through_index_expressions) {
     EXPECT_EQ("3.62\n", t.out.str());
 }
 
+// A slot owns its value: a host replaces it through take_value and
+// store_value, the program sees the new value, and nothing leaks.
+TEST(host_access, a_slot_value_is_replaced_through_take_value_and_store_value) {
+    test_engine t;
+    t.run("DIM B$(2)\nB$(1) = \"old\"\n");
+    yb_var** scalar = t.engine.find_slot_for_write("A%");
+    ASSERT_NE(nullptr, scalar);
+    EXPECT_EQ(type_int, take_value(scalar)->type_code());
+    EXPECT_EQ(nullptr, *scalar);
+    store_value(scalar, make_int(7));
+    yb_var** element = t.engine.find_slot_for_read("B$(1)");
+    ASSERT_NE(nullptr, element);
+    take_value(element);
+    store_value(element, make_str("new"));
+    // A filled slot refuses a second value and is left empty (error 78).
+    EXPECT_EQ(err_slot_not_clear_store, error_of([&] { store_value(scalar, make_int(8)); }));
+    store_value(scalar, make_int(9));
+    t.run("PRINT A%; B$(1)\n");
+    EXPECT_EQ("9new\n", t.out.str());
+}
+
 TEST(host_access, type_and_size_queries_take_plain_names_of_their_own_kind) {
     test_engine t;
     t.run("DIM A%(4)\nDIM B$(2, 2)\nX = 1\n");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,33 @@ TEST(lists, seek_reaches_every_target_from_every_cursor) {
         }
     }
     expect_consistent(list);
+}
+
+// A copy that throws while an insert takes the value leaves the list as it
+// was and its node owned (the sanitizer build reports a leak), whether the
+// node is new or the spare one a remove kept.
+TEST(lists, a_throwing_copy_leaves_the_list_unchanged) {
+    struct fragile {
+        bool throws = false;
+        fragile() = default;
+        explicit fragile(bool t) : throws(t) {}
+        fragile(const fragile& other) : throws(other.throws) {}
+        fragile& operator=(const fragile& other) {
+            if (other.throws) throw std::runtime_error("copy");
+            throws = other.throws;
+            return *this;
+        }
+    };
+    mlist<fragile, unsigned> list;
+    list.insert(fragile(false));
+    EXPECT_THROW(list.insert(fragile(true)), std::runtime_error);  // a new node
+    EXPECT_EQ(list.count, 1u);
+    list.insert(fragile(false));
+    ASSERT_TRUE(list.remove());  // its node becomes the spare
+    EXPECT_THROW(list.insert(fragile(true)), std::runtime_error);
+    EXPECT_EQ(list.count, 1u);
+    EXPECT_EQ(list.first, list.current);
+    EXPECT_EQ(list.first->next, list.first);
 }
 
 TEST(lists, stack_pops_in_reverse_order) {

@@ -40,13 +40,13 @@ operand I(std::int32_t v) { return {operand::i, double(v), ""}; }
 operand F(float v) { return {operand::f, double(v), ""}; }
 operand S(std::string t) { return {operand::s, 0.0, std::move(t)}; }
 
-yb_var* make(const operand& o) {
+yb_value_ptr make(const operand& o) {
     switch (o.kind) {
-        case operand::i: return new yb_int(static_cast<std::int32_t>(o.number));
-        case operand::f: return new yb_float(static_cast<float>(o.number));
+        case operand::i: return make_int(static_cast<std::int32_t>(o.number));
+        case operand::f: return make_float(static_cast<float>(o.number));
         case operand::s: break;
     }
-    return new yb_str(static_cast<std::uint32_t>(o.text.size() + 1), o.text.c_str());
+    return make_str(static_cast<std::uint32_t>(o.text.size() + 1), o.text.c_str());
 }
 
 enum op_t { op_add, op_subtract, op_mul, op_div, op_pow, op_assign };
@@ -75,12 +75,12 @@ class binary_operation : public ::testing::TestWithParam<binary_case> {};
 
 TEST_P(binary_operation, writes_result_into_operand_of_result_class) {
     const binary_case& c = GetParam();
-    yb_value_guard left(make(c.left));
-    yb_value_guard right(make(c.right));
-    yb_var* kept = apply(c.op, left.value, right.value);
-    EXPECT_EQ(kept, c.keeps_left ? left.value : right.value) << c.what;
-    yb_value_guard expected(make(c.result));
-    EXPECT_EQ(describe(kept), describe(expected.value)) << c.what;
+    yb_value_ptr left(make(c.left));
+    yb_value_ptr right(make(c.right));
+    yb_var* kept = apply(c.op, left.get(), right.get());
+    EXPECT_EQ(kept, c.keeps_left ? left.get() : right.get()) << c.what;
+    yb_value_ptr expected(make(c.result));
+    EXPECT_EQ(describe(kept), describe(expected.get())) << c.what;
     if (c.result.kind == operand::i) {
         std::int32_t v = 0;
         kept->get_int(v);
@@ -145,13 +145,13 @@ class refused_operation : public ::testing::TestWithParam<refused_case> {};
 
 TEST_P(refused_operation, raises_error_and_changes_no_operand) {
     const refused_case& c = GetParam();
-    yb_value_guard left(make(c.left));
-    yb_value_guard right(make(c.right));
-    std::string left_before = describe(left.value);
-    std::string right_before = describe(right.value);
-    EXPECT_EQ(error_of([&] { apply(c.op, left.value, right.value); }), c.error) << c.what;
-    EXPECT_EQ(describe(left.value), left_before) << c.what;
-    EXPECT_EQ(describe(right.value), right_before) << c.what;
+    yb_value_ptr left(make(c.left));
+    yb_value_ptr right(make(c.right));
+    std::string left_before = describe(left.get());
+    std::string right_before = describe(right.get());
+    EXPECT_EQ(error_of([&] { apply(c.op, left.get(), right.get()); }), c.error) << c.what;
+    EXPECT_EQ(describe(left.get()), left_before) << c.what;
+    EXPECT_EQ(describe(right.get()), right_before) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -180,9 +180,9 @@ TEST(refused_operation, every_pair_of_classes_in_every_group) {
             for (const operand& r : samples) {
                 const bool strings = l.kind == operand::s;
                 const bool allowed = strings == (r.kind == operand::s) && (!strings || op == op_add || op == op_assign);
-                yb_value_guard left(make(l));
-                yb_value_guard right(make(r));
-                const std::int32_t error = error_of([&] { apply(op, left.value, right.value); });
+                yb_value_ptr left(make(l));
+                yb_value_ptr right(make(r));
+                const std::int32_t error = error_of([&] { apply(op, left.get(), right.get()); });
                 EXPECT_EQ(error, allowed ? -1 : err_arithmetic_string) << op << " " << l.kind << " " << r.kind;
             }
         }
@@ -199,14 +199,14 @@ class relation : public ::testing::TestWithParam<compare_case> {};
 
 TEST_P(relation, compares_without_changing_operands) {
     const compare_case& c = GetParam();
-    yb_value_guard left(make(c.left));
-    yb_value_guard right(make(c.right));
-    std::string left_before = describe(left.value);
-    std::string right_before = describe(right.value);
-    EXPECT_EQ(left->compare(right.value, c.relation), c.expected)
+    yb_value_ptr left(make(c.left));
+    yb_value_ptr right(make(c.right));
+    std::string left_before = describe(left.get());
+    std::string right_before = describe(right.get());
+    EXPECT_EQ(left->compare(right.get(), c.relation), c.expected)
         << left_before << " rel " << c.relation << " " << right_before;
-    EXPECT_EQ(describe(left.value), left_before);
-    EXPECT_EQ(describe(right.value), right_before);
+    EXPECT_EQ(describe(left.get()), left_before);
+    EXPECT_EQ(describe(right.get()), right_before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -252,9 +252,9 @@ class refused_relation : public ::testing::TestWithParam<refused_compare_case> {
 
 TEST_P(refused_relation, raises_error) {
     const refused_compare_case& c = GetParam();
-    yb_value_guard left(make(c.left));
-    yb_value_guard right(make(c.right));
-    EXPECT_EQ(error_of([&] { left->compare(right.value, c.relation); }), c.error);
+    yb_value_ptr left(make(c.left));
+    yb_value_ptr right(make(c.right));
+    EXPECT_EQ(error_of([&] { left->compare(right.get(), c.relation); }), c.error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -342,19 +342,19 @@ TEST(value_strings, constructors_copy_exactly_or_bounded) {
 
 TEST(value_strings, join_and_assignment_have_no_limit_but_clone_is_bounded) {
     std::string half(3000, 'h');
-    yb_value_guard left(new yb_str(half.c_str()));
-    yb_value_guard right(new yb_str(half.c_str()));
-    left->add(right.value);
+    yb_value_ptr left(make_str(half.c_str()));
+    yb_value_ptr right(make_str(half.c_str()));
+    left->add(right.get());
     ASSERT_EQ(left->size(), 6000u);
-    EXPECT_EQ(static_cast<yb_str*>(left.value)->text.length, 6001u);
+    EXPECT_EQ(static_cast<yb_str*>(left.get())->text.length, 6001u);
 
-    yb_value_guard target(new yb_str());
-    target->assign(left.value);
+    yb_value_ptr target(make_str());
+    target->assign(left.get());
     EXPECT_EQ(target->size(), 6000u);
 
-    yb_value_guard copy(left->clone());
+    yb_value_ptr copy(left->clone());
     EXPECT_EQ(copy->size(), 4095u);
-    EXPECT_NE(copy.value, left.value);
+    EXPECT_NE(copy.get(), left.get());
 }
 
 // A chain of joins onto one temporary gives the same bytes as joining the
@@ -368,71 +368,70 @@ TEST(value_strings, a_chain_of_joins_keeps_every_byte_and_grows_geometrically) {
         {std::string(4000, 'x'), std::string(4000, 'y'), "z"},
     };
     for (const auto& chain : chains) {
-        yb_value_guard result(make(S(chain[0])));
+        yb_value_ptr result(make(S(chain[0])));
         std::string expected = chain[0];
         for (std::size_t k = 1; k < chain.size(); ++k) {
-            yb_value_guard right(make(S(chain[k])));
-            combine_values(result.slot(), right, [](yb_var* l, yb_var* r) { return l->add(r); });
+            yb_value_ptr right(make(S(chain[k])));
+            combine_values(result, right, [](yb_var* l, yb_var* r) { return l->add(r); });
             expected += chain[k];
         }
-        const yb_text_store& text = static_cast<yb_str*>(result.value)->text;
+        const yb_text_store& text = static_cast<yb_str*>(result.get())->text;
         ASSERT_EQ(text.length, expected.size() + 1);
         EXPECT_EQ(std::string(text.data, expected.size()), expected);
         EXPECT_EQ(text.data[expected.size()], '\0');
     }
 
-    yb_value_guard result(make(S("")));
+    yb_value_ptr result(make(S("")));
     const std::string piece = "0123456789";
     int reallocations = 0;
     for (int k = 0; k < 5000; ++k) {
-        const char* before = static_cast<yb_str*>(result.value)->text.data;
-        yb_value_guard right(make(S(piece)));
-        result->add(right.value);
-        if (static_cast<yb_str*>(result.value)->text.data != before) ++reallocations;
+        const char* before = static_cast<yb_str*>(result.get())->text.data;
+        yb_value_ptr right(make(S(piece)));
+        result->add(right.get());
+        if (static_cast<yb_str*>(result.get())->text.data != before) ++reallocations;
     }
     EXPECT_EQ(result->size(), 50000u);
     EXPECT_LE(reallocations, 20);
     // An assignment copies the text exactly: no room is carried over.
-    yb_value_guard target(new yb_str());
-    target->assign(result.value);
-    EXPECT_EQ(static_cast<yb_str*>(target.value)->capacity(), 50001u);
+    yb_value_ptr target(make_str());
+    target->assign(result.get());
+    EXPECT_EQ(static_cast<yb_str*>(target.get())->capacity(), 50001u);
 }
 
 TEST(value_strings, a_string_joined_with_itself_reads_its_own_text_intact) {
-    yb_value_guard s(make(S("ab")));
-    s->add(s.value);  // the old buffer is read before it goes
-    s->add(s.value);
-    EXPECT_EQ(describe(s.value), "2:abababab");
+    yb_value_ptr s(make(S("ab")));
+    s->add(s.get());  // the old buffer is read before it goes
+    s->add(s.get());
+    EXPECT_EQ(describe(s.get()), "2:abababab");
 }
 
 TEST(value_clone, numbers_clone_into_new_objects) {
     yb_int i(42);
     yb_float f(-1.5f);
-    yb_value_guard ci(i.clone());
-    yb_value_guard cf(f.clone());
-    EXPECT_NE(ci.value, &i);
-    EXPECT_EQ(describe(ci.value), "1:42");
-    EXPECT_EQ(describe(cf.value), "0:-1.5");
+    yb_value_ptr ci(i.clone());
+    yb_value_ptr cf(f.clone());
+    EXPECT_NE(ci.get(), &i);
+    EXPECT_EQ(describe(ci.get()), "1:42");
+    EXPECT_EQ(describe(cf.get()), "0:-1.5");
 }
 
 TEST(value_print, writes_number_and_string_texts) {
     struct {
-        yb_var* value;
+        yb_value_ptr value;
         const char* text;
-    } cases[] = {{new yb_int(int_min), "-2147483648"},
-                 {new yb_int(0), "0"},
-                 {new yb_float(1234567.0f), "1.23457e+06"},
-                 {new yb_float(0.00001f), "1e-05"},
-                 {new yb_float(3.62f), "3.62"},
-                 {new yb_float(-0.5f), "-0.5"},
-                 {new yb_float(1.0f), "1"},
-                 {new yb_float(0.1f), "0.1"},
-                 {new yb_float(0.0001f), "0.0001"},
-                 {new yb_float(100000.0f), "100000"},
-                 {new yb_float(999999.5f), "1e+06"},
-                 {new yb_str("caf\xC3\xA9 x"), "caf\xC3\xA9 x"}};
+    } cases[] = {{make_int(int_min), "-2147483648"},
+                 {make_int(0), "0"},
+                 {make_float(1234567.0f), "1.23457e+06"},
+                 {make_float(0.00001f), "1e-05"},
+                 {make_float(3.62f), "3.62"},
+                 {make_float(-0.5f), "-0.5"},
+                 {make_float(1.0f), "1"},
+                 {make_float(0.1f), "0.1"},
+                 {make_float(0.0001f), "0.0001"},
+                 {make_float(100000.0f), "100000"},
+                 {make_float(999999.5f), "1e+06"},
+                 {make_str("caf\xC3\xA9 x"), "caf\xC3\xA9 x"}};
     for (auto& c : cases) {
-        yb_value_guard hold(c.value);
         std::ostringstream text;
         yb_ostream out;
         out.set_output_stream(&text);
@@ -485,12 +484,12 @@ TEST(value_callargs, arguments_are_sorted_by_type) {
 
 TEST(value_slots, store_value_refuses_a_filled_slot) {
     yb_var* slot = nullptr;
-    store_value(&slot, new yb_int(1));
+    store_value(&slot, make_int(1));
     ASSERT_NE(slot, nullptr);
     // Both values are released (the sanitizer build checks for leaks).
-    EXPECT_EQ(error_of([&] { store_value(&slot, new yb_int(2)); }), err_slot_not_clear_store);
+    EXPECT_EQ(error_of([&] { store_value(&slot, make_int(2)); }), err_slot_not_clear_store);
     EXPECT_EQ(slot, nullptr);
-    store_value(&slot, new yb_int(3));
+    store_value(&slot, make_int(3));
     store_value(&slot, nullptr);
     EXPECT_EQ(slot, nullptr);
 }
@@ -499,38 +498,36 @@ TEST(value_slots, slot_array_starts_empty_and_releases_filled_slots) {
     yb_value_slots* slots = new yb_value_slots(3);
     ASSERT_EQ(slots->count, 3u);
     for (std::uint32_t k = 0; k < 3; ++k) EXPECT_EQ(slots->slots[k], nullptr);
-    store_value(&slots->slots[0], new yb_int(1));
-    store_value(&slots->slots[2], new yb_str("two"));
+    store_value(&slots->slots[0], make_int(1));
+    store_value(&slots->slots[2], make_str("two"));
     delete slots;  // the sanitizer build reports a leak or a double release
 }
 
 TEST(value_slots, combine_keeps_the_returned_operand) {
-    yb_var* result = new yb_int(1);
-    yb_value_guard right(new yb_float(2.5f));
-    combine_values(&result, right, [](yb_var* l, yb_var* r) { return l->add(r); });
-    EXPECT_EQ(right.value, nullptr);
-    EXPECT_EQ(describe(result), "0:3.5");
-    delete result;
+    yb_value_ptr result = make_int(1);
+    yb_value_ptr right(make_float(2.5f));
+    combine_values(result, right, [](yb_var* l, yb_var* r) { return l->add(r); });
+    EXPECT_EQ(right.get(), nullptr);
+    EXPECT_EQ(describe(result.get()), "0:3.5");
 }
 
 // Values made on one thread may be released on another, and every thread's
 // recycled blocks must stay its own.
 TEST(value_allocation, values_cross_threads_and_blocks_are_reused_safely) {
-    std::vector<yb_var*> handed_over(1000);
+    std::vector<yb_value_ptr> handed_over(1000);
     std::thread maker([&] {
         for (std::size_t k = 0; k < handed_over.size(); ++k)
-            handed_over[k] = k % 2 ? static_cast<yb_var*>(new yb_int(static_cast<std::int32_t>(k)))
-                                   : static_cast<yb_var*>(new yb_float(static_cast<float>(k)));
+            handed_over[k] = k % 2 ? make_int(static_cast<std::int32_t>(k)) : make_float(static_cast<float>(k));
     });
     maker.join();
     std::vector<std::thread> workers;
     for (int w = 0; w < 4; ++w) {
         workers.emplace_back([w] {
             for (int k = 0; k < 20000; ++k) {
-                yb_value_guard a(new yb_int(w));
-                yb_value_guard b(new yb_float(static_cast<float>(k)));
-                yb_var* kept = a->add(b.value);  // the float keeps the sum
-                ASSERT_EQ(kept, b.value);
+                yb_value_ptr a(make_int(w));
+                yb_value_ptr b(make_float(static_cast<float>(k)));
+                yb_var* kept = a->add(b.get());  // the float keeps the sum
+                ASSERT_EQ(kept, b.get());
                 float sum = 0;
                 kept->get_float(sum);
                 ASSERT_EQ(sum, static_cast<float>(w + k));
@@ -542,7 +539,7 @@ TEST(value_allocation, values_cross_threads_and_blocks_are_reused_safely) {
         float v = 0;
         handed_over[k]->get_float(v);
         EXPECT_EQ(v, static_cast<float>(k));
-        delete handed_over[k];
+        handed_over[k].reset();
     }
 }
 

@@ -183,9 +183,8 @@ TEST(variables, a_nameless_array_has_no_values) {
 }
 
 TEST(variables, new_value_for_name_by_suffix) {
-    yb_var* v = new_value_for_name(name_of("Q$"));
+    const yb_value_ptr v = new_value_for_name(name_of("Q$"));
     EXPECT_EQ(v->type_code(), type_string);
-    delete v;
     EXPECT_EQ(new_value_for_name(yb_text_view{nullptr, 0}), nullptr);
 }
 
