@@ -125,14 +125,7 @@ void yb_ostream::set_output_stream(std::ostream* s) {
     if (s == nullptr) return;
     // tellp lets a buffer's exception through; the stream fails instead, as
     // it does for every other operation, and has no position.
-    try {
-        start_position = s->tellp();
-    } catch (const std::bad_alloc&) {
-        throw;  // out of memory, not a failed stream
-    } catch (...) {
-        s->setstate(std::ios::badbit);
-        start_position = std::streampos(-1);
-    }
+    start_position = on_buffer(*s, std::streampos(-1), [s] { return s->tellp(); });
 }
 
 // --- yb_ostream_for_file ------------------------------------------------------------

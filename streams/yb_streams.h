@@ -15,6 +15,26 @@
 
 namespace yb_charspace {
 
+// Runs an operation on a stream's buffer directly, as the stream's own
+// functions would run it: a buffer that fails by throwing (as a file buffer
+// does on a directory) fails the stream, which is left bad, and the operation
+// gives `failed`; an allocation failure is no failed stream and surfaces as
+// itself. Always inlined: the adapters position a stream for every token.
+template <class Result, class Operation>
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline Result on_buffer(std::ios& s, Result failed, Operation operation) {
+    try {
+        return operation();
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (...) {
+        s.setstate(std::ios::badbit);
+        return failed;
+    }
+}
+
 // Bits of `mode`, as set by the encoding keywords of OPEN. The UTF-8 bit wins;
 // in that form the reverse bit (modes 3 and 7) is ignored, since UTF-8 has a
 // single byte order. Exactly mode_char is one byte per character; every other
@@ -79,16 +99,8 @@ public:
             char c;
             return s.get(c) ? traits::to_int_type(c) : traits::eof();
         }
-        std::istream::int_type c;
-        try {
-            c = s.rdbuf()->sbumpc();
-        } catch (const std::bad_alloc&) {
-            throw;  // out of memory, not a failed stream
-        } catch (...) {
-            s.setstate(std::ios::badbit);
-            return traits::eof();
-        }
-        if (c == traits::eof()) s.setstate(std::ios::eofbit | std::ios::failbit);
+        const std::istream::int_type c = on_buffer(s, traits::eof(), [&s] { return s.rdbuf()->sbumpc(); });
+        if (c == traits::eof() && s.good()) s.setstate(std::ios::eofbit | std::ios::failbit);
         return c;
     }
     // One unformatted byte; `out` keeps its value when none is read.
@@ -154,15 +166,7 @@ public:
             return std::streampos(-1);
         }
         if (yb_viewed_streambuf* v = view()) return std::streampos(v->view_offset());
-        // A buffer that fails by throwing fails the stream, as tellg has it.
-        try {
-            return s.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
-        } catch (const std::bad_alloc&) {
-            throw;  // out of memory, not a failed stream
-        } catch (...) {
-            s.setstate(std::ios::badbit);
-            return std::streampos(-1);
-        }
+        return on_buffer(s, std::streampos(-1), [&s] { return s.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in); });
     }
     void seek(std::streampos position) {
         std::istream& s = *stream;
@@ -174,6 +178,9 @@ public:
         if (yb_viewed_streambuf* v = view()) {
             if (v->view_seek(std::streamoff(position))) return;
         }
+        // Written out rather than through on_buffer, with the same effect: the
+        // token reader seeks for every token it reads again, and through the
+        // helper g++ makes this path about 0.6 % slower on a host's string stream.
         try {
             if (s.rdbuf()->pubseekpos(position, std::ios::in) == std::streampos(-1))
                 s.setstate(std::ios::failbit);
@@ -190,14 +197,11 @@ public:
             s.seekg(0, std::ios::end);
             return;
         }
-        try {
+        on_buffer(s, false, [&s] {
             if (s.rdbuf()->pubseekoff(0, std::ios::end, std::ios::in) == std::streampos(-1))
                 s.setstate(std::ios::failbit);
-        } catch (const std::bad_alloc&) {
-            throw;  // out of memory, not a failed stream
-        } catch (...) {
-            s.setstate(std::ios::badbit);
-        }
+            return true;
+        });
     }
     // A stream that has ended reports no position (-1). This is the one place
     // that gives it one again: an ended stream is put back at its end with
@@ -215,14 +219,7 @@ public:
     bool unget_byte() {
         std::istream& s = *stream;
         if (s.rdstate() != std::ios::goodbit || s.tie() != nullptr) return false;
-        try {
-            return s.rdbuf()->sungetc() != std::istream::traits_type::eof();
-        } catch (const std::bad_alloc&) {
-            throw;  // out of memory, not a failed stream
-        } catch (...) {
-            s.setstate(std::ios::badbit);
-            return false;
-        }
+        return on_buffer(s, false, [&s] { return s.rdbuf()->sungetc() != std::istream::traits_type::eof(); });
     }
 
 private:
@@ -251,14 +248,9 @@ public:
         if (stream == nullptr) throw_error(err_write_output);
         std::ostream& s = *stream;
         if (s.rdstate() == std::ios::goodbit && s.tie() == nullptr && !(s.flags() & std::ios::unitbuf)) {
-            // A buffer that fails by throwing fails the stream, as ostream::put has it.
-            try {
-                if (s.rdbuf()->sputc(byte) == std::ostream::traits_type::eof()) s.setstate(std::ios::badbit);
-            } catch (const std::bad_alloc&) {
-                throw;  // out of memory, not a failed stream
-            } catch (...) {
+            using traits = std::ostream::traits_type;
+            if (on_buffer(s, traits::eof(), [&] { return s.rdbuf()->sputc(byte); }) == traits::eof())
                 s.setstate(std::ios::badbit);
-            }
             return;
         }
         s.put(byte);
