@@ -13,8 +13,7 @@ namespace {
 constexpr std::uint32_t max_dimensions = 20;
 
 std::uint64_t element_cost(yb_text_view name) {
-    const bool text = name.data != nullptr && name.length >= 2 && name.data[name.length - 2] == '$';
-    return text ? memory_cost_string_element : memory_cost_number_element;
+    return type_suffix(name) == '$' ? memory_cost_string_element : memory_cost_number_element;
 }
 
 std::uint64_t array_charge(const yb_vararray& array) { return array.total * element_cost(array.view()); }

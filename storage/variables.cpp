@@ -14,8 +14,9 @@
 namespace yb_charspace {
 
 yb_value_ptr new_value_for_name(yb_text_view name) {
-    if (name.data == nullptr || name.length < 2) return nullptr;
-    switch (name.data[name.length - 2]) {
+    const char suffix = type_suffix(name);
+    if (suffix == '\0') return nullptr;
+    switch (suffix) {
         case '%': return make_int(0);
         case '$': return make_str();
         default: return make_float(0.0f);

@@ -11,6 +11,12 @@
 
 namespace yb_charspace {
 
+// The character that picks a name's type: its last one before the NUL ("%"
+// int, "$" string, anything else float); NUL for a name without characters.
+inline char type_suffix(yb_text_view name) {
+    return name.data != nullptr && name.length >= 2 ? name.data[name.length - 2] : '\0';
+}
+
 // A new initial value for a name: "%" int 0, "$" empty string, else float 0.0;
 // null for a name without characters.
 yb_value_ptr new_value_for_name(yb_text_view name);
