@@ -39,8 +39,11 @@ StopCode yb_ybasic::run() {
     // Nothing is handled here: the stream is settled for the report and the
     // exception goes on to the host unchanged.
     try {
-        return run_statements();
+        const StopCode code = run_statements();
+        program_context.reader.distrust();
+        return code;
     } catch (...) {
+        program_context.reader.distrust();
         settle_after_fault();
         throw;
     }
@@ -94,9 +97,14 @@ StopCode yb_ybasic::run_statements() {
         // kinds TK_FUNCTION_NAME to TK_NEW_NAME) is about to start: a stop
         // request or the end of the budget stops the run before it, the
         // stream back at its first token, so the next run starts with it.
-        if (context.kind >= TK_FUNCTION_NAME && context.kind <= TK_NEW_NAME && interrupt_due()) {
-            stop_for_interrupt();
-            break;
+        // Otherwise the stream's state is checked here, once for the
+        // statement's token reads (see yb_istream::trusted_view).
+        if (context.kind >= TK_FUNCTION_NAME && context.kind <= TK_NEW_NAME) {
+            if (interrupt_due()) {
+                stop_for_interrupt();
+                break;
+            }
+            context.reader.trust_view();
         }
         switch (context.kind) {
             case TK_END_OF_TEXT:
@@ -163,14 +171,23 @@ bool yb_ybasic::execute_statement() {
     break_before_taken_ = false;
     stop_code = 0;
     stop_position = context.position();
+    // Host code may do anything to the program stream: a functor, and the
+    // output and input streams PRINT and INPUT use.
+    const auto handler = current_operator->handler;
+    if (current_operator->functor != nullptr || handler == &yb_parse_context::op_print ||
+        handler == &yb_parse_context::op_input)
+        context.reader.distrust();
     if (current_operator->functor != nullptr) current_operator->functor->before_operator(this);
-    (context.*(current_operator->handler))();
+    (context.*handler)();
     // The rule of where the stream stands after a handler (see the parse
     // context) is checked before a functor may move the stream.
     assert(context.stands_by_current_token());
     stop_position = context.position();
     yb_functor_break_base* functor = current_operator->functor;
-    if (functor != nullptr) functor->after_operator(this);
+    if (functor != nullptr) {
+        context.reader.distrust();
+        functor->after_operator(this);
+    }
     // The handler left the first token after the statement current; a break
     // after the statement leaves the stream before it for the next run.
     if (stop_after == 1) {

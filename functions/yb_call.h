@@ -17,7 +17,10 @@ inline void call_found_function(yb_parse_context& context, yb_var** result) {
     yb_function_pin function(context.found_function);
     yb_callargs args;
     read_call_args(context, args);
+    // The function may be host code, which may do anything to the stream.
+    const bool trusted = context.reader.distrust();
     function->call(context.engine, args, result);
+    if (trusted) context.reader.trust_view();
 }
 
 }  // namespace yb_charspace

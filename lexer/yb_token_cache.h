@@ -65,9 +65,12 @@ public:
     // buffer is viewed and the entry holds, moving the stream past it; false
     // when get_token_rest must read it.
     bool serve_inline(yb_parse_context& context) {
-        if (context.reader.stream == nullptr) return false;
-        yb_viewed_streambuf* const view = context.reader.direct_view();
-        if (view == nullptr) return false;
+        yb_viewed_streambuf* view = context.reader.trusted_view();
+        if (view == nullptr) {
+            if (context.reader.stream == nullptr) return false;
+            view = context.reader.direct_view();
+            if (view == nullptr) return false;
+        }
         const std::int64_t start = view->view_offset();
         const yb_cached_token& entry = entry_for(view, start);
         const std::int32_t kind = entry.kind;
@@ -85,9 +88,12 @@ public:
     // The context's fields come from the last read at `token_start`, so they
     // are that result already.
     bool reads_the_same_again(yb_parse_context& context) {
-        if (context.reader.stream == nullptr) return false;
-        yb_viewed_streambuf* const view = context.reader.direct_view();
-        if (view == nullptr) return false;
+        yb_viewed_streambuf* view = context.reader.trusted_view();
+        if (view == nullptr) {
+            if (context.reader.stream == nullptr) return false;
+            view = context.reader.direct_view();
+            if (view == nullptr) return false;
+        }
         const std::int64_t start = std::streamoff(context.token_start);
         const yb_cached_token& entry = entry_for(view, start);
         const std::int32_t kind = entry.kind;
