@@ -78,6 +78,7 @@ void scan_program(yb_ybasic& engine, std::streampos start, std::string& gathered
 
 void yb_ybasic::load(std::istream* program) {
     token_cache_.empty();
+    statement_cache_.empty();
     program_context.reader.set_input_stream(program);
     if (program == nullptr) return;
     const std::streampos start = program->tellg();

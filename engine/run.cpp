@@ -22,6 +22,8 @@ namespace {
 // after the expression stays current.
 inline void run_assignment(yb_parse_context& context) {
     yb_varbase* variable = context.get_variable();
+    // Only an assignment to a scalar or a new name is recorded.
+    if (context.recording != nullptr) context.recording->note_target(static_cast<yb_varone*>(variable));
     context.parse_assignment(variable->value_slot());
 }
 
@@ -44,6 +46,7 @@ StopCode yb_ybasic::run() {
         return code;
     } catch (...) {
         program_context.reader.distrust();
+        statement_cache_.abandon(program_context);
         settle_after_fault();
         throw;
     }
@@ -136,8 +139,13 @@ StopCode yb_ybasic::run_statements() {
                 running = execute_statement();
                 break;
             case TK_VARIABLE_NAME:
-            case TK_ARRAY_NAME:
             case TK_NEW_NAME:
+                if (statement_cache_.on())
+                    run_cached_assignment();
+                else
+                    run_assignment(context);
+                break;
+            case TK_ARRAY_NAME:
                 run_assignment(context);
                 break;
             default:
@@ -146,6 +154,13 @@ StopCode yb_ybasic::run_statements() {
     }
     stop_position = context.position();
     return static_cast<StopCode>(stop_code);
+}
+
+void yb_ybasic::run_cached_assignment() {
+    const yb_statement_cache::outcome how = statement_cache_.run_assignment(program_context, step_mode);
+    if (how == yb_statement_cache::outcome::ran) return;
+    run_assignment(program_context);
+    if (how == yb_statement_cache::outcome::recording) statement_cache_.finish(program_context);
 }
 
 void yb_ybasic::stop_for_interrupt() {

@@ -21,6 +21,7 @@
 #include "../functions/yb_typed_functions.h"
 #include "../lexer/yb_parse_context.h"
 #include "../lexer/yb_token_cache.h"
+#include "yb_statement_cache.h"
 #include "../statements/yb_jump_records.h"
 #include "../storage/yb_containers.h"
 #include "../storage/yb_name_table.h"
@@ -123,6 +124,12 @@ public:
     // The cache relies on a loaded program stream's text not changing.
     void set_token_cache_size(std::size_t bytes);
     std::size_t token_cache_size() const;
+    // The most bytes the compiled-statement cache may use (default 256 KiB);
+    // 0 turns it off. A statement run once on the token path is recorded, and
+    // runs from its record the next time it starts, with every observable
+    // effect the same; emptied as the token cache is, and by a size change.
+    void set_statement_cache_size(std::size_t bytes);
+    std::size_t statement_cache_size() const;
 
     // Off: OPEN and KILL fail with error 106 before any file is opened, created, emptied or deleted.
     void set_file_access(bool allowed) { file_access_ = allowed; }
@@ -271,6 +278,8 @@ private:
     // Called as a statement is about to start: counts it against the budget
     // and returns true, without counting it, when the run must stop before it.
     bool interrupt_due();
+    // An assignment to a scalar or a new name, through the statement cache.
+    void run_cached_assignment();
     // Stops the run before the statement interrupt_due refused, with
     // INTERRUPTEND, the stream back at the statement's first token.
     void stop_for_interrupt();
@@ -290,6 +299,8 @@ private:
     // What the program context's token reads produced, by position; see
     // set_token_cache_size.
     yb_token_cache token_cache_;
+    // Records of the statements run; see set_statement_cache_size.
+    yb_statement_cache statement_cache_;
     yb_random random_;
     bool file_access_ = true;
     bool input_literals_only_ = false;

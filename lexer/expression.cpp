@@ -3,6 +3,7 @@
 // the empty result slot it is given; every operand owns its value object, so an
 // error on any level releases every temporary.
 #include "engine/yb_engine.h"
+#include "engine/yb_statement_cache.h"
 #include "functions/yb_call.h"
 #include "lexer/yb_parse_context.h"
 #include "values/yb_operand.h"
@@ -69,6 +70,8 @@ void eval_sum(yb_parse_context& context, yb_operand& out) {
             });
         else
             combine(out, right, number_subtract, [](yb_var* l, yb_var* r) { return l->subtract(r); });
+        if (context.recording != nullptr)
+            context.recording->note_operation(context, op == TK_PLUS ? yb_compiled_step::add : yb_compiled_step::subtract);
     }
 }
 
@@ -89,6 +92,8 @@ YB_LEVEL_INLINE void eval_product(yb_parse_context& context, yb_operand& out) {
                 throw_error(err_divide_by_zero);
             combine(out, right, number_div, [](yb_var* l, yb_var* r) { return l->div(r); });
         }
+        if (context.recording != nullptr)
+            context.recording->note_operation(context, op == TK_MUL ? yb_compiled_step::multiply : yb_compiled_step::divide);
     }
 }
 
@@ -99,6 +104,7 @@ YB_LEVEL_INLINE void eval_factor(yb_parse_context& context, yb_operand& out) {
         yb_operand right;
         eval_operand_primary(context, right);
         combine(out, right, number_pow, [](yb_var* l, yb_var* r) { return l->pow(r); });
+        if (context.recording != nullptr) context.recording->note_operation(context, yb_compiled_step::power);
     }
 }
 
@@ -117,7 +123,30 @@ void call_function(yb_parse_context& context, yb_var** result) {
     context.get_token();
 }
 
+// What the primary read, for a statement being recorded: a number, a
+// scalar's number, or something the record cannot hold.
+void note_primary(yb_parse_context& context, const yb_operand& out, std::int32_t kind) {
+    yb_statement_cache& recording = *context.recording;
+    if (!out.is_number())
+        recording.stop(context);
+    else if (kind == TK_VARIABLE_NAME)
+        recording.note_scalar(context, context.found_scalar);
+    else if (kind == TK_INT_NUMBER || kind == TK_HEX_NUMBER || kind == TK_FLOAT_NUMBER)
+        recording.note_number(context, out.number);
+    else
+        recording.stop(context);
+}
+
 void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
+    if (context.recording != nullptr) {
+        // A sign or a parenthesis nests one level deeper; a call is host code
+        // the record cannot hold, and stops the recording before it runs.
+        const std::int32_t kind = context.kind;
+        if (kind == TK_PLUS || kind == TK_MINUS || kind == TK_LPAREN)
+            context.recording->note_depth(context.engine->nesting_depth + 1);
+        else if (kind == TK_FUNCTION_NAME || kind == TK_ARRAY_NAME || kind == TK_STRING)
+            context.recording->stop(context);
+    }
     switch (context.kind) {
         case TK_PLUS: {
             // Unary plus takes a whole sum: 2*+3-1 is 2*(3-1).
@@ -135,6 +164,7 @@ void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
                 out.number = number_negate(out.number);
             else
                 out.object->negate();
+            if (context.recording != nullptr) context.recording->note_operation(context, yb_compiled_step::negate);
             return;
         }
         case TK_LPAREN: {
@@ -178,6 +208,7 @@ void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
             // Operators, line ends, keywords, labels, bad characters: no operand.
             throw_error(err_missing_primary);
     }
+    if (context.recording != nullptr) note_primary(context, out, context.kind);
     context.get_token();
 }
 

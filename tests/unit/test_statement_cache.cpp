@@ -1,0 +1,201 @@
+// The compiled-statement cache: its setting, and programs whose statements
+// run from their records, compared in full at every stop (output, error,
+// stop code, the program context's token fields, found fields by name, the
+// stream's position, location(), variables) with the statement cache off,
+// through a viewed text, a program file and a string stream, with and without
+// the token cache, in statement budget slices.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <ybasic/ybasic.h>
+#include <streams/yb_program_file.h>
+#include <streams/yb_program_text.h>
+
+#include "test_support.h"
+
+using namespace yb_charspace;
+
+namespace {
+
+struct configuration {
+    std::size_t token_bytes;
+    std::size_t statement_bytes;
+};
+
+enum class stream_kind { text, file, string_stream };
+
+std::string name_of(const yb_type_name* name) {
+    return name == nullptr ? "-" : std::string(name->view().data);
+}
+
+// Everything a host can see at one stop.
+std::string moment(yb_ybasic& engine, const std::ostringstream& out, const char* how, std::int32_t code,
+                   const std::vector<const char*>& variables) {
+    const yb_parse_context& context = engine.program_context;
+    std::ostringstream text;
+    text << how << " " << code << " output '" << out.str() << "' kind " << context.kind << " text '"
+         << (context.text.data != nullptr ? context.text.data : "") << "' start "
+         << std::streamoff(context.token_start) << " operator "
+         << (context.found_operator != nullptr ? context.found_operator->keyword.data : "-") << " function "
+         << name_of(context.found_function) << " scalar " << name_of(context.found_scalar) << " array "
+         << name_of(context.found_array) << " stop_position " << std::streamoff(engine.stop_position)
+         << " depth " << engine.nesting_depth;
+    std::istream* program = engine.get_program_stream();
+    if (program != nullptr) {
+        text << " flags " << program->rdstate();
+        const yb_location at = engine.location();
+        text << " line " << at.line << " column " << at.column << " position " << std::streamoff(program->tellg());
+    }
+    for (const char* name : variables) {
+        float value = 0;
+        text << " " << name << "=";
+        if (engine.readvar(name, value))
+            text << value;
+        else
+            text << "none";
+    }
+    return text.str();
+}
+
+// Runs the program to its end in slices of `budget` statements (0: one run),
+// calling `between` before every run after the first; the moments of all stops.
+template <class Between>
+std::vector<std::string> run_program(const std::string& program_text, configuration how, stream_kind kind,
+                                     std::uint64_t budget, const std::vector<const char*>& variables,
+                                     Between between) {
+    std::ostringstream out;
+    std::istringstream in;
+    yb_ybasic engine(&out, &in);
+    engine.set_token_cache_size(how.token_bytes);
+    engine.set_statement_cache_size(how.statement_bytes);
+    engine.set_statement_budget(budget);
+    const std::string path = (yb_test::scratch_root() / ("statement_cache_" + std::to_string(::getpid()) + "_" +
+                                                         ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                                         ".bas"))
+                                 .string();
+    if (kind == stream_kind::file) std::ofstream(path, std::ios::binary) << program_text;
+    yb_program_text text(program_text);
+    yb_program_file file(path.c_str());
+    std::istringstream string_stream(program_text);
+    std::istream& program =
+        kind == stream_kind::text ? static_cast<std::istream&>(text)
+                                  : kind == stream_kind::file ? static_cast<std::istream&>(file) : string_stream;
+    std::vector<std::string> moments;
+    try {
+        engine.load(&program);
+        for (int calls = 0; calls < 10000; ++calls) {
+            if (calls > 0) between(engine, calls);
+            const StopCode code = engine.run();
+            moments.push_back(moment(engine, out, "stop", code, variables));
+            if (code != INTERRUPTEND) break;
+        }
+    } catch (const yb_err& error) {
+        moments.push_back(moment(engine, out, "error", error.code(), variables));
+    }
+    if (kind == stream_kind::file) std::remove(path.c_str());
+    return moments;
+}
+
+std::vector<std::string> run_program(const std::string& program_text, configuration how, stream_kind kind,
+                                     std::uint64_t budget, const std::vector<const char*>& variables) {
+    return run_program(program_text, how, kind, budget, variables, [](yb_ybasic&, int) {});
+}
+
+const configuration both_off{0, 0};
+const configuration configurations[] = {{yb_token_cache::default_bytes, 0},
+                                        {yb_token_cache::default_bytes, yb_statement_cache::default_bytes},
+                                        {0, yb_statement_cache::default_bytes},
+                                        // Two entries: statements evict each other all the time.
+                                        {yb_token_cache::default_bytes, 2 * sizeof(yb_compiled_statement)}};
+
+// Every configuration, stream and budget against both caches off.
+void expect_same_everywhere(const std::string& program, const std::vector<const char*>& variables,
+                            const std::string& expected_output) {
+    const auto reference = run_program(program, both_off, stream_kind::string_stream, 0, variables);
+    EXPECT_NE(reference.back().find("output '" + expected_output + "'"), std::string::npos)
+        << program << "\n" << reference.back();
+    for (const std::uint64_t budget : {0, 1, 2, 3, 7}) {
+        const auto sliced = run_program(program, both_off, stream_kind::string_stream, budget, variables);
+        for (const configuration how : configurations)
+            for (const stream_kind kind : {stream_kind::text, stream_kind::file, stream_kind::string_stream})
+                EXPECT_EQ(run_program(program, how, kind, budget, variables), sliced)
+                    << program << "budget " << budget << " token cache " << how.token_bytes
+                    << " statement cache " << how.statement_bytes << " stream " << static_cast<int>(kind);
+    }
+}
+
+}  // namespace
+
+TEST(statement_cache, setting_has_a_default_and_zero_turns_it_off) {
+    std::ostringstream out;
+    std::istringstream in;
+    yb_ybasic engine(&out, &in);
+    // 256 KiB, unless this is a build that runs the suite with the cache off.
+    const std::size_t initial = engine.statement_cache_size();
+    EXPECT_TRUE(initial == yb_statement_cache::default_bytes || initial == 0) << initial;
+    engine.set_statement_cache_size(0);
+    EXPECT_EQ(engine.statement_cache_size(), 0u);
+    engine.set_statement_cache_size(1000);
+    EXPECT_EQ(engine.statement_cache_size(), 1000u);
+}
+
+TEST(statement_cache, number_assignments_run_from_their_records_as_on_the_token_path) {
+    struct {
+        const char* what;
+        const char* program;
+        std::vector<const char*> variables;
+        const char* output;
+    } cases[] = {
+        {"ints and floats mixed, signs (a unary plus takes the whole sum), powers and parentheses",
+         "K = 0\n10 K = K + 1\nA = K / K * K + K - K\nB% = -K ^ 2 + (K - 1) * 3 / 2\nC = 2.5 * +K / 3 - 0x10\n"
+         "IF K < 12 THEN GOTO 10\nPRINT A; B%; C\n",
+         {"K", "A", "B%", "C"}, "12-127-30\n"},
+        {"a division by zero at the fifth pass",
+         "FOR K = 1 TO 9\nA = 100 / (K - 5)\nPRINT A;\nNEXT K\n", {"K", "A"}, "-25-33.3333-50-100"},
+        {"int overflow wraps",
+         "I% = 2147483600\nFOR K% = 1 TO 5\nI% = I% + 10 * K%\nNEXT K%\nPRINT I%\n", {"I%", "K%"}, "-2147483546\n"},
+        {"variables created on the first pass",
+         "FOR K = 1 TO 3\nX = K * 2\nY = X + K\nNEXT K\nPRINT X; Y\n", {"X", "Y"}, "69\n"},
+        {"strings and calls beside numbers stay on the token path",
+         "FOR K = 1 TO 3\nA$ = 'x'\nN = K + LEN%(A$)\nNEXT K\nPRINT A$; N\n", {"N"}, "x4\n"},
+        {"assignments ended by ELSE, by a keyword and by the end of the text",
+         "FOR K = 1 TO 3\nIF K > 1 THEN A = K * 2 ELSE\nB = K\nENDIF\nNEXT K\nPRINT A\nC = A - 1",
+         {"A", "B", "C"}, "6\n"},
+        {"a variable read before it exists",
+         "FOR K = 1 TO 3\nIF K = 3 THEN A = Q + 1\nB = K\nNEXT K\n", {"A", "B"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_same_everywhere(c.program, c.variables, c.output);
+    }
+}
+
+TEST(statement_cache, a_nesting_limit_lowered_between_runs_sends_the_statement_to_the_token_path) {
+    const std::string program = "FOR K = 1 TO 6\nA = ((K + 1)) * -(2)\nNEXT K\nPRINT A\n";
+    const auto lower_at_third_run = [](yb_ybasic& engine, int calls) {
+        if (calls == 3) engine.nesting_limit = 1;
+    };
+    const auto reference = run_program(program, both_off, stream_kind::text, 2, {"A"}, lower_at_third_run);
+    EXPECT_NE(reference.back().find("error 105"), std::string::npos) << reference.back();
+    for (const configuration how : configurations)
+        EXPECT_EQ(run_program(program, how, stream_kind::text, 2, {"A"}, lower_at_third_run), reference);
+}
+
+TEST(statement_cache, a_value_written_by_the_host_between_runs_is_read) {
+    const std::string program = "FOR K = 1 TO 6\nA = B + K\nB = B + 1\nNEXT K\nPRINT A; B\n";
+    const auto write_b = [](yb_ybasic& engine, int calls) {
+        if (calls == 2) engine.writevar("B", 100.0f);
+        // A new variable: the tables change under the records.
+        if (calls == 3) engine.writevar("Z", 1.0f);
+    };
+    const auto reference = run_program(program, both_off, stream_kind::text, 3, {"A", "B"}, write_b);
+    for (const configuration how : configurations)
+        EXPECT_EQ(run_program(program, how, stream_kind::text, 3, {"A", "B"}, write_b), reference);
+}
