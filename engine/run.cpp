@@ -156,8 +156,16 @@ StopCode yb_ybasic::run_statements() {
     return static_cast<StopCode>(stop_code);
 }
 
+bool yb_ybasic::may_run_compiled() const {
+    return step_mode == 0 && !stop_requested_.load(std::memory_order_relaxed);
+}
+
 void yb_ybasic::run_cached_assignment() {
-    const yb_statement_cache::outcome how = statement_cache_.run_assignment(program_context, step_mode);
+    if (!may_run_compiled()) {
+        run_assignment(program_context);
+        return;
+    }
+    const yb_statement_cache::outcome how = statement_cache_.run(program_context, yb_compiled_statement::assignment);
     if (how == yb_statement_cache::outcome::ran) return;
     run_assignment(program_context);
     if (how == yb_statement_cache::outcome::recording) statement_cache_.finish(program_context);
@@ -193,7 +201,17 @@ bool yb_ybasic::execute_statement() {
         handler == &yb_parse_context::op_input)
         context.reader.distrust();
     if (current_operator->functor != nullptr) current_operator->functor->before_operator(this);
-    (context.*handler)();
+    // IF and GOTO run from their records when nothing watches them.
+    yb_statement_cache::outcome how = yb_statement_cache::outcome::token_path;
+    if ((handler == &yb_parse_context::op_if || handler == &yb_parse_context::op_goto) && statement_cache_.on() &&
+        current_operator->functor == nullptr && stop_after == 0 && current_operator->break_before == 0 &&
+        may_run_compiled())
+        how = statement_cache_.run(context, handler == &yb_parse_context::op_if ? yb_compiled_statement::if_then
+                                                                               : yb_compiled_statement::go_to);
+    if (how != yb_statement_cache::outcome::ran) {
+        (context.*handler)();
+        if (how == yb_statement_cache::outcome::recording) statement_cache_.finish(context);
+    }
     // The rule of where the stream stands after a handler (see the parse
     // context) is checked before a functor may move the stream.
     assert(context.stands_by_current_token());

@@ -17,62 +17,140 @@ inline std::uint32_t apply(yb_number* stack, std::uint32_t top, yb_number (*oper
 
 }  // namespace
 
-yb_statement_cache::outcome yb_statement_cache::run_assignment(yb_parse_context& context, std::int32_t step_mode) {
+yb_statement_cache::outcome yb_statement_cache::run(yb_parse_context& context, yb_compiled_statement::kind_type kind) {
     yb_viewed_streambuf* const view = context.reader.trusted_view();
     if (view == nullptr || !table_.ready()) return outcome::token_path;
     const std::int64_t start = std::streamoff(context.token_start);
     const yb_compiled_statement& entry = table_.entry_for(view, start);
-    if (table_.holds(entry, view, start) && entry.stamp == stamp()) {
-        // Checked on every run: the first token's lookup, the settings a
-        // host may change between two runs of it.
-        if (entry.compiled && context.kind == TK_VARIABLE_NAME && context.found_scalar == entry.target &&
-            step_mode == 0 &&
-            std::int64_t(context.engine->nesting_depth) + entry.depth <= context.engine->nesting_limit &&
-            execute(entry, context))
-            return outcome::ran;
-        return outcome::token_path;
+    if (table_.holds(entry, view, start) && entry.stamp == stamp() && entry.kind == kind) {
+        if (!entry.compiled) return outcome::token_path;
+        // Checked on every run: a limit a host may change between two runs.
+        yb_ybasic& engine = *context.engine;
+        if (std::int64_t(engine.nesting_depth) + entry.depth > engine.nesting_limit) return outcome::token_path;
+        if (kind == yb_compiled_statement::assignment &&
+            (context.kind != TK_VARIABLE_NAME || context.found_scalar != entry.target))
+            return outcome::token_path;
+        bool unknown_exit = false;
+        if (execute(entry, context, unknown_exit)) return outcome::ran;
+        // A way out not taken before: the token path takes it and records it.
+        if (!unknown_exit) return outcome::token_path;
     }
+    begin(context, view, start, kind);
+    return outcome::recording;
+}
+
+void yb_statement_cache::begin(yb_parse_context& context, const void* view, std::int64_t start,
+                               yb_compiled_statement::kind_type kind) {
     scratch_.buffer = view;
     scratch_.start = start;
+    scratch_.kind = kind;
     scratch_.compiled = true;
     scratch_.step_count = 0;
+    scratch_.relation = 0;
     scratch_.depth = 0;
     scratch_.target = nullptr;
-    scratch_.last_scalar = nullptr;
     base_depth_ = context.engine->nesting_depth;
+    stream_ = context.reader.stream;
+    branch_ = 0;
+    first_kind_ = context.kind;
+    // The fields the first token's lookup wrote belong to it, and the
+    // statement reads them; the others wait for a lookup to write them.
+    first_written_ = context.kind == TK_OPERATOR_NAME   ? 1
+                     : context.kind == TK_FUNCTION_NAME ? 2
+                     : context.kind == TK_VARIABLE_NAME ? 3
+                                                        : 4;
+    found_before_[0] = context.found_operator;
+    found_before_[1] = context.found_function;
+    found_before_[2] = context.found_scalar;
+    found_before_[3] = context.found_array;
+    if (first_written_ < 2) context.found_function = reinterpret_cast<yb_api*>(unwritten_);
+    if (first_written_ < 3) context.found_scalar = reinterpret_cast<yb_varone*>(unwritten_);
+    if (first_written_ < 4) context.found_array = reinterpret_cast<yb_vararray*>(unwritten_);
     recording_ = true;
     context.recording = this;
-    return outcome::recording;
+}
+
+std::uint8_t yb_statement_cache::settle_found(yb_parse_context& context) {
+    const void* const unwritten = unwritten_;
+    std::uint8_t written = 0;
+    const auto settle = [&](auto*& field, int index) {
+        if (static_cast<const void*>(field) == unwritten)
+            field = static_cast<std::remove_reference_t<decltype(field)>>(found_before_[index]);
+        else
+            written = static_cast<std::uint8_t>(written | (1u << index));
+    };
+    settle(context.found_operator, 0);
+    settle(context.found_function, 1);
+    settle(context.found_scalar, 2);
+    settle(context.found_array, 3);
+    return written;
 }
 
 void yb_statement_cache::finish(yb_parse_context& context) {
     if (!recording_) return;
     recording_ = false;
     context.recording = nullptr;
-    // A statement that moved to another stream or out of view is not one the
-    // record could end.
-    if (context.reader.trusted_view() != scratch_.buffer || context.reader.stream == nullptr) scratch_.compiled = false;
-    // A record ends with one value assigned to a number variable.
+    yb_statement_exit exit;
+    exit.found_written = settle_found(context);
+    exit.found[0] = context.found_operator;
+    exit.found[1] = context.found_function;
+    exit.found[2] = context.found_scalar;
+    exit.found[3] = context.found_array;
+    exit.start = std::streamoff(context.token_start);
+    // A statement that ended in another stream or buffer is not one a
+    // record could end; a jump's way out is its label, whatever the stream.
+    if (scratch_.kind != yb_compiled_statement::go_to &&
+        (context.reader.stream != stream_ || context.reader.stream == nullptr || context.reader.view() != scratch_.buffer))
+        scratch_.compiled = false;
+    // An assignment's record ends with one value assigned to a number variable.
     yb_number value;
-    if (scratch_.target == nullptr || !value_number(scratch_.target->value, value)) scratch_.compiled = false;
-    scratch_.exit_start = std::streamoff(context.token_start);
+    if (scratch_.kind == yb_compiled_statement::assignment &&
+        (scratch_.target == nullptr || !value_number(static_cast<yb_varone*>(scratch_.target)->value, value)))
+        scratch_.compiled = false;
+    if (scratch_.kind == yb_compiled_statement::go_to && scratch_.target == nullptr) scratch_.compiled = false;
+    // A new name's assignment created its variable: its next run starts with
+    // a scalar's name, whose lookup writes fewer found fields, and is recorded then.
+    if (first_kind_ == TK_NEW_NAME) return;
     scratch_.epoch = table_.epoch();
     scratch_.stamp = stamp();
     yb_compiled_statement& entry = table_.entry_for(scratch_.buffer, scratch_.start);
-    if (scratch_.compiled) {
-        entry = scratch_;
+    if (!scratch_.compiled) {
+        // Only the key and the verdict: the statement stays on the token path
+        // until a table it looked names up in changes.
+        entry.buffer = scratch_.buffer;
+        entry.start = scratch_.start;
+        entry.epoch = scratch_.epoch;
+        entry.stamp = scratch_.stamp;
+        entry.kind = scratch_.kind;
+        entry.compiled = false;
         return;
     }
-    // Only the key and the verdict: the statement stays on the token path
-    // until a table it looked names up in changes.
-    entry.buffer = scratch_.buffer;
-    entry.start = scratch_.start;
-    entry.epoch = scratch_.epoch;
-    entry.stamp = scratch_.stamp;
-    entry.compiled = false;
+    // The same statement with the same tables records the same steps: a way
+    // out recorded before is kept beside the one taken now.
+    const bool earlier = table_.holds(entry, scratch_.buffer, scratch_.start) && entry.compiled &&
+                         entry.stamp == scratch_.stamp && entry.kind == scratch_.kind;
+    const yb_statement_exit other = earlier ? entry.exits[1 - branch_] : yb_statement_exit{};
+    entry = scratch_;
+    entry.exits[branch_] = exit;
+    entry.exits[1 - branch_] = other;
 }
 
-bool yb_statement_cache::execute(const yb_compiled_statement& entry, yb_parse_context& context) {
+void yb_statement_cache::leave_by(const yb_statement_exit& exit, yb_parse_context& context) {
+    const std::uint8_t written = exit.found_written;
+    if (written & 1u) context.found_operator = static_cast<yb_operator_entry*>(exit.found[0]);
+    if (written & 2u) context.found_function = static_cast<yb_api*>(exit.found[1]);
+    if (written & 4u) context.found_scalar = static_cast<yb_varone*>(exit.found[2]);
+    if (written & 8u) context.found_array = static_cast<yb_vararray*>(exit.found[3]);
+}
+
+bool yb_statement_cache::execute(const yb_compiled_statement& entry, yb_parse_context& context, bool& unknown_exit) {
+    if (entry.kind == yb_compiled_statement::go_to) {
+        // The label found once; the jump and the read after it as the handler does them.
+        leave_by(entry.exits[0], context);
+        jump_to(context, *static_cast<const yb_label*>(entry.target));
+        context.get_token();
+        return true;
+    }
     // Nothing is changed before the last check that could send the statement
     // to the token path; the numbers are computed by the evaluator's rules.
     yb_number stack[yb_compiled_statement::step_capacity];
@@ -109,18 +187,24 @@ bool yb_statement_cache::execute(const yb_compiled_statement& entry, yb_parse_co
                 break;
         }
     }
-    yb_var* const target = entry.target->value;
+    if (entry.kind == yb_compiled_statement::if_then) {
+        const yb_statement_exit& exit = entry.exits[number_relate(stack[0], stack[1], entry.relation) ? 1 : 0];
+        if (exit.start < 0) {
+            unknown_exit = true;
+            return false;
+        }
+        leave_by(exit, context);
+        context.reader.seek(std::streampos(exit.start));
+        context.get_token();
+        return true;
+    }
+    yb_var* const target = static_cast<yb_varone*>(entry.target)->value;
     const std::int32_t target_class = target->number_class();
     if (target_class != type_int && target_class != type_float) return false;
-    // The names read leave their found fields; then the token after the
-    // statement is read as the evaluator read it, before the value is
-    // assigned, so an error reading it leaves the variable as it was.
-    if (entry.last_scalar != nullptr) {
-        context.found_operator = nullptr;
-        context.found_function = nullptr;
-        context.found_scalar = entry.last_scalar;
-    }
-    context.reader.seek(std::streampos(entry.exit_start));
+    // The token after the statement is read as the evaluator read it, before
+    // the value is assigned, so an error reading it leaves the variable as it was.
+    leave_by(entry.exits[0], context);
+    context.reader.seek(std::streampos(entry.exits[0].start));
     context.get_token();
     assign_number(target, stack[0]);
     return true;

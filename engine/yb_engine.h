@@ -280,6 +280,9 @@ private:
     bool interrupt_due();
     // An assignment to a scalar or a new name, through the statement cache.
     void run_cached_assignment();
+    // True when nothing sends a statement to the token path whatever its
+    // record: no step mode, no stop asked for.
+    bool may_run_compiled() const;
     // Stops the run before the statement interrupt_due refused, with
     // INTERRUPTEND, the stream back at the statement's first token.
     void stop_for_interrupt();

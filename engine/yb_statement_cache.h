@@ -1,17 +1,17 @@
 // The compiled-statement cache of the program context: what running a
-// statement on the token path did, recorded as the evaluator and the run loop
-// did it (the numbers and variables it read, the operations it applied, the
-// variable it assigned, the token that ended it), so that the next time the
-// same statement starts it runs from the record without reading its tokens.
-// An entry is keyed by the stream buffer and the statement's start and
-// stamped with the generations of the tables its lookups consulted; the
-// cache has a fixed size, so a program of any length runs in constant memory.
+// statement on the token path did, recorded as the evaluator and the handlers
+// did it (the numbers and variables read, the operations applied, the
+// variable assigned, the relation tested, the label jumped to, the token that
+// ended it), so that the next time the same statement starts it runs from the
+// record without reading its tokens. An entry is keyed by the stream buffer
+// and the statement's start and stamped with the generations of the tables
+// its lookups consulted; the cache has a fixed size, so a program of any
+// length runs in constant memory.
 #ifndef YBASIC_ENGINE_YB_STATEMENT_CACHE_H
 #define YBASIC_ENGINE_YB_STATEMENT_CACHE_H
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "../lexer/yb_cache_table.h"
 #include "../lexer/yb_parse_context.h"
@@ -21,6 +21,7 @@
 namespace yb_charspace {
 
 class yb_varone;
+class yb_label;
 
 // One step of a compiled statement, applied to a stack of numbers.
 struct yb_compiled_step {
@@ -30,31 +31,49 @@ struct yb_compiled_step {
     const yb_varone* scalar = nullptr;    // push_scalar: its value when the step runs
 };
 
+// How a compiled statement leaves the program context: the token after it,
+// read again from its start, and the found fields the statement's lookups
+// left (those it wrote; the others keep what they held before it).
+struct yb_statement_exit {
+    std::int64_t start = -1;  // token_start of the token after the statement; -1: not known yet
+    std::uint8_t found_written = 0;  // bit i: found field i (operator, function, scalar, array)
+    void* found[4] = {};
+};
+
 // A statement as its last run on the token path did it.
 struct yb_compiled_statement {
-    static constexpr std::uint32_t step_capacity = 24;
+    enum kind_type : std::uint8_t { assignment, if_then, go_to };
+    static constexpr std::uint32_t step_capacity = 20;
 
     const void* buffer = nullptr;  // key: the stream buffer read
     std::int64_t start = 0;        // key: the statement's first token_start
     std::uint32_t epoch = 0;       // the cache's epoch when recorded; 0: empty
+    kind_type kind = assignment;
     bool compiled = false;         // false: the statement stays on the token path
     std::uint8_t step_count = 0;
+    std::int8_t relation = 0;      // if_then: the relation of the two values
     std::int32_t depth = 0;        // the deepest expression nesting it reached
-    std::uint64_t stamp = 0;       // table generations behind the pointers below
-    yb_varone* target = nullptr;   // the variable assigned
-    // The last scalar a name in the statement found: the found fields a
-    // read of its name leaves; null when no name was read.
-    yb_varone* last_scalar = nullptr;
-    std::int64_t exit_start = 0;   // token_start of the token after the statement
+    std::uint64_t stamp = 0;       // table generations behind the pointers here
+    // assignment: the yb_varone assigned; go_to: the yb_label jumped to.
+    void* target = nullptr;
+    // assignment and go_to: exits[0]; if_then: exits[1] when the relation
+    // holds, exits[0] when it does not, each recorded when first taken.
+    yb_statement_exit exits[2];
     yb_compiled_step steps[step_capacity];
+};
+
+// The generations of the tables a record depends on: those its names were
+// looked up in, and the labels.
+struct yb_statement_generations {
+    yb_lookup_generations lookups;
+    const std::uint64_t* labels = nullptr;
 };
 
 class yb_statement_cache {
 public:
     static constexpr std::size_t default_bytes = std::size_t(256) << 10;
 
-    // The tables a record depends on are those its names were looked up in.
-    explicit yb_statement_cache(const yb_lookup_generations& generations)
+    explicit yb_statement_cache(const yb_statement_generations& generations)
         : generations_(generations), table_(default_bytes) {}
     yb_statement_cache(const yb_statement_cache&) = delete;
     yb_statement_cache& operator=(const yb_statement_cache&) = delete;
@@ -67,41 +86,48 @@ public:
     // Forgets every entry.
     void empty() { table_.empty(); }
 
-    // What the run loop does with the assignment whose first token (a scalar
-    // or a new name) is the context's current token.
+    // What the caller does with the statement whose first token is current.
     enum class outcome { ran, token_path, recording };
-    // Runs the assignment from its record (ran: the token after it is
-    // current, as the token path leaves it), or leaves it to the token path,
-    // recording it when no valid record is held. Any record that cannot
-    // tell the token path's result (a zero divisor, a limit changed, a
-    // value of another class) leaves the statement, untouched, to the token path.
-    outcome run_assignment(yb_parse_context& context, std::int32_t step_mode);
+    // Runs the statement of this kind from its record (ran: the token after
+    // it is current, as the token path leaves it), or leaves it to the token
+    // path, recording it when no valid record is held or the record does not
+    // know the way out it takes. A record that cannot tell the token path's
+    // result (a zero divisor, a limit changed, a value of another class)
+    // leaves the statement, untouched, to the token path. An assignment's
+    // first token names a scalar or a new name. The caller has checked that
+    // no step mode, pending stop, break flag or functor concerns the statement.
+    outcome run(yb_parse_context& context, yb_compiled_statement::kind_type kind);
     // After the token path ran a statement it was recording, without error.
     void finish(yb_parse_context& context);
-    // A recording that did not finish (an error left the statement).
+    // A recording that did not finish: an error left the statement.
     void abandon(yb_parse_context& context) {
-        context.recording = nullptr;
+        if (!recording_) return;
         recording_ = false;
+        context.recording = nullptr;
+        settle_found(context);
     }
 
     // --- what the token path reports while it records ------------------------
-    void note_target(yb_varone* target) { scratch_.target = target; }
+    void note_target(void* target) { scratch_.target = target; }
     void note_number(yb_parse_context& context, yb_number number) {
         if (yb_compiled_step* step = add_step(context, yb_compiled_step::push_number)) step->number = number;
     }
-    void note_scalar(yb_parse_context& context, yb_varone* scalar) {
-        scratch_.last_scalar = scalar;
+    void note_scalar(yb_parse_context& context, const yb_varone* scalar) {
         if (yb_compiled_step* step = add_step(context, yb_compiled_step::push_scalar)) step->scalar = scalar;
     }
     void note_operation(yb_parse_context& context, yb_compiled_step::code_type code) { add_step(context, code); }
     void note_depth(std::int32_t depth) {
         if (depth - base_depth_ > scratch_.depth) scratch_.depth = depth - base_depth_;
     }
+    void note_relation(std::int32_t relation) { scratch_.relation = static_cast<std::int8_t>(relation); }
+    void note_branch(bool holds) { branch_ = holds ? 1 : 0; }
     // Something the record cannot hold (a string, an array, a call): the
-    // statement stays on the token path.
+    // statement stays on the token path. Called before any host code runs,
+    // which then finds the found fields as the token path has them.
     void stop(yb_parse_context& context) {
         context.recording = nullptr;
         scratch_.compiled = false;
+        settle_found(context);
     }
 
 private:
@@ -114,15 +140,35 @@ private:
         step.code = code;
         return &step;
     }
-    std::uint64_t stamp() const { return *generations_.functions + *generations_.scalars + *generations_.arrays; }
-    bool execute(const yb_compiled_statement& entry, yb_parse_context& context);
+    std::uint64_t stamp() const {
+        return *generations_.lookups.functions + *generations_.lookups.scalars + *generations_.lookups.arrays +
+               *generations_.labels;
+    }
+    void begin(yb_parse_context& context, const void* view, std::int64_t start,
+               yb_compiled_statement::kind_type kind);
+    // Puts back the found fields no lookup has written since the recording
+    // began; the bits of those that were written.
+    std::uint8_t settle_found(yb_parse_context& context);
+    bool execute(const yb_compiled_statement& entry, yb_parse_context& context, bool& unknown_exit);
+    static void leave_by(const yb_statement_exit& exit, yb_parse_context& context);
 
-    yb_lookup_generations generations_;
+    yb_statement_generations generations_;
     yb_cache_table<yb_compiled_statement> table_;
-    // The statement being recorded, and the nesting depth it started at.
+    // The statement being recorded: its record, the nesting depth and the
+    // stream it started at, the way out it took, the found fields before it.
     yb_compiled_statement scratch_;
     bool recording_ = false;
     std::int32_t base_depth_ = 0;
+    const std::istream* stream_ = nullptr;
+    int branch_ = 0;
+    std::int32_t first_kind_ = 0;
+    // The found fields the first token's lookup wrote (the first this many),
+    // and what the others held before the statement.
+    int first_written_ = 0;
+    void* found_before_[4] = {};
+    // While a statement is recorded, the found fields hold this address until
+    // a lookup writes them, which tells the fields it wrote.
+    alignas(16) unsigned char unwritten_[16] = {};
 };
 
 }  // namespace yb_charspace

@@ -2,6 +2,7 @@
 // running reads forward through the program text to the matching ELSE or
 // ENDIF, counting nested block IFs; skip_line also serves REM and DATA.
 #include "engine/yb_engine.h"
+#include "engine/yb_statement_cache.h"
 #include "values/yb_operand.h"
 
 namespace yb_charspace {
@@ -45,6 +46,7 @@ void yb_parse_context::op_if() {
     yb_operand left;
     eval_operand(*this, left);
     std::int32_t relation = read_relation(*this);
+    if (recording != nullptr) recording->note_relation(relation);
     yb_operand right;
     eval_operand(*this, right);
     if (!token_is(*this, "THEN")) throw_error(err_missing_then);
@@ -53,6 +55,7 @@ void yb_parse_context::op_if() {
     // the then-statement of the line form.
     bool block_form = get_token() == TK_END_OF_LINE;
     bool holds = compare_operands(left, right, relation);
+    if (recording != nullptr) recording->note_branch(holds);
     if (holds) return;
     if (block_form)
         skip_block(*this, "ELSE", "ENDIF");

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/yb_engine.h"
+#include "engine/yb_statement_cache.h"
 
 namespace yb_charspace {
 
@@ -47,6 +48,7 @@ yb_label* label_after_keyword(yb_parse_context& context) {
 
 void yb_parse_context::op_goto() {
     yb_label* label = label_after_keyword(*this);
+    if (recording != nullptr) recording->note_target(label);
     jump_to(*this, *label);
     // The line end before the label's line; the run loop passes it and the label.
     get_token();

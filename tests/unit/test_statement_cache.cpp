@@ -94,7 +94,7 @@ std::vector<std::string> run_program(const std::string& program_text, configurat
             if (calls > 0) between(engine, calls);
             const StopCode code = engine.run();
             moments.push_back(moment(engine, out, "stop", code, variables));
-            if (code != INTERRUPTEND) break;
+            if (code == ENDFILEEND || code == ENDOPERATORDETECT || code == NOLOADEND) break;
         }
     } catch (const yb_err& error) {
         moments.push_back(moment(engine, out, "error", error.code(), variables));
@@ -170,6 +170,23 @@ TEST(statement_cache, number_assignments_run_from_their_records_as_on_the_token_
          {"A", "B", "C"}, "6\n"},
         {"a variable read before it exists",
          "FOR K = 1 TO 3\nIF K = 3 THEN A = Q + 1\nB = K\nNEXT K\n", {"A", "B"}, ""},
+        {"IF in line and block form taken both ways, GOTO to a number and to a name",
+         "K = 0\n10 K = K + 1\nIF K < 3 THEN GOTO 10\nIF K / 2 = 2 THEN\nA = A + 1\nELSE\nB = B + K\nENDIF\n"
+         "IF K >= 6 THEN GOTO done\nGOTO 10\ndone: PRINT K; ' '; A; ' '; B\n",
+         {"K", "A", "B"}, "6 1 14\n"},
+        {"every relation, ints against floats",
+         "FOR K% = 1 TO 4\nIF K% <= 2.5 THEN A = A + 1\nIF K% <> 3 THEN B = B + 1\nIF K% > 1.5 THEN C = C + 1\n"
+         "IF K% >= 4 THEN D = D + 1\nIF K% = 2 THEN E = E + 1\nIF -K% < -3.5 THEN F = F + 1\nNEXT K%\n"
+         "PRINT A; B; C; D; E; F\n",
+         {"A", "B", "C", "D", "E", "F"}, "233111\n"},
+        {"strings compared stay on the token path",
+         "FOR K = 1 TO 3\nA$ = 'x'\nIF A$ = 'x' THEN N = N + K\nNEXT K\nPRINT N\n", {"N"}, "6\n"},
+        {"a division by zero in a condition at the fourth pass",
+         "FOR K = 1 TO 9\nIF 10 / (K - 4) > 1 THEN PRINT K;\nNEXT K\n", {"K"}, ""},
+        {"stops at a breakpoint show the found fields a skipped line left",
+         "K = 0\n10 K = K + 1\nIF K > 100 THEN GOTO 10\n@\nIF K < 5 THEN GOTO 10\n", {"K"}, ""},
+        {"a block IF without ENDIF first skipped at the fourth pass",
+         "FOR K = 1 TO 5\nIF K < 4 THEN\nA = K\nNEXT K\n", {"K", "A"}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -198,4 +215,40 @@ TEST(statement_cache, a_value_written_by_the_host_between_runs_is_read) {
     const auto reference = run_program(program, both_off, stream_kind::text, 3, {"A", "B"}, write_b);
     for (const configuration how : configurations)
         EXPECT_EQ(run_program(program, how, stream_kind::text, 3, {"A", "B"}, write_b), reference);
+}
+
+namespace {
+
+// Counts the statements it watches into the variable F.
+class counting_functor final : public yb_functor_break_base {
+public:
+    void before_operator(yb_ybasic*) override {}
+    void after_operator(yb_ybasic* engine) override { engine->writevar("F", static_cast<float>(++count_)); }
+
+private:
+    int count_ = 0;
+};
+
+}  // namespace
+
+TEST(statement_cache, break_flags_and_functors_set_between_runs_are_honoured) {
+    const std::string program =
+        "K = 0\n10 K = K + 1\nA = K + F\nIF K < 9 THEN GOTO 10\nPRINT A\n";
+    for (const configuration how : configurations) {
+        counting_functor reference_functor, functor;
+        const auto watch = [](counting_functor& watcher) {
+            return [&watcher](yb_ybasic& engine, int calls) {
+                if (calls == 2) engine.set_break_mode("IF", 0, 1);
+                if (calls == 4) engine.set_break_mode("GOTO", 1, 0);
+                if (calls == 6) {
+                    engine.set_break_mode("IF", 0, 0);
+                    engine.set_break_mode("GOTO", 0, 0);
+                    engine.set_break_functor("GOTO", &watcher);
+                }
+            };
+        };
+        const auto reference = run_program(program, both_off, stream_kind::text, 5, {"K", "A", "F"}, watch(reference_functor));
+        EXPECT_EQ(run_program(program, how, stream_kind::text, 5, {"K", "A", "F"}, watch(functor)), reference)
+            << how.token_bytes << " " << how.statement_bytes;
+    }
 }
