@@ -43,10 +43,12 @@ StopCode yb_ybasic::run() {
     try {
         const StopCode code = run_statements();
         program_context.reader.distrust();
+        statement_cache_.drop_fold();
         return code;
     } catch (...) {
         program_context.reader.distrust();
         statement_cache_.abandon(program_context);
+        statement_cache_.drop_fold();
         settle_after_fault();
         throw;
     }
@@ -108,6 +110,15 @@ StopCode yb_ybasic::run_statements() {
                 break;
             }
             context.reader.trust_view();
+            if (statement_cache_.folding()) statement_cache_.fold_at(std::streamoff(context.token_start));
+            if (statement_cache_.on() && may_be_compiled(context) && may_run_compiled()) {
+                const compiled_run done = run_compiled();
+                if (done == compiled_run::stopped) break;
+                if (done == compiled_run::ran) continue;
+            }
+        } else if (statement_cache_.folding() && context.kind != TK_END_OF_LINE && context.kind != TK_INT_NUMBER &&
+                   context.kind != TK_LABEL_NAME) {
+            statement_cache_.drop_fold();
         }
         switch (context.kind) {
             case TK_END_OF_TEXT:
@@ -161,14 +172,71 @@ bool yb_ybasic::may_run_compiled() const {
 }
 
 void yb_ybasic::run_cached_assignment() {
-    if (!may_run_compiled()) {
-        run_assignment(program_context);
-        return;
-    }
-    const yb_statement_cache::outcome how = statement_cache_.run(program_context, yb_compiled_statement::assignment);
-    if (how == yb_statement_cache::outcome::ran) return;
+    const bool recording = statement_cache_.record(program_context, yb_compiled_statement::assignment);
     run_assignment(program_context);
-    if (how == yb_statement_cache::outcome::recording) statement_cache_.finish(program_context);
+    if (recording) statement_cache_.finish(program_context);
+}
+
+yb_ybasic::compiled_run yb_ybasic::run_compiled() {
+    yb_parse_context& context = program_context;
+    yb_viewed_streambuf* const view = context.reader.trusted_view();
+    if (view == nullptr) return compiled_run::not_run;
+    std::int64_t at = std::streamoff(context.token_start);
+    const yb_compiled_statement* entry = statement_cache_.find(view, at, nesting_depth, nesting_limit);
+    // The first statement's token is read and counted against the budget;
+    // those after it are neither, until the chain stops at one.
+    bool counted = true;
+    while (entry != nullptr) {
+        yb_operator_entry* const keyword = entry->keyword;
+        if (keyword != nullptr && (keyword->functor != nullptr || keyword->break_before != 0 || keyword->break_after != 0))
+            break;
+        yb_number value;
+        const int way = yb_statement_cache::choose_exit(*entry, value);
+        if (way < 0) break;
+        const yb_label* label = entry->kind == yb_compiled_statement::go_to ? static_cast<const yb_label*>(entry->target) : nullptr;
+        // A jump to another loaded stream is the handler's to make.
+        if (label != nullptr && label->reader_state.stream != nullptr && label->reader_state.stream != context.reader.stream)
+            break;
+        if (!counted && interrupt_due()) {
+            context.reader.seek(std::streampos(at));
+            context.get_token();
+            stop_for_interrupt();
+            return compiled_run::stopped;
+        }
+        counted = false;
+        // The statement's effects, as its handler leaves them.
+        const yb_statement_exit& exit = entry->exits[way];
+        if (keyword != nullptr) {
+            current_operator = keyword;
+            break_before_taken_ = false;
+            stop_code = 0;
+            stop_position = std::streampos(exit.after);
+        }
+        if (entry->kind == yb_compiled_statement::assignment)
+            assign_number(static_cast<yb_varone*>(entry->target)->value, value);
+        else if (label != nullptr && label->reader_state.stream != nullptr)
+            context.reader.share_stream(label->reader_state);
+        yb_statement_cache::leave_by(exit, context);
+        if (exit.next < 0) {
+            // The token after the statement, as the token path leaves it; the
+            // run loop tells where the next statement starts.
+            context.reader.seek(std::streampos(exit.start));
+            context.get_token();
+            statement_cache_.expect_fold(*entry, way);
+            return compiled_run::ran;
+        }
+        at = exit.next;
+        if (!may_run_compiled()) {
+            entry = nullptr;
+            break;
+        }
+        entry = statement_cache_.find(view, at, nesting_depth, nesting_limit);
+    }
+    if (counted) return compiled_run::not_run;
+    // The next statement's first token, read as the run loop would read it.
+    context.reader.seek(std::streampos(at));
+    context.get_token();
+    return compiled_run::ran;
 }
 
 void yb_ybasic::stop_for_interrupt() {
@@ -201,17 +269,15 @@ bool yb_ybasic::execute_statement() {
         handler == &yb_parse_context::op_input)
         context.reader.distrust();
     if (current_operator->functor != nullptr) current_operator->functor->before_operator(this);
-    // IF and GOTO run from their records when nothing watches them.
-    yb_statement_cache::outcome how = yb_statement_cache::outcome::token_path;
-    if ((handler == &yb_parse_context::op_if || handler == &yb_parse_context::op_goto) && statement_cache_.on() &&
-        current_operator->functor == nullptr && stop_after == 0 && current_operator->break_before == 0 &&
-        may_run_compiled())
-        how = statement_cache_.run(context, handler == &yb_parse_context::op_if ? yb_compiled_statement::if_then
-                                                                               : yb_compiled_statement::go_to);
-    if (how != yb_statement_cache::outcome::ran) {
-        (context.*handler)();
-        if (how == yb_statement_cache::outcome::recording) statement_cache_.finish(context);
-    }
+    // IF and GOTO are recorded as they run while nothing watches them.
+    const bool recording = (handler == &yb_parse_context::op_if || handler == &yb_parse_context::op_goto) &&
+                           statement_cache_.on() && current_operator->functor == nullptr && stop_after == 0 &&
+                           current_operator->break_before == 0 &&
+                           statement_cache_.record(context, handler == &yb_parse_context::op_if
+                                                                ? yb_compiled_statement::if_then
+                                                                : yb_compiled_statement::go_to);
+    (context.*handler)();
+    if (recording) statement_cache_.finish(context);
     // The rule of where the stream stands after a handler (see the parse
     // context) is checked before a functor may move the stream.
     assert(context.stands_by_current_token());

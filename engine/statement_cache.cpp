@@ -17,30 +17,15 @@ inline std::uint32_t apply(yb_number* stack, std::uint32_t top, yb_number (*oper
 
 }  // namespace
 
-yb_statement_cache::outcome yb_statement_cache::run(yb_parse_context& context, yb_compiled_statement::kind_type kind) {
+bool yb_statement_cache::record(yb_parse_context& context, yb_compiled_statement::kind_type kind) {
     yb_viewed_streambuf* const view = context.reader.trusted_view();
-    if (view == nullptr || !table_.ready()) return outcome::token_path;
+    if (view == nullptr || !table_.ready()) return false;
     const std::int64_t start = std::streamoff(context.token_start);
     const yb_compiled_statement& entry = table_.entry_for(view, start);
-    if (table_.holds(entry, view, start) && entry.stamp == stamp() && entry.kind == kind) {
-        if (!entry.compiled) return outcome::token_path;
-        // Checked on every run: a limit a host may change between two runs.
-        yb_ybasic& engine = *context.engine;
-        if (std::int64_t(engine.nesting_depth) + entry.depth > engine.nesting_limit) return outcome::token_path;
-        if (kind == yb_compiled_statement::assignment &&
-            (context.kind != TK_VARIABLE_NAME || context.found_scalar != entry.target))
-            return outcome::token_path;
-        bool unknown_exit = false;
-        if (execute(entry, context, unknown_exit)) return outcome::ran;
-        // A way out not taken before: the token path takes it and records it.
-        if (!unknown_exit) return outcome::token_path;
-    }
-    begin(context, view, start, kind);
-    return outcome::recording;
-}
-
-void yb_statement_cache::begin(yb_parse_context& context, const void* view, std::int64_t start,
-                               yb_compiled_statement::kind_type kind) {
+    // A verdict that the statement stays on the token path holds while the
+    // tables do.
+    if (table_.holds(entry, view, start) && entry.stamp == stamp() && entry.kind == kind && !entry.compiled)
+        return false;
     scratch_.buffer = view;
     scratch_.start = start;
     scratch_.kind = kind;
@@ -49,6 +34,7 @@ void yb_statement_cache::begin(yb_parse_context& context, const void* view, std:
     scratch_.relation = 0;
     scratch_.depth = 0;
     scratch_.target = nullptr;
+    scratch_.keyword = kind == yb_compiled_statement::assignment ? nullptr : context.found_operator;
     base_depth_ = context.engine->nesting_depth;
     stream_ = context.reader.stream;
     branch_ = 0;
@@ -68,6 +54,7 @@ void yb_statement_cache::begin(yb_parse_context& context, const void* view, std:
     if (first_written_ < 4) context.found_array = reinterpret_cast<yb_vararray*>(unwritten_);
     recording_ = true;
     context.recording = this;
+    return true;
 }
 
 std::uint8_t yb_statement_cache::settle_found(yb_parse_context& context) {
@@ -97,6 +84,9 @@ void yb_statement_cache::finish(yb_parse_context& context) {
     exit.found[2] = context.found_scalar;
     exit.found[3] = context.found_array;
     exit.start = std::streamoff(context.token_start);
+    // As tell gives it, without the fail flag tell sets on a stream that is not good.
+    std::istream* const stream = context.reader.stream;
+    exit.after = stream != nullptr && stream->rdstate() == std::ios::goodbit ? std::streamoff(context.reader.tell()) : -1;
     // A statement that ended in another stream or buffer is not one a
     // record could end; a jump's way out is its label, whatever the stream.
     if (scratch_.kind != yb_compiled_statement::go_to &&
@@ -133,26 +123,11 @@ void yb_statement_cache::finish(yb_parse_context& context) {
     entry = scratch_;
     entry.exits[branch_] = exit;
     entry.exits[1 - branch_] = other;
+    expect_fold(entry, branch_);
 }
 
-void yb_statement_cache::leave_by(const yb_statement_exit& exit, yb_parse_context& context) {
-    const std::uint8_t written = exit.found_written;
-    if (written & 1u) context.found_operator = static_cast<yb_operator_entry*>(exit.found[0]);
-    if (written & 2u) context.found_function = static_cast<yb_api*>(exit.found[1]);
-    if (written & 4u) context.found_scalar = static_cast<yb_varone*>(exit.found[2]);
-    if (written & 8u) context.found_array = static_cast<yb_vararray*>(exit.found[3]);
-}
-
-bool yb_statement_cache::execute(const yb_compiled_statement& entry, yb_parse_context& context, bool& unknown_exit) {
-    if (entry.kind == yb_compiled_statement::go_to) {
-        // The label found once; the jump and the read after it as the handler does them.
-        leave_by(entry.exits[0], context);
-        jump_to(context, *static_cast<const yb_label*>(entry.target));
-        context.get_token();
-        return true;
-    }
-    // Nothing is changed before the last check that could send the statement
-    // to the token path; the numbers are computed by the evaluator's rules.
+int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_number& value) {
+    if (entry.kind == yb_compiled_statement::go_to) return 0;
     yb_number stack[yb_compiled_statement::step_capacity];
     std::uint32_t top = 0;
     for (std::uint32_t i = 0; i < entry.step_count; ++i) {
@@ -162,7 +137,7 @@ bool yb_statement_cache::execute(const yb_compiled_statement& entry, yb_parse_co
                 stack[top++] = step.number;
                 break;
             case yb_compiled_step::push_scalar:
-                if (!value_number(step.scalar->value, stack[top])) return false;
+                if (!value_number(step.scalar->value, stack[top])) return -1;
                 ++top;
                 break;
             case yb_compiled_step::negate:
@@ -179,7 +154,7 @@ bool yb_statement_cache::execute(const yb_compiled_statement& entry, yb_parse_co
                 break;
             case yb_compiled_step::divide:
                 // The evaluator's test before a division: the token path raises the error.
-                if (number_is_zero(stack[top - 1])) return false;
+                if (number_is_zero(stack[top - 1])) return -1;
                 top = apply(stack, top, number_div);
                 break;
             case yb_compiled_step::power:
@@ -188,26 +163,13 @@ bool yb_statement_cache::execute(const yb_compiled_statement& entry, yb_parse_co
         }
     }
     if (entry.kind == yb_compiled_statement::if_then) {
-        const yb_statement_exit& exit = entry.exits[number_relate(stack[0], stack[1], entry.relation) ? 1 : 0];
-        if (exit.start < 0) {
-            unknown_exit = true;
-            return false;
-        }
-        leave_by(exit, context);
-        context.reader.seek(std::streampos(exit.start));
-        context.get_token();
-        return true;
+        const int way = number_relate(stack[0], stack[1], entry.relation) ? 1 : 0;
+        return entry.exits[way].start < 0 ? -1 : way;
     }
-    yb_var* const target = static_cast<yb_varone*>(entry.target)->value;
-    const std::int32_t target_class = target->number_class();
-    if (target_class != type_int && target_class != type_float) return false;
-    // The token after the statement is read as the evaluator read it, before
-    // the value is assigned, so an error reading it leaves the variable as it was.
-    leave_by(entry.exits[0], context);
-    context.reader.seek(std::streampos(entry.exits[0].start));
-    context.get_token();
-    assign_number(target, stack[0]);
-    return true;
+    const std::int32_t target_class = static_cast<const yb_varone*>(entry.target)->value->number_class();
+    if (target_class != type_int && target_class != type_float) return -1;
+    value = stack[0];
+    return 0;
 }
 
 }  // namespace yb_charspace

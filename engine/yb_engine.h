@@ -278,8 +278,23 @@ private:
     // Called as a statement is about to start: counts it against the budget
     // and returns true, without counting it, when the run must stop before it.
     bool interrupt_due();
-    // An assignment to a scalar or a new name, through the statement cache.
+    // An assignment to a scalar or a new name on the token path, recorded
+    // for the statement cache.
     void run_cached_assignment();
+    // Runs the statement whose first token is current, and the statements
+    // after it, from their records while they hold (see yb_statement_cache).
+    // not_run: the statement is the token path's; ran: the token after the
+    // last one run is current, as the token path leaves it; stopped: the run
+    // stops before the next statement (budget or stop request).
+    enum class compiled_run { not_run, ran, stopped };
+    compiled_run run_compiled();
+    // True for a statement of a kind the statement cache records, by its first token.
+    static bool may_be_compiled(const yb_parse_context& context) {
+        if (context.kind == TK_VARIABLE_NAME) return true;
+        if (context.kind != TK_OPERATOR_NAME) return false;
+        const auto handler = context.found_operator->handler;
+        return handler == &yb_parse_context::op_if || handler == &yb_parse_context::op_goto;
+    }
     // True when nothing sends a statement to the token path whatever its
     // record: no step mode, no stop asked for.
     bool may_run_compiled() const;

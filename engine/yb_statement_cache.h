@@ -36,6 +36,10 @@ struct yb_compiled_step {
 // left (those it wrote; the others keep what they held before it).
 struct yb_statement_exit {
     std::int64_t start = -1;  // token_start of the token after the statement; -1: not known yet
+    std::int64_t after = 0;   // where the stream stands after that token
+    // The start of the statement the run loop reaches from that token when
+    // only line ends and labels lie between (step mode off); -1: not known.
+    std::int64_t next = -1;
     std::uint8_t found_written = 0;  // bit i: found field i (operator, function, scalar, array)
     void* found[4] = {};
 };
@@ -56,6 +60,7 @@ struct yb_compiled_statement {
     std::uint64_t stamp = 0;       // table generations behind the pointers here
     // assignment: the yb_varone assigned; go_to: the yb_label jumped to.
     void* target = nullptr;
+    yb_operator_entry* keyword = nullptr;  // if_then and go_to: the statement's entry
     // assignment and go_to: exits[0]; if_then: exits[1] when the relation
     // holds, exits[0] when it does not, each recorded when first taken.
     yb_statement_exit exits[2];
@@ -86,19 +91,56 @@ public:
     // Forgets every entry.
     void empty() { table_.empty(); }
 
-    // What the caller does with the statement whose first token is current.
-    enum class outcome { ran, token_path, recording };
-    // Runs the statement of this kind from its record (ran: the token after
-    // it is current, as the token path leaves it), or leaves it to the token
-    // path, recording it when no valid record is held or the record does not
-    // know the way out it takes. A record that cannot tell the token path's
-    // result (a zero divisor, a limit changed, a value of another class)
-    // leaves the statement, untouched, to the token path. An assignment's
-    // first token names a scalar or a new name. The caller has checked that
-    // no step mode, pending stop, break flag or functor concerns the statement.
-    outcome run(yb_parse_context& context, yb_compiled_statement::kind_type kind);
+    // The record of the statement that starts at `start` in the viewed
+    // buffer, when it holds (the tables unchanged) and its expressions nest
+    // within the limit from the depth given; null otherwise.
+    const yb_compiled_statement* find(const void* view, std::int64_t start, std::int32_t depth,
+                                      std::int32_t depth_limit) {
+        const yb_compiled_statement& entry = table_.entry_for(view, start);
+        if (!table_.holds(entry, view, start) || !entry.compiled || entry.stamp != stamp()) return nullptr;
+        if (std::int64_t(depth) + entry.depth > depth_limit) return nullptr;
+        return &entry;
+    }
+    // The way out the record takes now, computed without changing anything
+    // (an assignment's value into `value`): its index in `exits`, or -1 when
+    // the token path must run the statement: a zero divisor, a value of
+    // another class, a way out not recorded yet.
+    static int choose_exit(const yb_compiled_statement& entry, yb_number& value);
+    // Leaves the found fields as the statement's lookups left them.
+    static void leave_by(const yb_statement_exit& exit, yb_parse_context& context) {
+        const std::uint8_t written = exit.found_written;
+        if (written & 1u) context.found_operator = static_cast<yb_operator_entry*>(exit.found[0]);
+        if (written & 2u) context.found_function = static_cast<yb_api*>(exit.found[1]);
+        if (written & 4u) context.found_scalar = static_cast<yb_varone*>(exit.found[2]);
+        if (written & 8u) context.found_array = static_cast<yb_vararray*>(exit.found[3]);
+    }
+
+    // Records the statement of this kind whose first token is current, as the
+    // token path runs it now, unless it is known to stay on the token path.
+    // An assignment's first token names a scalar or a new name. True when
+    // the recording began.
+    bool record(yb_parse_context& context, yb_compiled_statement::kind_type kind);
     // After the token path ran a statement it was recording, without error.
     void finish(yb_parse_context& context);
+
+    // The way out a statement just took, whose next statement is not known:
+    // the run loop tells where the next statement starts (fold_at) when it
+    // reaches it over line ends and labels only, and forgets it (drop_fold)
+    // when anything else comes first.
+    void expect_fold(const yb_compiled_statement& entry, int way) {
+        folding_ = &entry;
+        fold_way_ = way;
+        fold_buffer_ = entry.buffer;
+        fold_start_ = entry.start;
+        fold_epoch_ = entry.epoch;
+    }
+    bool folding() const { return folding_ != nullptr; }
+    void fold_at(std::int64_t next) {
+        if (table_.holds(*folding_, fold_buffer_, fold_start_) && folding_->epoch == fold_epoch_)
+            const_cast<yb_compiled_statement*>(folding_)->exits[fold_way_].next = next;
+        folding_ = nullptr;
+    }
+    void drop_fold() { folding_ = nullptr; }
     // A recording that did not finish: an error left the statement.
     void abandon(yb_parse_context& context) {
         if (!recording_) return;
@@ -144,13 +186,10 @@ private:
         return *generations_.lookups.functions + *generations_.lookups.scalars + *generations_.lookups.arrays +
                *generations_.labels;
     }
-    void begin(yb_parse_context& context, const void* view, std::int64_t start,
-               yb_compiled_statement::kind_type kind);
+
     // Puts back the found fields no lookup has written since the recording
     // began; the bits of those that were written.
     std::uint8_t settle_found(yb_parse_context& context);
-    bool execute(const yb_compiled_statement& entry, yb_parse_context& context, bool& unknown_exit);
-    static void leave_by(const yb_statement_exit& exit, yb_parse_context& context);
 
     yb_statement_generations generations_;
     yb_cache_table<yb_compiled_statement> table_;
@@ -166,6 +205,13 @@ private:
     // and what the others held before the statement.
     int first_written_ = 0;
     void* found_before_[4] = {};
+    // The way out waiting for its next statement (see expect_fold), and its
+    // record's key, which a later record may have taken over.
+    const yb_compiled_statement* folding_ = nullptr;
+    int fold_way_ = 0;
+    const void* fold_buffer_ = nullptr;
+    std::int64_t fold_start_ = 0;
+    std::uint32_t fold_epoch_ = 0;
     // While a statement is recorded, the found fields hold this address until
     // a lookup writes them, which tells the fields it wrote.
     alignas(16) unsigned char unwritten_[16] = {};

@@ -46,6 +46,7 @@ std::string moment(yb_ybasic& engine, const std::ostringstream& out, const char*
          << (context.found_operator != nullptr ? context.found_operator->keyword.data : "-") << " function "
          << name_of(context.found_function) << " scalar " << name_of(context.found_scalar) << " array "
          << name_of(context.found_array) << " stop_position " << std::streamoff(engine.stop_position)
+         << " current_operator " << (engine.current_operator != nullptr ? engine.current_operator->keyword.data : "-")
          << " depth " << engine.nesting_depth;
     std::istream* program = engine.get_program_stream();
     if (program != nullptr) {
@@ -185,6 +186,8 @@ TEST(statement_cache, number_assignments_run_from_their_records_as_on_the_token_
          "FOR K = 1 TO 9\nIF 10 / (K - 4) > 1 THEN PRINT K;\nNEXT K\n", {"K"}, ""},
         {"stops at a breakpoint show the found fields a skipped line left",
          "K = 0\n10 K = K + 1\nIF K > 100 THEN GOTO 10\n@\nIF K < 5 THEN GOTO 10\n", {"K"}, ""},
+        {"an error after statements run from their records",
+         "K = 0\n10 K = K + 1\nIF K > 100 THEN GOTO 10\nX = 1 / (K - 3)\nGOTO 10\n", {"K", "X"}, ""},
         {"a block IF without ENDIF first skipped at the fourth pass",
          "FOR K = 1 TO 5\nIF K < 4 THEN\nA = K\nNEXT K\n", {"K", "A"}, ""},
     };
