@@ -18,6 +18,8 @@
 #include <streams/yb_program_file.h>
 #include <streams/yb_program_text.h>
 
+#include "fuzz/compare_runs.h"
+#include "fuzz/program_generator.h"
 #include "test_support.h"
 
 using namespace yb_charspace;
@@ -253,5 +255,19 @@ TEST(statement_cache, break_flags_and_functors_set_between_runs_are_honoured) {
         const auto reference = run_program(program, both_off, stream_kind::text, 5, {"K", "A", "F"}, watch(reference_functor));
         EXPECT_EQ(run_program(program, how, stream_kind::text, 5, {"K", "A", "F"}, watch(functor)), reference)
             << how.token_bytes << " " << how.statement_bytes;
+    }
+}
+
+// The differential check of the fuzz target, on loops long enough to be
+// compiled, with errors planted at given passes and host calls that flip
+// break flags and functors, register functions, create variables, change the
+// nesting limit, seek the program stream or ask for a stop; each seed runs in
+// one of the ways of running, so that together they cover them all.
+TEST(statement_cache, generated_loops_run_alike_with_both_caches_the_token_cache_only_and_neither) {
+    for (std::uint32_t seed = 1; seed <= 360; ++seed) {
+        const std::string program = yb_program_generator::loop_program(seed);
+        const unsigned mode = seed % yb_bounded_run::compared_modes;
+        EXPECT_EQ("", yb_bounded_run::statement_cache_differences(program, mode))
+            << "seed " << seed << " mode " << mode << "\n" << program;
     }
 }
