@@ -212,10 +212,16 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
             stop_code = 0;
             stop_position = std::streampos(exit.after);
         }
-        if (entry->kind == yb_compiled_statement::assignment)
+        if (entry->kind == yb_compiled_statement::assignment || entry->kind == yb_compiled_statement::next_loop)
             assign_number(static_cast<yb_varone*>(entry->target)->value, value);
         else if (label != nullptr && label->reader_state.stream != nullptr)
             context.reader.share_stream(label->reader_state);
+        if (entry->kind == yb_compiled_statement::next_loop) {
+            // NEXT's memo of the loop its counter found, as NEXT leaves it.
+            next_loop.counter = static_cast<const yb_varone*>(entry->target);
+            next_loop.loop = entry->loop;
+            next_loop.generation = for_loops.generation;
+        }
         yb_statement_cache::leave_by(exit, context);
         if (exit.next < 0) {
             // The token after the statement, as the token path leaves it; the
@@ -269,13 +275,10 @@ bool yb_ybasic::execute_statement() {
         handler == &yb_parse_context::op_input)
         context.reader.distrust();
     if (current_operator->functor != nullptr) current_operator->functor->before_operator(this);
-    // IF and GOTO are recorded as they run while nothing watches them.
-    const bool recording = (handler == &yb_parse_context::op_if || handler == &yb_parse_context::op_goto) &&
-                           statement_cache_.on() && current_operator->functor == nullptr && stop_after == 0 &&
-                           current_operator->break_before == 0 &&
-                           statement_cache_.record(context, handler == &yb_parse_context::op_if
-                                                                ? yb_compiled_statement::if_then
-                                                                : yb_compiled_statement::go_to);
+    // IF, GOTO and NEXT are recorded as they run while nothing watches them.
+    const bool recording = may_be_compiled(context) && statement_cache_.on() && current_operator->functor == nullptr &&
+                           stop_after == 0 && current_operator->break_before == 0 &&
+                           statement_cache_.record(context, compiled_kind(handler));
     (context.*handler)();
     if (recording) statement_cache_.finish(context);
     // The rule of where the stream stands after a handler (see the parse

@@ -34,6 +34,7 @@ bool yb_statement_cache::record(yb_parse_context& context, yb_compiled_statement
     scratch_.relation = 0;
     scratch_.depth = 0;
     scratch_.target = nullptr;
+    scratch_.loop = nullptr;
     scratch_.keyword = kind == yb_compiled_statement::assignment ? nullptr : context.found_operator;
     base_depth_ = context.engine->nesting_depth;
     stream_ = context.reader.stream;
@@ -98,6 +99,8 @@ void yb_statement_cache::finish(yb_parse_context& context) {
         (scratch_.target == nullptr || !value_number(static_cast<yb_varone*>(scratch_.target)->value, value)))
         scratch_.compiled = false;
     if (scratch_.kind == yb_compiled_statement::go_to && scratch_.target == nullptr) scratch_.compiled = false;
+    if (scratch_.kind == yb_compiled_statement::next_loop && (scratch_.target == nullptr || scratch_.loop == nullptr))
+        scratch_.compiled = false;
     // A new name's assignment created its variable: its next run starts with
     // a scalar's name, whose lookup writes fewer found fields, and is recorded then.
     if (first_kind_ == TK_NEW_NAME) return;
@@ -128,6 +131,22 @@ void yb_statement_cache::finish(yb_parse_context& context) {
 
 int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_number& value) {
     if (entry.kind == yb_compiled_statement::go_to) return 0;
+    if (entry.kind == yb_compiled_statement::next_loop) {
+        // The counter takes the sum of its value and the step in its own
+        // class, and the loop goes on while that compares with the limit.
+        const yb_forfor& loop = *entry.loop;
+        yb_var* const counter = static_cast<const yb_varone*>(entry.target)->value;
+        yb_number count, step, limit;
+        if (!value_number(counter, count) || !value_number(loop.step.get(), step) ||
+            !value_number(loop.limit.get(), limit))
+            return -1;
+        value = number_add(count, step);
+        const yb_number stored = count.is_float ? float_number(number_to_float(value)) : int_number(number_to_int(value));
+        const int way = number_relate(stored, limit, loop.relation) ? 1 : 0;
+        if (entry.exits[way].start < 0) return -1;
+        if (way == 1 && std::streamoff(loop.position) != entry.exits[1].start) return -1;
+        return way;
+    }
     yb_number stack[yb_compiled_statement::step_capacity];
     std::uint32_t top = 0;
     for (std::uint32_t i = 0; i < entry.step_count; ++i) {

@@ -293,7 +293,14 @@ private:
         if (context.kind == TK_VARIABLE_NAME) return true;
         if (context.kind != TK_OPERATOR_NAME) return false;
         const auto handler = context.found_operator->handler;
-        return handler == &yb_parse_context::op_if || handler == &yb_parse_context::op_goto;
+        return handler == &yb_parse_context::op_if || handler == &yb_parse_context::op_goto ||
+               handler == &yb_parse_context::op_next;
+    }
+    // The kind of record a keyword statement that may be compiled takes.
+    static yb_compiled_statement::kind_type compiled_kind(void (yb_parse_context::*handler)()) {
+        return handler == &yb_parse_context::op_if     ? yb_compiled_statement::if_then
+               : handler == &yb_parse_context::op_goto ? yb_compiled_statement::go_to
+                                                       : yb_compiled_statement::next_loop;
     }
     // True when nothing sends a statement to the token path whatever its
     // record: no step mode, no stop asked for.

@@ -22,6 +22,7 @@ namespace yb_charspace {
 
 class yb_varone;
 class yb_label;
+class yb_forfor;
 
 // One step of a compiled statement, applied to a stack of numbers.
 struct yb_compiled_step {
@@ -46,7 +47,7 @@ struct yb_statement_exit {
 
 // A statement as its last run on the token path did it.
 struct yb_compiled_statement {
-    enum kind_type : std::uint8_t { assignment, if_then, go_to };
+    enum kind_type : std::uint8_t { assignment, if_then, go_to, next_loop };
     static constexpr std::uint32_t step_capacity = 20;
 
     const void* buffer = nullptr;  // key: the stream buffer read
@@ -58,20 +59,25 @@ struct yb_compiled_statement {
     std::int8_t relation = 0;      // if_then: the relation of the two values
     std::int32_t depth = 0;        // the deepest expression nesting it reached
     std::uint64_t stamp = 0;       // table generations behind the pointers here
-    // assignment: the yb_varone assigned; go_to: the yb_label jumped to.
+    // assignment and next_loop: the yb_varone assigned; go_to: the yb_label
+    // jumped to.
     void* target = nullptr;
+    yb_forfor* loop = nullptr;  // next_loop: the loop's record
     yb_operator_entry* keyword = nullptr;  // if_then and go_to: the statement's entry
     // assignment and go_to: exits[0]; if_then: exits[1] when the relation
-    // holds, exits[0] when it does not, each recorded when first taken.
+    // holds, exits[0] when it does not; next_loop: exits[1] back into the
+    // loop (while the loop starts where it did), exits[0] past it; each
+    // recorded when first taken.
     yb_statement_exit exits[2];
     yb_compiled_step steps[step_capacity];
 };
 
 // The generations of the tables a record depends on: those its names were
-// looked up in, and the labels.
+// looked up in, the labels and the FOR loop records.
 struct yb_statement_generations {
     yb_lookup_generations lookups;
     const std::uint64_t* labels = nullptr;
+    const std::uint64_t* for_loops = nullptr;
 };
 
 class yb_statement_cache {
@@ -151,6 +157,7 @@ public:
 
     // --- what the token path reports while it records ------------------------
     void note_target(void* target) { scratch_.target = target; }
+    void note_loop(yb_forfor* loop) { scratch_.loop = loop; }
     void note_number(yb_parse_context& context, yb_number number) {
         if (yb_compiled_step* step = add_step(context, yb_compiled_step::push_number)) step->number = number;
     }
@@ -184,7 +191,7 @@ private:
     }
     std::uint64_t stamp() const {
         return *generations_.lookups.functions + *generations_.lookups.scalars + *generations_.lookups.arrays +
-               *generations_.labels;
+               *generations_.labels + *generations_.for_loops;
     }
 
     // Puts back the found fields no lookup has written since the recording

@@ -461,7 +461,8 @@ private:
 };
 
 // A loop that runs long enough for its statements to run from their
-// compiled records: number assignments, IFs of both forms and GOTOs over a
+// compiled records: number assignments, IFs of both forms, GOTOs and inner
+// FOR loops over a
 // few variables and the counter K, with errors planted at a given pass (a
 // division by K - e, an index running out of range) and HOSTDO calls
 // (bounded_run.h) that change what the engine is told at given passes.
@@ -496,6 +497,10 @@ inline std::string loop_program(std::uint32_t seed) {
     const auto assignment = [&] { return variable() + " = " + expression(3); };
     const char* const host_names[] = {"A", "K", "N", "Z", "LEN%"};
     std::string text = "K = 0\nA = 1\nB = 2\nC% = 3\nD% = 4\nZ = 0\nDIM M(10)\n10 K = K + 1\n";
+    // Half the bodies are an inner loop, counting up or down, by int or float.
+    const int inner = below(4);
+    if (inner == 1) text += "FOR J% = 1 TO " + std::to_string(1 + below(4)) + "\n";
+    if (inner == 2) text += "FOR J = " + std::to_string(below(3)) + ".5 TO 0 STEP -0.5\n";
     for (int line = 0, lines = 2 + below(6); line < lines; ++line) {
         switch (below(9)) {
             case 0:
@@ -523,6 +528,8 @@ inline std::string loop_program(std::uint32_t seed) {
                 break;
         }
     }
+    if (inner == 1) text += "NEXT J%\n";
+    if (inner == 2) text += "NEXT J\n";
     text += "20 Z = Z + 1\nIF K < " + std::to_string(passes) + " THEN GOTO 10\nPRINT A; B; C%; D%; Z\n";
     return text;
 }

@@ -190,6 +190,14 @@ TEST(statement_cache, number_assignments_run_from_their_records_as_on_the_token_
          "K = 0\n10 K = K + 1\nIF K > 100 THEN GOTO 10\n@\nIF K < 5 THEN GOTO 10\n", {"K"}, ""},
         {"an error after statements run from their records",
          "K = 0\n10 K = K + 1\nIF K > 100 THEN GOTO 10\nX = 1 / (K - 3)\nGOTO 10\n", {"K", "X"}, ""},
+        {"FOR and NEXT with int and float counters, negative and fractional steps, nested",
+         "FOR I% = 1 TO 3\nFOR J = 2 TO 0 STEP -0.5\nS = S + I% * J\nNEXT J\nNEXT I%\n"
+         "FOR I% = 10 TO 12 STEP 2\nT = T + I%\nNEXT I%\nPRINT S; T; I%; J\n",
+         {"S", "T", "I%", "J"}, "302214-0.5\n"},
+        {"one NEXT reached from two FORs of its counter, which start the loop in different places",
+         "K = 0\n10 K = K + 1\nIF K = 2 THEN GOTO 30\nFOR I = 1 TO 2\nGOTO 40\n30 FOR I = 5 TO 6\n40 S = S + I\nNEXT I\n"
+         "IF K < 3 THEN GOTO 10\nPRINT S\n",
+         {"S", "I", "K"}, "17\n"},
         {"a block IF without ENDIF first skipped at the fourth pass",
          "FOR K = 1 TO 5\nIF K < 4 THEN\nA = K\nNEXT K\n", {"K", "A"}, ""},
     };
