@@ -177,6 +177,23 @@ void yb_ybasic::run_cached_assignment() {
     if (recording) statement_cache_.finish(program_context);
 }
 
+void yb_ybasic::push_return(const yb_compiled_statement& entry) {
+    yb_parse_context& context = program_context;
+    yb_data_for_jump back;
+    back.reader_state.share_stream(context.reader);
+    back.position = std::streampos(entry.resume);
+    try {
+        gosub_stack.push(back);
+    } catch (...) {
+        // Out of memory: the program context as the handler had it then,
+        // the label's token current.
+        context.reader.seek(std::streampos(entry.start));
+        context.get_token();
+        context.get_token();
+        throw;
+    }
+}
+
 yb_ybasic::compiled_run yb_ybasic::run_compiled() {
     yb_parse_context& context = program_context;
     yb_viewed_streambuf* const view = context.reader.trusted_view();
@@ -193,10 +210,25 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
         yb_number value;
         const int way = yb_statement_cache::choose_exit(*entry, value);
         if (way < 0) break;
-        const yb_label* label = entry->kind == yb_compiled_statement::go_to ? static_cast<const yb_label*>(entry->target) : nullptr;
+        const yb_compiled_statement::kind_type kind = entry->kind;
+        const yb_label* label = kind == yb_compiled_statement::go_to || kind == yb_compiled_statement::go_sub
+                                    ? static_cast<const yb_label*>(entry->target)
+                                    : nullptr;
         // A jump to another loaded stream is the handler's to make.
         if (label != nullptr && label->reader_state.stream != nullptr && label->reader_state.stream != context.reader.stream)
             break;
+        // A GOSUB the stack's limit refuses, a RETURN to another GOSUB than
+        // the one recorded or with nothing to return to: the handler's too.
+        if (kind == yb_compiled_statement::go_sub && gosub_limit != 0 &&
+            gosub_stack.count >= static_cast<unsigned>(gosub_limit))
+            break;
+        if (kind == yb_compiled_statement::go_back) {
+            if (gosub_stack.count == 0) break;
+            const yb_data_for_jump& back = gosub_stack.current->value;
+            if ((back.reader_state.stream != nullptr && back.reader_state.stream != context.reader.stream) ||
+                std::streamoff(back.position) != entry->exits[0].start)
+                break;
+        }
         if (!counted && interrupt_due()) {
             context.reader.seek(std::streampos(at));
             context.get_token();
@@ -212,7 +244,13 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
             stop_code = 0;
             stop_position = std::streampos(exit.after);
         }
-        if (entry->kind == yb_compiled_statement::assignment || entry->kind == yb_compiled_statement::next_loop)
+        if (kind == yb_compiled_statement::go_sub) push_return(*entry);
+        if (kind == yb_compiled_statement::go_back) {
+            yb_data_for_jump back;
+            gosub_stack.pop(&back);
+            if (back.reader_state.stream != nullptr) context.reader.share_stream(back.reader_state);
+        }
+        if (kind == yb_compiled_statement::assignment || kind == yb_compiled_statement::next_loop)
             assign_number(static_cast<yb_varone*>(entry->target)->value, value);
         else if (label != nullptr && label->reader_state.stream != nullptr)
             context.reader.share_stream(label->reader_state);

@@ -35,6 +35,7 @@ bool yb_statement_cache::record(yb_parse_context& context, yb_compiled_statement
     scratch_.depth = 0;
     scratch_.target = nullptr;
     scratch_.loop = nullptr;
+    scratch_.resume = 0;
     scratch_.keyword = kind == yb_compiled_statement::assignment ? nullptr : context.found_operator;
     base_depth_ = context.engine->nesting_depth;
     stream_ = context.reader.stream;
@@ -90,7 +91,8 @@ void yb_statement_cache::finish(yb_parse_context& context) {
     exit.after = stream != nullptr && stream->rdstate() == std::ios::goodbit ? std::streamoff(context.reader.tell()) : -1;
     // A statement that ended in another stream or buffer is not one a
     // record could end; a jump's way out is its label, whatever the stream.
-    if (scratch_.kind != yb_compiled_statement::go_to &&
+    const bool by_label = scratch_.kind == yb_compiled_statement::go_to || scratch_.kind == yb_compiled_statement::go_sub;
+    if (!by_label &&
         (context.reader.stream != stream_ || context.reader.stream == nullptr || context.reader.view() != scratch_.buffer))
         scratch_.compiled = false;
     // An assignment's record ends with one value assigned to a number variable.
@@ -98,7 +100,7 @@ void yb_statement_cache::finish(yb_parse_context& context) {
     if (scratch_.kind == yb_compiled_statement::assignment &&
         (scratch_.target == nullptr || !value_number(static_cast<yb_varone*>(scratch_.target)->value, value)))
         scratch_.compiled = false;
-    if (scratch_.kind == yb_compiled_statement::go_to && scratch_.target == nullptr) scratch_.compiled = false;
+    if (by_label && scratch_.target == nullptr) scratch_.compiled = false;
     if (scratch_.kind == yb_compiled_statement::next_loop && (scratch_.target == nullptr || scratch_.loop == nullptr))
         scratch_.compiled = false;
     // A new name's assignment created its variable: its next run starts with
@@ -130,7 +132,10 @@ void yb_statement_cache::finish(yb_parse_context& context) {
 }
 
 int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_number& value) {
-    if (entry.kind == yb_compiled_statement::go_to) return 0;
+    // The jumps' own conditions (the GOSUB stack, the stream) are the run loop's to check.
+    if (entry.kind == yb_compiled_statement::go_to || entry.kind == yb_compiled_statement::go_sub ||
+        entry.kind == yb_compiled_statement::go_back)
+        return 0;
     if (entry.kind == yb_compiled_statement::next_loop) {
         // The counter takes the sum of its value and the step in its own
         // class, and the loop goes on while that compares with the limit.

@@ -288,19 +288,24 @@ private:
     // stops before the next statement (budget or stop request).
     enum class compiled_run { not_run, ran, stopped };
     compiled_run run_compiled();
+    // A compiled GOSUB's return record, pushed as the handler pushes it.
+    void push_return(const yb_compiled_statement& entry);
     // True for a statement of a kind the statement cache records, by its first token.
     static bool may_be_compiled(const yb_parse_context& context) {
         if (context.kind == TK_VARIABLE_NAME) return true;
         if (context.kind != TK_OPERATOR_NAME) return false;
         const auto handler = context.found_operator->handler;
         return handler == &yb_parse_context::op_if || handler == &yb_parse_context::op_goto ||
-               handler == &yb_parse_context::op_next;
+               handler == &yb_parse_context::op_next || handler == &yb_parse_context::op_gosub ||
+               handler == &yb_parse_context::op_return;
     }
     // The kind of record a keyword statement that may be compiled takes.
     static yb_compiled_statement::kind_type compiled_kind(void (yb_parse_context::*handler)()) {
-        return handler == &yb_parse_context::op_if     ? yb_compiled_statement::if_then
-               : handler == &yb_parse_context::op_goto ? yb_compiled_statement::go_to
-                                                       : yb_compiled_statement::next_loop;
+        return handler == &yb_parse_context::op_if      ? yb_compiled_statement::if_then
+               : handler == &yb_parse_context::op_goto  ? yb_compiled_statement::go_to
+               : handler == &yb_parse_context::op_gosub ? yb_compiled_statement::go_sub
+               : handler == &yb_parse_context::op_next  ? yb_compiled_statement::next_loop
+                                                        : yb_compiled_statement::go_back;
     }
     // True when nothing sends a statement to the token path whatever its
     // record: no step mode, no stop asked for.

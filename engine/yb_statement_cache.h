@@ -47,7 +47,7 @@ struct yb_statement_exit {
 
 // A statement as its last run on the token path did it.
 struct yb_compiled_statement {
-    enum kind_type : std::uint8_t { assignment, if_then, go_to, next_loop };
+    enum kind_type : std::uint8_t { assignment, if_then, go_to, next_loop, go_sub, go_back };
     static constexpr std::uint32_t step_capacity = 20;
 
     const void* buffer = nullptr;  // key: the stream buffer read
@@ -59,15 +59,17 @@ struct yb_compiled_statement {
     std::int8_t relation = 0;      // if_then: the relation of the two values
     std::int32_t depth = 0;        // the deepest expression nesting it reached
     std::uint64_t stamp = 0;       // table generations behind the pointers here
-    // assignment and next_loop: the yb_varone assigned; go_to: the yb_label
-    // jumped to.
+    // assignment and next_loop: the yb_varone assigned; go_to and go_sub:
+    // the yb_label jumped to.
     void* target = nullptr;
     yb_forfor* loop = nullptr;  // next_loop: the loop's record
+    std::int64_t resume = 0;    // go_sub: where RETURN resumes reading (after the label)
     yb_operator_entry* keyword = nullptr;  // if_then and go_to: the statement's entry
     // assignment and go_to: exits[0]; if_then: exits[1] when the relation
     // holds, exits[0] when it does not; next_loop: exits[1] back into the
     // loop (while the loop starts where it did), exits[0] past it; each
-    // recorded when first taken.
+    // recorded when first taken. go_sub: exits[0]; go_back: exits[0], while
+    // the GOSUB returned to is the one it recorded.
     yb_statement_exit exits[2];
     yb_compiled_step steps[step_capacity];
 };
@@ -158,6 +160,7 @@ public:
     // --- what the token path reports while it records ------------------------
     void note_target(void* target) { scratch_.target = target; }
     void note_loop(yb_forfor* loop) { scratch_.loop = loop; }
+    void note_resume(std::int64_t position) { scratch_.resume = position; }
     void note_number(yb_parse_context& context, yb_number number) {
         if (yb_compiled_step* step = add_step(context, yb_compiled_step::push_number)) step->number = number;
     }

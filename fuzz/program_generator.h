@@ -461,8 +461,8 @@ private:
 };
 
 // A loop that runs long enough for its statements to run from their
-// compiled records: number assignments, IFs of both forms, GOTOs and inner
-// FOR loops over a
+// compiled records: number assignments, IFs of both forms, GOTOs, GOSUBs
+// and inner FOR loops over a
 // few variables and the counter K, with errors planted at a given pass (a
 // division by K - e, an index running out of range) and HOSTDO calls
 // (bounded_run.h) that change what the engine is told at given passes.
@@ -523,6 +523,9 @@ inline std::string loop_program(std::uint32_t seed) {
             case 5:
                 text += "IF " + condition() + " THEN GOTO 20\n";
                 break;
+            case 6:
+                text += "IF " + condition() + " THEN GOSUB 30\n";
+                break;
             default:
                 text += assignment() + "\n";
                 break;
@@ -530,7 +533,8 @@ inline std::string loop_program(std::uint32_t seed) {
     }
     if (inner == 1) text += "NEXT J%\n";
     if (inner == 2) text += "NEXT J\n";
-    text += "20 Z = Z + 1\nIF K < " + std::to_string(passes) + " THEN GOTO 10\nPRINT A; B; C%; D%; Z\n";
+    text += "20 Z = Z + 1\nIF K < " + std::to_string(passes) + " THEN GOTO 10\nPRINT A; B; C%; D%; Z\nEND\n";
+    text += "30 Z = Z + 2\nRETURN\n";
     return text;
 }
 

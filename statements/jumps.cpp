@@ -61,6 +61,10 @@ void yb_parse_context::op_gosub() {
         throw_error(err_gosub_nesting);
     yb_data_for_jump back;
     save_position(*this, back);
+    if (recording != nullptr) {
+        recording->note_target(label);
+        recording->note_resume(std::streamoff(back.position));
+    }
     engine->gosub_stack.push(back);
     jump_to(*this, *label);
     get_token();

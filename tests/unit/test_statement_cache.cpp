@@ -33,14 +33,17 @@ struct configuration {
 
 enum class stream_kind { text, file, string_stream };
 
-std::string name_of(const yb_type_name* name) {
-    return name == nullptr ? "-" : std::string(name->view().data);
-}
-
 // Everything a host can see at one stop.
 std::string moment(yb_ybasic& engine, const std::ostringstream& out, const char* how, std::int32_t code,
                    const std::vector<const char*>& variables) {
     const yb_parse_context& context = engine.program_context;
+    // END and STOP discard the tables the found fields point into: then only
+    // whether each is set is compared.
+    const bool discarded = code == ENDOPERATORDETECT;
+    const auto name_of = [discarded](const yb_type_name* name) -> std::string {
+        if (name == nullptr) return "-";
+        return discarded ? "set" : std::string(name->view().data);
+    };
     std::ostringstream text;
     text << how << " " << code << " output '" << out.str() << "' kind " << context.kind << " text '"
          << (context.text.data != nullptr ? context.text.data : "") << "' start "
@@ -198,6 +201,12 @@ TEST(statement_cache, number_assignments_run_from_their_records_as_on_the_token_
          "K = 0\n10 K = K + 1\nIF K = 2 THEN GOTO 30\nFOR I = 1 TO 2\nGOTO 40\n30 FOR I = 5 TO 6\n40 S = S + I\nNEXT I\n"
          "IF K < 3 THEN GOTO 10\nPRINT S\n",
          {"S", "I", "K"}, "17\n"},
+        {"GOSUB and RETURN, nested, a subroutine called from two places",
+         "K = 0\n10 K = K + 1\nGOSUB 100\nIF K = 2 THEN GOSUB 200\nIF K < 5 THEN GOTO 10\nPRINT S; ' '; T\nEND\n"
+         "100 S = S + K\nGOSUB 200\nRETURN\n200 T = T + 1\nRETURN\n",
+         {"K", "S", "T"}, "15 6\n"},
+        {"a RETURN without GOSUB at the sixth pass",
+         "K = 0\n10 K = K + 1\nIF K < 4 THEN GOSUB 100\nIF K < 6 THEN GOTO 10\n100 RETURN\n", {"K"}, ""},
         {"a block IF without ENDIF first skipped at the fourth pass",
          "FOR K = 1 TO 5\nIF K < 4 THEN\nA = K\nNEXT K\n", {"K", "A"}, ""},
     };
@@ -216,6 +225,18 @@ TEST(statement_cache, a_nesting_limit_lowered_between_runs_sends_the_statement_t
     EXPECT_NE(reference.back().find("error 105"), std::string::npos) << reference.back();
     for (const configuration how : configurations)
         EXPECT_EQ(run_program(program, how, stream_kind::text, 2, {"A"}, lower_at_third_run), reference);
+}
+
+TEST(statement_cache, a_gosub_limit_lowered_between_runs_sends_the_gosub_to_the_token_path) {
+    const std::string program =
+        "K = 0\n10 K = K + 1\nGOSUB 100\nIF K < 6 THEN GOTO 10\nEND\n100 IF K > 0 THEN GOSUB 200\nRETURN\n200 RETURN\n";
+    const auto lower_at_third_run = [](yb_ybasic& engine, int calls) {
+        if (calls == 3) engine.gosub_limit = 1;
+    };
+    const auto reference = run_program(program, both_off, stream_kind::text, 4, {"K"}, lower_at_third_run);
+    EXPECT_NE(reference.back().find("error "), std::string::npos) << reference.back();
+    for (const configuration how : configurations)
+        EXPECT_EQ(run_program(program, how, stream_kind::text, 4, {"K"}, lower_at_third_run), reference);
 }
 
 TEST(statement_cache, a_value_written_by_the_host_between_runs_is_read) {
