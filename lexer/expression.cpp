@@ -9,12 +9,32 @@
 
 namespace yb_charspace {
 
+namespace {
+
+// Where the native stack stands in the caller. The frame address stays on the
+// real stack when a sanitizer moves locals to a stack of its own.
+inline std::uintptr_t stack_position() {
+#if defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+#else
+    volatile char here = 0;
+    return reinterpret_cast<std::uintptr_t>(&here);
+#endif
+}
+
+}  // namespace
+
 yb_nesting_guard::yb_nesting_guard(yb_ybasic* engine) : engine_(engine) {
-    if (++engine_->nesting_depth > engine_->nesting_limit) {
-        // The destructor does not run for a constructor that throws.
-        --engine_->nesting_depth;
+    const std::uintptr_t here = stack_position();
+    if (engine->nesting_depth == 0) engine->nesting_stack_base = here;
+    const std::uintptr_t base = engine->nesting_stack_base;
+    // Whichever way the stack grows.
+    const std::uintptr_t used = base > here ? base - here : here - base;
+    // Both refusals come before the count goes up: the destructor does not
+    // run for a constructor that throws.
+    if (engine->nesting_depth >= engine->nesting_limit || (engine->stack_limit != 0 && used > engine->stack_limit))
         throw_error(err_nesting_too_deep);
-    }
+    ++engine->nesting_depth;
 }
 
 yb_nesting_guard::~yb_nesting_guard() { --engine_->nesting_depth; }
