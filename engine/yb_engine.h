@@ -110,10 +110,10 @@ public:
     std::int32_t nesting_limit = 1000;
     // Current expression nesting depth; 0 between statements.
     std::int32_t nesting_depth = 0;
-    // Most bytes of native stack the nesting may take, counted from its outermost level, before error 105 as well (0: no byte limit).
+    // Most bytes of native stack nesting may take from its outermost level before error 105 (0: none).
     std::size_t stack_limit = default_stack_limit;
-    // Where the native stack stood at the outermost nesting level, while nesting_depth > 0.
-    std::uintptr_t nesting_stack_base = 0;
+    // The stack address below which nesting raises 105, set at the outermost level.
+    std::uintptr_t nesting_stack_floor = 0;
     // Statement lookup by keyword length and first byte: the table index + 1
     // of the first entry with that pair, 0 for none. Built by the constructor;
     // the statement keywords do not change afterwards.
