@@ -51,12 +51,14 @@ test('every example gives the same output and report in slices of 3 statements a
     if (!fs.existsSync(path.join(examples, stem + '.expected'))) continue;
     if (fs.existsSync(path.join(examples, stem + '.args'))) continue;
     const program = fs.readFileSync(path.join(examples, file), 'utf8');
-    const whole = glue.runProgram(program, '', 0, '', 0, 0);
-    const sliced = runSliced(program);
+    const inputFile = path.join(examples, stem + '.in');
+    const input = fs.existsSync(inputFile) ? fs.readFileSync(inputFile, 'utf8') : '';
+    const whole = glue.runProgram(program, input, 0, '', 0, 0);
+    const sliced = runSliced(program, { input });
     assert.ok(sliced.slices > 1, file + ' ran in one slice');
     assert.equal(sliced.output, whole.output, file);
     assert.equal(sliced.result.report, whole.report, file);
-    assert.equal(sliced.state, 2, file);
+    assert.equal(sliced.state, whole.can_continue ? 1 : 2, file);
   }
 });
 
