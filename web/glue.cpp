@@ -50,7 +50,7 @@ void put_json_string(std::string& out, const std::string& text) { put_json_strin
 
 constexpr std::size_t report_size = 4096;
 // Output a slice gathers before it ends early, so one batch for the page stays small.
-constexpr std::size_t output_batch_bytes = 64 * 1024;
+constexpr std::size_t output_batch_bytes = 256 * 1024;
 // Elements of one array, and characters of one string, the variables' JSON shows.
 constexpr std::uint32_t shown_elements = 500;
 constexpr std::uint32_t shown_chars = 200;

@@ -81,7 +81,7 @@ function onWorkerMessage(event) {
     takeOutput(message.text);
   } else if (message.type === 'stopped') {
     clearTimeout(stopTimer);
-    drawOutput();
+    drawOutput(true);
     showStop(message.result, message.finished, message.variables);
   }
 }
@@ -120,29 +120,40 @@ function takeOutput(text) {
     out.pending = out.pending.slice(out.pending.length - paneLimit);
     out.pane = '';
   }
-  if (!out.frame) out.frame = requestAnimationFrame(drawOutput);
+  if (!out.frame) out.frame = requestAnimationFrame(() => drawOutput(false));
 }
 
-function drawOutput() {
+// While the program runs the pane shows only the last liveLimit characters
+// of the tail: laying out the whole tail every frame would cost more than
+// the program's printing. At a stop it shows the whole tail.
+const liveLimit = 4096;
+
+function drawOutput(whole) {
   cancelAnimationFrame(out.frame);
   out.frame = 0;
-  if (out.pending === '') return;
   let text = out.pane + out.pending;
   out.pending = '';
   if (text.length > paneLimit) {
-    // Cut at a line start where there is one near, so the first line shows whole.
     let cut = text.length - paneLimit;
+    // Cut at a line start where there is one near, so the first line shows whole.
     const newline = text.indexOf('\n', cut);
     if (newline >= 0 && newline - cut < 200) cut = newline + 1;
     out.dropped += cut;
     text = text.slice(cut);
   }
   out.pane = text;
-  output.textContent = text;
+  let shown = text;
+  if (whole !== true && text.length > liveLimit) {
+    const newline = text.indexOf('\n', text.length - liveLimit);
+    shown = text.slice(newline >= 0 && newline < text.length - 1 ? newline + 1 : text.length - liveLimit);
+  }
+  if (output.textContent.length !== shown.length || output.textContent !== shown) output.textContent = shown;
   output.scrollTop = output.scrollHeight;
-  $('output-dropped').textContent = out.dropped
-    ? out.dropped.toLocaleString('en') + ' earlier characters are not shown.' : '';
-  $('download').disabled = false;
+  const hidden = out.dropped + text.length - shown.length;
+  $('output-dropped').textContent = hidden
+    ? hidden.toLocaleString('en') + ' earlier characters are not shown' +
+      (whole === true ? '.' : ' while the program runs.') : '';
+  $('download').disabled = out.fullSize === 0;
 }
 
 function clearOutput() {
@@ -196,27 +207,51 @@ function lineOf(text, offset) {
   return lineCount(text.slice(0, offset));
 }
 
-// The gutter is rebuilt only when the number of lines or a mark changes,
-// so typing within a line costs nothing here.
+// The gutter shows only the numbers of the lines in view (and a few more),
+// so neither typing nor a new line costs more with the length of the program.
+const gutterLines = $('gutter-lines');
+const metrics = { height: 0, top: 0, rows: 0 };
+
+function measureEditor() {
+  const style = getComputedStyle(programBox);
+  metrics.height = parseFloat(style.lineHeight);
+  metrics.top = parseFloat(style.paddingTop);
+  metrics.rows = Math.ceil(programBox.clientHeight / metrics.height) + 2;
+}
+
 function updateGutter(force) {
   const count = lineCount(programBox.value);
   if (count === shownLines && !force) return;
   shownLines = count;
   for (const line of breakpoints) if (line > count) breakpoints.delete(line);
+  drawGutter();
+}
+
+function drawGutter() {
+  if (!metrics.height) measureEditor();
+  const scroll = programBox.scrollTop;
+  const first = Math.max(1, Math.floor(scroll / metrics.height));
+  const last = Math.min(shownLines, first + metrics.rows);
   const marked = Number(highlight.dataset.line || 0);
   const parts = [];
-  for (let n = 1; n <= count; n++) {
+  for (let n = first; n <= last; n++) {
     const classes = (n === marked ? 'marked' : '') + (breakpoints.has(n) ? ' bp' : '');
     parts.push(classes ? '<span class="' + classes.trim() + '">' + n + '</span>' : String(n));
   }
-  gutter.innerHTML = parts.join('\n') + '\n';
-  syncScroll();
+  gutterLines.innerHTML = parts.join('\n') + '\n';
+  gutterLines.style.transform = 'translateY(' + ((first - 1) * metrics.height - scroll) + 'px)';
+  gutter.dataset.lines = String(shownLines);
 }
 
 function syncScroll() {
-  gutter.scrollTop = programBox.scrollTop;
+  drawGutter();
   placeMarks();
 }
+
+new ResizeObserver(() => {
+  measureEditor();
+  syncScroll();
+}).observe(programBox);
 
 function lineHeight() {
   return parseFloat(getComputedStyle(programBox).lineHeight);
@@ -300,9 +335,8 @@ function toggleBreakpoint(line) {
 }
 
 gutter.addEventListener('click', (event) => {
-  const style = getComputedStyle(gutter);
-  const y = event.clientY - gutter.getBoundingClientRect().top - parseFloat(style.paddingTop) + gutter.scrollTop;
-  toggleBreakpoint(Math.floor(y / lineHeight()) + 1);
+  const y = event.clientY - gutter.getBoundingClientRect().top - metrics.top + programBox.scrollTop;
+  toggleBreakpoint(Math.floor(y / metrics.height) + 1);
 });
 
 function caretLine() {
@@ -464,7 +498,7 @@ function stopProgram(why) {
   stopTimer = setTimeout(() => {
     replaceWorker();
     runId++;
-    drawOutput();
+    drawOutput(true);
     report.textContent = '\nStopped: the engine did not answer and was restarted.';
     markLine(0);
     showStatus('Stopped.');

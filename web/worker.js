@@ -24,7 +24,7 @@ let running = false;  // a run is between two slices (not at a stop)
 let stopAsked = false;
 let unacked = 0;      // output batches sent and not yet taken
 let waiting = false;  // a slice is due once a batch is taken
-const window_ = 2;
+const window_ = 3;
 // Statements per slice, adapted so that one slice takes 10 to 40 ms.
 const firstBudget = 20000;
 let budget = firstBudget;
