@@ -81,8 +81,10 @@ function onWorkerMessage(event) {
     takeOutput(message.text);
   } else if (message.type === 'stopped') {
     clearTimeout(stopTimer);
+    // The run's time ends as its stop arrives, before the pane's last drawing.
+    const took = performance.now() - runStarted;
     drawOutput(true);
-    showStop(message.result, message.finished, message.variables);
+    showStop(message.result, message.finished, message.variables, took);
   }
 }
 
@@ -343,27 +345,36 @@ function caretLine() {
   return lineOf(programBox.value, programBox.selectionStart);
 }
 
-// Breakpoints keep to their lines when lines are added or taken away above them.
-let before = null;
-programBox.addEventListener('beforeinput', () => {
-  before = { line: caretLine(), endLine: lineOf(programBox.value, programBox.selectionEnd),
-             count: lineCount(programBox.value) };
+// Breakpoints keep to their lines when lines are added or taken away above
+// them; lines joined into one keep theirs on the joined line. The edit spans
+// the selection's lines, and the line end a Backspace or Delete takes.
+let editStart = null;
+programBox.addEventListener('beforeinput', (event) => {
+  const text = programBox.value;
+  const start = programBox.selectionStart;
+  const end = programBox.selectionEnd;
+  let first = lineOf(text, start);
+  let last = lineOf(text, end);
+  if (start === end && event.inputType === 'deleteContentBackward' && text[start - 1] === '\n') first--;
+  if (start === end && event.inputType === 'deleteContentForward' && text[start] === '\n') last++;
+  editStart = { first, last, count: lineCount(text) };
 });
 
 programBox.addEventListener('input', () => {
-  if (before && breakpoints.size) {
-    const delta = lineCount(programBox.value) - before.count;
+  if (editStart && breakpoints.size) {
+    const delta = lineCount(programBox.value) - editStart.count;
     if (delta !== 0) {
       const moved = [];
       for (const line of breakpoints) {
-        if (line > before.endLine) moved.push(line + delta);
-        else if (line <= before.line || delta > 0) moved.push(line);
+        if (line > editStart.last) moved.push(line + delta);
+        else if (line > editStart.first && delta < 0) moved.push(editStart.first);
+        else moved.push(line);
       }
       breakpoints.clear();
       for (const line of moved) if (line >= 1) breakpoints.add(line);
     }
   }
-  before = null;
+  editStart = null;
   edited();
 });
 programBox.addEventListener('scroll', syncScroll);
@@ -517,9 +528,8 @@ function caseHint(lineText) {
   return word ? ' Keywords are written in capitals: ' + word.toUpperCase() + ', not ' + word + '.' : '';
 }
 
-function showStop(result, finished, variables) {
+function showStop(result, finished, variables, took) {
   const line = result.line || 0;
-  const took = performance.now() - runStarted;
   document.body.dataset.runMs = took.toFixed(1);
   const time = ' (' + (took < 1000 ? took.toFixed(0) + ' ms' : (took / 1000).toFixed(2) + ' s') + ')';
   const at = line ? ' at line ' + line : '';

@@ -358,7 +358,7 @@ def check_million_lines(page, results, console):
     try:
         page.set_program(program)
         # Native and browser runs alternate, so a change in the machine's load touches both.
-        for _ in range(3):
+        for _ in range(5):
             started = time.perf_counter()
             subprocess.run([str(console), str(scratch)], stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,
                            check=False)
@@ -445,6 +445,15 @@ def check_keys(page, results):
     ActionChains(page.driver).key_down(Keys.CONTROL).send_keys("m").key_up(Keys.CONTROL).perform()
     results.check("Ctrl+M lets Tab move the focus, with a visible ring", left == "input" and ring != "none",
                   "focus on %r, outline %r" % (left, ring))
+
+    # Breakpoints move with their lines: a line end typed above, then taken away.
+    page.set_program("A = 1\nB = 2\nC = 3\n")
+    page.js("toggleBreakpoint(3); const p = document.getElementById('program'); p.focus(); p.setSelectionRange(0, 0)")
+    moved = []
+    for keys in ((Keys.ENTER,), (Keys.BACKSPACE,), (Keys.END, Keys.DELETE)):
+        ActionChains(page.driver).send_keys(*keys).perform()
+        moved.append(page.js("return [...breakpoints]"))
+    results.check("breakpoints move with their lines", moved == [[4], [3], [2]], repr(moved))
 
     page.set_program("10 GOTO 10\n")
     box.click()
