@@ -21,7 +21,7 @@ const buttons = {
 // The output pane keeps this many characters of the tail; Download gives
 // everything up to fullLimit characters.
 const paneLimit = 64 * 1024;
-const fullLimit = 32 * 1024 * 1024;
+const fullLimit = 16 * 1024 * 1024;
 // How long Stop waits for the worker before it is replaced by a new one.
 const stopGrace = 400;
 // How long the engine may take to load before the page says so.
@@ -167,7 +167,7 @@ function clearOutput() {
 }
 
 $('download').addEventListener('click', () => {
-  const parts = out.fullCut ? [...out.full, '\n[the output went on; only its first 32 MiB were kept]\n'] : out.full;
+  const parts = out.fullCut ? [...out.full, '\n[the output went on; only its first 16,777,216 characters were kept]\n'] : out.full;
   const link = document.createElement('a');
   link.href = URL.createObjectURL(new Blob(parts, { type: 'text/plain' }));
   link.download = 'output.txt';
@@ -668,6 +668,8 @@ buttons.step.addEventListener('click', () => runOrGoOn(1));
 buttons.stepOver.addEventListener('click', () => runOrGoOn(2));
 buttons.runTo.addEventListener('click', () => runOrGoOn(0, caretLine()));
 buttons.stop.addEventListener('click', () => stopProgram(null));
+// The gutter's numbers are small to touch: this does what a click on one does, for the cursor's line.
+$('breakpoint').addEventListener('click', () => toggleBreakpoint(caretLine()));
 
 // --- saved work, share links and examples -------------------------------------------------
 

@@ -367,7 +367,15 @@ def check_million_lines(page, results, console):
             browser.append(float(page.js("return document.body.dataset.runMs")) / 1000.0)
     finally:
         scratch.unlink()
-    size = page.js("return out.fullSize")
+    # What Download saves, without saving it: the file's blob, caught on its way to the link.
+    size = page.js("""const make = URL.createObjectURL, click = HTMLAnchorElement.prototype.click;
+        let saved = -1;
+        URL.createObjectURL = (blob) => { saved = blob.size; return make(blob); };
+        HTMLAnchorElement.prototype.click = function () {};
+        document.getElementById('download').click();
+        URL.createObjectURL = make;
+        HTMLAnchorElement.prototype.click = click;
+        return saved;""")
     tail = page.text("output")[-16:]
     ratio = min(browser) / min(native)
     results.check("1 000 000 lines within 3 times native", ratio <= 3.0 and size == want_size
@@ -590,6 +598,11 @@ def check_layout(page, results):
             .filter((e) => e.offsetParent !== null && e.getBoundingClientRect().height < 40 && e.type !== 'checkbox')
             .map((e) => (e.id || e.tagName) + ' ' + e.getBoundingClientRect().height)""")
         results.check("touch targets at least 40 px at 390 px", small == [], repr(small))
+        # On a phone the Breakpoint button sets one on the cursor's line.
+        page.js("const p = document.getElementById('program'); p.setSelectionRange(0, 0)")
+        page.click("breakpoint")
+        results.check("the Breakpoint button sets one on the cursor's line", page.js("return [...breakpoints]") == [1],
+                      repr(page.js("return [...breakpoints]")))
     finally:
         page.emulate(DESKTOP)
     page.set_program("X = 1\nPRINT Y\n")
