@@ -525,7 +525,7 @@ const keywords = ['PRINT', 'INPUT', 'IF', 'THEN', 'ELSE', 'ENDIF', 'FOR', 'NEXT'
 function caseHint(lineText) {
   const words = (lineText || '').match(/[A-Za-z]+/g) || [];
   const word = words.find((w) => w !== w.toUpperCase() && keywords.includes(w.toUpperCase()));
-  return word ? ' Keywords are written in capitals: ' + word.toUpperCase() + ', not ' + word + '.' : '';
+  return word ? 'Keywords are written in capitals: ' + word.toUpperCase() + ', not ' + word + '.' : '';
 }
 
 function showStop(result, finished, variables, took) {
@@ -537,7 +537,8 @@ function showStop(result, finished, variables, took) {
   if (result.error_code) {
     markLine(line, 'error', result.column);
     const where = line ? ' at line ' + line + ', column ' + result.column : '';
-    showStatus('Error' + where + ': ' + result.error_message + '.' + caseHint(result.current), 'error');
+    const hint = caseHint(result.current);
+    showStatus('Error' + where + ': ' + result.error_message + (hint ? '. ' + hint : ''), 'error');
   } else if (finished) {
     markLine(line, 'stop');
     const name = result.stop_name;

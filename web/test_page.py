@@ -224,9 +224,9 @@ def check_messages(page, results):
     """The status speaks to people; the report pane stays the console's."""
     cases = [
         # program, status, marked line, column mark, report holds
-        ("PRINT 1\nGOTO NOWHERE\nPRINT 3\n", "Error at line 2, column 13: Label not found in GOTO or GOSUB operator.", 2, 13,
+        ("PRINT 1\nGOTO NOWHERE\nPRINT 3\n", "Error at line 2, column 13: Label not found in GOTO or GOSUB operator", 2, 13,
          "String current: GOTO NOWHERE\n"),
-        ("PRINT 1\nPRINT 1 / 0\nPRINT 3\n", "Error at line 2, column 12: Divide by zero.", 2, 12,
+        ("PRINT 1\nPRINT 1 / 0\nPRINT 3\n", "Error at line 2, column 12: Divide by zero", 2, 12,
          "String current: PRINT 1 / 0\n"),
         ("print 'hello'\n", "Error at line 1, column 14: Missing '='. Keywords are written in capitals: PRINT, "
          "not print.", 1, 14, "String current: print 'hello'\n"),
@@ -238,7 +238,7 @@ def check_messages(page, results):
         page.run_to_end()
         got = (page.text("status"), page.marked_line(),
                int(page.js("return document.getElementById('program').dataset.errorColumn || '0'")))
-        ok = (got[0].startswith(status) and got[1] == line and got[2] == column
+        ok = ((got[0] == status if status.startswith("Error") else got[0].startswith(status)) and got[1] == line and got[2] == column
               and in_report in page.text("report") and ("error" in page.highlight_kind()) == (column > 0))
         results.check("status for %r" % program, ok, "got %r, report %r" % (got, page.text("report")))
     page.set_program("INPUT A\nINPUT B$\nPRINT B$; A * 2\n", "21 'x'")
@@ -317,6 +317,25 @@ def check_debugger(page, results):
     results.check("the variables panel at END shows what END discarded",
                   ("X", "10", False) in page.variables() and page.text("status").startswith("Finished"),
                   repr(page.variables()))
+
+
+def check_break_example(page, results):
+    """The debugging example with Break set before GOSUB: each call stops."""
+    page.js("window.confirm = () => true")
+    page.choose_example("debugging.bas", again=True)
+    page.js("document.getElementById('break-name').value = 'GOSUB';"
+            "document.getElementById('break-before').checked = true")
+    seen = []
+    for _ in range(2):
+        page.click("run")
+        page.settle()
+        seen.append((page.marked_line(), page.text("status").split(".")[0]))
+    page.click("stop")
+    page.wait(lambda: page.state() == "idle", "the stop")
+    page.js("document.getElementById('break-name').value = '';"
+            "document.getElementById('break-before').checked = false")
+    results.check("Break before GOSUB stops at each call", seen == [(6, "Stopped at line 6: before GOSUB")] * 2,
+                  repr(seen))
 
 
 def check_printing_loop(page, results):
@@ -716,7 +735,8 @@ def main():
     driver = open_browser()
     results = Results()
     checks = [
-        check_examples, check_messages, check_step, check_debugger, check_one_program, check_stop,
+        check_examples, check_messages, check_step, check_debugger, check_break_example, check_one_program,
+        check_stop,
         check_printing_loop, functools.partial(check_million_lines, console=args.console),
         check_work_kept, check_example_restore, check_keys, check_typing, check_layout,
         functools.partial(check_file_address, folder=args.folder), check_failed_worker_is_replaced,
