@@ -528,6 +528,17 @@ function caseHint(lineText) {
   return word ? 'Keywords are written in capitals: ' + word.toUpperCase() + ', not ' + word + '.' : '';
 }
 
+// Error 57 (a string without its closing quote) from a REM line that holds
+// a lone quote: REM is read as tokens, so the quote starts a string.
+function remHint(result) {
+  if (result.error_code !== 57) return '';
+  const lines = programBox.value.split('\n');
+  const index = lines.findIndex((line) => /^\s*(\S+:\s*|\d+\s+)?REM\b/.test(line) &&
+    ((line.match(/'/g) || []).length % 2 === 1 || (line.match(/"/g) || []).length % 2 === 1));
+  return index < 0 ? '' : 'Line ' + (index + 1) + ' is a REM with a lone quote: REM lines are read as words too, ' +
+    'so the quote starts a string.';
+}
+
 function showStop(result, finished, variables, took) {
   const line = result.line || 0;
   document.body.dataset.runMs = took.toFixed(1);
@@ -537,7 +548,7 @@ function showStop(result, finished, variables, took) {
   if (result.error_code) {
     markLine(line, 'error', result.column);
     const where = line ? ' at line ' + line + ', column ' + result.column : '';
-    const hint = caseHint(result.current);
+    const hint = caseHint(result.current) || remHint(result);
     showStatus('Error' + where + ': ' + result.error_message + (hint ? '. ' + hint : ''), 'error');
   } else if (finished) {
     markLine(line, 'stop');

@@ -230,6 +230,9 @@ def check_messages(page, results):
          "String current: PRINT 1 / 0\n"),
         ("print 'hello'\n", "Error at line 1, column 14: Missing '='. Keywords are written in capitals: PRINT, "
          "not print.", 1, 14, "String current: print 'hello'\n"),
+        ("PRINT 1\nREM it's here\nPRINT 2\n", "Error at line 2, column 7: String do not have right quote. Line 2 is "
+         "a REM with a lone quote: REM lines are read as words too, so the quote starts a string.", 2, 7,
+         "code error= 57"),
         ("PRINT 'a'\n", "Finished", 0, 0, "Stop code=ENDFILEEND"),
         ("PRINT 'a'\nEND\n", "Finished", 2, 0, "Stop code=ENDOPERATORDETECT"),
     ]
