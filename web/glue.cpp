@@ -1,9 +1,10 @@
 // The playground's engine side: one session runs a program text with an input
 // text, PRINT writing into batches and INPUT reading through the console's
 // INPUT functor, in slices of a statement budget, and describes each stop as
-// a JSON text for the page's worker, with the program's variables. Breakpoints on lines, "run to this
-// line" and "step over" are built here over the engine's step mode and break
-// functors. Plain C functions, so the module needs no binding library.
+// a JSON text for the page's worker, with the program's variables.
+// Breakpoints on lines, "run to this line" and "step over" are built here over
+// the engine's step mode and break functors. Plain C functions, so the module
+// needs no binding library.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
