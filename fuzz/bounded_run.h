@@ -388,6 +388,8 @@ struct options {
     // statements (which must not be 0 then).
     bool free_running = false;
     std::uint64_t statement_budget = 0;
+    // Most run calls (0: max_run_calls).
+    int run_calls = 0;
 };
 
 inline void note_stop(bounded_engine& engine, int code) {
@@ -449,7 +451,8 @@ inline outcome run(const std::string& input, const options& how) {
     try {
         engine.load(&program);
         engine.set_program_stream(&program);
-        for (; result.calls < max_run_calls; ++result.calls) {
+        const int most_calls = how.run_calls != 0 ? how.run_calls : max_run_calls;
+        for (; result.calls < most_calls; ++result.calls) {
             StopCode stop = engine.run();
             note_stop(engine, stop);
             if (stop == ENDFILEEND || stop == ENDOPERATORDETECT || stop == NOLOADEND) break;

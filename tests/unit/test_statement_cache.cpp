@@ -216,27 +216,30 @@ TEST(statement_cache, number_assignments_run_from_their_records_as_on_the_token_
     }
 }
 
-TEST(statement_cache, a_nesting_limit_lowered_between_runs_sends_the_statement_to_the_token_path) {
-    const std::string program = "FOR K = 1 TO 6\nA = ((K + 1)) * -(2)\nNEXT K\nPRINT A\n";
-    const auto lower_at_third_run = [](yb_ybasic& engine, int calls) {
-        if (calls == 3) engine.nesting_limit = 1;
+TEST(statement_cache, limits_lowered_between_runs_send_the_statement_to_the_token_path) {
+    struct {
+        const char* what;
+        const char* program;
+        std::int32_t yb_ybasic::*limit;
+        std::uint64_t budget;
+        const char* error;
+    } cases[] = {
+        {"the nesting limit", "FOR K = 1 TO 6\nA = ((K + 1)) * -(2)\nNEXT K\nPRINT A\n", &yb_ybasic::nesting_limit, 2,
+         "error 105"},
+        {"the GOSUB limit",
+         "K = 0\n10 K = K + 1\nGOSUB 100\nIF K < 6 THEN GOTO 10\nEND\n100 IF K > 0 THEN GOSUB 200\nRETURN\n200 RETURN\n",
+         &yb_ybasic::gosub_limit, 4, "error "},
     };
-    const auto reference = run_program(program, both_off, stream_kind::text, 2, {"A"}, lower_at_third_run);
-    EXPECT_NE(reference.back().find("error 105"), std::string::npos) << reference.back();
-    for (const configuration how : configurations)
-        EXPECT_EQ(run_program(program, how, stream_kind::text, 2, {"A"}, lower_at_third_run), reference);
-}
-
-TEST(statement_cache, a_gosub_limit_lowered_between_runs_sends_the_gosub_to_the_token_path) {
-    const std::string program =
-        "K = 0\n10 K = K + 1\nGOSUB 100\nIF K < 6 THEN GOTO 10\nEND\n100 IF K > 0 THEN GOSUB 200\nRETURN\n200 RETURN\n";
-    const auto lower_at_third_run = [](yb_ybasic& engine, int calls) {
-        if (calls == 3) engine.gosub_limit = 1;
-    };
-    const auto reference = run_program(program, both_off, stream_kind::text, 4, {"K"}, lower_at_third_run);
-    EXPECT_NE(reference.back().find("error "), std::string::npos) << reference.back();
-    for (const configuration how : configurations)
-        EXPECT_EQ(run_program(program, how, stream_kind::text, 4, {"K"}, lower_at_third_run), reference);
+    for (const auto& c : cases) {
+        const auto lower_at_third_run = [&c](yb_ybasic& engine, int calls) {
+            if (calls == 3) engine.*c.limit = 1;
+        };
+        const auto reference = run_program(c.program, both_off, stream_kind::text, c.budget, {"A", "K"}, lower_at_third_run);
+        EXPECT_NE(reference.back().find(c.error), std::string::npos) << c.what << "\n" << reference.back();
+        for (const configuration how : configurations)
+            EXPECT_EQ(run_program(c.program, how, stream_kind::text, c.budget, {"A", "K"}, lower_at_third_run), reference)
+                << c.what;
+    }
 }
 
 TEST(statement_cache, a_value_written_by_the_host_between_runs_is_read) {
