@@ -264,7 +264,7 @@ inline float registered_seven(yb_ybasic*, const char*, const std::int32_t*, cons
 
 // HOSTDO(what%, n% [, name$]): changes what the engine is told, as a host may
 // between two statements. what% 1: flips the break after the statement of
-// keyword n% (1 to 5: IF, GOTO, GOSUB, FOR, NEXT); 2: puts a watching functor
+// keyword n% (0 to 5: IF, GOTO, GOSUB, FOR, NEXT, RETURN); 2: puts a watching functor
 // on that statement, or takes it off; 3: registers name$ as a function
 // giving 7; 4: writes n% into the variable name$ (creating it); 5: sets the
 // nesting limit to n%; 6: seeks the program stream to n%; 7: asks the run
@@ -272,11 +272,11 @@ inline float registered_seven(yb_ybasic*, const char*, const std::int32_t*, cons
 inline float host_do(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t* descri,
                      const std::int32_t* descrc, const float*, const std::int32_t* pari, const char* parc) {
     watching_functor& watcher = static_cast<bounded_engine*>(engine)->watcher;
-    static const char* const keywords[] = {"IF", "GOTO", "GOSUB", "FOR", "NEXT"};
+    static const char* const keywords[] = {"IF", "GOTO", "GOSUB", "FOR", "NEXT", "RETURN"};
     if (descri[0] < 2) return 0.0f;
     const std::int32_t what = pari[0];
     const std::int32_t n = pari[1];
-    const char* keyword = keywords[static_cast<std::uint32_t>(n) % 5];
+    const char* keyword = keywords[static_cast<std::uint32_t>(n) % 6];
     yb_operator_entry* entry = engine->find_operator(c_text_view(keyword));
     switch (what) {
         case 1: engine->set_break_mode(keyword, 0, entry->break_after == 0 ? 1 : 0); break;

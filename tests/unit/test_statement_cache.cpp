@@ -303,3 +303,48 @@ TEST(statement_cache, generated_loops_run_alike_with_both_caches_the_token_cache
             << "seed " << seed << " mode " << mode << "\n" << program;
     }
 }
+
+// Each statement kind the cache records, at each moment a host can look:
+// a stop asked for just before it, a break after it, an error in either of
+// its operands at the third pass, a host call just after it. Every stop and
+// host call is compared in full (compare_runs.h) with both caches off, the
+// token cache only and both, run free in slices of 1 and 1000 statements and
+// in step mode.
+TEST(statement_cache, every_kind_at_every_moment_leaves_what_the_token_path_leaves) {
+    struct kind {
+        const char* name;
+        const char* statement;      // in the loop's body, with @1 and @2 for its two operands
+        int keyword;                // HOSTDO's number of its keyword, -1 for none
+        const char* after_program;  // lines after END
+    } kinds[] = {
+        {"assignment", "A = @1 + @2", -1, ""},
+        {"IF", "IF @1 > @2 THEN A = A + 1", 0, ""},
+        {"GOTO", "GOTO 15\nA = 0\n15 A = A + @1 - @2", 1, ""},
+        {"GOSUB", "GOSUB 100\nA = A + @1 - @2", 2, "100 B = B + 1\nRETURN\n"},
+        {"NEXT", "FOR J = 1 TO 2\nA = A + @1 - @2\nNEXT J", 4, ""},
+        {"RETURN", "GOSUB 100\nA = A + @1 - @2", 5, "100 RETURN\n"},
+    };
+    const char* const moments[] = {"stop before", "break after", "error in the first operand",
+                                   "error in the second operand", "host call after"};
+    for (const kind& k : kinds) {
+        for (const char* moment : moments) {
+            const std::string what = std::string(moment);
+            std::string first = "K", second = "B";
+            if (what == "error in the first operand") first = "1 / (K - 3)";
+            if (what == "error in the second operand") second = "1 / (K - 3)";
+            std::string statement = k.statement;
+            statement.replace(statement.find("@1"), 2, first);
+            statement.replace(statement.find("@2"), 2, second);
+            std::string before, after;
+            if (what == "stop before") before = "IF K = 3 THEN X = HOSTDO(7, 0, 'A')\n";
+            if (what == "break after" && k.keyword >= 0)
+                before = "IF K = 3 THEN X = HOSTDO(1, " + std::to_string(k.keyword) + ", 'A')\n";
+            if (what == "host call after") after = "X = HOST('A')\n";
+            const std::string program = "K = 0\nA = 1\nB = 2\n10 K = K + 1\n" + before + statement + "\n" + after +
+                                        "IF K < 6 THEN GOTO 10\nPRINT A; B\nEND\n" + k.after_program;
+            for (const unsigned mode : {0u, 4u, 5u})
+                EXPECT_EQ("", yb_bounded_run::statement_cache_differences(program, mode))
+                    << k.name << ", " << moment << ", mode " << mode << "\n" << program;
+        }
+    }
+}
