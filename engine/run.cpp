@@ -110,11 +110,13 @@ StopCode yb_ybasic::run_statements() {
                 break;
             }
             context.reader.trust_view();
-            if (statement_cache_.folding()) statement_cache_.fold_at(std::streamoff(context.token_start));
-            if (statement_cache_.on() && may_be_compiled(context) && may_run_compiled()) {
-                const compiled_run done = run_compiled();
-                if (done == compiled_run::stopped) break;
-                if (done == compiled_run::ran) continue;
+            if (statement_cache_.on()) {
+                if (statement_cache_.folding()) statement_cache_.fold_at(std::streamoff(context.token_start));
+                if (may_be_compiled(context) && may_run_compiled()) {
+                    const compiled_run done = run_compiled();
+                    if (done == compiled_run::stopped) break;
+                    if (done == compiled_run::ran) continue;
+                }
             }
         } else if (statement_cache_.folding() && context.kind != TK_END_OF_LINE && context.kind != TK_INT_NUMBER &&
                    context.kind != TK_LABEL_NAME) {
@@ -314,7 +316,7 @@ bool yb_ybasic::execute_statement() {
         context.reader.distrust();
     if (current_operator->functor != nullptr) current_operator->functor->before_operator(this);
     // IF, GOTO and NEXT are recorded as they run while nothing watches them.
-    const bool recording = may_be_compiled(context) && statement_cache_.on() && current_operator->functor == nullptr &&
+    const bool recording = statement_cache_.on() && may_be_compiled(context) && current_operator->functor == nullptr &&
                            stop_after == 0 && current_operator->break_before == 0 &&
                            statement_cache_.record(context, compiled_kind(handler));
     (context.*handler)();

@@ -169,20 +169,22 @@ void note_primary(yb_parse_context& context, const yb_operand& out, std::int32_t
         recording.stop(context);
 }
 
+// A statement being recorded: a sign or a parenthesis nests one level
+// deeper; a string, an element or a call is what the record cannot hold (a
+// call is host code, and the recording stops before it runs).
+inline void note_nesting(yb_parse_context& context) {
+    if (context.recording != nullptr) context.recording->note_depth(context.engine->nesting_depth);
+}
+inline void stop_recording(yb_parse_context& context) {
+    if (context.recording != nullptr) context.recording->stop(context);
+}
+
 void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
-    if (context.recording != nullptr) {
-        // A sign or a parenthesis nests one level deeper; a call is host code
-        // the record cannot hold, and stops the recording before it runs.
-        const std::int32_t kind = context.kind;
-        if (kind == TK_PLUS || kind == TK_MINUS || kind == TK_LPAREN)
-            context.recording->note_depth(context.engine->nesting_depth + 1);
-        else if (kind == TK_FUNCTION_NAME || kind == TK_ARRAY_NAME || kind == TK_STRING)
-            context.recording->stop(context);
-    }
     switch (context.kind) {
         case TK_PLUS: {
             // Unary plus takes a whole sum: 2*+3-1 is 2*(3-1).
             yb_nesting_guard nesting(context.engine);
+            note_nesting(context);
             context.get_token();
             eval_sum(context, out);
             return;
@@ -190,6 +192,7 @@ void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
         case TK_MINUS: {
             // Unary minus binds looser than "^": -2^2 is -(2^2).
             yb_nesting_guard nesting(context.engine);
+            note_nesting(context);
             context.get_token();
             eval_factor(context, out);
             if (out.is_number())
@@ -201,6 +204,7 @@ void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
         }
         case TK_LPAREN: {
             yb_nesting_guard nesting(context.engine);
+            note_nesting(context);
             context.get_token();
             eval_sum(context, out);
             if (context.kind != TK_RPAREN) throw_error(err_missing_rparen);
@@ -208,6 +212,7 @@ void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
             return;
         }
         case TK_STRING:
+            stop_recording(context);
             out.object = string_literal(context.text);
             break;
         case TK_INT_NUMBER:
@@ -221,6 +226,7 @@ void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
                 float_number(context.literal_ready ? context.literal_float : read_float(context.text.data));
             break;
         case TK_FUNCTION_NAME: {
+            stop_recording(context);
             yb_value_guard result;
             call_function(context, result.slot());
             out.take(result.release());
@@ -228,6 +234,7 @@ void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
         }
         case TK_VARIABLE_NAME:
         case TK_ARRAY_NAME: {
+            if (context.kind == TK_ARRAY_NAME) stop_recording(context);
             // A scalar's value is at hand; an element needs its index list read.
             yb_var* value = context.kind == TK_VARIABLE_NAME ? context.found_scalar->value
                                                              : *context.find_variable()->value_slot();
