@@ -93,7 +93,10 @@ public:
 
     // Sets the most bytes the entries may take (0 turns the cache off) and
     // empties the cache; the entries are allocated when first needed.
-    void resize(std::size_t bytes) { table_.resize(bytes); }
+    void resize(std::size_t bytes) {
+        folding_ = nullptr;
+        table_.resize(bytes);
+    }
     std::size_t size_bytes() const { return table_.size_bytes(); }
     bool on() const { return table_.size_bytes() != 0; }
     // Forgets every entry.
