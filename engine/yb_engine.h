@@ -6,6 +6,7 @@
 #define YBASIC_ENGINE_YB_ENGINE_H
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <ios>
 #include <istream>
@@ -13,6 +14,8 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "yb_callbacks.h"
 #include "yb_errors.h"
@@ -66,6 +69,15 @@ struct yb_location {
     std::int32_t line;
     std::int32_t column;
 };
+
+// The character types, which writevar refuses, and the integer types up to
+// 64 bits it takes (signed and unsigned char among them, as std::int8_t).
+template <class T>
+constexpr bool host_character = std::is_same_v<T, char> || std::is_same_v<T, wchar_t> ||
+                                std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t>;
+template <class T>
+constexpr bool host_integer = std::is_integral_v<T> && !host_character<T> && sizeof(T) <= 8 &&
+                              !std::is_same_v<T, std::int32_t>;
 
 constexpr int operator_table_size = 25;
 constexpr int operator_count = 22;
@@ -223,19 +235,48 @@ public:
     yb_location location();
 
     // Host access to the program's variables, by the text the program would write.
-    // Each writevar converts the value to the variable's type as an assignment
-    // does and creates a scalar for a new name; each readvar leaves the
-    // out-value untouched when it returns false.
+    // The text must be exactly one variable or one array element, blanks
+    // around it aside: anything after the reference, an element of an array
+    // that does not exist or a text that names no variable gives false and
+    // creates nothing. Each writevar converts the value to the variable's type
+    // as an assignment does and creates a scalar for a new name; each readvar
+    // leaves the out-value untouched when it returns false.
     bool writevar(const char* name, float value);
     bool writevar(const char* name, const char* value);
     // An int written exactly to an int variable; a float variable gets it as a float.
     bool writevar(const char* name, std::int32_t value);
     // Rounded to float first, then written as the float overload writes it.
     bool writevar(const char* name, double value);
+    // Any text, std::string too: its bytes up to the first NUL, at most 4095.
+    bool writevar(const char* name, std::string_view value);
+    // Rounded to float first, as the double overload.
+    bool writevar(const char* name, long double value);
+    // Any other integer type: a value in the int range as the int overload
+    // writes it, one beyond it as its nearest float, which an int variable
+    // takes as a float out of its range: -2147483648.
+    template <class Integer, std::enable_if_t<host_integer<Integer>, int> = 0>
+    bool writevar(const char* name, Integer value) {
+        if constexpr (std::is_signed_v<Integer>) {
+            const long long wide = value;
+            if (wide >= INT32_MIN && wide <= INT32_MAX) return writevar(name, static_cast<std::int32_t>(wide));
+            return write_wide_integer(name, static_cast<double>(wide));
+        } else {
+            const unsigned long long wide = value;
+            if (wide <= INT32_MAX) return writevar(name, static_cast<std::int32_t>(wide));
+            return write_wide_integer(name, static_cast<double>(wide));
+        }
+    }
+    // A character is no number: writevar("C$", 'A') does not compile.
+    template <class Character, std::enable_if_t<host_character<Character>, int> = 0>
+    bool writevar(const char* name, Character value) = delete;
     bool readvar(const char* name, float& value);
+    // The float overload's value, widened.
+    bool readvar(const char* name, double& value);
     // Any number, a float converted as assigning it to an int variable does;
     // false for a string variable.
     bool readvar(const char* name, std::int32_t& value);
+    // The std::int32_t overload's value, widened.
+    bool readvar(const char* name, std::int64_t& value);
     // A string variable's text; false for a number variable.
     bool readvar(const char* name, std::string& value);
     std::int32_t identvar(const char* name);
@@ -251,6 +292,8 @@ public:
     yb_var** find_slot_for_read(const char* name);
 
 private:
+    // The integer overload's value beyond the int range, as a float.
+    bool write_wide_integer(const char* name, double value);
     bool register_function(std::unique_ptr<yb_api> function);
     template <class Result, class F>
     bool add_typed_function(const char* name, F function) {

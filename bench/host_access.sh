@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Instructions per round of host access, ybasic against Lua 5.4: builds
+# ybasic_host_access in build/ (Release), runs each side under callgrind at two
+# counts and divides the difference of the totals by the difference of the
+# counts, so start-up cancels. Writes results/host_access.md.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[ -d build ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build --target ybasic_host_access >/dev/null
+program=./build/bench/ybasic_host_access
+low=2000
+high=22000
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+total() {
+    valgrind --tool=callgrind --callgrind-out-file="$scratch/out" "$program" "$1" "$2" \
+        >/dev/null 2>"$scratch/log"
+    awk '/Collected/ { print $4 }' "$scratch/log"
+}
+per_round() {
+    local a b
+    a=$(total "$1" $low)
+    b=$(total "$1" $high)
+    echo $(((b - a) / (high - low)))
+}
+ybasic=$(per_round ybasic)
+lua=$(per_round lua)
+ratio=$(awk -v y="$ybasic" -v l="$lua" 'BEGIN { printf "%.2f", y / l }')
+{
+    echo "# Host access"
+    echo
+    echo "$(date -u '+%Y-%m-%d %H:%M UTC'), callgrind instructions per round (the difference of"
+    echo "two runs of $low and $high rounds, over $((high - low)))."
+    echo
+    echo "| Round | ybasic | Lua 5.4 | ybasic / Lua | target |"
+    echo "|---|---|---|---|---|"
+    echo "| scalar \`writevar\` + \`readvar\` / \`lua_setglobal\` + \`lua_getglobal\` | $ybasic | $lua | $ratio | at most 2 |"
+} > bench/results/host_access.md
+cat bench/results/host_access.md
