@@ -78,6 +78,8 @@ void scan_program(yb_ybasic& engine, std::streampos start, std::string& gathered
 
 void yb_ybasic::load(std::istream* program) {
     token_cache_.empty();
+    fault_ = {};
+    program_context.fault_token = -1;
     program_context.reader.set_input_stream(program);
     if (program == nullptr) return;
     const std::streampos start = program->tellg();
@@ -100,9 +102,12 @@ void yb_ybasic::load(std::istream* program) {
     std::string gathered;
     try {
         scan_program(*this, start, gathered);
+    } catch (const yb_err& error) {
+        // As a failed run: the report shows the faulty token.
+        settle_after_fault(error.code());
+        throw;
     } catch (...) {
-        // As a failed run: the report shows the faulty line.
-        settle_after_fault();
+        settle_after_fault(-1);
         throw;
     }
 

@@ -254,7 +254,11 @@ yb_location locate(std::istream* stream, std::streampos position) {
 
 yb_location yb_ybasic::location() {
     std::istream* stream = get_program_stream();
-    return stream != nullptr ? locate(stream, report_start(*stream)) : yb_location{0, 0};
+    if (stream == nullptr) return {0, 0};
+    const std::streampos here = report_start(*stream);
+    // Right after a failure, the faulty token's column on the faulty line.
+    if (fault_.token != std::streampos(-1) && here == fault_.settled) return locate(stream, fault_.token);
+    return locate(stream, here);
 }
 
 }  // namespace yb_charspace

@@ -305,8 +305,17 @@ private:
     // The run loop itself; run settles the stream when it fails.
     StopCode run_statements();
     // On the way out of a failed run or load: puts the program stream where
-    // the position report shows the faulty line (see run).
-    void settle_after_fault();
+    // the position report shows the faulty line (see run), and notes the
+    // first byte of the token the error (of this code; -1 for a host's own
+    // exception) is about for location.
+    void settle_after_fault(std::int32_t code);
+    void settle_on_faulty_line();
+    // Where a failed run or load left the program stream, and the first byte
+    // of the faulty token on that line; both -1 when no fault is noted.
+    struct {
+        std::streampos settled = std::streampos(-1);
+        std::streampos token = std::streampos(-1);
+    } fault_;
     // Runs the statement whose keyword is program_context's current token
     // (with LET, the assignment after it); returns false when the run must
     // stop with stop_code.

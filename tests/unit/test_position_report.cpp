@@ -274,21 +274,21 @@ TEST(location, is_the_line_the_report_shows_after_every_stop_and_error) {
         yb_location expected;
         report shown;
     } cases[] = {
-        {"error inside a line", "X = 0\nPRINT 10 / X + 1\nPRINT 2\n", none, err_divide_by_zero, 0, {2, 15},
+        {"error inside a line", "X = 0\nPRINT 10 / X + 1\nPRINT 2\n", none, err_divide_by_zero, 0, {2, 10},
          {"X = 0", "PRINT 10 / X + 1", "PRINT 2"}},
-        {"error after the line end read", "X = 0\nPRINT 10 / X\nPRINT 2\n", none, err_divide_by_zero, 0, {2, 13},
+        {"error after the line end read", "X = 0\nPRINT 10 / X\nPRINT 2\n", none, err_divide_by_zero, 0, {2, 10},
          {"X = 0", "PRINT 10 / X", "PRINT 2"}},
-        {"error on a last line without line end", "X = 0\nPRINT 10 / X", none, err_divide_by_zero, 0, {2, 13},
+        {"error on a last line without line end", "X = 0\nPRINT 10 / X", none, err_divide_by_zero, 0, {2, 10},
          {"X = 0", "PRINT 10 / X", ""}},
-        {"error on a last line with its line end", "X = 0\nPRINT 10 / X\n", none, err_divide_by_zero, 0, {2, 13},
+        {"error on a last line with its line end", "X = 0\nPRINT 10 / X\n", none, err_divide_by_zero, 0, {2, 10},
          {"X = 0", "PRINT 10 / X", ""}},
         {"carriage return and line feed", "X = 0\r\nPRINT 10 / X\r\nPRINT 2\r\n", none, err_divide_by_zero, 0,
-         {2, 13}, {"X = 0", "PRINT 10 / X", "PRINT 2"}},
-        {"error on line 1", "PRINT 10 / 0\nPRINT 2\n", none, err_divide_by_zero, 0, {1, 13},
+         {2, 10}, {"X = 0", "PRINT 10 / X", "PRINT 2"}},
+        {"error on line 1", "PRINT 10 / 0\nPRINT 2\n", none, err_divide_by_zero, 0, {1, 10},
          {"", "PRINT 10 / 0", "PRINT 2"}},
         {"error found at the end, reported where the block began", "IF 1 = 2 THEN\nPRINT 1\n", none,
          err_else_endif_not_found, 0, {1, 14}, {"", "IF 1 = 2 THEN", "PRINT 1"}},
-        {"load error at the end of the text", "PRINT 1\nX = 1 :", none, err_load_syntax, 0, {2, 8},
+        {"load error at the end of the text", "PRINT 1\nX = 1 :", none, err_load_syntax, 0, {2, 7},
          {"PRINT 1", "X = 1 :", ""}},
         {"host exception after a statement that read its line end", "DIM A(3)\nPRINT 2\n",
          [&](yb_ybasic& e) { e.set_break_functor("DIM", &thrower); }, -2, 0, {1, 9}, {"", "DIM A(3)", "PRINT 2"}},
@@ -336,6 +336,61 @@ TEST(location, is_the_line_the_report_shows_after_every_stop_and_error) {
         EXPECT_EQ(c.shown.before, before);
         EXPECT_EQ(c.shown.current, current);
         EXPECT_EQ(c.shown.after, after);
+    }
+}
+
+// After an error, location() gives the first byte of the token the error is
+// about: the faulty token, the operator, the name, the index expression.
+TEST(location, an_error_is_located_at_the_first_byte_of_its_token) {
+    const struct {
+        const char* text;
+        std::int32_t code;
+        yb_location expected;
+    } cases[] = {
+        // lexical and syntax errors: the faulty token
+        {"PRINT 1\nPRINT 'unclosed", err_missing_right_quote, {2, 7}},
+        {"X = 1.2.3", err_float_two_points, {1, 5}},
+        {"PRINT 1 : 2", err_load_syntax, {1, 9}},
+        {"X 5", err_missing_equal, {1, 3}},
+        {"IF 1 = 1   PRINT 2", err_missing_then, {1, 12}},
+        {"FOR I = 1 3\nNEXT I", err_missing_to, {1, 11}},
+        {"X = (1 + 2\nPRINT X", err_missing_rparen, {1, 11}},
+        {"DIM A(2)\nPRINT A + 1", err_missing_lparen, {2, 9}},
+        {"GOTO 99", err_label_not_found, {1, 6}},
+        // arithmetic: the operator
+        {"PRINT 10 / 0 + 5", err_divide_by_zero, {1, 10}},
+        {"X = 0\nPRINT 10 / X", err_divide_by_zero, {2, 10}},
+        {"PRINT 7 /\t'A'", err_zero_test_string, {1, 9}},
+        {"Y = 'a' - 'b'", err_arithmetic_string, {1, 9}},
+        {"Y = 2 * (3 ^ 'b')", err_arithmetic_string, {1, 12}},
+        {"Y = -'a'", err_negate_string, {1, 5}},
+        {"S$ = 1", err_arithmetic_string, {1, 4}},
+        {"IF 'a' <> 1 THEN PRINT 1", err_compare_string_number, {1, 8}},
+        // an undefined variable: its name
+        {"Y = 1 + Z * 2", err_undefined_variable, {1, 9}},
+        {"PRINT B(1)", err_undefined_variable, {1, 7}},
+        // an index out of range: its expression
+        {"DIM A(2, 2)\nA(1,   3) = 1", err_dimension_too_big, {2, 8}},
+        {"DIM A(2)\nPRINT A(2, 1)", err_dimension_count, {2, 12}},
+        {"DIM A(2, 2)\nPRINT A(2)", err_dimension_count, {2, 9}},
+        {"DIM A(3)\nX = A(1 + 1 - 2)", err_size_not_positive, {2, 7}},
+        {"DIM A(0)", err_size_not_positive, {1, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ostringstream out;
+        std::istringstream in;
+        yb_ybasic engine(&out, &in);
+        std::istringstream program(c.text);
+        std::int32_t error = -1;
+        try {
+            engine.load(&program);
+            engine.run();
+        } catch (const yb_err& caught) {
+            error = caught.code();
+        }
+        EXPECT_EQ(c.code, error);
+        EXPECT_EQ(c.expected, engine.location());
     }
 }
 
