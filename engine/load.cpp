@@ -2,6 +2,7 @@
 // context records every label at the start of a line and gathers the items
 // of every DATA statement into the engine's DATA text. Every token passes the
 // token reader, so lexical errors surface here.
+#include <algorithm>
 #include <string>
 
 #include "engine/yb_engine.h"
@@ -76,6 +77,16 @@ void scan_program(yb_ybasic& engine, std::streampos start, std::string& gathered
 
 }  // namespace
 
+void yb_ybasic::note_line_table(std::istream& program) {
+    line_tables_.erase(std::remove_if(line_tables_.begin(), line_tables_.end(),
+                                      [&](const yb_line_table& table) { return table.source() == &program; }),
+                       line_tables_.end());
+    // A stream whose buffer cannot be read through from its start gets none:
+    // its reports then walk the text itself.
+    yb_line_table table(&program);
+    if (table.build(program)) line_tables_.push_back(std::move(table));
+}
+
 void yb_ybasic::load(std::istream* program) {
     token_cache_.empty();
     fault_ = {};
@@ -123,6 +134,7 @@ void yb_ybasic::load(std::istream* program) {
     data_context.seek_to(data_context.reader.start_position);
     data_context.get_token();
 
+    note_line_table(*program);
     program_context.seek_to(start);
     stop_position = start;
     stop_code = 0;

@@ -16,9 +16,11 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "yb_callbacks.h"
 #include "yb_errors.h"
+#include "yb_line_table.h"
 #include "../functions/yb_functions.h"
 #include "../functions/yb_random.h"
 #include "../functions/yb_typed_functions.h"
@@ -231,8 +233,14 @@ public:
     std::istream* get_program_stream();
     // Where the program stream stands, as position_report shows it: the line
     // and column of its current line (line 0 at the end of the text or with
-    // no stream). After an error, the line of the fault. The stream is left as it was.
+    // no stream). After an error, the line of the fault and the column of the
+    // faulty token. The stream is left as it was. For a loaded stream it
+    // reads at most 64 KiB of text, through the line table made by load.
     yb_location location();
+    // The position report of the program stream (see the free function):
+    // for a loaded stream it reads at most 64 KiB of text and the lines it
+    // shows, through the line table made by load, wherever the stream stands.
+    void position_report(char* current, char* before, char* after);
 
     // Host access to the program's variables, by the text the program would write.
     // The text must be exactly one variable or one array element, blanks
@@ -339,6 +347,13 @@ private:
     // already been taken, so the next run executes it without a second break.
     bool break_before_taken_ = false;
 
+    // The line tables of the loaded program streams, one per stream; reset
+    // keeps only that of the stream the program context reads.
+    std::vector<yb_line_table> line_tables_;
+    const yb_line_table* line_table_of(const std::istream* stream) const;
+    // Makes the line table of a stream being loaded, replacing an older one.
+    void note_line_table(std::istream& program);
+
     // What the program context's token reads produced, by position; see
     // set_token_cache_size.
     yb_token_cache token_cache_;
@@ -384,6 +399,12 @@ void position_report(std::istream* stream, char* current, char* before, char* af
 // its last line end and for a position the stream cannot reach. Reads the
 // stream from its start; its position and state flags are put back.
 yb_location locate(std::istream* stream, std::streampos position);
+
+// position_report and locate through a line table of the stream (null: none),
+// reading forward from its mark before the position instead of from the
+// start of the stream or byte by byte back to the start of the line.
+void position_report(std::istream* stream, const yb_line_table* table, char* current, char* before, char* after);
+yb_location locate(std::istream* stream, const yb_line_table* table, std::streampos position);
 
 }  // namespace yb_charspace
 

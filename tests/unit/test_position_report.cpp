@@ -1,12 +1,16 @@
 // The position report: the line before, the current line and the line after
 // a stream position, with every kind of line end, long lines and the ends of
 // the stream, and the stream put back where it stood; locate and the engine's
-// location, which number the line the report shows.
+// location, which number the line the report shows, and the engine's line
+// table, which bounds what both read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -413,6 +417,132 @@ TEST(location, is_unknown_without_a_program_stream) {
     std::istringstream in;
     yb_ybasic engine(&out, &in);
     EXPECT_EQ((yb_location{0, 0}), engine.location());
+}
+
+// A text read through a window of 512 bytes, counting the bytes it hands
+// out, so a test can tell how much of the text an operation read.
+class counted_text : public std::streambuf {
+public:
+    explicit counted_text(std::string text) : text_(std::move(text)) { setg(nullptr, nullptr, nullptr); }
+    std::size_t bytes_read = 0;
+
+protected:
+    int_type underflow() override {
+        const std::size_t at = position_;
+        if (at >= text_.size()) return traits_type::eof();
+        const std::size_t count = std::min<std::size_t>(512, text_.size() - at);
+        char* begin = &text_[at];
+        setg(begin, begin, begin + count);
+        position_ = at + count;
+        bytes_read += count;
+        return traits_type::to_int_type(*begin);
+    }
+    pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode which) override {
+        const off_type here = static_cast<off_type>(position_) - (egptr() - gptr());
+        const off_type base = direction == std::ios_base::beg   ? 0
+                              : direction == std::ios_base::cur ? here
+                                                                : static_cast<off_type>(text_.size());
+        return seekpos(pos_type(base + offset), which);
+    }
+    pos_type seekpos(pos_type position, std::ios_base::openmode) override {
+        const off_type target = position;
+        if (target < 0 || target > static_cast<off_type>(text_.size())) return pos_type(off_type(-1));
+        position_ = static_cast<std::size_t>(target);
+        setg(nullptr, nullptr, nullptr);
+        return position;
+    }
+
+private:
+    std::string text_;
+    std::size_t position_ = 0;
+};
+
+// Whatever the program stands at, far into a large text or inside a long
+// line, the engine's location and position report read at most 64 KiB of
+// text plus the lines they show.
+TEST(line_table, location_and_report_read_at_most_64_kib_and_the_lines_shown) {
+    std::string lines;
+    for (int i = 0; i < 40000; ++i) lines += "A = 1\n";  // 240 000 bytes
+    std::string long_line = "X = 0";
+    while (long_line.size() < 300000) long_line += " + 0";
+    const struct {
+        const char* name;
+        std::string text;
+        std::int32_t error;  // 0: a stop
+        yb_location expected;
+    } cases[] = {
+        {"a breakpoint at the end", lines + "PRINT 1\n@ PRINT 2\n", 0, {40002, 2}},
+        {"END at the end", lines + "END\nPRINT 2\n", 0, {40001, 4}},
+        {"an error at the end of a long line", lines + long_line + " + Y\nPRINT 2\n", err_undefined_variable,
+         {40001, static_cast<std::int32_t>(long_line.size()) + 4}},
+    };
+    constexpr std::size_t bound = 64 * 1024 + 3 * 4096 + 1024;  // the windows round the reads up
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        counted_text text(c.text);
+        std::istream program(&text);
+        std::ostringstream out;
+        std::istringstream in;
+        yb_ybasic engine(&out, &in);
+        std::int32_t error = 0;
+        try {
+            engine.load(&program);
+            engine.run();
+        } catch (const yb_err& caught) {
+            error = caught.code();
+        }
+        EXPECT_EQ(c.error, error);
+
+        text.bytes_read = 0;
+        EXPECT_EQ(c.expected, engine.location());
+        EXPECT_LE(text.bytes_read, bound);
+        text.bytes_read = 0;
+        char before[4096], current[4096], after[4096];
+        engine.position_report(current, before, after);
+        EXPECT_LE(text.bytes_read, bound);
+
+        // Without the table, locate reads the text from its start.
+        text.bytes_read = 0;
+        locate(&program, program.tellg());
+        EXPECT_GT(text.bytes_read, bound);
+
+        // The same lines as the free report, which walks the text itself.
+        char free_before[4096], free_current[4096], free_after[4096];
+        position_report(&program, free_current, free_before, free_after);
+        EXPECT_STREQ(free_before, before);
+        EXPECT_STREQ(free_current, current);
+        EXPECT_STREQ(free_after, after);
+    }
+}
+
+// One mark per stride, whatever the text holds; a table with marks every few
+// bytes gives every position the line a scan from the start gives.
+TEST(line_table, holds_one_mark_per_stride_and_agrees_with_a_scan_from_the_start) {
+    const std::string big(1000000, 'x');
+    std::istringstream big_stream(big);
+    yb_line_table big_table(&big_stream);
+    ASSERT_TRUE(big_table.build(big_stream));
+    EXPECT_EQ(1000000, big_table.length());
+    EXPECT_EQ(1000000u / 65536 + 1, big_table.mark_count());
+
+    const std::string text = "A\r\nBB\n\rC\r\r\nDDD\n\n\rE";
+    std::istringstream stream(text);
+    for (std::int64_t stride : {1, 2, 3, 5}) {
+        SCOPED_TRACE(stride);
+        yb_line_table table(&stream, stride);
+        ASSERT_TRUE(table.build(stream));
+        for (std::streamoff at = 0; at <= static_cast<std::streamoff>(text.size()); ++at) {
+            SCOPED_TRACE(at);
+            EXPECT_EQ(locate(&stream, std::streampos(at)), locate(&stream, &table, std::streampos(at)));
+            char lines[3][4096];
+            char table_lines[3][4096];
+            stream.clear();
+            stream.seekg(at);
+            position_report(&stream, lines[0], lines[1], lines[2]);
+            position_report(&stream, &table, table_lines[0], table_lines[1], table_lines[2]);
+            for (int k = 0; k < 3; ++k) EXPECT_STREQ(lines[k], table_lines[k]);
+        }
+    }
 }
 
 }  // namespace
