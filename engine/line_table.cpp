@@ -2,6 +2,8 @@
 // from its marks; see yb_line_table.h.
 #include "engine/yb_line_table.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "streams/yb_streams.h"
@@ -12,11 +14,50 @@ namespace {
 
 constexpr std::streamsize chunk_size = 4096;
 
-// Passes the bytes from `from` up to `to` (or the end of the text when `to`
-// is -1) through the line rule; the offset reached, or -1 when the buffer
-// cannot be positioned or fails.
-template <class EachByte>
-std::int64_t read_through(std::istream& stream, std::int64_t from, std::int64_t to, EachByte each_byte) {
+// Passes one byte of a text, at `offset`, through the line rule: a carriage
+// return, a line feed, or a carriage return and the line feed after it end a line.
+inline void pass_line_byte(yb_line_mark& state, char byte, std::int64_t offset) {
+    if (byte != '\n' && byte != '\r') {
+        state.after_return = false;
+        return;
+    }
+    if (byte == '\n' && state.after_return) {
+        state.line_start = offset + 1;
+        state.after_return = false;
+        return;
+    }
+    state.after_return = byte == '\r';
+    ++state.lines;
+    state.previous_start = state.line_start;
+    state.line_start = offset + 1;
+}
+
+// pass_line_byte over `count` bytes from `offset`. A piece without carriage
+// returns, as most texts are, goes from line feed to line feed.
+void pass_line_piece(yb_line_mark& state, const char* piece, std::size_t count, std::int64_t offset) {
+    if (count == 0) return;
+    if (std::memchr(piece, '\r', count) != nullptr) {
+        for (std::size_t i = 0; i < count; ++i) pass_line_byte(state, piece[i], offset + static_cast<std::int64_t>(i));
+        return;
+    }
+    // Only a line feed in front pairs with a carriage return before the piece.
+    if (piece[0] != '\n') state.after_return = false;
+    const char* end = piece + count;
+    for (const char* p = piece;;) {
+        const void* feed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        if (feed == nullptr) break;
+        p = static_cast<const char*>(feed);
+        pass_line_byte(state, '\n', offset + (p - piece));
+        ++p;
+    }
+    state.after_return = false;
+}
+
+// Hands the bytes from `from` up to `to` (or the end of the text when `to`
+// is -1) to each_piece(bytes, count, offset) in pieces; the offset reached,
+// or -1 when the buffer cannot be positioned or fails.
+template <class EachPiece>
+std::int64_t read_through(std::istream& stream, std::int64_t from, std::int64_t to, EachPiece each_piece) {
     std::streambuf* buffer = stream.rdbuf();
     if (buffer == nullptr) return -1;
     return on_buffer(stream, std::int64_t(-1), [&]() -> std::int64_t {
@@ -27,7 +68,7 @@ std::int64_t read_through(std::istream& stream, std::int64_t from, std::int64_t 
             const std::streamsize want =
                 to < 0 || to - at > chunk_size ? chunk_size : static_cast<std::streamsize>(to - at);
             const std::streamsize got = buffer->sgetn(chunk, want);
-            for (std::streamsize i = 0; i < got; ++i) each_byte(chunk[i], at + i);
+            if (got > 0) each_piece(chunk, static_cast<std::size_t>(got), at);
             at += got;
             if (got < want) break;
         }
@@ -42,11 +83,20 @@ bool yb_line_table::build(std::istream& stream) {
     length_ = -1;
     yb_line_mark state;
     marks_.push_back(state);
-    const std::int64_t stride = stride_;
-    const std::int64_t end = read_through(stream, 0, -1, [&](char byte, std::int64_t offset) {
+    std::int64_t next_mark = stride_;
+    const std::int64_t end = read_through(stream, 0, -1, [&](const char* bytes, std::size_t count, std::int64_t at) {
         // The mark of a stride's offset is the state before its byte.
-        if (offset != 0 && offset % stride == 0) marks_.push_back(state);
-        pass_line_byte(state, byte, offset);
+        for (std::size_t done = 0; done < count;) {
+            const std::int64_t here = at + static_cast<std::int64_t>(done);
+            if (here == next_mark) {
+                marks_.push_back(state);
+                next_mark += stride_;
+            }
+            const std::size_t piece = static_cast<std::size_t>(
+                std::min<std::int64_t>(static_cast<std::int64_t>(count - done), next_mark - here));
+            pass_line_piece(state, bytes + done, piece, here);
+            done += piece;
+        }
     });
     if (end < 0) {
         marks_.clear();
@@ -71,8 +121,10 @@ bool find_line(std::istream& stream, const yb_line_table* table, std::int64_t po
     yb_line_mark state;
     std::int64_t from = 0;
     if (table != nullptr && table->built() && point <= table->length()) state = table->mark_before(point, from);
-    const std::int64_t reached =
-        read_through(stream, from, point, [&](char byte, std::int64_t offset) { pass_line_byte(state, byte, offset); });
+    const std::int64_t reached = read_through(stream, from, point, [&](const char* bytes, std::size_t count,
+                                                                       std::int64_t at) {
+        pass_line_piece(state, bytes, count, at);
+    });
     if (reached != point) return false;
     found = {state.lines + 1, state.line_start, state.previous_start};
     return true;

@@ -21,22 +21,6 @@ struct yb_line_mark {
     bool after_return = false;         // the byte before the offset is a carriage return
 };
 
-// Passes one byte of a text, at `offset`, through the line rule: a carriage
-// return, a line feed, or a carriage return and the line feed after it end a line.
-inline void pass_line_byte(yb_line_mark& state, char byte, std::int64_t offset) {
-    if (byte == '\n' && state.after_return) {
-        state.line_start = offset + 1;
-        state.after_return = false;
-        return;
-    }
-    state.after_return = byte == '\r';
-    if (byte == '\n' || byte == '\r') {
-        ++state.lines;
-        state.previous_start = state.line_start;
-        state.line_start = offset + 1;
-    }
-}
-
 class yb_line_table {
 public:
     static constexpr std::int64_t default_stride = std::int64_t(1) << 16;
