@@ -19,12 +19,14 @@ total() {
 }
 per_round() {
     local a b
-    a=$(total "$1" $low)
-    b=$(total "$1" $high)
-    echo $(((b - a) / (high - low)))
+    a=$(total "$1" "$2")
+    b=$(total "$1" "$3")
+    echo $(((b - a) / ($3 - $2)))
 }
-ybasic=$(per_round ybasic)
-lua=$(per_round lua)
+ybasic=$(per_round ybasic $low $high)
+lua=$(per_round lua $low $high)
+location=$(per_round location 20 220)
+locate=$(per_round locate 20 220)
 ratio=$(awk -v y="$ybasic" -v l="$lua" 'BEGIN { printf "%.2f", y / l }')
 {
     echo "# Host access"
@@ -35,5 +37,13 @@ ratio=$(awk -v y="$ybasic" -v l="$lua" 'BEGIN { printf "%.2f", y / l }')
     echo "| Round | ybasic | Lua 5.4 | ybasic / Lua | target |"
     echo "|---|---|---|---|---|"
     echo "| scalar \`writevar\` + \`readvar\` / \`lua_setglobal\` + \`lua_getglobal\` | $ybasic | $lua | $ratio | at most 2 |"
+    echo
+    echo "At line 100 000 of a program of 100 000 lines (about 1.1 MB), per round of \`location()\` and"
+    echo "the position report (the difference of runs of 20 and 220 rounds):"
+    echo
+    echo "| Through | instructions per round |"
+    echo "|---|---|"
+    echo "| the engine's line table (\`location()\`, \`position_report(current, before, after)\`) | $location |"
+    echo "| the free functions, which read from the start of the text (\`locate\`, \`position_report(stream, ...)\`) | $locate |"
 } > bench/results/host_access.md
 cat bench/results/host_access.md

@@ -25,11 +25,19 @@ const char* skip_blanks(const char* p) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// A name copied with its NUL when the host's text goes on after it: short
+// names on the stack (index expressions nest host access, level by level),
+// longer ones on the heap.
+struct name_copy {
+    char near[64];
+    std::string far;
+};
+
 // The name at the start of a host's text, as the token reader would read it:
 // `key` is the name with its NUL (copied into `copy` when the text goes on
 // after it), `rest` the first byte after it. False when the text does not
 // begin with a name: a number, a string, an operator, a label, nothing.
-bool leading_name(const char* text, char (&copy)[token_buffer_size], yb_text_view& key, const char*& rest) {
+bool leading_name(const char* text, name_copy& copy, yb_text_view& key, const char*& rest) {
     const char* name = skip_blanks(text);
     const unsigned char first = static_cast<unsigned char>(*name);
     if (first == '\0' || is_separator(first) || is_digit(*name)) return false;
@@ -40,10 +48,13 @@ bool leading_name(const char* text, char (&copy)[token_buffer_size], yb_text_vie
     if (*end == ':') return false;  // a label
     if (*end == '\0') {
         key = {name, chars + 1};
+    } else if (chars < sizeof copy.near) {
+        std::memcpy(copy.near, name, chars);
+        copy.near[chars] = '\0';
+        key = {copy.near, chars + 1};
     } else {
-        std::memcpy(copy, name, chars);
-        copy[chars] = '\0';
-        key = {copy, chars + 1};
+        copy.far.assign(name, chars);
+        key = {copy.far.c_str(), chars + 1};
     }
     rest = skip_blanks(end);
     return true;
@@ -90,7 +101,7 @@ yb_var** element_through_context(yb_ybasic& engine, const char* text) {
 // as the program's own reference raises it.
 yb_var** find_slot(yb_ybasic& engine, const char* text, bool create) {
     if (text == nullptr) return nullptr;
-    char copy[token_buffer_size];
+    name_copy copy;
     yb_text_view key{nullptr, 0};
     const char* rest = nullptr;
     if (!leading_name(text, copy, key, rest)) return nullptr;

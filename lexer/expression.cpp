@@ -32,6 +32,14 @@ namespace {
 #else
 #define YB_LEVEL_INLINE inline
 #endif
+// The number path of a binary operator, inlined where the compiler optimizes:
+// unoptimized, the copies of its operands would swell every nesting level's
+// stack frame.
+#if defined(__GNUC__) && defined(__OPTIMIZE__)
+#define YB_COMBINE_INLINE __attribute__((always_inline)) inline
+#else
+#define YB_COMBINE_INLINE inline
+#endif
 void eval_sum(yb_parse_context& context, yb_operand& out);
 YB_LEVEL_INLINE void eval_product(yb_parse_context& context, yb_operand& out);
 YB_LEVEL_INLINE void eval_factor(yb_parse_context& context, yb_operand& out);
@@ -51,7 +59,7 @@ void combine_objects(yb_parse_context& context, yb_operand& left, yb_operand& ri
 }
 
 template <class NumberOperation, class ValueOperation>
-YB_LEVEL_INLINE void combine(yb_parse_context& context, yb_operand& left, yb_operand& right,
+YB_COMBINE_INLINE void combine(yb_parse_context& context, yb_operand& left, yb_operand& right,
                              NumberOperation number_operation, ValueOperation value_operation) {
     if (left.is_number() && right.is_number()) {
         left.number = number_operation(left.number, right.number);
