@@ -85,6 +85,7 @@ bool yb_ybasic::set_break_functor(const char* keyword, yb_functor_break_base* fu
 
 void yb_ybasic::set_program_stream(std::istream* program) {
     token_cache_.empty();
+    fault_ = {};
     program_context.reader.set_input_stream(program);
 }
 

@@ -291,7 +291,7 @@ public:
     std::int32_t identarray(const char* name);
     const std::uint32_t* sizearray(const char* name, std::uint32_t& count);
 
-    // The value slot the text names, through a temporary parse context; the
+    // The value slot the text names, by the rule of writevar and readvar; the
     // write form creates a scalar for a new name. Null when it names no variable.
     // The slot owns its value: code that replaces it takes the old one out with
     // take_value and puts the new one in with store_value (values/yb_values.h),
