@@ -77,7 +77,7 @@ void scan_program(yb_ybasic& engine, std::streampos start, std::string& gathered
 
 }  // namespace
 
-void yb_ybasic::note_line_table(std::istream& program) {
+void yb_ybasic::note_line_table(std::istream& program, std::streampos start) {
     line_tables_.erase(std::remove_if(line_tables_.begin(), line_tables_.end(),
                                       [&](const yb_line_table& table) { return table.source() == &program; }),
                        line_tables_.end());
@@ -85,6 +85,9 @@ void yb_ybasic::note_line_table(std::istream& program) {
     // its reports then walk the text itself.
     yb_line_table table(&program);
     if (table.build(program)) line_tables_.push_back(std::move(table));
+    // Back to where loading starts, the state flags as they were.
+    if (start != std::streampos(-1) && program.rdbuf() != nullptr)
+        on_buffer(program, false, [&] { return program.rdbuf()->pubseekpos(start, std::ios::in) != std::streampos(-1); });
 }
 
 void yb_ybasic::load(std::istream* program) {
@@ -94,6 +97,8 @@ void yb_ybasic::load(std::istream* program) {
     program_context.reader.set_input_stream(program);
     if (program == nullptr) return;
     const std::streampos start = program->tellg();
+    // Made first, so that the report of a load error has it too.
+    note_line_table(*program, start);
 
     // Loading looks for labels, comments and DATA only; variables, arrays and
     // functions are not looked up, and the tokens read once do not go through
@@ -134,7 +139,6 @@ void yb_ybasic::load(std::istream* program) {
     data_context.seek_to(data_context.reader.start_position);
     data_context.get_token();
 
-    note_line_table(*program);
     program_context.seek_to(start);
     stop_position = start;
     stop_code = 0;

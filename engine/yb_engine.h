@@ -351,8 +351,9 @@ private:
     // keeps only that of the stream the program context reads.
     std::vector<yb_line_table> line_tables_;
     const yb_line_table* line_table_of(const std::istream* stream) const;
-    // Makes the line table of a stream being loaded, replacing an older one.
-    void note_line_table(std::istream& program);
+    // Makes the line table of a stream being loaded, replacing an older one,
+    // and puts the stream back at `start`.
+    void note_line_table(std::istream& program, std::streampos start);
 
     // What the program context's token reads produced, by position; see
     // set_token_cache_size.

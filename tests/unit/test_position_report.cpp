@@ -515,6 +515,23 @@ TEST(line_table, location_and_report_read_at_most_64_kib_and_the_lines_shown) {
     }
 }
 
+// A stream loaded again with another text gets a new table before the text
+// is read, so an error while loading it is placed in the new text.
+TEST(line_table, a_stream_loaded_again_is_located_in_its_new_text) {
+    std::ostringstream out;
+    std::istringstream in;
+    yb_ybasic engine(&out, &in);
+    std::string first;
+    for (int i = 0; i < 20000; ++i) first += "A = 1\n";  // 120 000 bytes
+    std::istringstream program(first);
+    engine.load(&program);
+    EXPECT_EQ(ENDFILEEND, engine.run());
+    program.clear();
+    program.str(std::string(80000, '\n') + "PRINT 'unclosed\n");
+    EXPECT_THROW(engine.load(&program), yb_err);
+    EXPECT_EQ((yb_location{80001, 7}), engine.location());
+}
+
 // One mark per stride, whatever the text holds; a table with marks every few
 // bytes gives every position the line a scan from the start gives.
 TEST(line_table, holds_one_mark_per_stride_and_agrees_with_a_scan_from_the_start) {
