@@ -87,11 +87,13 @@ bool plain_indices(const char* p, yb_index_list& list) {
 // level counts as expression nesting.
 yb_var** element_through_context(yb_ybasic& engine, const char* text) {
     yb_nesting_guard nesting(&engine);
-    yb_program_text stream{std::string(text)};
-    yb_parse_context context(&stream, &engine);
-    if (context.get_token() != TK_ARRAY_NAME) return nullptr;
-    yb_varbase* element = context.find_variable();
-    if (context.get_token() != TK_END_OF_TEXT) return nullptr;
+    // Both on the heap: a context's token buffer alone would make every
+    // level of nested host access cost over 4 KiB of stack.
+    auto stream = std::make_unique<yb_program_text>(std::string(text));
+    auto context = std::make_unique<yb_parse_context>(stream.get(), &engine);
+    if (context->get_token() != TK_ARRAY_NAME) return nullptr;
+    yb_varbase* element = context->find_variable();
+    if (context->get_token() != TK_END_OF_TEXT) return nullptr;
     return element->value_slot();
 }
 
