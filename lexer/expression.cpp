@@ -48,6 +48,9 @@ yb_nesting_guard::yb_nesting_guard(yb_ybasic* engine) : engine_(engine) {
     if (engine->nesting_depth >= engine->nesting_limit || here < engine->nesting_stack_floor)
         throw_error(err_nesting_too_deep);
     ++engine->nesting_depth;
+    // A statement being recorded nests one level deeper (here rather than in
+    // the levels, whose stack frames stay as they are).
+    if (yb_statement_cache* recording = engine->program_context.recording) recording->note_depth(engine->nesting_depth);
 }
 
 yb_nesting_guard::~yb_nesting_guard() { --engine_->nesting_depth; }
@@ -91,11 +94,24 @@ void combine_objects(yb_parse_context& context, yb_operand& left, yb_operand& ri
     context.fault_token = -1;
 }
 
+// The operation two numbers were combined by, for a statement being recorded.
+void note_operation(yb_parse_context& context, yb_number (*operation)(yb_number, yb_number)) {
+    const yb_compiled_step::code_type code = operation == number_add        ? yb_compiled_step::add
+                                             : operation == number_subtract ? yb_compiled_step::subtract
+                                             : operation == number_mul      ? yb_compiled_step::multiply
+                                             : operation == number_div      ? yb_compiled_step::divide
+                                                                            : yb_compiled_step::power;
+    context.recording->note_operation(context, code);
+}
+
 template <class NumberOperation, class ValueOperation>
 YB_COMBINE_INLINE void combine(yb_parse_context& context, yb_operand& left, yb_operand& right,
                              NumberOperation number_operation, ValueOperation value_operation) {
     if (left.is_number() && right.is_number()) {
         left.number = number_operation(left.number, right.number);
+        // A statement being recorded records the operation; here rather than
+        // in the levels, whose stack frames stay as they are.
+        if (context.recording != nullptr) note_operation(context, number_operation);
         return;
     }
     combine_objects(context, left, right, value_operation);
@@ -135,8 +151,6 @@ void eval_sum(yb_parse_context& context, yb_operand& out) {
             });
         else
             combine(context, out, right, number_subtract, [](yb_var* l, yb_var* r) { return l->subtract(r); });
-        if (context.recording != nullptr)
-            context.recording->note_operation(context, op == TK_PLUS ? yb_compiled_step::add : yb_compiled_step::subtract);
     }
 }
 
@@ -158,8 +172,6 @@ YB_LEVEL_INLINE void eval_product(yb_parse_context& context, yb_operand& out) {
                 context.fail_at(right.operator_at, err_divide_by_zero);
             combine(context, out, right, number_div, [](yb_var* l, yb_var* r) { return l->div(r); });
         }
-        if (context.recording != nullptr)
-            context.recording->note_operation(context, op == TK_MUL ? yb_compiled_step::multiply : yb_compiled_step::divide);
     }
 }
 
@@ -171,7 +183,6 @@ YB_LEVEL_INLINE void eval_factor(yb_parse_context& context, yb_operand& out) {
         context.get_token();
         eval_operand_primary(context, right);
         combine(context, out, right, number_pow, [](yb_var* l, yb_var* r) { return l->pow(r); });
-        if (context.recording != nullptr) context.recording->note_operation(context, yb_compiled_step::power);
     }
 }
 
@@ -191,7 +202,8 @@ void call_function(yb_parse_context& context, yb_var** result) {
 }
 
 // What the primary read, for a statement being recorded: a number, a
-// scalar's number, or something the record cannot hold.
+// scalar's number, or something the record cannot hold (a string; a call or
+// an element has stopped the recording already).
 void note_primary(yb_parse_context& context, const yb_operand& out, std::int32_t kind) {
     yb_statement_cache& recording = *context.recording;
     if (!out.is_number())
@@ -204,22 +216,11 @@ void note_primary(yb_parse_context& context, const yb_operand& out, std::int32_t
         recording.stop(context);
 }
 
-// A statement being recorded: a sign or a parenthesis nests one level
-// deeper; a string, an element or a call is what the record cannot hold (a
-// call is host code, and the recording stops before it runs).
-inline void note_nesting(yb_parse_context& context) {
-    if (context.recording != nullptr) context.recording->note_depth(context.engine->nesting_depth);
-}
-inline void stop_recording(yb_parse_context& context) {
-    if (context.recording != nullptr) context.recording->stop(context);
-}
-
 void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
     switch (context.kind) {
         case TK_PLUS: {
             // Unary plus takes a whole sum: 2*+3-1 is 2*(3-1).
             yb_nesting_guard nesting(context.engine);
-            note_nesting(context);
             context.get_token();
             eval_sum(context, out);
             return;
@@ -227,7 +228,6 @@ void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
         case TK_MINUS: {
             // Unary minus binds looser than "^": -2^2 is -(2^2).
             yb_nesting_guard nesting(context.engine);
-            note_nesting(context);
             const std::streamoff minus_at = context.token_start;
             context.get_token();
             eval_factor(context, out);
@@ -240,7 +240,6 @@ void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
         }
         case TK_LPAREN: {
             yb_nesting_guard nesting(context.engine);
-            note_nesting(context);
             context.get_token();
             eval_sum(context, out);
             if (context.kind != TK_RPAREN) throw_error(err_missing_rparen);
@@ -248,7 +247,6 @@ void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
             return;
         }
         case TK_STRING:
-            stop_recording(context);
             out.object = string_literal(context.text);
             break;
         case TK_INT_NUMBER:
@@ -262,7 +260,6 @@ void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
                 float_number(context.literal_ready ? context.literal_float : read_float(context.text.data));
             break;
         case TK_FUNCTION_NAME: {
-            stop_recording(context);
             yb_value_guard result;
             call_function(context, result.slot());
             out.take(result.release());
@@ -270,7 +267,6 @@ void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
         }
         case TK_VARIABLE_NAME:
         case TK_ARRAY_NAME: {
-            if (context.kind == TK_ARRAY_NAME) stop_recording(context);
             // A scalar's value is at hand; an element needs its index list read.
             yb_var* value = context.kind == TK_VARIABLE_NAME ? context.found_scalar->value
                                                              : *context.find_variable()->value_slot();
