@@ -99,6 +99,7 @@ void create_array(yb_ybasic* engine, yb_text_view name, yb_index_vector& vector)
 
 void yb_parse_context::op_dim() {
     do {
+        engine->check_stop();
         get_token();
         if (kind != TK_ARRAY_NAME && kind != TK_NEW_NAME) throw_error(err_dim_missing_name);
         // The token text is overwritten by the sizes' tokens.

@@ -27,6 +27,7 @@ void yb_parse_context::op_print() {
     // pass began with a separator.
     std::int32_t lead = kind;
     for (;;) {
+        engine->check_stop();
         switch (kind) {
             case TK_SEMICOLON:
                 get_token();
@@ -94,6 +95,9 @@ void read_into_variables(yb_parse_context& target, yb_parse_context& source, boo
             eval_expression(source, value.slot());
         (*slot)->assign(value.get());
         target.get_token();
+        // Not before the first variable: an answer read (by the console, as
+        // the statement began) is then always taken.
+        target.engine->check_stop();
     }
 }
 
