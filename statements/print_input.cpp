@@ -16,6 +16,24 @@ yb_file_base* file_after_hash(yb_parse_context& context) {
     return file;
 }
 
+// Writes one item. A long string goes out byte by byte like any other, with
+// a stop possible every 64 KiB of it: one item may be as long as the budget.
+void print_item(yb_parse_context& context, yb_stream_base* target, const yb_var* item) {
+    constexpr std::uint32_t piece = 64 * 1024;
+    if (item->number_class() != type_none || item->size() <= piece) {
+        item->print(target);
+        return;
+    }
+    if (!target->good()) throw_error(err_write_output);
+    const char* text = nullptr;
+    item->get_str(text);
+    const std::uint32_t count = item->size();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (i % piece == 0) context.engine->check_stop();
+        target->put_byte(text[i]);
+    }
+}
+
 }  // namespace
 
 void yb_parse_context::op_print() {
@@ -50,7 +68,7 @@ void yb_parse_context::op_print() {
             default: {
                 yb_value_guard item;
                 eval_expression(*this, item.slot());
-                item->print(target);
+                print_item(*this, target, item.get());
                 lead = kind;
                 break;
             }

@@ -196,6 +196,21 @@ TEST(interrupt, request_inside_a_statement_stops_at_its_start) {
     }
 }
 
+// A string item longer than 64 KiB is written in pieces with a stop possible
+// between them; here the stop comes before its first piece.
+TEST(interrupt, request_taken_inside_a_long_print_item) {
+    long_work_fixture f;
+    const std::string setup = "B$ = \"" + std::string(4000, 'x') + "\"\n";
+    std::string item;
+    for (int i = 0; i < 32; ++i) item += "B$ + ";
+    f.load(setup + "PRINT \"a\"; " + item + "D2STR$(ASK%())\n");
+    EXPECT_EQ(f.engine.run(), INTERRUPTEND);
+    EXPECT_EQ(f.engine.stop_position, std::streampos(setup.size()));
+    EXPECT_EQ(f.out.str(), "a");
+    EXPECT_EQ(f.engine.run(), ENDFILEEND);
+    EXPECT_EQ(f.out.str(), "aa" + std::string(128000, 'x') + "1\n");
+}
+
 // A request left after the statement that made it is taken at the next line
 // end, before the blank lines after it are passed.
 TEST(interrupt, request_taken_at_a_line_end_between_statements) {
