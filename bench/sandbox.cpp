@@ -258,23 +258,33 @@ sandbox::outcome run_ybasic(const fs::path& file, std::chrono::milliseconds dela
 // Runs one program in a child process and reads its outcome back.
 sandbox::outcome in_child(const std::function<sandbox::outcome()>& body) {
     int fds[2];
-    if (pipe(fds) != 0) return {"no pipe", 0, -1, 0};
+    sandbox::outcome result;
+    if (pipe(fds) != 0) {
+        result.ending = "no pipe";
+        return result;
+    }
     std::cout.flush();
+    std::cerr.flush();
     const pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
         rlimit limit{};
         limit.rlim_cur = limit.rlim_max = rlim_t(8) << 30;
         setrlimit(RLIMIT_AS, &limit);
-        const sandbox::outcome result = body();
+        const sandbox::outcome done = body();
         std::ostringstream line;
-        line << result.elapsed_ms << ' ' << result.latency_ms << ' ' << result.growth_kib << ' ' << result.ending;
+        line << done.elapsed_ms << ' ' << done.latency_ms << ' ' << done.growth_kib << ' ' << done.ending;
         const std::string text = line.str();
         ssize_t written = write(fds[1], text.data(), text.size());
         (void)written;
         _exit(0);
     }
     close(fds[1]);
+    if (child < 0) {
+        close(fds[0]);
+        result.ending = "no child process";
+        return result;
+    }
     std::string text;
     char buffer[256];
     ssize_t n;
@@ -282,7 +292,6 @@ sandbox::outcome in_child(const std::function<sandbox::outcome()>& body) {
     close(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    sandbox::outcome result;
     std::istringstream line(text);
     if (!(line >> result.elapsed_ms >> result.latency_ms >> result.growth_kib) || !std::getline(line >> std::ws, result.ending)) {
         result = {};
@@ -303,6 +312,21 @@ std::string over_budget(long kib) {
     return kib < 0 ? "?" : over > 0 ? fixed(over, 1) : "0";
 }
 std::string latency(const sandbox::outcome& r) { return r.latency_ms < 0 ? "-" : fixed(r.latency_ms, 1); }
+
+// A run that a guard ended before the watchdog asked is run again with the
+// request at half its time, inside its long work: its stop latency is that
+// run's, marked with the time of the request.
+template <class Run>
+sandbox::outcome with_latency(Run run, std::chrono::milliseconds delay) {
+    sandbox::outcome first = in_child([&] { return run(delay); });
+    if (first.latency_ms >= 0 || first.elapsed_ms < 2) return first;
+    const auto half = std::chrono::milliseconds(static_cast<long>(first.elapsed_ms / 2));
+    const sandbox::outcome again = in_child([&] { return run(half); });
+    first.latency_ms = again.latency_ms;
+    first.latency_note = again.latency_ms >= 0 ? " (asked at " + std::to_string(half.count()) + " ms)" : "";
+    return first;
+}
+std::string latency_cell(const sandbox::outcome& r) { return latency(r) + r.latency_note; }
 
 }  // namespace
 
@@ -339,20 +363,21 @@ int main(int argc, char** argv) {
             std::ofstream text(file, std::ios::binary);
             text << p.basic();
         }
-        const sandbox::outcome yb = in_child([&] { return run_ybasic(file, delay); });
+        const sandbox::outcome yb = with_latency([&](std::chrono::milliseconds d) { return run_ybasic(file, d); }, delay);
         if (!keep) fs::remove(file);
         worst_growth = std::max(worst_growth, yb.growth_kib);
         worst_latency = std::max(worst_latency, yb.latency_ms);
         table << "| " << p.name << " | " << p.what << " | " << yb.ending << " | " << fixed(yb.elapsed_ms, 0) << " | "
-              << mib(yb.growth_kib) << " | " << over_budget(yb.growth_kib) << " | " << latency(yb) << " |";
+              << mib(yb.growth_kib) << " | " << over_budget(yb.growth_kib) << " | " << latency_cell(yb) << " |";
         if (sandbox::lua_available) {
             if (p.lua != nullptr) {
                 const std::string chunk = p.lua;
-                const sandbox::outcome lua = in_child([&] { return sandbox::run_lua(chunk, budget_bytes, delay); });
+                const sandbox::outcome lua = with_latency(
+                    [&](std::chrono::milliseconds d) { return sandbox::run_lua(chunk, budget_bytes, d); }, delay);
                 worst_lua_growth = std::max(worst_lua_growth, lua.growth_kib);
                 worst_lua_latency = std::max(worst_lua_latency, lua.latency_ms);
                 table << " " << lua.ending << " | " << fixed(lua.elapsed_ms, 0) << " | " << mib(lua.growth_kib) << " | "
-                      << over_budget(lua.growth_kib) << " | " << latency(lua) << " |";
+                      << over_budget(lua.growth_kib) << " | " << latency_cell(lua) << " |";
             } else {
                 table << " - | | | | |";
             }
