@@ -162,12 +162,13 @@ StopCode yb_ybasic::run_statements() {
                 break;
             case TK_END_OF_LINE:
                 // The line end stays consumed at either stop: the next run
-                // starts the next line.
-                if (step_mode == 1) {
-                    stop_code = EOLEND;
-                    running = false;
-                } else if (stop_between_statements()) {
+                // starts the next line. A stop request comes first, so that
+                // one made while step mode waited is not taken as a step.
+                if (stop_between_statements()) {
                     stop_code = INTERRUPTEND;
+                    running = false;
+                } else if (step_mode == 1) {
+                    stop_code = EOLEND;
                     running = false;
                 } else {
                     read_between_statements();

@@ -222,6 +222,20 @@ TEST(interrupt, request_taken_at_a_line_end_between_statements) {
     EXPECT_EQ(f.value("N%"), 2);
 }
 
+// In step mode a request made between runs is taken at a line end before
+// the step there, so a blank line does not swallow it.
+TEST(interrupt, request_wins_over_a_step_at_a_line_end) {
+    interrupt_fixture f;
+    f.engine.step_mode = 1;
+    f.load("N% = 1\n\nN% = 2\n");
+    EXPECT_EQ(f.engine.run(), EOLEND);
+    f.engine.request_stop();
+    EXPECT_EQ(f.engine.run(), INTERRUPTEND);
+    EXPECT_EQ(f.value("N%"), 1);
+    EXPECT_EQ(f.engine.run(), EOLEND);
+    EXPECT_EQ(f.value("N%"), 2);
+}
+
 // Once the budget is spent, the run stops on its way to the next statement
 // after passing budget_passing_limit line ends, or inside a long run of
 // blanks; the next run goes on from there.
