@@ -91,7 +91,9 @@ void create_array(yb_ybasic* engine, yb_text_view name, yb_index_vector& vector)
     // The budget is checked before anything is built: over it, the table and
     // the old array of the same name stay as they were.
     const std::uint64_t charged = engine->charge_for_array(name, vector, engine->arrays.find(name));
-    auto array = std::make_unique<yb_vararray>(name, vector, engine->array_limit);
+    // A large array takes a while to build: a stop may abandon it.
+    auto array = std::make_unique<yb_vararray>(name, vector, engine->array_limit,
+                                               [](void* e) { static_cast<yb_ybasic*>(e)->check_stop(); }, engine);
     // The new array is complete before the old one of the same name goes.
     std::unique_ptr<yb_vararray> displaced = engine->arrays.replace(std::move(array));
     engine->note_array_stored(charged, displaced.get());

@@ -144,14 +144,18 @@ TEST(interrupt, request_after_a_break_before_keeps_the_break_taken) {
     EXPECT_EQ(f.value("N%"), 1);
 }
 
-// ASK%() asks for a stop the first time it is called and gives 1; ARGS%
-// counts its arguments.
+// ASK%() asks for a stop the first time it is called and gives 1, BIG%() the
+// same with 200 000; ARGS% counts its arguments.
 struct long_work_fixture : interrupt_fixture {
     std::int32_t asked = 0;
     long_work_fixture() {
         engine.add_int_function("ASK%", [this](yb_ybasic& e, const yb_args&) {
             if (asked++ == 0) e.request_stop();
             return 1;
+        });
+        engine.add_int_function("BIG%", [this](yb_ybasic& e, const yb_args&) {
+            if (asked++ == 0) e.request_stop();
+            return 200000;
         });
         engine.add_int_function("ARGS%", [](yb_ybasic&, const yb_args& args) {
             return static_cast<std::int32_t>(args.size());
@@ -178,6 +182,7 @@ TEST(interrupt, request_inside_a_statement_stops_at_its_start) {
         {"block IF skip", "IF ASK%() = 0 THEN\nPRINT \"x\"\nENDIF", "", ""},
         {"FOR skip", "FOR I = 2 TO ASK%()\nPRINT \"x\"\nNEXT I", "", ""},
         {"DIM items", "DIM A(ASK%()), B(2) PRINT \"d\"", "", "d\n"},
+        {"DIM building an array", "DIM A(BIG%()) PRINT \"d\"", "", "d\n"},
         // READ takes its items again from where the stopped one left the DATA.
         {"READ list", "READ X, Y PRINT X; Y", "", "23\n"},
     };
