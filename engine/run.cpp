@@ -76,7 +76,7 @@ void yb_ybasic::check_stop_in_blanks(const yb_parse_context& context) {
 }
 
 bool yb_ybasic::stop_due_between_statements() {
-    if (stop_flags_.load(std::memory_order_relaxed) & stop_flag_requested) return true;
+    if (stop_flags_.load(std::memory_order_relaxed) & (stop_flag_requested | stop_flag_between)) return true;
     return ++passed_after_budget_ >= budget_passing_limit;
 }
 
@@ -132,7 +132,7 @@ StopCode yb_ybasic::run_statements() {
     }
     statements_left_ = statement_budget_ != 0 ? statement_budget_ : std::numeric_limits<std::uint64_t>::max();
     // The last run's spent budget is no reason to stop this one.
-    stop_flags_.fetch_and(stop_flag_requested, std::memory_order_relaxed);
+    stop_flags_.fetch_and(std::uint8_t(~stop_flag_budget), std::memory_order_relaxed);
     passed_after_budget_ = 0;
     resume_position_ = context.position();
     running_ = true;

@@ -176,6 +176,13 @@ public:
     // belongs to one run: one made while no run is going on is taken by the
     // next run, and every run consumes the request pending when it returns.
     void request_stop() { stop_flags_.fetch_or(stop_flag_requested, std::memory_order_release); }
+    // Asks the run to stop before its next statement starts, never inside one:
+    // for a host's own hooks (an output buffer that is full, a functor) that
+    // end a slice where starting a statement again would repeat its work.
+    // Safe as request_stop is, and consumed the same way.
+    void request_stop_between_statements() {
+        stop_flags_.fetch_or(stop_flag_between, std::memory_order_release);
+    }
     // Most statements one run call executes before it returns INTERRUPTEND
     // (0, the default: no limit); the count starts afresh at every run call.
     // Once it is spent the run stops before the next statement, or on the way
@@ -329,10 +336,12 @@ private:
     // resume place and ends the run with INTERRUPTEND.
     StopCode stop_at_resume_place();
 
-    // Why the run should stop: request_stop sets stop_flag_requested, the run
+    // Why the run should stop: request_stop sets stop_flag_requested,
+    // request_stop_between_statements stop_flag_between, the run
     // stop_flag_budget when it starts the budget's last statement; a run
-    // clears both when it returns, whatever ended it.
-    enum : std::uint8_t { stop_flag_requested = 1, stop_flag_budget = 2 };
+    // clears them all when it returns, whatever ended it. Only the first is
+    // taken inside a statement.
+    enum : std::uint8_t { stop_flag_requested = 1, stop_flag_budget = 2, stop_flag_between = 4 };
     std::atomic<std::uint8_t> stop_flags_{0};
     static_assert(std::atomic<std::uint8_t>::is_always_lock_free,
                   "request_stop must be usable from a signal handler");

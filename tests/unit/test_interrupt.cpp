@@ -145,7 +145,8 @@ TEST(interrupt, request_after_a_break_before_keeps_the_break_taken) {
 }
 
 // ASK%() asks for a stop the first time it is called and gives 1, BIG%() the
-// same with 200 000; ARGS% counts its arguments.
+// same with 200 000; LATER%() asks for a stop between statements; ARGS%
+// counts its arguments.
 struct long_work_fixture : interrupt_fixture {
     std::int32_t asked = 0;
     long_work_fixture() {
@@ -156,6 +157,10 @@ struct long_work_fixture : interrupt_fixture {
         engine.add_int_function("BIG%", [this](yb_ybasic& e, const yb_args&) {
             if (asked++ == 0) e.request_stop();
             return 200000;
+        });
+        engine.add_int_function("LATER%", [](yb_ybasic& e, const yb_args&) {
+            e.request_stop_between_statements();
+            return 1;
         });
         engine.add_int_function("ARGS%", [](yb_ybasic&, const yb_args& args) {
             return static_cast<std::int32_t>(args.size());
@@ -238,6 +243,19 @@ TEST(interrupt, request_wins_over_a_step_at_a_line_end) {
     EXPECT_EQ(f.engine.run(), INTERRUPTEND);
     EXPECT_EQ(f.value("N%"), 1);
     EXPECT_EQ(f.engine.run(), EOLEND);
+    EXPECT_EQ(f.value("N%"), 2);
+}
+
+// A host's own hook that ends a slice lets the statement finish: the run
+// stops before the next one, and the next run does not repeat the PRINT.
+TEST(interrupt, request_between_statements_lets_the_statement_finish) {
+    long_work_fixture f;
+    f.load("N% = 1\nPRINT \"a\"; LATER%(); \"b\"\nN% = 2\n");
+    EXPECT_EQ(f.engine.run(), INTERRUPTEND);
+    EXPECT_EQ(f.out.str(), "a1b\n");
+    EXPECT_EQ(f.value("N%"), 1);
+    EXPECT_EQ(f.engine.run(), ENDFILEEND);
+    EXPECT_EQ(f.out.str(), "a1b\n");
     EXPECT_EQ(f.value("N%"), 2);
 }
 
