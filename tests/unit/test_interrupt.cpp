@@ -198,6 +198,7 @@ TEST(interrupt, request_inside_a_statement_stops_at_its_start) {
         f.load(first + c.statement + "\nN% = 2\nDATA ASK%(), 2, 3, 4\n");
         EXPECT_EQ(f.engine.run(), INTERRUPTEND);
         EXPECT_EQ(f.engine.stop_position, std::streampos(first.size()));
+        EXPECT_EQ(f.engine.location().line, 2);
         EXPECT_EQ(f.value("N%"), 1);
         EXPECT_EQ(f.out.str(), c.output);
         EXPECT_EQ(f.engine.run(), ENDFILEEND);
