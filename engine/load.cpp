@@ -77,6 +77,7 @@ void scan_program(yb_ybasic& engine, std::streampos start, std::string& gathered
 }  // namespace
 
 void yb_ybasic::load(std::istream* program) {
+    const yb_meter_scope charged = metered();
     token_cache_.empty();
     program_context.reader.set_input_stream(program);
     if (program == nullptr) return;
@@ -106,6 +107,17 @@ void yb_ybasic::load(std::istream* program) {
         throw;
     }
 
+    // The DATA text is charged at twice its length, the most its string
+    // stream's buffer grows to hold it, before it grows.
+    if (!gathered.empty()) {
+        const std::streamoff end =
+            data_text != nullptr ? std::streamoff(data_text->rdbuf()->pubseekoff(0, std::ios::cur, std::ios::out)) : 0;
+        const std::uint64_t held = end > 0 ? std::uint64_t(end) : 0;
+        const std::uint64_t charge = block_cost(2 * (held + gathered.size()));
+        charge_cost(charge);
+        credit_cost(data_text_charge_);
+        data_text_charge_ = charge;
+    }
     if (data_text == nullptr)
         data_text = std::make_unique<std::stringstream>(std::ios_base::in | std::ios_base::out | std::ios_base::binary);
     // Reading the text to its end leaves end-of-stream set, which would refuse the append.

@@ -17,6 +17,7 @@ namespace {
 // access again; each level counts as expression nesting.
 yb_var** find_slot(yb_ybasic& engine, const char* name, bool create) {
     if (name == nullptr) return nullptr;
+    const yb_meter_scope charged = engine.metered();
     yb_nesting_guard nesting(&engine);
     std::stringstream text;
     write_text(text, std::string(name));
@@ -70,11 +71,14 @@ yb_var** yb_ybasic::find_slot_for_write(const char* name) { return find_slot(*th
 yb_var** yb_ybasic::find_slot_for_read(const char* name) { return find_slot(*this, name, false); }
 
 bool yb_ybasic::writevar(const char* name, float value) {
+    // What the program then holds is charged, as if it had assigned it.
+    const yb_meter_scope charged = metered();
     const yb_value_ptr fresh = make_float(value);
     return assign_into(find_slot_for_write(name), fresh);
 }
 
 bool yb_ybasic::writevar(const char* name, std::int32_t value) {
+    const yb_meter_scope charged = metered();
     const yb_value_ptr fresh = make_int(value);
     return assign_into(find_slot_for_write(name), fresh);
 }
@@ -85,6 +89,7 @@ bool yb_ybasic::writevar(const char* name, double value) {
 }
 
 bool yb_ybasic::writevar(const char* name, const char* value) {
+    const yb_meter_scope charged = metered();
     const yb_value_ptr fresh = value != nullptr ? make_str(value) : make_str();
     return assign_into(find_slot_for_write(name), fresh);
 }

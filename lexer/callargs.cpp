@@ -38,15 +38,51 @@ void arm_pool_cleanup() {
     pool.armed = true;
 }
 
+// What a text's heap block costs; nothing while it is held in the string itself.
+std::uint64_t text_cost(const std::string& text) {
+    return text.capacity() > std::string().capacity() ? block_cost(std::uint64_t(text.capacity()) + 1) : 0;
+}
+
 }  // namespace
 
 yb_callargs_storage_ptr yb_callargs::take_storage() {
-    if (pool.count > 0) return yb_callargs_storage_ptr(pool.blocks[--pool.count]);
-    // Value-initialised: every count starts at 0.
-    return yb_callargs_storage_ptr(std::make_unique<yb_callargs_storage>().release());
+    yb_callargs_storage_ptr block;
+    if (pool.count > 0)
+        block.reset(pool.blocks[--pool.count]);
+    else  // value-initialised: every count starts at 0
+        block.reset(std::make_unique<yb_callargs_storage>().release());
+    // A refused charge returns the block, charged nothing, to the pool.
+    const std::uint64_t cost =
+        block_cost(sizeof(yb_callargs_storage)) + text_cost(block->partext) + text_cost(block->parc);
+    charge_cost(cost);
+    block->charged = cost;
+    return block;
+}
+
+void yb_callargs::make_room(std::string* text, std::size_t extra) {
+    const std::size_t need = text->size() + extra;
+    if (need <= text->capacity()) return;
+    // Twice the room, as the string would grow, unless the budget cannot hold it.
+    std::size_t want = need > 2 * text->capacity() ? need : 2 * text->capacity();
+    const std::uint64_t before = text_cost(*text);
+    if (!cost_fits(block_cost(std::uint64_t(want) + 1) - before)) want = need;
+    const std::uint64_t expected = block_cost(std::uint64_t(want) + 1) - before;
+    charge_cost(expected);
+    try {
+        text->reserve(want);
+    } catch (...) {
+        credit_cost(expected);
+        throw;
+    }
+    const std::uint64_t actual = text_cost(*text) - before;
+    if (actual < expected) credit_cost(expected - actual);
+    if (actual > expected) charge_cost_held(actual - expected);
+    storage_->charged += actual;
 }
 
 void yb_callargs_storage_return::operator()(yb_callargs_storage* block) const noexcept {
+    credit_cost(block->charged);
+    block->charged = 0;
     if (pool.closed || pool.count == storage_pool::capacity) {
         std::default_delete<yb_callargs_storage>()(block);
         return;
@@ -58,8 +94,11 @@ void yb_callargs_storage_return::operator()(yb_callargs_storage* block) const no
     for (std::int32_t* descriptor : {block->descrf, block->descri, block->descrc}) {
         for (std::int32_t i = descriptor[0]; i >= 0; --i) descriptor[i] = 0;
     }
-    block->partext.clear();
-    block->parc.clear();
+    // A long call's texts are not kept for the next one.
+    for (std::string* text : {&block->partext, &block->parc}) {
+        if (text->capacity() > pooled_text_room) std::string().swap(*text);
+        text->clear();
+    }
     if (!pool.armed) arm_pool_cleanup();
     pool.blocks[pool.count++] = block;
 }
@@ -99,9 +138,11 @@ std::streampos read_position(yb_parse_context& context) { return context.reader.
 // stood. A "," or ")" is the last byte read. Any other token (a line end of
 // one or two bytes, the next argument) starts after the blanks from
 // token_start, where its read began; those blanks belong to the text.
-void copy_argument_text(yb_parse_context& context, std::streampos start, std::string& out) {
+void copy_argument_text(yb_parse_context& context, std::streampos start, yb_callargs& record) {
+    std::string& out = *record.partext;
     const std::streampos here = read_position(context);
     const std::streamoff total = here - start;
+    record.make_room(&out, total > 0 ? static_cast<std::size_t>(total) + 1 : 1);
     if (total > 0) {
         const bool ends_in_one_byte = context.kind == TK_COMMA || context.kind == TK_RPAREN;
         std::streamoff blanks_from = total - 1;
@@ -133,6 +174,14 @@ void copy_argument_text(yb_parse_context& context, std::streampos start, std::st
     out.push_back('\0');
 }
 
+// The NUL after the last argument of each text.
+void end_texts(yb_callargs& record) {
+    for (std::string* text : {record.partext, record.parc}) {
+        record.make_room(text, 1);
+        text->push_back('\0');
+    }
+}
+
 }  // namespace
 
 void read_call_args(yb_parse_context& context, yb_callargs& record) {
@@ -147,8 +196,7 @@ void read_call_args(yb_parse_context& context, yb_callargs& record) {
     } else if (context.kind == TK_END_OF_TEXT) {
         // A name that ends the text is a call without arguments, as it is
         // before a line end: X = RND works on a last line without a line end.
-        record.partext->push_back('\0');
-        record.parc->push_back('\0');
+        end_texts(record);
         return;
     }
 
@@ -156,14 +204,12 @@ void read_call_args(yb_parse_context& context, yb_callargs& record) {
     for (;;) {
         switch (context.kind) {
             case TK_RPAREN:
-                record.partext->push_back('\0');
-                record.parc->push_back('\0');
+                end_texts(record);
                 return;
             case TK_END_OF_LINE:
                 // The caller reads this line end again.
                 context.step_back();
-                record.partext->push_back('\0');
-                record.parc->push_back('\0');
+                end_texts(record);
                 return;
             case TK_COMMA:
                 start = read_position(context);
@@ -176,7 +222,7 @@ void read_call_args(yb_parse_context& context, yb_callargs& record) {
         yb_value_guard value;
         eval_expression(context, value.slot());
         value->add_to_callargs(&record, count);
-        copy_argument_text(context, start, *record.partext);
+        copy_argument_text(context, start, record);
         // The arrays hold a 64th argument, so it is stored before the refusal.
         if (++count > max_call_arguments) throw_error(err_too_many_parameters);
     }

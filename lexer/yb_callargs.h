@@ -18,6 +18,8 @@ void free_call_args(yb_callargs& record);
 // A call takes at most 63 arguments; the arrays have room for a 64th, which is
 // stored before error 41 is raised.
 constexpr std::int32_t max_call_arguments = 63;
+// The most room a pooled block's texts keep between calls.
+constexpr std::size_t pooled_text_room = 1024;
 
 // Fixed-capacity storage the parts point into while the record is built.
 struct yb_callargs_storage {
@@ -28,10 +30,14 @@ struct yb_callargs_storage {
     std::int32_t pari[max_call_arguments + 1];
     std::string partext;
     std::string parc;
+    // What the block and its texts are charged to the memory meter while a
+    // call holds it; 0 in the pool.
+    std::uint64_t charged;
 };
 
-// Releases a block of argument storage: cleaned into this thread's pool of
-// blocks for the next call, or freed when the pool is full.
+// Releases a block of argument storage: its charge credited, cleaned into
+// this thread's pool of blocks for the next call (texts of more than
+// pooled_text_room bytes freed), or freed when the pool is full.
 struct yb_callargs_storage_return {
     void operator()(yb_callargs_storage* block) const noexcept;
 };
@@ -49,6 +55,10 @@ public:
     std::string* parc = nullptr;     // each string argument and a NUL; one more NUL at the end
     float* parf = nullptr;
     std::int32_t* pari = nullptr;
+
+    // Makes room for `extra` more bytes in partext or parc, charging the
+    // growth to the memory meter first (error 107 over the budget).
+    void make_room(std::string* text, std::size_t extra);
 
     yb_callargs() = default;
     yb_callargs(const yb_callargs&) = delete;

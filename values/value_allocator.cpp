@@ -1,11 +1,14 @@
 // The number values' block allocator: a bounded per-thread free list over
-// operator new, emptied when the thread ends.
+// operator new, emptied by an engine's reset and when the thread ends. A
+// block in use is charged to the memory meter; the free list's few blocks
+// are not.
 #include "values/yb_value_allocator.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <new>
 
+#include "storage/yb_memory_meter.h"
 #include "values/yb_values.h"
 
 namespace yb_charspace {
@@ -37,17 +40,13 @@ struct free_blocks {
     bool closed;  // the thread is ending: no more caching
 };
 thread_local free_blocks blocks = {nullptr, 0, false, false};
-constexpr std::uint32_t free_block_limit = 1u << 16;
+// Enough for the numbers of a busy statement; more would only pin the heap.
+constexpr std::uint32_t free_block_limit = 1024;
 
 struct free_blocks_cleanup {
     ~free_blocks_cleanup() {
         blocks.closed = true;
-        while (blocks.head != nullptr) {
-            void* block = blocks.head;
-            blocks.head = *static_cast<void**>(block);
-            ::operator delete(block);
-        }
-        blocks.count = 0;
+        empty_value_blocks();
     }
 };
 
@@ -63,15 +62,17 @@ void arm_cleanup() {
 #if YB_VALUE_FREE_LIST
 void* take_value_block() {
     if (void* block = blocks.head) {
+        charge_block(value_block_size);
         blocks.head = *static_cast<void**>(block);
         --blocks.count;
         return block;
     }
-    return ::operator new(value_block_size);
+    return charged_new(value_block_size);
 }
 
 void give_value_block(void* block) noexcept {
     if (block == nullptr) return;
+    credit_block(value_block_size);
     if (blocks.closed || blocks.count >= free_block_limit) {
         ::operator delete(block);
         return;
@@ -81,9 +82,19 @@ void give_value_block(void* block) noexcept {
     blocks.head = block;
     ++blocks.count;
 }
+
+void empty_value_blocks() noexcept {
+    while (blocks.head != nullptr) {
+        void* block = blocks.head;
+        blocks.head = *static_cast<void**>(block);
+        ::operator delete(block);
+    }
+    blocks.count = 0;
+}
 #else
-void* take_value_block() { return ::operator new(value_block_size); }
-void give_value_block(void* block) noexcept { ::operator delete(block); }
+void* take_value_block() { return charged_new(value_block_size); }
+void give_value_block(void* block) noexcept { charged_delete(block, value_block_size); }
+void empty_value_blocks() noexcept {}
 #endif
 
 // The number classes' destructors live beside their operator delete, so the

@@ -271,7 +271,7 @@ yb_str::yb_str(const char* text_with_nul) {
     yb_type_name bounded(text_with_nul);
     text.take(bounded);
 }
-yb_str::~yb_str() = default;
+yb_str::~yb_str() { forget_room(); }
 
 // The join: the left text's characters, then the whole right text with its
 // NUL. A left operand's buffer that is too small is replaced by one of twice
@@ -288,6 +288,8 @@ yb_var* yb_str::add_str(yb_var* left) {
     if (total > l->capacity()) {
         std::uint64_t want = 2 * total;
         if (want > longest) want = longest;
+        // Spare room the budget cannot hold is not asked for.
+        if (!block_fits(want)) want = total;
         char* grown;
         try {
             grown = yb_text_store::allocate(static_cast<unsigned>(want));
@@ -303,6 +305,7 @@ yb_var* yb_str::add_str(yb_var* left) {
         yb_text_store joined;
         joined.data = grown;
         joined.length = static_cast<std::uint32_t>(total);
+        l->forget_room();
         l->text.take(joined);
         l->room_ = static_cast<std::uint32_t>(want);
         return left;
@@ -314,8 +317,8 @@ yb_var* yb_str::add_str(yb_var* left) {
 
 // A string target takes a copy of the whole text: only clone is bounded.
 yb_var* yb_str::assign_str(yb_var* target) {
-    as_str(target)->text.copy_from(text);
     as_str(target)->forget_room();
+    as_str(target)->text.copy_from(text);
     return target;
 }
 
@@ -332,6 +335,7 @@ void yb_str::print(yb_stream_base* out) const {
 }
 void yb_str::add_to_callargs(yb_callargs* args, std::int32_t position) const {
     std::uint32_t n = chars_of(text);
+    args->make_room(args->parc, std::size_t(n) + 1);
     if (n) args->parc->append(text.data, n);
     args->parc->push_back('\0');
     args->descrc[0] += 1;

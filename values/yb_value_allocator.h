@@ -12,6 +12,9 @@ void* take_value_block();
 // Gives a block of take_value_block back (null is ignored). In a sanitizer
 // build both go straight to the heap, so every block is checked.
 void give_value_block(void* block) noexcept;
+// Frees the blocks this thread's free list holds (reset calls it, so a
+// program's numbers do not keep the heap pinned after it).
+void empty_value_blocks() noexcept;
 
 }  // namespace yb_charspace
 
