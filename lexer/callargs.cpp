@@ -38,11 +38,6 @@ void arm_pool_cleanup() {
     pool.armed = true;
 }
 
-// What a text's heap block costs; nothing while it is held in the string itself.
-std::uint64_t text_cost(const std::string& text) {
-    return text.capacity() > std::string().capacity() ? block_cost(std::uint64_t(text.capacity()) + 1) : 0;
-}
-
 }  // namespace
 
 yb_callargs_storage_ptr yb_callargs::take_storage() {
@@ -53,31 +48,14 @@ yb_callargs_storage_ptr yb_callargs::take_storage() {
         block.reset(std::make_unique<yb_callargs_storage>().release());
     // A refused charge returns the block, charged nothing, to the pool.
     const std::uint64_t cost =
-        block_cost(sizeof(yb_callargs_storage)) + text_cost(block->partext) + text_cost(block->parc);
+        block_cost(sizeof(yb_callargs_storage)) + string_block_cost(block->partext) + string_block_cost(block->parc);
     charge_cost(cost);
     block->charged = cost;
     return block;
 }
 
 void yb_callargs::make_room(std::string* text, std::size_t extra) {
-    const std::size_t need = text->size() + extra;
-    if (need <= text->capacity()) return;
-    // Twice the room, as the string would grow, unless the budget cannot hold it.
-    std::size_t want = need > 2 * text->capacity() ? need : 2 * text->capacity();
-    const std::uint64_t before = text_cost(*text);
-    if (!cost_fits(block_cost(std::uint64_t(want) + 1) - before)) want = need;
-    const std::uint64_t expected = block_cost(std::uint64_t(want) + 1) - before;
-    charge_cost(expected);
-    try {
-        text->reserve(want);
-    } catch (...) {
-        credit_cost(expected);
-        throw;
-    }
-    const std::uint64_t actual = text_cost(*text) - before;
-    if (actual < expected) credit_cost(expected - actual);
-    if (actual > expected) charge_cost_held(actual - expected);
-    storage_->charged += actual;
+    grow_charged(*text, extra, storage_->charged);
 }
 
 void yb_callargs_storage_return::operator()(yb_callargs_storage* block) const noexcept {

@@ -20,6 +20,38 @@ void charged_delete(void* block, std::size_t size) noexcept {
     ::operator delete(block);
 }
 
+std::uint64_t string_block_cost(const std::string& text) {
+    return text.capacity() > std::string().capacity() ? block_cost(std::uint64_t(text.capacity()) + 1) : 0;
+}
+
+void grow_charged(std::string& text, std::size_t extra, std::uint64_t& charged) {
+    const std::size_t need = text.size() + extra;
+    if (need <= text.capacity()) return;
+    // Twice the room, as the string would grow, unless the budget cannot hold it.
+    std::size_t want = need > 2 * text.capacity() ? need : 2 * text.capacity();
+    if (!block_fits(std::uint64_t(want) + 1)) want = need;
+    // The old block and the new one are both held while the text is copied.
+    const std::uint64_t expected = block_cost(std::uint64_t(want) + 1);
+    charge_cost(expected);
+    const std::uint64_t old_cost = string_block_cost(text);
+    // A fresh string is given the room asked for; reserve on the old one
+    // would double it whatever was asked.
+    try {
+        std::string grown;
+        grown.reserve(want);
+        grown.append(text);
+        text.swap(grown);
+    } catch (...) {
+        credit_cost(expected);
+        throw;
+    }
+    const std::uint64_t now = string_block_cost(text);
+    if (now < expected) credit_cost(expected - now);
+    if (now > expected) charge_cost_held(now - expected);
+    credit_cost(old_cost);
+    charged += now - old_cost;
+}
+
 // Out of line, so that a compiler never pairs a charged object's delete with
 // the global new inside charged_new.
 void* yb_metered::operator new(std::size_t size) { return charged_new(size); }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <string>
 
 #include "../engine/yb_errors.h"
 
@@ -84,6 +85,27 @@ private:
 // allocated, and its release with the credit.
 void* charged_new(std::size_t size);
 void charged_delete(void* block, std::size_t size) noexcept;
+
+// What a std::string's heap block costs; nothing while it holds its text in itself.
+std::uint64_t string_block_cost(const std::string& text);
+// Makes room in `text` for `extra` more bytes, the new block charged in full
+// before it is allocated (error 107 over the budget) and the old one credited
+// once it has gone; `charged` keeps the text's charge.
+void grow_charged(std::string& text, std::size_t extra, std::uint64_t& charged);
+
+// A text charged as it grows through grow_charged and credited when it goes.
+struct yb_charged_text {
+    std::string text;
+    std::uint64_t charged = 0;
+    yb_charged_text() = default;
+    yb_charged_text(const yb_charged_text&) = delete;
+    yb_charged_text& operator=(const yb_charged_text&) = delete;
+    ~yb_charged_text() { credit_cost(charged); }
+    void append(const char* bytes, std::size_t count) {
+        grow_charged(text, count, charged);
+        text.append(bytes, count);
+    }
+};
 
 // A base for classes whose heap objects are charged: the object's size is
 // charged as it is allocated and credited as it is deleted. A class deleted
