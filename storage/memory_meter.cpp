@@ -28,8 +28,8 @@ void grow_charged(std::string& text, std::size_t extra, std::uint64_t& charged) 
     const std::size_t need = text.size() + extra;
     if (need <= text.capacity()) return;
     // Twice the room, as the string would grow, unless the budget cannot hold it.
-    std::size_t want = need > 2 * text.capacity() ? need : 2 * text.capacity();
-    if (!block_fits(std::uint64_t(want) + 1)) want = need;
+    const std::size_t doubled = need > 2 * text.capacity() ? need : 2 * text.capacity();
+    const auto want = static_cast<std::size_t>(room_to_ask(need + 1, std::uint64_t(doubled) + 1) - 1);
     // The old block and the new one are both held while the text is copied.
     const std::uint64_t expected = block_cost(std::uint64_t(want) + 1);
     charge_cost(expected);

@@ -66,6 +66,18 @@ inline bool cost_fits(std::uint64_t cost) {
 }
 inline bool block_fits(std::uint64_t bytes) { return cost_fits(block_cost(bytes)); }
 
+// The room to ask for when a text of `need` bytes outgrows its block:
+// `doubled` when the budget holds it beside everything held, else half of
+// what the budget has left beyond `need`, so that a text growing near the
+// budget is copied only a few more times before the budget refuses it.
+inline std::uint64_t room_to_ask(std::uint64_t need, std::uint64_t doubled) {
+    if (block_fits(doubled)) return doubled;
+    const yb_memory_meter& meter = *current_memory_meter;  // a budget refused `doubled`
+    const std::uint64_t left = meter.budget > meter.in_use ? meter.budget - meter.in_use : 0;
+    const std::uint64_t half = left > need ? need + (left - need) / 2 : need;
+    return half < doubled && block_fits(half) ? half : need;
+}
+
 // Makes a meter current for the life of the scope; scopes nest, so a host
 // callback may call into another engine.
 class yb_meter_scope {

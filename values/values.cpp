@@ -289,7 +289,7 @@ yb_var* yb_str::add_str(yb_var* left) {
         std::uint64_t want = 2 * total;
         if (want > longest) want = longest;
         // Spare room the budget cannot hold is not asked for.
-        if (!block_fits(want)) want = total;
+        want = room_to_ask(total, want);
         char* grown;
         try {
             grown = yb_text_store::allocate(static_cast<unsigned>(want));
