@@ -142,7 +142,7 @@ public:
     // records, labels, DATA text); an allocation beyond it raises error 107
     // before it is made. docs/embedding.md lists what is charged and the
     // fixed overhead beside it. Default 1 GiB; 0: no budget. Kept by reset.
-    void set_memory_budget(std::uint64_t bytes) { meter_.budget = bytes; }
+    void set_memory_budget(std::uint64_t bytes) { meter_.set_budget(bytes); }
     std::uint64_t memory_budget() const { return meter_.budget; }
     // The bytes the program's memory is charged now; 0 after reset.
     std::uint64_t memory_in_use() const { return meter_.in_use; }
@@ -300,7 +300,7 @@ private:
     yb_random random_;
     bool file_access_ = true;
     bool input_literals_only_ = false;
-    yb_memory_meter meter_{default_memory_budget, 0};
+    yb_memory_meter meter_{default_memory_budget, 0, default_memory_budget};
     std::uint64_t data_text_charge_ = 0;  // what the DATA text is charged
 };
 

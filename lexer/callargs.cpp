@@ -41,25 +41,25 @@ void arm_pool_cleanup() {
 }  // namespace
 
 yb_callargs_storage_ptr yb_callargs::take_storage() {
-    yb_callargs_storage_ptr block;
-    if (pool.count > 0)
-        block.reset(pool.blocks[--pool.count]);
-    else  // value-initialised: every count starts at 0
-        block.reset(std::make_unique<yb_callargs_storage>().release());
-    // A refused charge returns the block, charged nothing, to the pool.
-    const std::uint64_t cost =
-        block_cost(sizeof(yb_callargs_storage)) + string_block_cost(block->partext) + string_block_cost(block->parc);
+    if (pool.count > 0) return yb_callargs_storage_ptr(pool.blocks[--pool.count]);
+    // Value-initialised: every count starts at 0. Charged before it is made.
+    const std::uint64_t cost = block_cost(sizeof(yb_callargs_storage));
     charge_cost(cost);
+    yb_callargs_storage_ptr block;
+    try {
+        block.reset(std::make_unique<yb_callargs_storage>().release());
+    } catch (...) {
+        credit_cost(cost);
+        throw;
+    }
     block->charged = cost;
     return block;
 }
 
-void yb_callargs::make_room(std::string* text, std::size_t extra) {
-    grow_charged(*text, extra, storage_->charged);
-}
+void yb_callargs::grow_text(std::string* text, std::size_t extra) { grow_charged(*text, extra, storage_->charged); }
 
 void yb_callargs_storage_return::operator()(yb_callargs_storage* block) const noexcept {
-    credit_cost(block->charged);
+    if (block->charged != 0) credit_cost(block->charged);
     block->charged = 0;
     if (pool.closed || pool.count == storage_pool::capacity) {
         std::default_delete<yb_callargs_storage>()(block);
@@ -154,10 +154,10 @@ void copy_argument_text(yb_parse_context& context, std::streampos start, yb_call
 
 // The NUL after the last argument of each text.
 void end_texts(yb_callargs& record) {
-    for (std::string* text : {record.partext, record.parc}) {
-        record.make_room(text, 1);
-        text->push_back('\0');
-    }
+    record.make_room(record.partext, 1);
+    record.partext->push_back('\0');
+    record.make_room(record.parc, 1);
+    record.parc->push_back('\0');
 }
 
 }  // namespace

@@ -20,10 +20,6 @@ void charged_delete(void* block, std::size_t size) noexcept {
     ::operator delete(block);
 }
 
-std::uint64_t string_block_cost(const std::string& text) {
-    return text.capacity() > std::string().capacity() ? block_cost(std::uint64_t(text.capacity()) + 1) : 0;
-}
-
 void grow_charged(std::string& text, std::size_t extra, std::uint64_t& charged) {
     const std::size_t need = text.size() + extra;
     if (need <= text.capacity()) return;

@@ -19,9 +19,15 @@ namespace yb_charspace {
 struct yb_memory_meter {
     std::uint64_t budget = 0;  // 0: no budget
     std::uint64_t in_use = 0;
+    // The budget as the most in_use may reach: the largest value for none.
+    std::uint64_t limit = UINT64_MAX;
 
+    void set_budget(std::uint64_t bytes) {
+        budget = bytes;
+        limit = bytes != 0 ? bytes : UINT64_MAX;
+    }
     // True when `cost` more bytes stay within the budget.
-    bool fits(std::uint64_t cost) const { return budget == 0 || (in_use <= budget && cost <= budget - in_use); }
+    bool fits(std::uint64_t cost) const { return in_use <= limit && cost <= limit - in_use; }
     void charge(std::uint64_t cost) {
         if (!fits(cost)) throw_error(err_memory_budget);
         in_use += cost;
@@ -99,7 +105,9 @@ void* charged_new(std::size_t size);
 void charged_delete(void* block, std::size_t size) noexcept;
 
 // What a std::string's heap block costs; nothing while it holds its text in itself.
-std::uint64_t string_block_cost(const std::string& text);
+inline std::uint64_t string_block_cost(const std::string& text) {
+    return text.capacity() > std::string().capacity() ? block_cost(std::uint64_t(text.capacity()) + 1) : 0;
+}
 // Makes room in `text` for `extra` more bytes, the new block charged in full
 // before it is allocated (error 107 over the budget) and the old one credited
 // once it has gone; `charged` keeps the text's charge.

@@ -286,33 +286,40 @@ yb_var* yb_str::add_str(yb_var* left) {
     constexpr std::uint64_t longest = std::numeric_limits<std::uint32_t>::max();
     if (total > longest) throw_error(err_too_long_name);
     if (total > l->capacity()) {
-        std::uint64_t want = 2 * total;
-        if (want > longest) want = longest;
-        // Spare room the budget cannot hold is not asked for.
-        want = room_to_ask(total, want);
-        char* grown;
-        try {
-            grown = yb_text_store::allocate(static_cast<unsigned>(want));
-        } catch (const std::bad_alloc&) {
-            // The spare room is a speed-up only: an exact buffer will do.
-            want = total;
-            grown = yb_text_store::allocate(static_cast<unsigned>(want));
-        }
-        // Both texts are copied before the old buffer goes, so a string
-        // joined with itself reads its own text intact.
-        if (keep) std::memcpy(grown, l->text.data, keep);
-        if (text.length) std::memcpy(grown + keep, text.data, text.length);
-        yb_text_store joined;
-        joined.data = grown;
-        joined.length = static_cast<std::uint32_t>(total);
-        l->forget_room();
-        l->text.take(joined);
-        l->room_ = static_cast<std::uint32_t>(want);
+        l->join_into_new_block(text, total);
         return left;
     }
     if (text.length) std::memmove(l->text.data + keep, text.data, text.length);
     l->text.length = static_cast<std::uint32_t>(total);
     return left;
+}
+
+// The join's slow path, out of line so that the in-place join stays small.
+void yb_str::join_into_new_block(const yb_text_store& right, std::uint64_t total) {
+    constexpr std::uint64_t longest = std::numeric_limits<std::uint32_t>::max();
+    const std::uint32_t keep = chars_of(text);
+    std::uint64_t want = 2 * total;
+    if (want > longest) want = longest;
+    // Spare room the budget cannot hold is not asked for.
+    want = room_to_ask(total, want);
+    char* grown;
+    try {
+        grown = yb_text_store::allocate(static_cast<unsigned>(want));
+    } catch (const std::bad_alloc&) {
+        // The spare room is a speed-up only: an exact buffer will do.
+        want = total;
+        grown = yb_text_store::allocate(static_cast<unsigned>(want));
+    }
+    // Both texts are copied before the old buffer goes, so a string
+    // joined with itself reads its own text intact.
+    if (keep) std::memcpy(grown, text.data, keep);
+    if (right.length) std::memcpy(grown + keep, right.data, right.length);
+    yb_text_store joined;
+    joined.data = grown;
+    joined.length = static_cast<std::uint32_t>(total);
+    forget_room();
+    text.take(joined);
+    room_ = static_cast<std::uint32_t>(want);
 }
 
 // A string target takes a copy of the whole text: only clone is bounded.

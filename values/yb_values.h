@@ -277,6 +277,8 @@ public:
     }
 
 private:
+    // Joins `right` onto this text in a new block of room for more.
+    void join_into_new_block(const yb_text_store& right, std::uint64_t total);
     // What a join allocated at text.data, so that a chain of joins grows one
     // buffer; 0 when the allocation is exactly text.length.
     std::uint32_t room_ = 0;
