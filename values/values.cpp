@@ -271,7 +271,6 @@ yb_str::yb_str(const char* text_with_nul) {
     yb_type_name bounded(text_with_nul);
     text.take(bounded);
 }
-yb_str::~yb_str() { forget_room(); }
 
 // The join: the left text's characters, then the whole right text with its
 // NUL. A left operand's buffer that is too small is replaced by one of twice

@@ -250,8 +250,7 @@ public:
     ~yb_float() override;
 };
 
-// The object and its text are charged to the memory meter (see yb_metered).
-class yb_str final : public yb_var, public yb_metered {
+class yb_str final : public yb_var {
 public:
     // Always NUL-terminated; text.length counts the NUL (the empty string has 1).
     // A join may leave room after the NUL (see capacity); code that replaces
@@ -261,6 +260,10 @@ public:
     yb_str();                                         // the empty string
     yb_str(std::uint32_t count, const char* bytes);   // exactly count bytes, NUL included
     explicit yb_str(const char* text_with_nul);       // the bounded copy
+    // Blocks come from a free list of their own, as the numbers' do; the
+    // object and its text are charged to the memory meter.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block) noexcept;
 
     YB_VALUE_OPERATIONS(YB_VALUE_OVERRIDE)
     ~yb_str() override;
