@@ -146,10 +146,15 @@ public:
     std::uint64_t memory_budget() const { return meter_.budget; }
     // The bytes the program's memory is charged now; 0 after reset.
     std::uint64_t memory_in_use() const { return meter_.in_use; }
-    // Error 107 when an array of this name and these sizes does not fit
-    // beside everything held now (an array it replaces included). Overflow
-    // safe for any sizes; allocates nothing.
-    void check_array_fits(yb_text_view name, const yb_index_vector& sizes) const;
+    // The most an array of this name and these sizes will be charged; error
+    // 107 when that does not fit beside everything held now, `replaced` (the
+    // array of the same name, which stays until the new one is complete)
+    // included. Overflow safe for any sizes; allocates nothing.
+    std::uint64_t charge_for_array(yb_text_view name, const yb_index_vector& sizes,
+                                   const yb_vararray* replaced) const;
+    // Does nothing: the meter books an array's blocks as they are allocated
+    // and freed. Kept for hosts that call it.
+    void note_array_stored(std::uint64_t, const yb_vararray*) {}
     // Error 107 when a joined string of `chars` characters would exceed the budget.
     void check_string_length(std::uint64_t chars) const {
         if (meter_.budget != 0 && chars > meter_.budget) throw_error(err_memory_budget);

@@ -18,24 +18,31 @@ std::uint64_t element_cost(yb_text_view name) {
 
 }  // namespace
 
-void yb_ybasic::check_array_fits(yb_text_view name, const yb_index_vector& sizes) const {
-    if (meter_.budget == 0) return;
-    // The old array of the same name stays until the new one is complete, so
-    // the new one must fit beside it.
+std::uint64_t yb_ybasic::charge_for_array(yb_text_view name, const yb_index_vector& sizes,
+                                          const yb_vararray*) const {
+    const std::uint64_t cost = element_cost(name);
     const std::uint64_t fixed = memory_cost_array + block_cost(name.length);
+    // The old array of the same name is part of what is held: it stays until
+    // the new one is complete, so the new one must fit beside it.
     const std::uint64_t held = meter_.in_use + fixed;
-    const std::uint64_t room = meter_.budget > held ? meter_.budget - held : 0;
+    const std::uint64_t room = meter_.limit > held ? meter_.limit - held : 0;
     // The element count is only grown while its cost stays within the room,
-    // so no product can wrap whatever the sizes. A size of 0 is refused by
-    // the array itself.
-    const std::uint64_t most_elements = room / element_cost(name);
+    // so no product can wrap whatever the sizes. A size of 0 is charged
+    // nothing here and refused by the array itself.
+    const std::uint64_t most_elements = room / cost;
     std::uint64_t count = 1;
     for (std::uint32_t i = 0; i < sizes.length; ++i) {
         const std::uint64_t size = sizes.data[i];
-        if (size == 0) return;
-        if (count > most_elements / size) throw_error(err_memory_budget);
+        if (size == 0) return 0;
+        if (count > most_elements / size) {
+            if (meter_.budget != 0) throw_error(err_memory_budget);
+            // No budget: a count beyond 64 bits is far beyond the element limit,
+            // which the array refuses with its own error.
+            return UINT64_MAX;
+        }
         count *= size;
     }
+    return fixed + count * cost;
 }
 
 // LET only moves on: what follows runs as a statement of its own, so LET X = 1
@@ -76,7 +83,7 @@ void create_array(yb_ybasic* engine, yb_text_view name, yb_index_vector& vector)
     // The budget is checked before anything is built: over it, the table and
     // the old array of the same name stay as they were. The blocks the array
     // then allocates are charged as they are made.
-    engine->check_array_fits(name, vector);
+    engine->charge_for_array(name, vector, engine->arrays.find(name));
     auto array = std::make_unique<yb_vararray>(name, vector, engine->array_limit);
     // The new array is complete before the old one of the same name goes.
     engine->arrays.replace(std::move(array));

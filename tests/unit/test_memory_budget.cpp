@@ -163,3 +163,18 @@ TEST(memory_budget, a_statement_over_the_budget_changes_nothing) {
     EXPECT_EQ(-1, unbounded.run("A$ = '" + thousand + "'\nPRINT LEN%(A$ + A$ + A$)\n"));
     EXPECT_EQ("3000\n", unbounded.out.str());
 }
+
+TEST(memory_budget, charge_for_array_bounds_what_the_array_is_charged) {
+    budget_engine run(0);
+    yb_index_vector sizes;
+    const std::uint32_t size[] = {1000, 3};
+    sizes.assign(size, 2);
+    for (const char* name : {"A", "S$"}) {
+        const std::uint64_t before = run.engine.memory_in_use();
+        const std::uint64_t estimate = run.engine.charge_for_array(c_text_view(name), sizes, nullptr);
+        ASSERT_EQ(-1, run.run(std::string("DIM ") + name + "(1000, 3)\n"));
+        const std::uint64_t charged = run.engine.memory_in_use() - before;
+        EXPECT_GE(estimate, charged) << name;
+        EXPECT_LE(estimate, charged + memory_cost_array) << name;
+    }
+}
