@@ -2,6 +2,7 @@
 // context records every label at the start of a line and gathers the items
 // of every DATA statement into the engine's DATA text. Every token passes the
 // token reader, so lexical errors surface here.
+#include <new>
 #include <string>
 
 #include "engine/yb_engine.h"
@@ -102,28 +103,32 @@ void yb_ybasic::load(std::istream* program) {
     std::string& gathered = data.text;
     try {
         scan_program(*this, start, data);
+        // The DATA text is charged at twice its length, the most its string
+        // stream's buffer grows to hold it, before it grows.
+        if (!gathered.empty()) {
+            const std::streamoff end =
+                data_text != nullptr ? std::streamoff(data_text->rdbuf()->pubseekoff(0, std::ios::cur, std::ios::out))
+                                     : 0;
+            const std::uint64_t held = end > 0 ? std::uint64_t(end) : 0;
+            const std::uint64_t charge = block_cost(2 * (held + gathered.size()));
+            charge_cost(charge);
+            credit_cost(data_text_charge_);
+            data_text_charge_ = charge;
+        }
+        if (data_text == nullptr)
+            data_text =
+                std::make_unique<std::stringstream>(std::ios_base::in | std::ios_base::out | std::ios_base::binary);
+        // Reading the text to its end leaves end-of-stream set, which would refuse the append.
+        data_text->clear();
+        data_text->write(gathered.data(), static_cast<std::streamsize>(gathered.size()));
+        // The stream takes a failure to grow its buffer as a bad write; the
+        // host learns of it as the allocation failure it was.
+        if (!data_text->good()) throw std::bad_alloc();
     } catch (...) {
         // As a failed run: the report shows the faulty line.
         settle_after_fault();
         throw;
     }
-
-    // The DATA text is charged at twice its length, the most its string
-    // stream's buffer grows to hold it, before it grows.
-    if (!gathered.empty()) {
-        const std::streamoff end =
-            data_text != nullptr ? std::streamoff(data_text->rdbuf()->pubseekoff(0, std::ios::cur, std::ios::out)) : 0;
-        const std::uint64_t held = end > 0 ? std::uint64_t(end) : 0;
-        const std::uint64_t charge = block_cost(2 * (held + gathered.size()));
-        charge_cost(charge);
-        credit_cost(data_text_charge_);
-        data_text_charge_ = charge;
-    }
-    if (data_text == nullptr)
-        data_text = std::make_unique<std::stringstream>(std::ios_base::in | std::ios_base::out | std::ios_base::binary);
-    // Reading the text to its end leaves end-of-stream set, which would refuse the append.
-    data_text->clear();
-    data_text->write(gathered.data(), static_cast<std::streamsize>(gathered.size()));
     // READ starts again from the first item of the whole text, and RESTORE
     // returns there: the reader records the start when it is attached.
     data_text->seekg(0);
