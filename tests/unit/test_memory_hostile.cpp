@@ -104,6 +104,9 @@ TEST(memory_hostile, programs_stop_within_the_budget_and_leave_the_engine_whole)
     auto engine = std::make_unique<yb_ybasic>(&out, &in);
     engine->set_memory_budget(budget);
     engine->gosub_limit = 0;
+    // The deep rows are about memory: the test's thread has the system's whole
+    // stack, which a sanitizer build's larger frames need.
+    engine->stack_limit = 0;
     engine->set_token_cache_size(64 << 10);
     const long long allowed = static_cast<long long>(budget + engine->token_cache_size()) + pool_overhead;
     // A first program fills the thread's pools as far as a program does.
