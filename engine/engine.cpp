@@ -4,6 +4,8 @@
 #include "engine/yb_engine.h"
 #include "values/yb_value_allocator.h"
 
+#include <algorithm>
+
 // The token cache's size in a new engine; a build may change it (the test
 // suite runs once with the cache off).
 #ifndef YBASIC_TOKEN_CACHE_DEFAULT
@@ -64,6 +66,12 @@ void yb_ybasic::reset() {
     scalars.clear();
     arrays.clear();
     files.clear();
+    // END and STOP reset with the program stream still attached; its line
+    // table stays for the report of where they stopped.
+    const std::istream* attached = program_context.reader.stream;
+    line_tables_.erase(std::remove_if(line_tables_.begin(), line_tables_.end(),
+                                      [&](const yb_line_table& table) { return table.source() != attached; }),
+                       line_tables_.end());
     // The numbers freed above are not kept on this thread's free list, and a
     // charge that outlived its block (a value the host made and stored
     // itself) is not carried into the next program.
@@ -88,6 +96,7 @@ bool yb_ybasic::set_break_functor(const char* keyword, yb_functor_break_base* fu
 
 void yb_ybasic::set_program_stream(std::istream* program) {
     token_cache_.empty();
+    fault_ = {};
     program_context.reader.set_input_stream(program);
 }
 

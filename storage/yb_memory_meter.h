@@ -99,6 +99,19 @@ private:
     yb_memory_meter* previous_;
 };
 
+// A charge held for the life of the scope, for blocks a library type
+// allocates (charged before they are made, credited after they have gone).
+class yb_scoped_charge {
+public:
+    explicit yb_scoped_charge(std::uint64_t cost) : cost_(cost) { charge_cost(cost); }
+    ~yb_scoped_charge() { credit_cost(cost_); }
+    yb_scoped_charge(const yb_scoped_charge&) = delete;
+    yb_scoped_charge& operator=(const yb_scoped_charge&) = delete;
+
+private:
+    std::uint64_t cost_;
+};
+
 // A heap block of `size` bytes charged to the current meter before it is
 // allocated, and its release with the credit.
 void* charged_new(std::size_t size);
