@@ -36,6 +36,7 @@ void call_as_statement(yb_parse_context& context) {
 }  // namespace
 
 StopCode yb_ybasic::run() {
+    const yb_meter_scope charged = metered();
     // However the run ends, it consumes the stop request made during it; one
     // made after this belongs to the next run.
     struct run_scope {
