@@ -168,12 +168,17 @@ std::string for_skip() {
     return "10 FOR I = 1 TO 0\n" + repeated("X = X + 1\n", std::size_t(96) << 20) + "NEXT I\nGOTO 10\n";
 }
 
-std::string deep_nesting() {
+std::string nested_calls(int depth, std::size_t sum_bytes) {
     std::string text = "10 X = ";
-    for (int i = 0; i < 990; ++i) text += "ABS(";
-    text += repeated("1+", std::size_t(1) << 20) + "1" + std::string(990, ')') + "\nGOTO 10\n";
+    for (int i = 0; i < depth; ++i) text += "ABS(";
+    text += repeated("1+", sum_bytes) + "1" + std::string(depth, ')') + "\nGOTO 10\n";
     return text;
 }
+
+std::string deep_nesting() { return nested_calls(990, std::size_t(1) << 20); }
+// Shallow enough for the native stack limit: each call copies its argument's
+// 3 MB of text again.
+std::string long_arguments() { return nested_calls(300, std::size_t(3) << 20); }
 
 // The Lua programs build the same values with loops: a Lua expression cannot
 // hold 16 000 operands. big() is the 65.5 MB join, a the 4093-character text.
@@ -206,6 +211,7 @@ const program programs[] = {
     {"if_skip", "a block IF not entered, 96 MB to skip", if_skip, nullptr},
     {"for_skip", "a FOR not entered, 96 MB to skip", for_skip, nullptr},
     {"deep_nesting", "990 nested ABS( around a 1 MB sum", deep_nesting, nullptr},
+    {"long_arguments", "300 nested ABS( around a 3 MB sum", long_arguments, nullptr},
 };
 
 // A stream buffer that takes every byte and keeps none: PRINT's output.
