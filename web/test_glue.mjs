@@ -114,12 +114,12 @@ test('step mode turned off goes on to the end', () => {
 test('errors give code, message, location and the console report', () => {
   const cases = [
     // program, line, column, error code
-    ["PRINT 1\nGOTO NOWHERE\nPRINT 3\n", 2, 13, 12],
-    ["PRINT 1\r\nX = Y$ + 1\r\nPRINT 3\r\n", 2, 7, 7],
-    // on the line end that ends line 3
-    ["PRINT 1\rPRINT 2\r  X = Y$\r", 3, 9, 7],
-    // found only once the line end was read, and at the end of the text
-    ["PRINT 1\nPRINT 1/0\nPRINT 3\n", 2, 10, 1],
+    ["PRINT 1\nGOTO NOWHERE\nPRINT 3\n", 2, 6, 12],
+    ["PRINT 1\r\nX = Y$ + 1\r\nPRINT 3\r\n", 2, 5, 7],
+    // lines ended by a carriage return alone
+    ["PRINT 1\rPRINT 2\r  X = Y$\r", 3, 7, 7],
+    // the operator of a failed division, and the end of the text
+    ["PRINT 1\nPRINT 1/0\nPRINT 3\n", 2, 8, 1],
     ["PRINT 1\nPRINT (2+", 2, 10, 5],
   ];
   for (const [program, line, column, code] of cases) {
@@ -233,4 +233,11 @@ test('output comes in batches of 256 KiB; the bytes and the JSON give the same t
   assert.ok(batches > 2);
   assert.equal(text, glue.runProgram("FOR I% = 1 TO 60000\nPRINT I%; ' é'\nNEXT I%\n", '', 0, '', 0, 0).output);
   assert.ok(text.endsWith('60000 é\n'));
+});
+
+test('one PRINT longer than a batch ends its slice when it is done and is written once', () => {
+  const program = "A$ = '" + 'x'.repeat(4000) + "'\nPRINT " + Array(100).fill('A$').join('; ') + "\nPRINT 'end'\n";
+  const { output, state } = runSliced(program, { budget: 0 });
+  assert.equal(state, 2);
+  assert.equal(output, 'x'.repeat(400000) + '\nend\n');
 });
