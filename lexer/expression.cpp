@@ -220,6 +220,27 @@ void note_primary(yb_parse_context& context, const yb_operand& out, std::int32_t
         recording.stop(context);
 }
 
+// Unoptimized, the notes to a recording are made out of line, where they
+// leave the levels' stack frames as they are (such builds give every call
+// site room of its own); optimized, they are inlined.
+#if defined(__GNUC__) && !defined(__OPTIMIZE__)
+#define YB_NOTE_OUT_OF_LINE __attribute__((noinline))
+#else
+#define YB_NOTE_OUT_OF_LINE inline
+#endif
+
+// After a primary: what it read is noted, and the token after it read.
+YB_NOTE_OUT_OF_LINE void read_after_primary(yb_parse_context& context, const yb_operand& out) {
+    if (context.recording != nullptr) note_primary(context, out, context.kind);
+    context.get_token();
+}
+
+// A unary minus on a number.
+YB_NOTE_OUT_OF_LINE void negate_number(yb_parse_context& context, yb_operand& out) {
+    out.number = number_negate(out.number);
+    if (context.recording != nullptr) context.recording->note_operation(context, yb_compiled_step::negate);
+}
+
 void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
     switch (context.kind) {
         case TK_PLUS: {
@@ -236,10 +257,9 @@ void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
             context.get_token();
             eval_factor(context, out);
             if (out.is_number())
-                out.number = number_negate(out.number);
+                negate_number(context, out);
             else
                 negate_object(context, out, minus_at);
-            if (context.recording != nullptr) context.recording->note_operation(context, yb_compiled_step::negate);
             return;
         }
         case TK_LPAREN: {
@@ -283,8 +303,7 @@ void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
             // Operators, line ends, keywords, labels, bad characters: no operand.
             throw_error(err_missing_primary);
     }
-    if (context.recording != nullptr) note_primary(context, out, context.kind);
-    context.get_token();
+    read_after_primary(context, out);
 }
 
 // The slot form of a level: a filled slot is an internal fault raised before
