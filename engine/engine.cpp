@@ -43,10 +43,28 @@ yb_ybasic::yb_ybasic(std::ostream* out, std::istream* in)
 
 yb_ybasic::~yb_ybasic() {
     functions.clear();
-    reset();
+    bindings_.clear();
+    discard_program_state(false);
 }
 
 void yb_ybasic::reset() {
+    yb_busy_guard busy(*this);
+    bindings_.clear();
+    discard_program_state(false);
+    host_frames_.clear();
+    set_host_return_floor();
+    resume_.reset();
+    // The texts the engine owns go now; the program context must not read
+    // on in one of them.
+    std::istream* attached = get_program_stream();
+    for (const yb_loaded_program& program : programs_)
+        if (program.owned != nullptr && program.owned.get() == attached)
+            program_context.reader.set_input_stream(nullptr);
+    programs_.clear();
+    programs_discarded_ = false;
+}
+
+void yb_ybasic::discard_program_state(bool by_program) {
     token_cache_.empty();
     labels.clear();
     for_loops.clear();
@@ -58,6 +76,13 @@ void yb_ybasic::reset() {
     arrays.clear();
     memory_in_use_ = 0;
     files.clear();
+    // The GOSUB records under the open routines are gone: their RETURN now
+    // comes back to the host from the empty stack.
+    for (yb_host_frame& frame : host_frames_) frame.gosub_floor = 0;
+    if (resume_) resume_->gosub_floor = 0;
+    set_host_return_floor();
+    for (const yb_binding& binding : bindings_) attach_binding(binding);
+    if (by_program && !programs_.empty()) programs_discarded_ = true;
 }
 
 bool yb_ybasic::set_break_mode(const char* keyword, std::int32_t before, std::int32_t after) {

@@ -36,12 +36,20 @@ void call_as_statement(yb_parse_context& context) {
 }  // namespace
 
 StopCode yb_ybasic::run() {
-    // Nothing is handled here: the stream is settled for the report and the
-    // exception goes on to the host unchanged.
+    yb_busy_guard busy(*this);
+    if (resume_) apply_resume();
+    return run_settling_faults();
+}
+
+StopCode yb_ybasic::run_settling_faults() {
+    // Nothing is handled here: the stream is settled for the report, a
+    // routine the host called drops what it pushed, and the exception goes
+    // on to the host unchanged.
     try {
         return run_statements();
     } catch (...) {
         settle_after_fault();
+        unwind_failed_routine();
         throw;
     }
 }
@@ -171,6 +179,11 @@ bool yb_ybasic::execute_statement() {
     stop_position = context.position();
     yb_functor_break_base* functor = current_operator->functor;
     if (functor != nullptr) functor->after_operator(this);
+    // A RETURN came back to the host; no break after it is taken.
+    if (host_return_) {
+        finish_return_to_host();
+        return false;
+    }
     // The handler left the first token after the statement current; a break
     // after the statement leaves the stream before it for the next run.
     if (stop_after == 1) {

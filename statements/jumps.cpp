@@ -65,6 +65,11 @@ void yb_parse_context::op_gosub() {
 }
 
 void yb_parse_context::op_return() {
+    // The RETURN of a routine the host called goes back to the host.
+    if (engine->returns_to_host()) {
+        engine->return_to_host();
+        return;
+    }
     if (engine->gosub_stack.count == 0) throw_error(err_return_without_gosub);
     yb_data_for_jump back;
     engine->gosub_stack.pop(&back);

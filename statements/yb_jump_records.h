@@ -44,6 +44,9 @@ public:
     std::unique_ptr<yb_var> limit;
     std::unique_ptr<yb_var> step;
     std::int32_t relation;     // ">=" for a negative step, "<=" otherwise
+    // How many host calls were open when the loop was entered last: a failed
+    // call drops the loops entered inside it.
+    std::uint32_t call_depth = 0;
 
     // Both take the limit and step from their guards once nothing can fail: a
     // step that cannot be compared leaves them there (and the record as it was).
