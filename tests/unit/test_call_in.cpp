@@ -10,6 +10,7 @@
 
 #include <ybasic/ybasic.h>
 
+#include "console/stop_code_name.h"
 #include "test_support.h"
 
 using namespace yb_charspace;
@@ -375,4 +376,12 @@ TEST(call_in, run_call_load_reset_and_restart_from_a_callback_are_error_108) {
         which.clear();
         EXPECT_EQ(ENDFILEEND, h.engine.run());
     }
+}
+
+TEST(call_in, the_console_names_every_stop_code_returnend_included) {
+    EXPECT_STREQ("ENDFILEEND", stop_code_name(ENDFILEEND));
+    EXPECT_STREQ("INTERRUPTEND", stop_code_name(INTERRUPTEND));
+    EXPECT_STREQ("RETURNEND", stop_code_name(RETURNEND));
+    EXPECT_EQ(9, RETURNEND);
+    EXPECT_STREQ("Unknown stop code", stop_code_name(10));
 }
