@@ -15,7 +15,12 @@ yb_ybasic::yb_busy_guard::yb_busy_guard(yb_ybasic& engine) : engine_(engine) {
 }
 
 void yb_ybasic::drop_run_records() {
-    for_loops.clear();
+    // Emptying a table walks all its buckets; one that has not changed since
+    // it was emptied here is empty still.
+    if (for_loops.generation != for_loops_emptied_) {
+        for_loops.clear();
+        for_loops_emptied_ = for_loops.generation;
+    }
     gosub_stack.clear();
     host_frames_.clear();
     set_host_return_floor();
@@ -30,8 +35,9 @@ void yb_ybasic::restart() {
     yb_busy_guard busy(*this);
     drop_run_records();
     if (programs_discarded_) read_programs_again();
-    // READ starts again from the first DATA item, as after RESTORE.
-    if (data_text != nullptr) {
+    // READ starts again from the first DATA item, as after RESTORE, unless
+    // the DATA context still stands on it.
+    if (data_text != nullptr && data_context.token_start != data_context.reader.start_position) {
         data_context.seek_to(data_context.reader.start_position);
         data_context.get_token();
     }
@@ -48,12 +54,22 @@ StopCode yb_ybasic::call(std::string_view label) {
     yb_busy_guard busy(*this);
     if (programs_discarded_) read_programs_again();
     // Label names are kept with their NUL, so the lookup needs one too.
-    std::string key(label);
-    yb_label* target = labels.find(yb_text_view{key.c_str(), static_cast<std::uint32_t>(key.size() + 1)});
+    char short_key[64];
+    std::string long_key;
+    const char* key = short_key;
+    if (label.size() < sizeof short_key) {
+        label.copy(short_key, label.size());
+        short_key[label.size()] = '\0';
+    } else {
+        long_key = label;
+        key = long_key.c_str();
+    }
+    yb_label* target = labels.find(yb_text_view{key, static_cast<std::uint32_t>(label.size() + 1)});
     if (target == nullptr) throw_error(err_label_not_found);
     if (gosub_limit != 0 && gosub_stack.count >= static_cast<unsigned>(gosub_limit)) throw_error(err_gosub_nesting);
 
-    yb_host_frame frame;
+    host_frames_.emplace_back();
+    yb_host_frame& frame = host_frames_.back();
     if (resume_) {
         // After a failed routine the program still stands where it was called.
         frame = *resume_;
@@ -68,45 +84,52 @@ StopCode yb_ybasic::call(std::string_view label) {
         frame.break_before_taken = break_before_taken_ || stop_code == BREAKBEFOREOPERATOR;
     }
     frame.gosub_floor = gosub_stack.count;
-    host_frames_.push_back(frame);
-    set_host_return_floor();
+    host_return_floor_ = frame.gosub_floor;
     stop_code = 0;
     end_detected = 0;
     break_before_taken_ = false;
-    jump_to(program_context, *target);
+    // Straight to the routine's first statement, past the line end and the label.
+    program_context.reader.share_stream(target->reader_state);
+    program_context.seek_to(target->body);
     return run_settling_faults();
 }
 
 void yb_ybasic::return_to_host() {
-    returning_frame_ = host_frames_.back();
-    host_frames_.pop_back();
-    set_host_return_floor();
+    // The frame stays until the run has stopped; a RETURN from here on
+    // belongs to the frame below it.
     host_return_ = true;
-    // The handler leaves the token at the program's place current, as every
-    // handler leaves the token after its statement; a program without a
-    // stream is detached again when the run stops.
-    const yb_data_for_jump& outer = returning_frame_.outer;
-    if (outer.reader_state.stream != nullptr) jump_to(program_context, outer);
-    program_context.get_token();
+    const std::size_t open = host_frames_.size();
+    host_return_floor_ = open >= 2 ? host_frames_[open - 2].gosub_floor : no_host_frame;
+    // The stream goes back to where the program stood, which becomes the
+    // current token's start, so the run loop stops there as after a break
+    // before a statement. A program without a stream is detached again when
+    // the run stops.
+    const yb_data_for_jump& outer = host_frames_.back().outer;
+    if (outer.reader_state.stream != nullptr) {
+        jump_to(program_context, outer);
+        program_context.token_start = program_context.reader.tell();
+    }
 }
 
 void yb_ybasic::finish_return_to_host() {
     host_return_ = false;
-    program_context.step_back();
-    if (returning_frame_.outer.reader_state.stream == nullptr) program_context.reader.set_input_stream(nullptr);
+    const yb_host_frame& frame = host_frames_.back();
+    if (frame.outer.reader_state.stream == nullptr) program_context.reader.set_input_stream(nullptr);
     stop_code = RETURNEND;
-    end_detected = returning_frame_.end_detected;
-    break_before_taken_ = returning_frame_.break_before_taken;
+    end_detected = frame.end_detected;
+    break_before_taken_ = frame.break_before_taken;
+    host_frames_.pop_back();
 }
 
 void yb_ybasic::unwind_failed_routine() {
+    if (host_frames_.empty()) return;
     if (host_return_) {
         // A functor failed after the routine's RETURN: the routine is over.
         host_return_ = false;
-        resume_ = returning_frame_;
+        resume_ = host_frames_.back();
+        host_frames_.pop_back();
         return;
     }
-    if (host_frames_.empty()) return;
     const yb_host_frame frame = host_frames_.back();
     host_frames_.pop_back();
     set_host_return_floor();

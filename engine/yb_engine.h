@@ -419,10 +419,11 @@ private:
         host_return_floor_ = host_frames_.empty() ? no_host_frame : host_frames_.back().gosub_floor;
     }
 
+    // for_loops.generation when drop_run_records last emptied it.
+    std::uint64_t for_loops_emptied_ = ~std::uint64_t(0);
     std::vector<yb_host_frame> host_frames_;
     unsigned host_return_floor_ = no_host_frame;
     bool host_return_ = false;
-    yb_host_frame returning_frame_;
     std::optional<yb_host_frame> resume_;
     std::vector<yb_loaded_program> programs_;
     bool programs_discarded_ = false;

@@ -20,7 +20,8 @@ yb_label::~yb_label() = default;
 void define_label(yb_ybasic* engine, std::streampos position) {
     yb_parse_context& context = engine->program_context;
     if (engine->labels.find(context.text) != nullptr) throw_error(err_duplicate_label);
-    engine->labels.insert_front(std::make_unique<yb_label>(context.text, context.reader, position));
+    yb_label* label = engine->labels.insert_front(std::make_unique<yb_label>(context.text, context.reader, position));
+    label->body = context.position();
 }
 
 void save_position(yb_parse_context& context, yb_data_for_jump& record) {

@@ -33,6 +33,10 @@ public:
 // that precedes its line.
 class yb_label : public yb_data_for_jump, public yb_type_name {
 public:
+    // Right after the label token: where a routine the host calls starts,
+    // with the line end and the label before it passed over.
+    std::streampos body = std::streampos(-1);
+
     yb_label(yb_text_view name, const yb_istream& reader, std::streampos position);
     ~yb_label() override;
 };
