@@ -55,10 +55,13 @@ bool read_number(yb_ybasic& engine, const char* name, Number& out, Number (*conv
     yb_var* value = value_named(engine, name);
     if (value == nullptr) return false;
     yb_number number;
-    if (!value_number(value, number)) {
+    if (!value_number(value, number) && value->type_code() == type_string) {
         if (string_raises) throw_error(err_arithmetic_string);
         return false;
     }
+    // A bound variable's number is read through a plain copy.
+    if (value->type_code() != type_string && value->number_class() == type_none)
+        value_number(value->clone().get(), number);
     out = convert(number);
     return true;
 }

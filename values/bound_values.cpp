@@ -8,42 +8,6 @@
 
 namespace yb_charspace {
 
-namespace {
-
-// The number a plain value holds; both Plain classes are number classes.
-yb_number plain_number(const yb_var& value) {
-    yb_number n{false, 0, 0.0f};
-    value_number(&value, n);
-    return n;
-}
-
-}  // namespace
-
-template <class Plain, class Number>
-yb_number yb_bound_value<Plain, Number>::number() const {
-    return plain_number(plain());
-}
-
-template <class Plain, class Number>
-void yb_bound_value<Plain, Number>::set(yb_number n) {
-    Plain target = plain();
-    assign_number(&target, n);
-    *storage_ = target.value;
-}
-
-yb_number bound_number(const yb_var* v) {
-    // A bound value's class follows from its type code.
-    if (v->type_code() == type_int) return static_cast<const yb_bound_int*>(v)->number();
-    return static_cast<const yb_bound_float*>(v)->number();
-}
-
-void assign_bound_number(yb_var* target, yb_number n) {
-    if (target->type_code() == type_int)
-        static_cast<yb_bound_int*>(target)->set(n);
-    else
-        static_cast<yb_bound_float*>(target)->set(n);
-}
-
 yb_value_ptr make_bound(float* storage) { return std::make_unique<yb_bound_float>(storage); }
 yb_value_ptr make_bound(std::int32_t* storage) { return std::make_unique<yb_bound_int>(storage); }
 

@@ -16,12 +16,11 @@ namespace yb_charspace {
 template <class Plain, class Number>
 class yb_bound_value final : public yb_var {
 public:
-    explicit yb_bound_value(Number* storage) : yb_var(number_class_bound), storage_(storage) {}
+    // No number class: the evaluator and the statements reach the number
+    // through the operations (a read takes a clone, a write assigns).
+    explicit yb_bound_value(Number* storage) : storage_(storage) {}
     yb_bound_value(const yb_bound_value&) = delete;
     yb_bound_value& operator=(const yb_bound_value&) = delete;
-
-    yb_number number() const;
-    void set(yb_number n);
 
 #define YB_BOUND_OVERRIDE(result, name, parameters, refusal, i, f, s) result name parameters override;
     YB_VALUE_OPERATIONS(YB_BOUND_OVERRIDE)

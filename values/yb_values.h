@@ -41,9 +41,6 @@ enum yb_relation : std::int32_t {
 
 // Type codes returned by type_code (and by host access).
 enum yb_type_code : std::int32_t { type_float = 0, type_int = 1, type_string = 2, type_none = 3 };
-// The number class of a bound value (values/yb_bound_values.h): a number
-// that lives in the host's storage.
-constexpr std::int32_t number_class_bound = 4;
 
 // Float-to-int conversions with a defined result: values outside the 32-bit
 // range and NaN give the most negative int; others truncate toward zero.
@@ -212,9 +209,8 @@ public:
     YB_VALUE_OPERATIONS(YB_VALUE_PURE)
     virtual ~yb_var() = default;
 
-    // type_int for a yb_int, type_float for a yb_float, number_class_bound
-    // for a bound value, type_none for every other class: lets the evaluator
-    // reach a number without a virtual call.
+    // type_int for a yb_int, type_float for a yb_float, type_none for every
+    // other class: lets the evaluator reach a number without a virtual call.
     std::int32_t number_class() const { return number_class_; }
 
 protected:
@@ -285,16 +281,11 @@ private:
 
 // --- Numbers in value objects ---------------------------------------------------
 
-// The number a bound value's storage holds, and a number assigned into it.
-yb_number bound_number(const yb_var* v);
-void assign_bound_number(yb_var* target, yb_number n);
-
 // The number a yb_int or yb_float holds; false for every other class.
 inline bool value_number(const yb_var* v, yb_number& out) {
     switch (v->number_class()) {
         case type_int: out = int_number(static_cast<const yb_int*>(v)->value); return true;
         case type_float: out = float_number(static_cast<const yb_float*>(v)->value); return true;
-        case number_class_bound: out = bound_number(v); return true;
         default: return false;
     }
 }
@@ -305,7 +296,6 @@ inline bool assign_number(yb_var* target, yb_number n) {
     switch (target->number_class()) {
         case type_int: static_cast<yb_int*>(target)->value = number_to_int(n); return true;
         case type_float: static_cast<yb_float*>(target)->value = number_to_float(n); return true;
-        case number_class_bound: assign_bound_number(target, n); return true;
         default: return false;
     }
 }
