@@ -1,6 +1,7 @@
 // The engine object: construction with its statement table and built-in
-// functions, reset of the program state, the statement lookup, break flags and
-// functors, and the attachment of the program stream.
+// functions, reset of the program state (by the host, or by STOP and END,
+// which keep the loaded programs and bindings), the statement lookup, break
+// flags and functors, and the attachment of the program stream.
 #include "engine/yb_engine.h"
 
 // The token cache's size in a new engine; a build may change it (the test
@@ -102,6 +103,7 @@ bool yb_ybasic::set_break_functor(const char* keyword, yb_functor_break_base* fu
 
 void yb_ybasic::set_program_stream(std::istream* program) {
     token_cache_.empty();
+    resume_.reset();
     program_context.reader.set_input_stream(program);
 }
 

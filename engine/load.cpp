@@ -1,7 +1,9 @@
 // Program loading: one pass over a program stream through the program
 // context records every label at the start of a line and gathers the items
 // of every DATA statement into the engine's DATA text. Every token passes the
-// token reader, so lexical errors surface here.
+// token reader, so lexical errors surface here. The engine remembers each
+// loaded program (its start, its name, the stream when it owns it), so that
+// restart and call can find it again and errors can name it.
 #include <memory>
 #include <string>
 #include <utility>
@@ -89,6 +91,8 @@ void yb_ybasic::load(std::istream* program, std::string name) {
 void yb_ybasic::load_program(std::istream* program, std::string name, std::unique_ptr<std::istream> owned) {
     yb_busy_guard busy(*this);
     token_cache_.empty();
+    // The next run starts in what is loaded now, not where a failed routine was called.
+    resume_.reset();
     if (program == nullptr) {
         program_context.reader.set_input_stream(nullptr);
         return;

@@ -84,6 +84,9 @@ TEST(call_in, call_runs_a_routine_before_between_and_after_runs) {
          {{"H", BREAKPOINTEND, "1\n"}, {"run", BREAKPOINTEND, "2\n"}, {"run", RETURNEND, ""}, {"run", ENDFILEEND, ""}}},
         // A handler on the first line, and a RETURN reached on another line.
         {"H: PRINT 'first'\nGOTO R\nR: RETURN\n", {{"H", RETURNEND, "first\n"}}},
+        // A call while another routine is paused returns to it; run then ends that one.
+        {"GOTO E\nA: PRINT 'a'\n@\nPRINT 'a2'\nRETURN\nB: PRINT 'b'\nRETURN\nE:\n",
+         {{"A", BREAKPOINTEND, "a\n"}, {"B", RETURNEND, "b\n"}, {"run", RETURNEND, "a2\n"}, {"run", ENDFILEEND, ""}}},
     };
     for (const scenario& s : scenarios) {
         SCOPED_TRACE(s.program);
@@ -152,6 +155,12 @@ TEST(call_in, a_failed_call_drops_its_records_and_the_next_call_and_run_work) {
     // The program goes on after its "@".
     EXPECT_EQ(ENDFILEEND, h.engine.run());
     EXPECT_EQ("end\n", h.printed());
+    // After a failed call, a program loaded anew runs from its start.
+    h.engine.writevar("N", 1.0f);
+    EXPECT_EQ(err_divide_by_zero, error_of([&] { h.engine.call("H"); }));
+    h.engine.load_text("PRINT 'new'\n");
+    EXPECT_EQ(ENDFILEEND, h.engine.run());
+    EXPECT_EQ("new\n", h.printed());
 }
 
 TEST(call_in, a_routine_continued_by_run_that_fails_leaves_the_program_where_it_was_called) {
