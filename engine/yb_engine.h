@@ -205,8 +205,10 @@ public:
     void set_statement_budget(std::uint64_t count) { statement_budget_ = count; }
     std::uint64_t statement_budget() const { return statement_budget_; }
     // Discards labels, FOR records, the GOSUB stack, the DATA text, variables,
-    // arrays and files; keeps registrations, attachments, the run state and
-    // the random generator's state.
+    // arrays and files, and forgets the loaded programs (those the engine owns
+    // go, and a program stream that is one of them is detached) and the
+    // bindings; keeps registrations, other attachments, the run state, the
+    // user pointer and the random generator's state.
     void reset();
     // Closes every BASIC file the program opened, as CLOSE alone does; false
     // when text written to one of them is found lost as it is flushed (the
@@ -393,8 +395,8 @@ private:
     // the labels and DATA must be read again before restart or call.
     void discard_program_state(bool by_program);
     // Everything restart drops, in one place: FOR and GOSUB records, the
-    // routines' frames, the END state and the stop code. A cache of run state
-    // empties here too.
+    // routines' frames, the END state and the stop code. Whatever else holds
+    // run state for the next statements belongs here too.
     void drop_run_records();
     // Reads the labels and DATA of every loaded program again, after STOP or END discarded them.
     void read_programs_again();
