@@ -182,10 +182,10 @@ void yb_ybasic::load_text(std::string text, std::string name) {
 }
 
 void yb_ybasic::load_file(const std::string& path) {
+    // A file that cannot be opened is a stream that cannot be read: loading
+    // it fails with error 9, and the error names the path.
     auto owned = std::make_unique<yb_program_file>(path.c_str());
     std::istream* stream = owned.get();
-    // A file that cannot be opened reads as a failed stream: error 9.
-    if (!owned->is_open()) throw_error(err_read_input);
     load_program(stream, path, std::move(owned));
 }
 

@@ -148,6 +148,7 @@ TEST(call_in, a_failed_call_drops_its_records_and_the_next_call_and_run_work) {
     EXPECT_EQ(11, h.engine.location().line);
     EXPECT_EQ("prog", h.engine.program_name());
     EXPECT_EQ(0u, h.engine.gosub_stack.count);
+    EXPECT_EQ(0, h.engine.nesting_depth);
     EXPECT_EQ(nullptr, h.engine.for_loops.find(yb_text_view{"I", 2}));
     EXPECT_EQ(2.0f, h.number("N"));
     EXPECT_EQ(RETURNEND, h.engine.call("H"));
@@ -322,7 +323,14 @@ TEST(call_in, load_file_owns_the_file_and_reset_lets_owned_programs_go) {
     EXPECT_EQ(path, engine.program_name());
     EXPECT_EQ(ENDFILEEND, engine.run());
     EXPECT_EQ("from file\n", out.str());
-    EXPECT_EQ(err_read_input, error_of([&] { engine.load_file((dir / "missing.bas").string()); }));
+    const std::string missing = (dir / "missing.bas").string();
+    try {
+        engine.load_file(missing);
+        ADD_FAILURE() << "no error";
+    } catch (const yb_err& error) {
+        EXPECT_EQ(err_read_input, error.code());
+        EXPECT_EQ(missing + ": Error read input stream", engine.describe(error));
+    }
     // The owned program is gone with reset: nothing is left to read.
     engine.reset();
     EXPECT_EQ(NOLOADEND, engine.run());
