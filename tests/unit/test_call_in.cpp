@@ -127,6 +127,15 @@ TEST(call_in, call_keeps_breaks_taken_and_an_unknown_label_is_error_12) {
     EXPECT_EQ(1.0f, h.number("N"));
 }
 
+TEST(call_in, a_call_with_no_program_stream_attached_leaves_none_attached) {
+    host h("GOTO E\nH: X = 1\nRETURN\nE:\n");
+    h.engine.load(nullptr);
+    EXPECT_EQ(RETURNEND, h.engine.call("H"));
+    EXPECT_EQ(1.0f, h.number("X"));
+    EXPECT_EQ(nullptr, h.engine.get_program_stream());
+    EXPECT_EQ(NOLOADEND, h.engine.run());
+}
+
 TEST(call_in, a_budget_inside_a_routine_stops_it_and_run_continues_it) {
     host h("GOTO E\nH: A = 1\nB = 2\nC = 3\nRETURN\nE:\n");
     h.engine.set_statement_budget(2);
