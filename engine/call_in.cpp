@@ -114,7 +114,8 @@ void yb_ybasic::return_to_host() {
 void yb_ybasic::finish_return_to_host() {
     host_return_ = false;
     const yb_host_frame& frame = host_frames_.back();
-    if (frame.outer.reader_state.stream == nullptr) program_context.reader.set_input_stream(nullptr);
+    // The run loop still reads the stream's position as it stops.
+    detach_after_return_ = frame.outer.reader_state.stream == nullptr;
     stop_code = RETURNEND;
     end_detected = frame.end_detected;
     break_before_taken_ = frame.break_before_taken;

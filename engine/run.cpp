@@ -46,7 +46,12 @@ StopCode yb_ybasic::run_settling_faults() {
     // routine the host called drops what it pushed, and the exception goes
     // on to the host unchanged.
     try {
-        return run_statements();
+        const StopCode stop = run_statements();
+        if (detach_after_return_) {
+            detach_after_return_ = false;
+            program_context.reader.set_input_stream(nullptr);
+        }
+        return stop;
     } catch (...) {
         settle_after_fault();
         unwind_failed_routine();

@@ -426,6 +426,8 @@ private:
     std::vector<yb_host_frame> host_frames_;
     unsigned host_return_floor_ = no_host_frame;
     bool host_return_ = false;
+    // The routine was called with no program stream attached: none is once the run has stopped.
+    bool detach_after_return_ = false;
     std::optional<yb_host_frame> resume_;
     std::vector<yb_loaded_program> programs_;
     bool programs_discarded_ = false;
