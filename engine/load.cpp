@@ -5,6 +5,7 @@
 // loaded program (its start, its name, the stream when it owns it), so that
 // restart and call can find it again and errors can name it.
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -131,17 +132,20 @@ void yb_ybasic::read_structure(std::streampos start) {
     std::string gathered;
     try {
         scan_program(*this, start, gathered);
+        if (data_text == nullptr)
+            data_text =
+                std::make_unique<std::stringstream>(std::ios_base::in | std::ios_base::out | std::ios_base::binary);
+        // Reading the text to its end leaves end-of-stream set, which would refuse the append.
+        data_text->clear();
+        data_text->write(gathered.data(), static_cast<std::streamsize>(gathered.size()));
+        // The stream takes a failure to grow its buffer as a bad write; the
+        // host learns of it as the allocation failure it was.
+        if (!data_text->good()) throw std::bad_alloc();
     } catch (...) {
         // As a failed run: the report shows the faulty line.
         settle_after_fault();
         throw;
     }
-
-    if (data_text == nullptr)
-        data_text = std::make_unique<std::stringstream>(std::ios_base::in | std::ios_base::out | std::ios_base::binary);
-    // Reading the text to its end leaves end-of-stream set, which would refuse the append.
-    data_text->clear();
-    data_text->write(gathered.data(), static_cast<std::streamsize>(gathered.size()));
     // READ starts again from the first item of the whole text, and RESTORE
     // returns there: the reader records the start when it is attached.
     data_text->seekg(0);
