@@ -4,6 +4,8 @@
 // flags and functors, and the attachment of the program stream.
 #include "engine/yb_engine.h"
 
+#include <algorithm>
+
 // The token cache's size in a new engine; a build may change it (the test
 // suite runs once with the cache off).
 #ifndef YBASIC_TOKEN_CACHE_DEFAULT
@@ -61,8 +63,20 @@ void yb_ybasic::reset() {
     for (const yb_loaded_program& program : programs_)
         if (program.owned != nullptr && program.owned.get() == attached)
             program_context.reader.set_input_stream(nullptr);
+    // With it goes its line table: another stream may be made at its address.
+    keep_line_tables([](const std::istream*) { return false; });
     programs_.clear();
     programs_discarded_ = false;
+}
+
+template <class Kept>
+void yb_ybasic::keep_line_tables(Kept kept) {
+    const std::istream* attached = program_context.reader.stream;
+    line_tables_.erase(std::remove_if(line_tables_.begin(), line_tables_.end(),
+                                      [&](const yb_line_table& table) {
+                                          return table.source() != attached && !kept(table.source());
+                                      }),
+                       line_tables_.end());
 }
 
 void yb_ybasic::discard_program_state(bool by_program) {
@@ -77,6 +91,16 @@ void yb_ybasic::discard_program_state(bool by_program) {
     arrays.clear();
     memory_in_use_ = 0;
     files.clear();
+    // END and STOP reset with the program stream still attached; its line
+    // table stays for the report of where they stopped, and so do those of
+    // the programs they keep loaded, which restart and call read again.
+    if (by_program)
+        keep_line_tables([this](const std::istream* source) {
+            return std::any_of(programs_.begin(), programs_.end(),
+                               [source](const yb_loaded_program& program) { return program.stream == source; });
+        });
+    else
+        keep_line_tables([](const std::istream*) { return false; });
     // The GOSUB records under the open routines are gone: their RETURN now
     // comes back to the host from the empty stack.
     for (yb_host_frame& frame : host_frames_) frame.gosub_floor = 0;
@@ -104,6 +128,7 @@ bool yb_ybasic::set_break_functor(const char* keyword, yb_functor_break_base* fu
 void yb_ybasic::set_program_stream(std::istream* program) {
     token_cache_.empty();
     resume_.reset();
+    fault_ = {};
     program_context.reader.set_input_stream(program);
 }
 

@@ -4,6 +4,7 @@
 // token reader, so lexical errors surface here. The engine remembers each
 // loaded program (its start, its name, the stream when it owns it), so that
 // restart and call can find it again and errors can name it.
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <string>
@@ -83,6 +84,19 @@ void scan_program(yb_ybasic& engine, std::streampos start, std::string& gathered
 
 }  // namespace
 
+void yb_ybasic::note_line_table(std::istream& program, std::streampos start) {
+    line_tables_.erase(std::remove_if(line_tables_.begin(), line_tables_.end(),
+                                      [&](const yb_line_table& table) { return table.source() == &program; }),
+                       line_tables_.end());
+    // A stream whose buffer cannot be read through from its start gets none:
+    // its reports then walk the text itself.
+    yb_line_table table(&program);
+    if (table.build(program)) line_tables_.push_back(std::move(table));
+    // Back to where loading starts, the state flags as they were.
+    if (start != std::streampos(-1) && program.rdbuf() != nullptr)
+        on_buffer(program, false, [&] { return program.rdbuf()->pubseekpos(start, std::ios::in) != std::streampos(-1); });
+}
+
 void yb_ybasic::load(std::istream* program) { load_program(program, std::string(), nullptr); }
 
 void yb_ybasic::load(std::istream* program, std::string name) {
@@ -94,6 +108,8 @@ void yb_ybasic::load_program(std::istream* program, std::string name, std::uniqu
     token_cache_.empty();
     // The next run starts in what is loaded now, not where a failed routine was called.
     resume_.reset();
+    fault_ = {};
+    program_context.fault_token = -1;
     if (program == nullptr) {
         program_context.reader.set_input_stream(nullptr);
         return;
@@ -104,6 +120,8 @@ void yb_ybasic::load_program(std::istream* program, std::string name, std::uniqu
     program_context.reader.set_input_stream(program);
     const std::streampos start = program->tellg();
     programs_.back().start = start;
+    // Made first, so that the report of a load error has it too.
+    note_line_table(*program, start);
     read_structure(start);
     programs_.back().complete = true;
 
@@ -141,9 +159,12 @@ void yb_ybasic::read_structure(std::streampos start) {
         // The stream takes a failure to grow its buffer as a bad write; the
         // host learns of it as the allocation failure it was.
         if (!data_text->good()) throw std::bad_alloc();
+    } catch (const yb_err& error) {
+        // As a failed run: the report shows the faulty token.
+        settle_after_fault(error.code());
+        throw;
     } catch (...) {
-        // As a failed run: the report shows the faulty line.
-        settle_after_fault();
+        settle_after_fault(-1);
         throw;
     }
     // READ starts again from the first item of the whole text, and RESTORE
