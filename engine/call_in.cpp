@@ -33,6 +33,7 @@ void yb_ybasic::drop_run_records() {
 
 void yb_ybasic::restart() {
     yb_busy_guard busy(*this);
+    const yb_meter_scope charged = metered();
     drop_run_records();
     if (programs_discarded_) read_programs_again();
     // READ starts again from the first DATA item, as after RESTORE, unless
@@ -52,6 +53,7 @@ void yb_ybasic::restart() {
 
 StopCode yb_ybasic::call(std::string_view label) {
     yb_busy_guard busy(*this);
+    const yb_meter_scope charged = metered();
     if (programs_discarded_) read_programs_again();
     // Label names are kept with their NUL, so the lookup needs one too.
     char short_key[64];

@@ -3,6 +3,7 @@
 // which keep the loaded programs and bindings), the statement lookup, break
 // flags and functors, and the attachment of the program stream.
 #include "engine/yb_engine.h"
+#include "values/yb_value_allocator.h"
 
 #include <algorithm>
 
@@ -45,7 +46,11 @@ yb_ybasic::yb_ybasic(std::ostream* out, std::istream* in)
 }
 
 yb_ybasic::~yb_ybasic() {
-    functions.clear();
+    {
+        // Registrations are the host's, never charged.
+        const yb_meter_scope uncharged(nullptr);
+        functions.clear();
+    }
     bindings_.clear();
     discard_program_state(false);
 }
@@ -80,16 +85,17 @@ void yb_ybasic::keep_line_tables(Kept kept) {
 }
 
 void yb_ybasic::discard_program_state(bool by_program) {
+    const yb_meter_scope charged = metered();
     token_cache_.empty();
     labels.clear();
     for_loops.clear();
     gosub_stack.clear();
     data_text.reset();
+    data_text_charge_ = 0;
     // READ and RESTORE must not reach the discarded text before the next load.
     data_context.reader.set_input_stream(nullptr);
     scalars.clear();
     arrays.clear();
-    memory_in_use_ = 0;
     files.clear();
     // END and STOP reset with the program stream still attached; its line
     // table stays for the report of where they stopped, and so do those of
@@ -101,11 +107,17 @@ void yb_ybasic::discard_program_state(bool by_program) {
         });
     else
         keep_line_tables([](const std::istream*) { return false; });
+    // The numbers freed above are not kept on this thread's free list, and a
+    // charge that outlived its block (a value the host made and stored
+    // itself) is not carried into the next program.
+    empty_value_blocks();
+    meter_.in_use = 0;
     // The GOSUB records under the open routines are gone: their RETURN now
     // comes back to the host from the empty stack.
     for (yb_host_frame& frame : host_frames_) frame.gosub_floor = 0;
     if (resume_) resume_->gosub_floor = 0;
     set_host_return_floor();
+    // Charged anew, after the meter was emptied.
     for (const yb_binding& binding : bindings_) attach_binding(binding);
     if (by_program && !programs_.empty()) programs_discarded_ = true;
 }

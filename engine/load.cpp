@@ -24,7 +24,7 @@ bool starts_label(std::int32_t kind) { return kind == TK_INT_NUMBER || kind == T
 // tokens up to the end of its line, run together, and a line feed. The line
 // end (or the end of the text) stays current. A bad character is a load error
 // unless a REM among the items made the rest of the line a comment.
-void gather_data(yb_parse_context& context, std::string& gathered) {
+void gather_data(yb_parse_context& context, yb_charged_text& gathered) {
     bool comment = false;
     for (;;) {
         const std::int32_t kind = context.get_token();
@@ -33,7 +33,7 @@ void gather_data(yb_parse_context& context, std::string& gathered) {
         if (kind == TK_OPERATOR_NAME && token_is(context, "REM")) comment = true;
         gathered.append(context.text.data, context.text.length - 1);
     }
-    gathered.push_back('\n');
+    gathered.append("\n", 1);
 }
 
 // One pass over the program text that records every label at the start of a
@@ -41,7 +41,7 @@ void gather_data(yb_parse_context& context, std::string& gathered) {
 // where the reading of the line end before its line began, so a jump reads
 // that line end first; the first line has none and gets the start of the
 // stream.
-void scan_program(yb_ybasic& engine, std::streampos start, std::string& gathered) {
+void scan_program(yb_ybasic& engine, std::streampos start, yb_charged_text& gathered) {
     yb_parse_context& context = engine.program_context;
     context.get_token();
     if (starts_label(context.kind)) {
@@ -105,6 +105,7 @@ void yb_ybasic::load(std::istream* program, std::string name) {
 
 void yb_ybasic::load_program(std::istream* program, std::string name, std::unique_ptr<std::istream> owned) {
     yb_busy_guard busy(*this);
+    const yb_meter_scope charged = metered();
     token_cache_.empty();
     // The next run starts in what is loaded now, not where a failed routine was called.
     resume_.reset();
@@ -147,9 +148,22 @@ void yb_ybasic::read_structure(std::streampos start) {
             context.cache = cache;
         }
     } keywords_only(program_context);
-    std::string gathered;
+    yb_charged_text data;
+    std::string& gathered = data.text;
     try {
-        scan_program(*this, start, gathered);
+        scan_program(*this, start, data);
+        // The DATA text is charged at twice its length, the most its string
+        // stream's buffer grows to hold it, before it grows.
+        if (!gathered.empty()) {
+            const std::streamoff end =
+                data_text != nullptr ? std::streamoff(data_text->rdbuf()->pubseekoff(0, std::ios::cur, std::ios::out))
+                                     : 0;
+            const std::uint64_t held = end > 0 ? std::uint64_t(end) : 0;
+            const std::uint64_t charge = block_cost(2 * (held + gathered.size()));
+            charge_cost(charge);
+            credit_cost(data_text_charge_);
+            data_text_charge_ = charge;
+        }
         if (data_text == nullptr)
             data_text =
                 std::make_unique<std::stringstream>(std::ios_base::in | std::ios_base::out | std::ios_base::binary);
@@ -182,6 +196,8 @@ void yb_ybasic::read_programs_again() {
     token_cache_.empty();
     labels.clear();
     data_text.reset();
+    credit_cost(data_text_charge_);
+    data_text_charge_ = 0;
     data_context.reader.set_input_stream(nullptr);
     for (const yb_loaded_program& program : programs_) {
         if (!program.complete) continue;

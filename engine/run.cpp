@@ -37,6 +37,7 @@ void call_as_statement(yb_parse_context& context) {
 
 StopCode yb_ybasic::run() {
     yb_busy_guard busy(*this);
+    const yb_meter_scope charged = metered();
     if (resume_) apply_resume();
     return run_settling_faults();
 }

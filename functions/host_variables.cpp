@@ -41,6 +41,7 @@ void yb_ybasic::attach_binding(const yb_binding& binding) {
 }
 
 bool yb_ybasic::bind_scalar(const char* name, float* float_storage, std::int32_t* int_storage) {
+    const yb_meter_scope charged = metered();
     const std::string scalar = scalar_name(*this, name);
     if (scalar.empty()) return false;
     // The usual type rule: "%" names take ints, "$" names strings, the rest floats.
