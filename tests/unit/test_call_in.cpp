@@ -411,3 +411,20 @@ TEST(call_in, the_console_names_every_stop_code_returnend_included) {
     EXPECT_EQ(9, RETURNEND);
     EXPECT_STREQ("Unknown stop code", stop_code_name(10));
 }
+
+TEST(call_in, calls_and_restarts_are_held_to_the_memory_budget) {
+    host h("FOR I = 1 TO 2\nGOSUB S\nNEXT I\nGOTO E\nS: A$ = 'x' + 'y'\nRETURN\nH: DIM B(100000)\nRETURN\nE:\n");
+    h.engine.set_memory_budget(std::uint64_t(1) << 20);
+    EXPECT_EQ(err_memory_budget, error_of([&] { h.engine.call("H"); }));
+    // What restart drops is credited back: the charge does not grow run after run.
+    h.engine.restart();
+    h.engine.run();
+    h.engine.restart();
+    const std::uint64_t held = h.engine.memory_in_use();
+    EXPECT_GT(held, 0u);
+    for (int i = 0; i < 5; ++i) {
+        h.engine.run();
+        h.engine.restart();
+    }
+    EXPECT_EQ(held, h.engine.memory_in_use());
+}
