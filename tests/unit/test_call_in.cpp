@@ -145,6 +145,18 @@ TEST(call_in, a_budget_inside_a_routine_stops_it_and_run_continues_it) {
     EXPECT_EQ(3.0f, h.number("C"));
 }
 
+TEST(call_in, a_stop_requested_inside_a_routine_ends_the_call_and_run_continues_it) {
+    host h("GOTO E\nH: X = HALT()\nY = 1\nRETURN\nE:\n");
+    h.engine.add_float_function("HALT", [](yb_ybasic& basic, const yb_args&) {
+        basic.request_stop();
+        return 0.0f;
+    });
+    EXPECT_EQ(INTERRUPTEND, h.engine.call("H"));
+    EXPECT_EQ(-999.0f, h.number("Y"));
+    EXPECT_EQ(RETURNEND, h.engine.run());
+    EXPECT_EQ(1.0f, h.number("Y"));
+}
+
 TEST(call_in, a_failed_call_drops_its_records_and_the_next_call_and_run_work) {
     host h("N = 0\nPRINT 'start'\n@\nPRINT 'end'\nGOTO E\n"
            "H: N = N + 1\nFOR I = 1 TO 2\nGOSUB S\nNEXT I\nRETURN\n"
