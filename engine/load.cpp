@@ -107,6 +107,7 @@ void yb_ybasic::load_program(std::istream* program, std::string name, std::uniqu
     yb_busy_guard busy(*this);
     const yb_meter_scope charged = metered();
     token_cache_.empty();
+    statement_cache_.empty();
     // The next run starts in what is loaded now, not where a failed routine was called.
     resume_.reset();
     fault_ = {};

@@ -136,6 +136,17 @@ TEST(call_in, a_call_with_no_program_stream_attached_leaves_none_attached) {
     EXPECT_EQ(NOLOADEND, h.engine.run());
 }
 
+TEST(call_in, a_routine_paused_from_a_gosub_returns_to_the_host_when_called_again) {
+    // The RETURN ran once for the program's GOSUB; called from the host with
+    // that GOSUB's record on the stack, it still comes back to the host.
+    host h("N = 0\nX: GOSUB H\nGOTO X\nH: N = N + 1\nIF N = 2 THEN @\nRETURN\n");
+    EXPECT_EQ(BREAKPOINTEND, h.engine.run());
+    EXPECT_EQ(RETURNEND, h.engine.call("H"));
+    EXPECT_EQ(RETURNEND, h.engine.call("H"));
+    EXPECT_EQ(4.0f, h.number("N"));
+    EXPECT_EQ(1u, h.engine.gosub_stack.count);
+}
+
 TEST(call_in, a_budget_inside_a_routine_stops_it_and_run_continues_it) {
     host h("GOTO E\nH: A = 1\nB = 2\nC = 3\nRETURN\nE:\n");
     h.engine.set_statement_budget(2);
