@@ -15,7 +15,6 @@ yb_ybasic::yb_busy_guard::yb_busy_guard(yb_ybasic& engine) : engine_(engine) {
 }
 
 void yb_ybasic::drop_run_records() {
-    statement_cache_.empty();
     // Emptying a table walks all its buckets; one that has not changed since
     // it was emptied here is empty still.
     if (for_loops.generation != for_loops_emptied_) {

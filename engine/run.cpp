@@ -469,6 +469,7 @@ bool yb_ybasic::execute_statement() {
     // IF, GOTO and NEXT are recorded as they run while nothing watches them.
     const bool recording = statement_cache_.on() && may_be_compiled(context) && current_operator->functor == nullptr &&
                            stop_after == 0 && current_operator->break_before == 0 &&
+                           !(handler == &yb_parse_context::op_return && returns_to_host()) &&
                            statement_cache_.record(context, compiled_kind(handler));
     (context.*handler)();
     if (recording) statement_cache_.finish(context);

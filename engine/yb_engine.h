@@ -583,9 +583,10 @@ private:
     // programs and bindings: what STOP and END do. `by_program` notes that
     // the labels and DATA must be read again before restart or call.
     void discard_program_state(bool by_program);
-    // Everything restart drops, in one place: the compiled statements, FOR
-    // and GOSUB records, the routines' frames, the END state and the stop
-    // code. Whatever else holds run state for the next statements belongs here too.
+    // Everything restart drops, in one place: FOR and GOSUB records, the
+    // routines' frames, the END state and the stop code. The compiled
+    // statements stay: the text is the same, and the FOR records' generation
+    // stamps the ones that depend on them. Other run state belongs here too.
     void drop_run_records();
     // Reads the labels and DATA of every loaded program again, after STOP or END discarded them.
     void read_programs_again();
