@@ -125,6 +125,7 @@ void yb_parse_context::op_for() {
     } else {
         loop = engine->for_loops.insert_front(std::make_unique<yb_forfor>(key, token_start, limit, step));
     }
+    loop->call_depth = engine->open_calls();
 
     if (recording != nullptr) recording->note_loop(loop);
     if (compare_values(*slot, loop->limit.get(), loop->relation)) {
