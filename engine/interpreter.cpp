@@ -1,0 +1,452 @@
+// ybasic::interpreter: the narrow host interface over one engine. Errors of
+// the engine become outcomes here, output and input go through the host's
+// callables by a PRINT and an INPUT functor as the console's do, and the
+// programs loaded from texts and files are owned here until reset.
+#include <ybasic/interpreter.h>
+
+#include <iostream>
+#include <sstream>
+#include <streambuf>
+#include <vector>
+
+#include "engine/yb_engine.h"
+#include "streams/yb_program_file.h"
+#include "streams/yb_program_text.h"
+
+namespace ybasic {
+
+using yb_charspace::yb_ybasic;
+
+namespace {
+
+// PRINT's text gathers here until the statement ends (or the run stops or
+// waits for input); then the host's output function gets it in one piece.
+class output_buffer final : public std::streambuf {
+public:
+    output_buffer() { setp(area_, area_ + sizeof area_); }
+
+    void flush(const std::function<void(std::string_view)>& write) {
+        gather();
+        if (pending_.empty()) return;
+        // Emptied before the host sees it, so a host that throws loses
+        // nothing the next PRINT writes.
+        std::string text;
+        text.swap(pending_);
+        if (write) write(text);
+    }
+
+protected:
+    int_type overflow(int_type c) override {
+        gather();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) pending_.push_back(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+
+private:
+    void gather() {
+        pending_.append(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+        setp(area_, area_ + sizeof area_);
+    }
+
+    char area_[512];
+    std::string pending_;
+};
+
+const char* stop_name(int code) {
+    static const char* const names[] = {"ENDFILEEND",          "ENDOPERATORDETECT",  "EOLEND",
+                                        "BREAKPOINTEND",       "NOLOADEND",          "BREAKBEFOREOPERATOR",
+                                        "BREAKAFTEROPERATOR",  "INTERRUPTEND",       "RETURNEND"};
+    return code >= ENDFILEEND && code <= RETURNEND ? names[code - ENDFILEEND] : "";
+}
+
+// The stops a debugger shows the place of.
+bool is_debugging_stop(int code) {
+    return code == EOLEND || code == BREAKPOINTEND || code == BREAKBEFOREOPERATOR || code == BREAKAFTEROPERATOR;
+}
+
+}  // namespace
+
+struct interpreter::impl {
+    // PRINT statements write through the output buffer; when one ends, its
+    // text goes to the host.
+    struct print_functor final : yb_charspace::yb_functor_break_base {
+        impl* owner;
+        explicit print_functor(impl* o) : owner(o) {}
+        void before_operator(yb_ybasic*) override {}
+        void after_operator(yb_ybasic*) override { owner->flush_output(); }
+    };
+    // Before each console INPUT statement the host's input function gives
+    // the text the statement reads.
+    struct input_functor final : yb_charspace::yb_functor_break_base {
+        impl* owner;
+        explicit input_functor(impl* o) : owner(o) {}
+        void before_operator(yb_ybasic* engine) override { owner->feed_input(*engine); }
+        void after_operator(yb_ybasic*) override {}
+    };
+
+    // A program loaded from a text or a file, with its name.
+    struct program {
+        std::unique_ptr<std::istream> stream;
+        std::string name;
+    };
+
+    explicit impl(interpreter* o) : owner(o) {
+        engine.set_break_functor("PRINT", &print);
+        engine.set_break_functor("INPUT", &input);
+    }
+    impl(const impl&) = delete;
+    impl& operator=(const impl&) = delete;
+
+    void flush_output() { out_buffer.flush(write); }
+
+    void feed_input(yb_ybasic& running) {
+        // A look at the token after the keyword: INPUT # reads a BASIC file.
+        // The statement reads that token again.
+        yb_charspace::yb_parse_context& context = running.program_context;
+        context.get_token();
+        const bool from_file = context.kind == yb_charspace::TK_HASH;
+        context.seek_to(running.stop_position);
+        if (from_file) return;
+        flush_output();  // a prompt shows before the answer is asked for
+        std::string answer;
+        if (!read || !read(answer)) answer.clear();
+        feed.clear();
+        feed.str(std::move(answer));
+        running.input_context.reader.set_input_stream(&feed);
+    }
+
+    std::string_view program_name() {
+        std::istream* current = engine.get_program_stream();
+        for (const program& p : programs)
+            if (p.stream.get() == current) return p.name;
+        return {};
+    }
+
+    // A host function's callable as the engine calls it: the arguments reach
+    // it as ybasic::args, and a fault it recorded becomes the engine error
+    // once it has returned.
+    template <class Result>
+    auto host_function(std::function<Result(const args&)> function) {
+        return [function = std::move(function), this](yb_ybasic&, const yb_charspace::yb_args& call) -> Result {
+            args view(&call, owner);
+            Result result = function(view);
+            if (view.failure_ != 0) yb_charspace::throw_error(view.failure_);
+            return result;
+        };
+    }
+
+    outcome load(std::unique_ptr<std::istream> stream, std::string name);
+    outcome finish_run(int stop);
+    outcome failed(const yb_charspace::yb_err& error);
+
+    interpreter* owner;
+    std::function<void(std::string_view)> write = [](std::string_view text) {
+        std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+    };
+    // As the console reads: one word, white space before it and ending it.
+    std::function<bool(std::string&)> read = [](std::string& answer) { return static_cast<bool>(std::cin >> answer); };
+    output_buffer out_buffer;
+    std::ostream out_stream{&out_buffer};
+    std::istringstream feed;  // the answers of the INPUT statement running
+    print_functor print{this};
+    input_functor input{this};
+    std::vector<program> programs;
+    yb_ybasic engine{&out_stream, &feed};
+};
+
+outcome interpreter::impl::failed(const yb_charspace::yb_err& error) {
+    flush_output();
+    outcome result;
+    result.error_code_ = error.code();
+    result.message_ = error.what();
+    const yb_charspace::yb_location where = engine.location();
+    result.line_ = where.line;
+    result.column_ = where.column;
+    result.program_ = std::string(program_name());
+    return result;
+}
+
+outcome interpreter::impl::finish_run(int stop) {
+    flush_output();
+    outcome result;
+    result.stop_code_ = stop;
+    result.message_ = stop_name(stop);
+    if (is_debugging_stop(stop)) {
+        const yb_charspace::yb_location where = engine.location();
+        result.line_ = where.line;
+        result.column_ = where.column;
+        result.program_ = std::string(program_name());
+    }
+    return result;
+}
+
+outcome interpreter::impl::load(std::unique_ptr<std::istream> stream, std::string name) {
+    std::istream* before = engine.get_program_stream();
+    programs.push_back(program{std::move(stream), std::move(name)});
+    try {
+        engine.load(programs.back().stream.get());
+    } catch (const yb_charspace::yb_err& error) {
+        return failed(error);
+    }
+    // The run goes on where it stands; a new interpreter starts at its first program.
+    if (before != nullptr) engine.set_program_stream(before);
+    return outcome();
+}
+
+// --- outcome ---------------------------------------------------------------------
+
+std::string outcome::describe() const {
+    std::string text;
+    if (line_ > 0) {
+        if (!program_.empty()) text.append(program_).push_back(':');
+        text.append(std::to_string(line_)).push_back(':');
+        text.append(std::to_string(column_)).append(": ");
+    }
+    text.append(message_);
+    return text;
+}
+
+// --- args ------------------------------------------------------------------------
+
+namespace {
+const yb_charspace::yb_args& call_of(const void* call) { return *static_cast<const yb_charspace::yb_args*>(call); }
+}  // namespace
+
+int args::size() const { return call_of(call_).size(); }
+
+int args::type(int k) const { return call_of(call_).type(k); }
+
+namespace {
+bool is_number(int kind) { return kind == FLOAT_TYPE || kind == INT_TYPE; }
+}  // namespace
+
+float args::number(int k) const { return wanted(is_number(type(k))) ? call_of(call_).number(k) : 0.0f; }
+
+std::int32_t args::integer(int k) const { return wanted(is_number(type(k))) ? call_of(call_).integer(k) : 0; }
+
+std::string_view args::text(int k) const {
+    return wanted(type(k) == STRING_TYPE) ? call_of(call_).text(k) : std::string_view();
+}
+
+std::string_view args::source(int k) const {
+    return wanted(type(k) != NO_VALUE) ? call_of(call_).source(k) : std::string_view();
+}
+
+bool args::wanted(bool present) const {
+    if (!present) fault(yb_charspace::err_builtin_parameters);
+    return present;
+}
+
+void args::fail(int error_code) const { fault(error_code > 0 ? error_code : yb_charspace::err_builtin_parameters); }
+
+void args::fault(int error_code) const {
+    if (failure_ == 0) failure_ = error_code;
+}
+
+interpreter& args::caller() const { return *caller_; }
+
+// --- interpreter -----------------------------------------------------------------
+
+interpreter::interpreter() : impl_(new impl(this)) {}
+
+interpreter::~interpreter() { delete impl_; }
+
+interpreter::interpreter(interpreter&& other) noexcept : impl_(std::exchange(other.impl_, nullptr)) {
+    if (impl_ != nullptr) impl_->owner = this;
+}
+
+interpreter& interpreter::operator=(interpreter&& other) noexcept {
+    if (this != &other) {
+        delete impl_;
+        impl_ = std::exchange(other.impl_, nullptr);
+        if (impl_ != nullptr) impl_->owner = this;
+    }
+    return *this;
+}
+
+interpreter::impl& interpreter::state() {
+    if (impl_ == nullptr) impl_ = new impl(this);
+    return *impl_;
+}
+
+void interpreter::set_output(std::function<void(std::string_view)> write) { state().write = std::move(write); }
+
+void interpreter::set_input(std::function<bool(std::string&)> read) { state().read = std::move(read); }
+
+outcome interpreter::load_text(std::string text, std::string name) {
+    return state().load(std::make_unique<yb_charspace::yb_program_text>(std::move(text)), std::move(name));
+}
+
+outcome interpreter::load_file(std::string path) {
+    auto file = std::make_unique<yb_charspace::yb_program_file>(path.c_str());
+    if (!file->is_open()) {
+        outcome result;
+        result.error_code_ = yb_charspace::err_read_input;
+        result.message_ = yb_charspace::error_messages[yb_charspace::err_read_input];
+        result.program_ = std::move(path);
+        return result;
+    }
+    return state().load(std::move(file), std::move(path));
+}
+
+outcome interpreter::run() {
+    impl& s = state();
+    try {
+        return s.finish_run(s.engine.run());
+    } catch (const yb_charspace::yb_err& error) {
+        return s.failed(error);
+    } catch (...) {
+        s.flush_output();
+        throw;
+    }
+}
+
+outcome interpreter::call(std::string_view label) {
+    (void)label;
+    outcome result;
+    result.error_code_ = yb_charspace::err_label_not_found;
+    result.message_ = yb_charspace::error_messages[yb_charspace::err_label_not_found];
+    return result;
+}
+
+bool interpreter::restart() { return false; }
+
+bool interpreter::reset() {
+    impl& s = state();
+    s.engine.reset();
+    s.engine.load(nullptr);
+    s.programs.clear();
+    return true;
+}
+
+bool interpreter::add_float(std::string_view name, std::function<float(const args&)> function) {
+    impl& s = state();
+    return s.engine.add_float_function(std::string(name).c_str(), s.host_function(std::move(function)));
+}
+
+bool interpreter::add_int(std::string_view name, std::function<std::int32_t(const args&)> function) {
+    impl& s = state();
+    return s.engine.add_int_function(std::string(name).c_str(), s.host_function(std::move(function)));
+}
+
+bool interpreter::add_string(std::string_view name, std::function<std::string(const args&)> function) {
+    impl& s = state();
+    return s.engine.add_string_function(std::string(name).c_str(), s.host_function(std::move(function)));
+}
+
+bool interpreter::bind(std::string_view name, float& storage) {
+    (void)name;
+    (void)storage;
+    return false;
+}
+
+bool interpreter::bind(std::string_view name, std::int32_t& storage) {
+    (void)name;
+    (void)storage;
+    return false;
+}
+
+namespace {
+
+// Host access never lets an engine error out: a name that does not resolve,
+// an index out of range or a value of the wrong kind gives false.
+template <class Access>
+bool quietly(Access access) {
+    try {
+        return access();
+    } catch (const yb_charspace::yb_err&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+bool interpreter::set(std::string_view name, float value) {
+    yb_ybasic& e = state().engine;
+    const std::string n(name);
+    return quietly([&] { return e.writevar(n.c_str(), value); });
+}
+
+bool interpreter::set(std::string_view name, double value) {
+    yb_ybasic& e = state().engine;
+    const std::string n(name);
+    return quietly([&] { return e.writevar(n.c_str(), value); });
+}
+
+bool interpreter::set(std::string_view name, std::int32_t value) {
+    yb_ybasic& e = state().engine;
+    const std::string n(name);
+    return quietly([&] { return e.writevar(n.c_str(), value); });
+}
+
+bool interpreter::set(std::string_view name, std::int64_t value) {
+    if (value < INT32_MIN || value > INT32_MAX) return false;
+    return set(name, static_cast<std::int32_t>(value));
+}
+
+bool interpreter::set(std::string_view name, std::string_view value) {
+    yb_ybasic& e = state().engine;
+    const std::string n(name);
+    const std::string v(value);
+    return quietly([&] { return e.writevar(n.c_str(), v.c_str()); });
+}
+
+std::optional<float> interpreter::get_float(std::string_view name) {
+    yb_ybasic& e = state().engine;
+    const std::string n(name);
+    float value = 0.0f;
+    if (!quietly([&] { return e.readvar(n.c_str(), value); })) return std::nullopt;
+    return value;
+}
+
+std::optional<double> interpreter::get_double(std::string_view name) {
+    std::optional<float> value = get_float(name);
+    if (!value) return std::nullopt;
+    return static_cast<double>(*value);
+}
+
+std::optional<std::int32_t> interpreter::get_int(std::string_view name) {
+    yb_ybasic& e = state().engine;
+    const std::string n(name);
+    std::int32_t value = 0;
+    if (!quietly([&] { return e.readvar(n.c_str(), value); })) return std::nullopt;
+    return value;
+}
+
+std::optional<std::int64_t> interpreter::get_int64(std::string_view name) {
+    std::optional<std::int32_t> value = get_int(name);
+    if (!value) return std::nullopt;
+    return static_cast<std::int64_t>(*value);
+}
+
+std::optional<std::string> interpreter::get_string(std::string_view name) {
+    yb_ybasic& e = state().engine;
+    const std::string n(name);
+    std::string value;
+    if (!quietly([&] { return e.readvar(n.c_str(), value); })) return std::nullopt;
+    return value;
+}
+
+void interpreter::for_each_variable(const std::function<void(std::string_view name, int type, bool is_array)>& visit) {
+    (void)visit;
+}
+
+void interpreter::set_memory_budget(std::uint64_t bytes) { state().engine.set_memory_budget(bytes); }
+
+void interpreter::set_statement_budget(std::uint64_t count) { state().engine.set_statement_budget(count); }
+
+void interpreter::request_stop() noexcept {
+    if (impl_ != nullptr) impl_->engine.request_stop();
+}
+
+void interpreter::set_file_access(bool allowed) { state().engine.set_file_access(allowed); }
+
+void interpreter::set_input_literals_only(bool only) { state().engine.set_input_literals_only(only); }
+
+void interpreter::set_step_mode(bool on) { state().engine.step_mode = on ? 1 : 0; }
+
+bool interpreter::set_break(std::string_view keyword, bool before, bool after) {
+    return state().engine.set_break_mode(std::string(keyword).c_str(), before ? 1 : 0, after ? 1 : 0);
+}
+
+}  // namespace ybasic
