@@ -8,8 +8,7 @@ include(CMakePackageConfigHelpers)
 install(TARGETS ybasic ybasic_full EXPORT ybasicTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ybasic_console RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES include/ybasic/interpreter.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ybasic)
 # The full interface's umbrella reaches the engine's folders from the source

@@ -66,7 +66,15 @@ bool is_debugging_stop(int code) {
 
 }  // namespace
 
-struct interpreter::impl {
+// The handle's state stays out of the shared library's exported interface,
+// although it is a member of an exported class.
+#if defined(__GNUC__)
+#define YB_INTERPRETER_STATE __attribute__((visibility("hidden")))
+#else
+#define YB_INTERPRETER_STATE
+#endif
+
+struct YB_INTERPRETER_STATE interpreter::impl {
     // PRINT statements write through the output buffer; when one ends, its
     // text goes to the host.
     struct print_functor final : yb_charspace::yb_functor_break_base {
