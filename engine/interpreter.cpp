@@ -19,13 +19,53 @@ using yb_charspace::yb_ybasic;
 
 namespace {
 
+// The host's output or input function, which the host may replace from inside
+// a call of it: the running one lives until its call returns, and the
+// replacement takes its place then.
+template <class Signature>
+class host_function_slot {
+public:
+    explicit host_function_slot(std::function<Signature> function) : current_(std::move(function)) {}
+
+    void replace(std::function<Signature> function) {
+        if (calls_ == 0) {
+            current_ = std::move(function);
+        } else {
+            next_ = std::move(function);
+            replaced_ = true;
+        }
+    }
+    explicit operator bool() const { return static_cast<bool>(current_); }
+
+    template <class... Args>
+    auto operator()(Args&&... arguments) {
+        struct call_guard {
+            host_function_slot& slot;
+            ~call_guard() {
+                if (--slot.calls_ == 0 && slot.replaced_) {
+                    slot.current_ = std::move(slot.next_);
+                    slot.replaced_ = false;
+                }
+            }
+        } guard{*this};
+        ++calls_;
+        return current_(std::forward<Args>(arguments)...);
+    }
+
+private:
+    std::function<Signature> current_;
+    std::function<Signature> next_;
+    int calls_ = 0;
+    bool replaced_ = false;
+};
+
 // PRINT's text gathers here until the statement ends (or the run stops or
 // waits for input); then the host's output function gets it in one piece.
 class output_buffer final : public std::streambuf {
 public:
     output_buffer() { setp(area_, area_ + sizeof area_); }
 
-    void flush(const std::function<void(std::string_view)>& write) {
+    void flush(host_function_slot<void(std::string_view)>& write) {
         gather();
         if (pending_.empty()) return;
         // Emptied before the host sees it, so a host that throws loses
@@ -148,11 +188,11 @@ struct YB_INTERPRETER_STATE interpreter::impl {
     outcome failed(const yb_charspace::yb_err& error);
 
     interpreter* owner;
-    std::function<void(std::string_view)> write = [](std::string_view text) {
+    host_function_slot<void(std::string_view)> write{[](std::string_view text) {
         std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
-    };
+    }};
     // As the console reads: one word, white space before it and ending it.
-    std::function<bool(std::string&)> read = [](std::string& answer) { return static_cast<bool>(std::cin >> answer); };
+    host_function_slot<bool(std::string&)> read{[](std::string& answer) { return static_cast<bool>(std::cin >> answer); }};
     output_buffer out_buffer;
     std::ostream out_stream{&out_buffer};
     std::istringstream feed;  // the answers of the INPUT statement running
@@ -277,9 +317,9 @@ interpreter::impl& interpreter::state() {
     return *impl_;
 }
 
-void interpreter::set_output(std::function<void(std::string_view)> write) { state().write = std::move(write); }
+void interpreter::set_output(std::function<void(std::string_view)> write) { state().write.replace(std::move(write)); }
 
-void interpreter::set_input(std::function<bool(std::string&)> read) { state().read = std::move(read); }
+void interpreter::set_input(std::function<bool(std::string&)> read) { state().read.replace(std::move(read)); }
 
 outcome interpreter::load_text(std::string text, std::string name) {
     return state().load(std::make_unique<yb_charspace::yb_program_text>(std::move(text)), std::move(name));

@@ -48,6 +48,20 @@ TEST(interpreter, output_reaches_the_host_once_per_print_statement) {
     EXPECT_EQ(c.pieces, (std::vector<std::string>{"a", "b\n", "c2\n"}));
 }
 
+TEST(interpreter, the_output_function_may_replace_itself_while_it_runs) {
+    interpreter basic;
+    std::string first, second;
+    basic.set_output([&](std::string_view text) {
+        first += text;
+        basic.set_output([&second](std::string_view later) { second += later; });
+        first += "|";  // still the first function, whose captures are still alive
+    });
+    ASSERT_TRUE(basic.load_text("PRINT 1\nPRINT 2\n").ok());
+    EXPECT_TRUE(basic.run().ok());
+    EXPECT_EQ(first, "1\n|");
+    EXPECT_EQ(second, "2\n");
+}
+
 TEST(interpreter, input_asks_the_host_once_per_input_statement_after_the_prompt) {
     captured c;
     std::vector<std::string> answers{"7", "'x',2.5"};
