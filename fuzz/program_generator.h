@@ -52,6 +52,37 @@ public:
         return text;
     }
 
+    // A program in which DIM keeps replacing the arrays while references to
+    // their elements wait to be evaluated again: DATA items that READ takes
+    // after RESTORE, INPUT answers read ahead of their targets, host access
+    // by element text, and loops whose bodies DIM the array they read. Each
+    // reference must find the array that exists when it is evaluated.
+    std::string redim_program() {
+        labels_.clear();
+        std::string text = prologue_arrays(true);
+        text += "DATA " + redim_items() + line_end();
+        for (int i = 0, lines = 3 + below(14); i < lines; ++i) {
+            switch (below(10)) {
+                case 0: case 1: text += redim(); break;
+                case 2: text += "RESTORE"; break;
+                case 3: case 4: text += read(); break;
+                case 5: text += input(); break;
+                case 6: text += "X = HOST('" + element(any_type()) + "'" + (chance(2) ? ", 4" : "") + ")"; break;
+                case 7: text += "DATA " + redim_items(); break;
+                case 8: text += "PRINT " + element(any_type()) + "; " + element(any_type()); break;
+                default:
+                    text += "FOR I% = 1 TO " + std::to_string(1 + below(3)) + " " + redim() + " " + read() +
+                            " NEXT I%";
+                    break;
+            }
+            text += line_end();
+        }
+        std::string answers;
+        for (int i = 0, count = below(6); i < count; ++i)
+            answers += (chance(2) ? element(any_type()) : number()) + (chance(2) ? " " : chance(2) ? "," : "\n");
+        return text + '\0' + answers;
+    }
+
     // Lines of statements to splice into another program; the labels they
     // jump to may or may not be there.
     std::string lines(int count) {
@@ -89,13 +120,44 @@ private:
         }
         return "L" + std::to_string(100 + labels_.size());
     }
+    // DIM of all nine arrays, small enough that a later, smaller DIM leaves
+    // references out of range and a larger one puts them back.
+    std::string prologue_arrays(bool small) {
+        if (!small)
+            return "DIM V1(9), V2(9, 9), V3(5, 5, 5), M1%(9), M2%(9, 9), M3%(5, 5, 5), W1$(9), "
+                   "W2$(9, 9), W3$(5, 5, 5)" + line_end();
+        return "I% = 1 X = 0 DIM V1(4), V2(3, 4), V3(2, 2, 2), M1%(4), M2%(3, 4), M3%(2, 2, 2), W1$(4), "
+               "W2$(3, 4), W3$(2, 2, 2)" + line_end();
+    }
+    // An array DIM'd again with other sizes, sometimes after giving an
+    // element of it a value.
+    std::string redim() {
+        const char type = any_type();
+        const int dimensions = 1 + below(3);
+        std::string text;
+        if (chance(2)) {
+            const std::string name = array_name(type, dimensions);
+            text += name + index_list(dimensions) + " = " + (type == 's' ? string_literal() : number()) + " ";
+        }
+        text += "DIM " + array_name(type, dimensions) + "(";
+        for (int d = 0; d < dimensions; ++d) text += (d ? ", " : "") + std::to_string(1 + below(6));
+        return text + ")";
+    }
+    // DATA items that mostly name array elements, and now and then a scalar
+    // that only a later line creates.
+    std::string redim_items() {
+        std::string text;
+        for (int i = 0, count = 1 + below(4); i < count; ++i) {
+            text += i ? ", " : "";
+            text += chance(5) ? (chance(2) ? "Q" : "Q$") : chance(5) ? number() : element(any_type());
+        }
+        return text;
+    }
     std::string prologue() {
         std::string text = "A = 1.5 B = -2 X = 0 Y = 3 Z1 = 0.25 a = 7 \xc3\xa9t\xc3\xa9 = 1" + line_end() +
                            "I% = 1 J% = 2 K% = 3 N% = 4 S$ = 'abc' T$ = '' A$ = 'x' NAME$ = 'Ada'" +
                            line_end();
-        if (!chance(4))
-            text += "DIM V1(9), V2(9, 9), V3(5, 5, 5), M1%(9), M2%(9, 9), M3%(5, 5, 5), W1$(9), "
-                    "W2$(9, 9), W3$(5, 5, 5)" + line_end();
+        if (!chance(4)) text += prologue_arrays(false);
         return text;
     }
     std::string label_prefix(const std::string& label) {
@@ -410,7 +472,8 @@ inline std::size_t mutate(std::uint8_t* data, std::size_t size, std::size_t max_
     std::string input(reinterpret_cast<const char*>(data), size);
     std::string result;
     if (how == 4 || size == 0) {
-        result = make.program();
+        // One new program in four lets DIM replace arrays that references wait on.
+        result = choice() % 4 == 0 ? make.redim_program() : make.program();
     } else {
         // Splice generated lines in at a line start of the program text (the
         // part before the answers), in place of none, one or two lines.

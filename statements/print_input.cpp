@@ -16,6 +16,16 @@ yb_file_base* file_after_hash(yb_parse_context& context) {
     return file;
 }
 
+// The source's current token may have been read long before its value is
+// taken: the DATA context stands on its next item from one READ to the next,
+// and an answer is read ahead while the targets before it are resolved. What
+// a name's lookup found then (an array, a function) may have been replaced
+// since by DIM or a registration, so the name is looked up again in the
+// tables as they are now.
+void look_up_read_ahead(yb_parse_context& source) {
+    if (source.kind >= TK_FUNCTION_NAME && source.kind <= TK_NEW_NAME) source.kind = look_up_name(source);
+}
+
 }  // namespace
 
 void yb_parse_context::op_print() {
@@ -87,6 +97,7 @@ void read_into_variables(yb_parse_context& target, yb_parse_context& source, boo
         // Nothing left to read: this variable and the ones after it keep their values.
         if (source.kind == TK_END_OF_TEXT) throw_error(err_read_input);
 
+        look_up_read_ahead(source);
         yb_value_guard value;
         if (literals_only)
             eval_literal_answer(source, value.slot());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz/bounded_run.h"
+#include "fuzz/compare_runs.h"
 #include "fuzz/program_generator.h"
 
 namespace {
@@ -64,4 +65,19 @@ TEST(program_generator, mutates_within_the_size_and_keeps_the_answers) {
     }
     EXPECT_GT(byte_level, 50);
     EXPECT_GT(spliced, 10);
+}
+
+// Programs in which DIM replaces the arrays that DATA items, INPUT answers
+// read ahead and host access name: each reference finds the array that
+// exists when it is evaluated, alike with the token cache on and off (and,
+// under the sanitizers, without touching a replaced array).
+TEST(program_generator, redim_programs_run_alike_with_the_token_cache_on_and_off) {
+    int replaced_then_read = 0;
+    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+        const std::string program = yb_program_generator::generator(seed).redim_program();
+        EXPECT_EQ("", yb_bounded_run::token_cache_differences(program)) << "seed " << seed << "\n" << program;
+        const std::size_t dim = program.find("DIM", 10);
+        if (dim != std::string::npos && program.find("READ", dim) != std::string::npos) ++replaced_then_read;
+    }
+    EXPECT_GT(replaced_then_read, 100);
 }

@@ -69,6 +69,20 @@ TEST(input_statement, consecutive_inputs_continue_in_the_same_answer_stream) {
     EXPECT_EQ("123\n", run.out.str());
 }
 
+// An answer read ahead of its target is evaluated in the tables as they are
+// when its turn comes: the target's index list calls F, which registers G
+// anew, and the answer G(2), read before that, calls the new G.
+TEST(input_statement, answer_read_ahead_calls_the_function_registered_since) {
+    program_fixture run("DIM A(3)\nINPUT X, A(F(1))\nPRINT X; A(1)\n", "1 G(2)\n");
+    run.engine.add_float_function("G", [](yb_ybasic&, const yb_args&) { return 10.0f; });
+    run.engine.add_float_function("F", [](yb_ybasic& engine, const yb_args&) {
+        engine.add_float_function("G", [](yb_ybasic&, const yb_args&) { return 20.0f; });
+        return 1.0f;
+    });
+    EXPECT_EQ(-1, run.run_for_error());
+    EXPECT_EQ("120\n", run.out.str());
+}
+
 // Whatever ends the run, the engine's reset or destruction leaves every
 // output file complete on disk.
 struct ending_case {

@@ -1,0 +1,6 @@
+DATA A(3, 4)
+DIM A(2, 2)
+RESTORE
+DIM A(5, 5)
+READ X
+PRINT X
