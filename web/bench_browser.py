@@ -2,7 +2,8 @@
 """BM1 to BM8 in the playground page in headless Chromium against the native
 console: time per loop iteration, the slope between two loop counts, so
 start-up and loading drop out. The page's time is the one it shows for a run
-(from Run to the stop report, the worker's slices included).
+(from Run to the stop report, the worker's slices included). Native and page
+runs alternate.
 
     /usr/bin/python3 web/bench_browser.py build-wasm/playground build/ybasic [--runs 3] [--target 0.5]
 """
@@ -38,14 +39,21 @@ def page_seconds(page, text):
     return float(page.js("return document.body.dataset.runMs")) / 1000.0, checks(page.text("output"))
 
 
-def slope(measure, template, low, high, runs):
-    def best(n):
+def slopes(native, page, template, low, high, runs):
+    """The native and the page's time per iteration. Their runs alternate,
+    one native run then one in the page, so a change in the machine's load
+    while the benchmark runs touches both alike."""
+    best = {}
+    seen = {}
+    for n in (low, high):
         text = template.replace("@N@", str(n))
-        results = [measure(text) for _ in range(runs)]
-        return min(r[0] for r in results), results[-1][1]
-
-    (a, _), (b, seen) = best(low), best(high)
-    return (b - a) / (high - low) * 1e9, seen
+        for _ in range(runs):
+            for name, measure in (("native", native), ("page", page)):
+                took, printed = measure(text)
+                best[name, n] = min(best.get((name, n), took), took)
+                seen[name] = printed
+    per_iteration = lambda name: (best[name, high] - best[name, low]) / (high - low) * 1e9
+    return per_iteration("native"), per_iteration("page"), seen["native"], seen["page"]
 
 
 def main():
@@ -70,9 +78,9 @@ def main():
                                                         scratch)[0] < args.target:
                     high *= 2
                 low = high // 4
-                native, native_checks = slope(lambda t: native_seconds(args.console, t, scratch),
-                                              template, low, high, args.runs)
-                wasm, wasm_checks = slope(lambda t: page_seconds(page, t), template, low, high, args.runs)
+                native, wasm, native_checks, wasm_checks = slopes(
+                    lambda t: native_seconds(args.console, t, scratch), lambda t: page_seconds(page, t),
+                    template, low, high, args.runs)
                 if native_checks != wasm_checks:
                     print("BM%d: the page printed %r, the console %r" % (k, wasm_checks, native_checks))
                     return 1

@@ -1,6 +1,7 @@
 # Puts the page, its script, worker and style into OUTPUT_DIR, with every
 # example program that runs alone (one file, no arguments) under examples/
-# and their list in examples/index.json.
+# and their list in examples/index.json. An example's NAME.in, what its INPUT
+# statements read, goes beside it and into the list as "input".
 file(MAKE_DIRECTORY ${OUTPUT_DIR}/examples)
 foreach(name index.html playground.js worker.js style.css)
   file(COPY_FILE ${SOURCE_DIR}/web/${name} ${OUTPUT_DIR}/${name} ONLY_IF_DIFFERENT)
@@ -25,7 +26,12 @@ foreach(program IN LISTS programs)
   if(NOT body STREQUAL "")
     string(APPEND body ",\n")
   endif()
-  string(APPEND body "  {\"file\": \"${program}\", \"title\": \"${title}\"}")
+  set(input "")
+  if(EXISTS ${SOURCE_DIR}/examples/${stem}.in)
+    file(COPY_FILE ${SOURCE_DIR}/examples/${stem}.in ${OUTPUT_DIR}/examples/${stem}.in ONLY_IF_DIFFERENT)
+    set(input ", \"input\": \"${stem}.in\"")
+  endif()
+  string(APPEND body "  {\"file\": \"${program}\", \"title\": \"${title}\"${input}}")
 endforeach()
 file(WRITE ${OUTPUT_DIR}/examples/index.json.new "[\n${body}\n]\n")
 file(COPY_FILE ${OUTPUT_DIR}/examples/index.json.new ${OUTPUT_DIR}/examples/index.json ONLY_IF_DIFFERENT)

@@ -1,34 +1,56 @@
-// The playground page: the editor with its line numbers and highlighted
-// line, the buttons, the example list, and the output and stop report that
-// the engine's worker sends back.
+// The playground page: the editor with its line numbers, breakpoints and
+// marked line, the buttons, the example list, the saved work and share
+// links, and the output, variables and stop report that the engine's worker
+// sends back.
 'use strict';
 
 const $ = (id) => document.getElementById(id);
 const programBox = $('program');
+const inputBox = $('input');
 const gutter = $('gutter');
 const highlight = $('highlight');
+const columnMark = $('column-mark');
 const output = $('output');
 const report = $('report');
 const status = $('status');
-const buttons = { run: $('run'), step: $('step'), stop: $('stop') };
+const select = $('examples');
+const buttons = {
+  run: $('run'), step: $('step'), stepOver: $('step-over'), runTo: $('run-to'), stop: $('stop'),
+};
 
-// Output kept in the pane; an endless PRINT loop drops its oldest text.
-const outputLimit = 1 << 20;
+// The output pane keeps this many characters of the tail; Download gives
+// everything up to fullLimit characters.
+const paneLimit = 64 * 1024;
+const fullLimit = 16 * 1024 * 1024;
 // How long Stop waits for the worker before it is replaced by a new one.
 const stopGrace = 400;
+// How long the engine may take to load before the page says so.
+const loadPatience = 15000;
+const storageKey = 'ybasic.playground';
 
 let worker = null;
 let workerReady = false;
 let engineLoaded = false;  // a first worker has been ready
-// 'idle' (nothing to go on with), 'running', or 'paused' (a step or break stop).
+// 'idle' (nothing to go on with), 'running', 'paused' (a step or break stop)
+// or 'stopping' (Stop was asked, the worker has not answered yet).
 let state = 'idle';
 let stopTimer = null;
-// When the current run (or the slice of it since the last stop) started.
+let runId = 0;
+// When the current run (or the part of it since the last stop) started.
 let runStarted = 0;
+// Why the page ended the run, for the status: null for the user's Stop.
+let stopReason = null;
+
+// --- the worker -----------------------------------------------------------------
 
 function startWorker() {
   workerReady = false;
-  worker = new Worker('worker.js');
+  try {
+    worker = new Worker('worker.js');
+  } catch (error) {
+    showStatus('The engine could not be started: ' + error.message, 'error');
+    return;
+  }
   worker.onmessage = onWorkerMessage;
   worker.onerror = (event) => {
     showStatus('The engine failed: ' + (event.message || 'unknown error'), 'error');
@@ -47,26 +69,113 @@ function onWorkerMessage(event) {
     showStatus('The engine could not be loaded: ' + message.message, 'error');
   } else if (message.type === 'crashed') {
     clearTimeout(stopTimer);
-    worker.terminate();
-    startWorker();
+    replaceWorker();
     report.textContent = '\nThe engine failed (' + message.message + ') and was restarted.';
     markLine(0);
     showStatus('The engine failed and was restarted.', 'error');
     setState('idle');
+  } else if (message.run !== runId) {
+    // From a run that has been given up.
   } else if (message.type === 'output') {
-    appendOutput(message.text);
+    worker.postMessage({ type: 'ack' });
+    takeOutput(message.text);
   } else if (message.type === 'stopped') {
     clearTimeout(stopTimer);
-    showStop(message.result, message.finished);
+    // The run's time ends as its stop arrives, before the pane's last drawing.
+    const took = performance.now() - runStarted;
+    drawOutput(true);
+    showStop(message.result, message.finished, message.variables, took);
   }
 }
 
-function appendOutput(text) {
-  let all = output.textContent + text;
-  if (all.length > outputLimit) all = all.slice(all.length - outputLimit);
-  output.textContent = all;
-  output.scrollTop = output.scrollHeight;
+function replaceWorker() {
+  worker.terminate();
+  startWorker();
 }
+
+// --- output -----------------------------------------------------------------------
+// Batches are kept as they come and drawn at most once a frame; the pane
+// holds the last paneLimit characters.
+
+const out = {
+  pane: '',        // what the pane shows
+  pending: '',     // taken, not drawn yet (at most paneLimit)
+  dropped: 0,      // characters no longer in the pane
+  full: [],        // everything, up to fullLimit characters, for Download
+  fullSize: 0,
+  fullCut: false,  // Download lacks the output after fullLimit
+  frame: 0,
+};
+
+function takeOutput(text) {
+  if (out.fullSize < fullLimit) {
+    const room = fullLimit - out.fullSize;
+    out.full.push(text.length > room ? text.slice(0, room) : text);
+    out.fullSize += Math.min(room, text.length);
+    if (text.length > room) out.fullCut = true;
+  } else {
+    out.fullCut = true;
+  }
+  out.pending += text;
+  if (out.pending.length > paneLimit) {
+    out.dropped += out.pending.length - paneLimit + out.pane.length;
+    out.pending = out.pending.slice(out.pending.length - paneLimit);
+    out.pane = '';
+  }
+  if (!out.frame) out.frame = requestAnimationFrame(() => drawOutput(false));
+}
+
+// While the program runs the pane shows only the last liveLimit characters
+// of the tail: laying out the whole tail every frame would cost more than
+// the program's printing. At a stop it shows the whole tail.
+const liveLimit = 4096;
+
+function drawOutput(whole) {
+  cancelAnimationFrame(out.frame);
+  out.frame = 0;
+  let text = out.pane + out.pending;
+  out.pending = '';
+  if (text.length > paneLimit) {
+    let cut = text.length - paneLimit;
+    // Cut at a line start where there is one near, so the first line shows whole.
+    const newline = text.indexOf('\n', cut);
+    if (newline >= 0 && newline - cut < 200) cut = newline + 1;
+    out.dropped += cut;
+    text = text.slice(cut);
+  }
+  out.pane = text;
+  let shown = text;
+  if (whole !== true && text.length > liveLimit) {
+    const newline = text.indexOf('\n', text.length - liveLimit);
+    shown = text.slice(newline >= 0 && newline < text.length - 1 ? newline + 1 : text.length - liveLimit);
+  }
+  if (output.textContent.length !== shown.length || output.textContent !== shown) output.textContent = shown;
+  output.scrollTop = output.scrollHeight;
+  const hidden = out.dropped + text.length - shown.length;
+  $('output-dropped').textContent = hidden
+    ? hidden.toLocaleString('en') + ' earlier characters are not shown' +
+      (whole === true ? '.' : ' while the program runs.') : '';
+  $('download').disabled = out.fullSize === 0;
+}
+
+function clearOutput() {
+  cancelAnimationFrame(out.frame);
+  Object.assign(out, { pane: '', pending: '', dropped: 0, full: [], fullSize: 0, fullCut: false, frame: 0 });
+  output.textContent = '';
+  $('output-dropped').textContent = '';
+  $('download').disabled = true;
+}
+
+$('download').addEventListener('click', () => {
+  const parts = out.fullCut ? [...out.full, '\n[the output went on; only its first 16,777,216 characters were kept]\n'] : out.full;
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob(parts, { type: 'text/plain' }));
+  link.download = 'output.txt';
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+});
+
+// --- status and buttons -----------------------------------------------------------
 
 function showStatus(text, kind) {
   status.textContent = text;
@@ -75,155 +184,645 @@ function showStatus(text, kind) {
 
 function setState(next) {
   state = next;
-  buttons.run.disabled = !workerReady || state === 'running';
-  buttons.step.disabled = !workerReady || state === 'running';
+  const busy = !workerReady || state === 'running' || state === 'stopping';
+  buttons.run.disabled = busy;
+  buttons.step.disabled = busy;
+  buttons.stepOver.disabled = busy;
+  buttons.runTo.disabled = busy;
   buttons.stop.disabled = state === 'idle';
   buttons.run.textContent = state === 'paused' ? 'Continue' : 'Run';
   document.body.dataset.state = state;
 }
 
-// --- the editor -----------------------------------------------------------------
+// --- the editor: line numbers, breakpoints, marks ------------------------------------
 
-function lineCount() {
-  return programBox.value.split(/\r\n|\r|\n/).length;
+const breakpoints = new Set();
+let shownLines = 0;
+
+function lineCount(text) {
+  let count = 1;
+  for (let i = text.indexOf('\n'); i >= 0; i = text.indexOf('\n', i + 1)) count++;
+  return count;
 }
 
-function updateGutter() {
-  const count = lineCount();
+function lineOf(text, offset) {
+  return lineCount(text.slice(0, offset));
+}
+
+// The gutter shows only the numbers of the lines in view (and a few more),
+// so neither typing nor a new line costs more with the length of the program.
+const gutterLines = $('gutter-lines');
+const metrics = { height: 0, top: 0, rows: 0 };
+
+function measureEditor() {
+  const style = getComputedStyle(programBox);
+  metrics.height = parseFloat(style.lineHeight);
+  metrics.top = parseFloat(style.paddingTop);
+  metrics.rows = Math.ceil(programBox.clientHeight / metrics.height) + 2;
+}
+
+function updateGutter(force) {
+  const count = lineCount(programBox.value);
+  if (count === shownLines && !force) return;
+  shownLines = count;
+  for (const line of breakpoints) if (line > count) breakpoints.delete(line);
+  drawGutter();
+}
+
+function drawGutter() {
+  if (!metrics.height) measureEditor();
+  const scroll = programBox.scrollTop;
+  const first = Math.max(1, Math.floor(scroll / metrics.height));
+  const last = Math.min(shownLines, first + metrics.rows);
   const marked = Number(highlight.dataset.line || 0);
-  let html = '';
-  for (let n = 1; n <= count; n++) {
-    html += n === marked ? '<span class="marked">' + n + '</span>\n' : n + '\n';
+  const parts = [];
+  for (let n = first; n <= last; n++) {
+    const classes = (n === marked ? 'marked' : '') + (breakpoints.has(n) ? ' bp' : '');
+    parts.push(classes ? '<span class="' + classes.trim() + '">' + n + '</span>' : String(n));
   }
-  gutter.innerHTML = html;
-  syncScroll();
+  gutterLines.innerHTML = parts.join('\n') + '\n';
+  gutterLines.style.transform = 'translateY(' + ((first - 1) * metrics.height - scroll) + 'px)';
+  gutter.dataset.lines = String(shownLines);
 }
 
 function syncScroll() {
-  gutter.scrollTop = programBox.scrollTop;
-  placeHighlight();
+  drawGutter();
+  placeMarks();
 }
 
-function placeHighlight() {
+new ResizeObserver(() => {
+  measureEditor();
+  syncScroll();
+}).observe(programBox);
+
+function lineHeight() {
+  return parseFloat(getComputedStyle(programBox).lineHeight);
+}
+
+function placeMarks() {
   const line = Number(highlight.dataset.line || 0);
   if (line <= 0) return;
   const style = getComputedStyle(programBox);
-  const lineHeight = parseFloat(style.lineHeight);
-  const top = parseFloat(style.paddingTop) + (line - 1) * lineHeight - programBox.scrollTop;
+  const height = parseFloat(style.lineHeight);
+  const top = parseFloat(style.paddingTop) + (line - 1) * height - programBox.scrollTop;
   highlight.style.top = top + 'px';
-  highlight.style.height = lineHeight + 'px';
+  highlight.style.height = height + 'px';
+  const column = Number(columnMark.dataset.column || 0);
+  if (column > 0) {
+    const width = charWidth(style);
+    columnMark.style.top = top + 'px';
+    columnMark.style.height = height + 'px';
+    columnMark.style.width = width + 'px';
+    columnMark.style.left = parseFloat(style.paddingLeft) + (column - 1) * width - programBox.scrollLeft + 'px';
+  }
 }
 
-// Marks one line (from 1) as the stop's or error's line; 0 clears the mark.
-function markLine(line, kind) {
+let measured = null;
+function charWidth(style) {
+  const font = style.fontSize + ' ' + style.fontFamily;
+  if (!measured || measured.font !== font) {
+    const context = document.createElement('canvas').getContext('2d');
+    context.font = font;
+    measured = { font, width: context.measureText('0000000000').width / 10 };
+  }
+  return measured.width;
+}
+
+// The screen column (from 1) of a byte column (from 1) of a line: tabs go
+// to the next multiple of 2, as the editor shows them, and a character of
+// several UTF-8 bytes takes one column.
+function screenColumn(lineText, byteColumn) {
+  let bytes = 0;
+  let column = 0;
+  for (const char of lineText) {
+    if (bytes >= byteColumn - 1) break;
+    bytes += new TextEncoder().encode(char).length;
+    column = char === '\t' ? column + 2 - (column % 2) : column + 1;
+  }
+  return column + 1;
+}
+
+// Marks one line (from 1) as the stop's or error's line, and for an error
+// its column; line 0 clears the marks.
+function markLine(line, kind, column) {
   highlight.dataset.line = String(line);
   highlight.className = 'highlight ' + (kind || '');
   highlight.hidden = line <= 0;
   programBox.dataset.highlightLine = String(line);
-  updateGutter();
+  const lines = programBox.value.split('\n');
+  const shown = line > 0 && column > 0 && line <= lines.length ? screenColumn(lines[line - 1], column) : 0;
+  columnMark.dataset.column = String(shown);
+  columnMark.hidden = shown === 0;
+  programBox.dataset.errorColumn = String(shown ? column : 0);
+  updateGutter(true);
   if (line > 0) {
-    const lineHeight = parseFloat(getComputedStyle(programBox).lineHeight);
-    const top = (line - 1) * lineHeight;
-    if (top < programBox.scrollTop || top + lineHeight > programBox.scrollTop + programBox.clientHeight) {
+    const height = lineHeight();
+    const top = (line - 1) * height;
+    if (top < programBox.scrollTop || top + height > programBox.scrollTop + programBox.clientHeight) {
       programBox.scrollTop = Math.max(0, top - programBox.clientHeight / 2);
     }
-    placeHighlight();
+    placeMarks();
   }
 }
 
+function toggleBreakpoint(line) {
+  if (line < 1 || line > lineCount(programBox.value)) return;
+  if (breakpoints.has(line)) breakpoints.delete(line);
+  else breakpoints.add(line);
+  updateGutter(true);
+  saveSoon();
+  // A run going on or stopped takes the new set at once.
+  if (state !== 'idle') worker.postMessage({ type: 'breakpoints', lines: [...breakpoints] });
+  showStatus(breakpoints.has(line) ? 'Breakpoint set at line ' + line + '.' : 'Breakpoint at line ' + line + ' cleared.');
+}
+
+gutter.addEventListener('click', (event) => {
+  const y = event.clientY - gutter.getBoundingClientRect().top - metrics.top + programBox.scrollTop;
+  toggleBreakpoint(Math.floor(y / metrics.height) + 1);
+});
+
+function caretLine() {
+  return lineOf(programBox.value, programBox.selectionStart);
+}
+
+// Breakpoints keep to their lines when lines are added or taken away above
+// them; lines joined into one keep theirs on the joined line. The edit spans
+// the selection's lines, and the line end a Backspace or Delete takes.
+let editStart = null;
+programBox.addEventListener('beforeinput', (event) => {
+  const text = programBox.value;
+  const start = programBox.selectionStart;
+  const end = programBox.selectionEnd;
+  let first = lineOf(text, start);
+  let last = lineOf(text, end);
+  if (start === end && event.inputType === 'deleteContentBackward' && text[start - 1] === '\n') first--;
+  if (start === end && event.inputType === 'deleteContentForward' && text[start] === '\n') last++;
+  editStart = { first, last, count: lineCount(text) };
+});
+
 programBox.addEventListener('input', () => {
-  if (state !== 'idle') endSession();
-  markLine(0);
+  if (editStart && breakpoints.size) {
+    const delta = lineCount(programBox.value) - editStart.count;
+    if (delta !== 0) {
+      const moved = [];
+      for (const line of breakpoints) {
+        if (line > editStart.last) moved.push(line + delta);
+        else if (line > editStart.first && delta < 0) moved.push(editStart.first);
+        else moved.push(line);
+      }
+      breakpoints.clear();
+      for (const line of moved) if (line >= 1) breakpoints.add(line);
+    }
+  }
+  editStart = null;
+  edited();
 });
 programBox.addEventListener('scroll', syncScroll);
+
+// Something changed the program text: a program running or stopped ends,
+// since its lines no longer match the editor's.
+function edited() {
+  if (state === 'running' || state === 'paused') stopProgram('edited');
+  if (Number(highlight.dataset.line || 0) > 0) markLine(0);
+  else updateGutter();
+  if (select.value && programBox.value !== work.baseline) select.value = '';
+  if (location.hash) history.replaceState(null, '', location.pathname + location.search);
+  $('share-box').hidden = true;
+  saveSoon();
+}
+
+// --- Tab, Shift+Tab and the other keys ------------------------------------------------
+
+let tabIndents = true;
+
+// Replaces the selection with text as typing does, so Ctrl+Z undoes it.
+function typeText(text) {
+  if (!document.execCommand('insertText', false, text)) {
+    programBox.setRangeText(text, programBox.selectionStart, programBox.selectionEnd, 'end');
+    programBox.dispatchEvent(new Event('input'));
+  }
+}
+
+// Indents (two blanks) or outdents the lines the selection touches; a caret
+// alone gets two blanks where it stands.
+function indent(outdent) {
+  const text = programBox.value;
+  const start = programBox.selectionStart;
+  const end = programBox.selectionEnd;
+  if (!outdent && start === end) {
+    typeText('  ');
+    return;
+  }
+  const first = text.lastIndexOf('\n', start - 1) + 1;
+  // A selection that ends at a line start leaves that line alone.
+  const last = end > start && text[end - 1] === '\n' ? end - 1 : end;
+  let stop = text.indexOf('\n', last);
+  if (stop < 0) stop = text.length;
+  const block = text.slice(first, stop);
+  const lines = block.split('\n');
+  const changed = lines.map((line) => {
+    if (outdent) return line.startsWith('  ') ? line.slice(2) : line.replace(/^[ \t]/, '');
+    return line === '' ? line : '  ' + line;
+  }).join('\n');
+  if (changed === block) return;
+  programBox.setSelectionRange(first, stop);
+  typeText(changed);
+  programBox.setSelectionRange(first, first + changed.length);
+}
+
 programBox.addEventListener('keydown', (event) => {
-  // Tab indents instead of leaving the editor.
-  if (event.key === 'Tab' && !event.shiftKey && !event.ctrlKey && !event.altKey) {
+  if (event.key === 'Tab' && tabIndents && !event.ctrlKey && !event.altKey && !event.metaKey) {
     event.preventDefault();
-    const { selectionStart: start, selectionEnd: end } = programBox;
-    programBox.setRangeText('  ', start, end, 'end');
-    updateGutter();
+    indent(event.shiftKey);
+  } else if ((event.key === 'm' || event.key === 'M') && event.ctrlKey && !event.altKey) {
+    event.preventDefault();
+    tabIndents = !tabIndents;
+    $('tab-mode').textContent = tabIndents ? 'Tab indents the selected lines, Shift+Tab outdents'
+      : 'Tab moves the focus out of the editor';
+    showStatus(tabIndents ? 'Tab now indents.' : 'Tab now moves the focus.');
+  } else if (event.key === 'F9') {
+    event.preventDefault();
+    toggleBreakpoint(caretLine());
+  }
+});
+
+document.addEventListener('keydown', (event) => {
+  if (event.key === 'Enter' && (event.ctrlKey || event.metaKey)) {
+    event.preventDefault();
+    if (!buttons.run.disabled) buttons.run.click();
+  } else if (event.key === 'Escape' && state !== 'idle') {
+    event.preventDefault();
+    buttons.stop.click();
   }
 });
 
 // --- running ----------------------------------------------------------------------
 
-function startRun(step) {
-  output.textContent = '';
+const breakOptions = () => ({
+  breakName: $('break-name').value.trim(),
+  before: $('break-before').checked,
+  after: $('break-after').checked,
+});
+
+let lastVariables = null;  // the variables at the previous stop of this run
+
+// step: 0 run, 1 one line, 2 one line over a GOSUB; runTo: a line to stop at (0: none).
+function startRun(step, runTo) {
+  clearOutput();
   report.textContent = '';
   markLine(0);
+  lastVariables = null;
+  showVariables(null);
+  stopReason = null;
+  runId++;
   setState('running');
   showStatus(step ? 'Stepping…' : 'Running…');
   runStarted = performance.now();
   worker.postMessage({
-    type: 'start',
-    program: programBox.value,
-    input: $('input').value,
-    step,
-    breakName: $('break-name').value.trim(),
-    before: $('break-before').checked,
-    after: $('break-after').checked,
+    type: 'start', run: runId, program: programBox.value, input: inputBox.value, step,
+    breakpoints: [...breakpoints], runTo: runTo || 0, ...breakOptions(),
   });
 }
 
-function goOn(step) {
+function goOn(step, runTo) {
   setState('running');
   showStatus(step ? 'Stepping…' : 'Running…');
   markLine(0);
   runStarted = performance.now();
-  worker.postMessage({ type: 'continue', step });
+  worker.postMessage({ type: 'continue', run: runId, step, breakpoints: [...breakpoints], runTo: runTo || 0 });
 }
 
-function showStop(result, finished) {
-  const line = result.line || 0;
-  const took = performance.now() - runStarted;
-  document.body.dataset.runMs = took.toFixed(1);
-  const time = ' (' + (took < 1000 ? took.toFixed(0) + ' ms' : (took / 1000).toFixed(2) + ' s') + ')';
-  if (result.error_code) {
-    report.textContent = result.report;
-    markLine(line, 'error');
-    showStatus('Error ' + result.error_code + ': ' + result.error_message +
-               (line ? ' (line ' + line + ')' : ''), 'error');
-  } else if (!finished && result.stop_name === 'EOLEND') {
-    // A step: the current line is the next one to run.
-    report.textContent = '\nString current: ' + result.current;
-    markLine(line, 'next');
-    showStatus(line ? 'Next line to run: ' + line : 'The program has no more lines.', 'paused');
-  } else {
-    report.textContent = result.report || '';
-    markLine(line, finished ? 'stop' : 'next');
-    const where = line ? ' at line ' + line : '';
-    showStatus((finished ? 'Stopped: ' : 'Paused: ') + result.stop_name + where +
-               (finished ? time : '. Continue or Step goes on.'), finished ? '' : 'paused');
-  }
-  setState(finished ? 'idle' : 'paused');
+function runOrGoOn(step, runTo) {
+  if (state === 'paused') goOn(step, runTo);
+  else startRun(step, runTo);
 }
 
-function endSession() {
-  setState('idle');
-}
-
-buttons.run.addEventListener('click', () => (state === 'paused' ? goOn(false) : startRun(false)));
-buttons.step.addEventListener('click', () => (state === 'paused' ? goOn(true) : startRun(true)));
-buttons.stop.addEventListener('click', () => {
-  if (state === 'idle') return;
+// Ends the program; why: null for the Stop button, 'edited' when the text changed.
+function stopProgram(why) {
+  if (state === 'idle' || state === 'stopping') return;
+  stopReason = why;
   worker.postMessage({ type: 'stop' });
+  setState('stopping');
+  showStatus(why === 'edited' ? 'Stopping: the program was edited…' : 'Stopping…');
   // A worker that does not answer in time is replaced: the program ends either way.
   clearTimeout(stopTimer);
   stopTimer = setTimeout(() => {
-    worker.terminate();
-    startWorker();
+    replaceWorker();
+    runId++;
+    drawOutput(true);
     report.textContent = '\nStopped: the engine did not answer and was restarted.';
     markLine(0);
     showStatus('Stopped.');
     setState('idle');
   }, stopGrace);
+}
+
+const keywords = ['PRINT', 'INPUT', 'IF', 'THEN', 'ELSE', 'ENDIF', 'FOR', 'NEXT', 'GOTO', 'GOSUB', 'RETURN', 'LET',
+                  'DIM', 'STOP', 'END', 'REM', 'OPEN', 'CLOSE', 'KILL', 'READ', 'DATA', 'RESTORE', 'RANDOMIZE'];
+
+// A word of the faulty line that is a keyword in the wrong case, as in
+// print 'hello': the engine takes it for a variable.
+function caseHint(lineText) {
+  const words = (lineText || '').match(/[A-Za-z]+/g) || [];
+  const word = words.find((w) => w !== w.toUpperCase() && keywords.includes(w.toUpperCase()));
+  return word ? 'Keywords are written in capitals: ' + word.toUpperCase() + ', not ' + word + '.' : '';
+}
+
+// Error 57 (a string without its closing quote) from a REM line that holds
+// a lone quote: REM is read as tokens, so the quote starts a string.
+function remHint(result) {
+  if (result.error_code !== 57) return '';
+  const lines = programBox.value.split('\n');
+  const index = lines.findIndex((line) => /^\s*(\S+:\s*|\d+\s+)?REM\b/.test(line) &&
+    ((line.match(/'/g) || []).length % 2 === 1 || (line.match(/"/g) || []).length % 2 === 1));
+  return index < 0 ? '' : 'Line ' + (index + 1) + ' is a REM with a lone quote: REM lines are read as words too, ' +
+    'so the quote starts a string.';
+}
+
+function showStop(result, finished, variables, took) {
+  const line = result.line || 0;
+  document.body.dataset.runMs = took.toFixed(1);
+  const time = ' (' + (took < 1000 ? took.toFixed(0) + ' ms' : (took / 1000).toFixed(2) + ' s') + ')';
+  const at = line ? ' at line ' + line : '';
+  report.textContent = result.report || '';
+  if (result.error_code) {
+    markLine(line, 'error', result.column);
+    const where = line ? ' at line ' + line + ', column ' + result.column : '';
+    const hint = caseHint(result.current) || remHint(result);
+    showStatus('Error' + where + ': ' + result.error_message + (hint ? '. ' + hint : ''), 'error');
+  } else if (finished) {
+    markLine(line, 'stop');
+    const name = result.stop_name;
+    if (name === 'ENDFILEEND' || name === 'ENDOPERATORDETECT') {
+      showStatus('Finished' + time);
+    } else {
+      const why = stopReason === 'edited' ? ': the program was edited' : '';
+      showStatus('Stopped' + at + why + time);
+    }
+  } else {
+    markLine(line, 'next');
+    const reasons = {
+      EOLEND: 'the next line to run',
+      BREAKPOINTEND: 'breakpoint',
+      BREAKBEFOREOPERATOR: 'before ' + ($('break-name').value.trim() || 'the statement'),
+      BREAKAFTEROPERATOR: 'after ' + ($('break-name').value.trim() || 'the statement'),
+    };
+    showStatus(line ? 'Stopped' + at + ': ' + (reasons[result.stop_name] || result.stop_name) +
+               '. Continue, Step or Step over goes on.' : 'The program has no more lines.', 'paused');
+  }
+  showVariables(variables);
+  setState(finished ? 'idle' : 'paused');
+}
+
+// --- the variables panel ---------------------------------------------------------------
+
+const panel = $('variables');
+
+function element(tag, className, text) {
+  const node = document.createElement(tag);
+  if (className) node.className = className;
+  if (text !== undefined) node.textContent = text;
+  return node;
+}
+
+function valueText(type, value) {
+  return type === 2 ? "'" + value + "'" : value;
+}
+
+// The linear index's indices, the first varying fastest, as the engine lays arrays out.
+function indicesOf(k, dims) {
+  const indices = [];
+  for (const size of dims) {
+    indices.push((k % size) + 1);
+    k = Math.floor(k / size);
+  }
+  return indices;
+}
+
+function showVariables(variables) {
+  panel.textContent = '';
+  if (!variables) {
+    panel.append(element('p', 'hint', 'The variables appear when the program stops.'));
+    return;
+  }
+  const before = lastVariables;
+  lastVariables = new Map();
+  const changed = (key, value) => {
+    lastVariables.set(key, value);
+    return before !== null && before.get(key) !== value;
+  };
+  if (!variables.scalars.length && !variables.arrays.length) {
+    panel.append(element('p', 'hint', 'The program has no variables.'));
+    return;
+  }
+  if (variables.scalars.length) {
+    const table = element('table', 'scalars');
+    table.append(element('caption', 'sr-only', 'Scalars'));
+    for (const v of variables.scalars) {
+      const row = element('tr');
+      const value = valueText(v.type, v.value) + (v.type === 2 && v.length > v.value.length ? '…' : '');
+      row.append(element('th', '', v.name), element('td', '', value));
+      if (changed(v.name, value)) markChanged(row);
+      table.append(row);
+    }
+    panel.append(table);
+  }
+  for (const a of variables.arrays) {
+    const box = element('div', 'array');
+    box.append(element('h3', '', a.name + '(' + a.dims.join(', ') + ')'));
+    const table = element('table', 'elements');
+    if (a.dims.length === 2 && a.dims[0] <= 50 && a.dims[1] <= 20) {
+      // A grid: the first index down, the second across.
+      const head = element('tr');
+      head.append(element('th', ''));
+      for (let j = 1; j <= a.dims[1]; j++) head.append(element('th', '', String(j)));
+      table.append(head);
+      for (let i = 1; i <= a.dims[0]; i++) {
+        const row = element('tr');
+        row.append(element('th', '', String(i)));
+        for (let j = 1; j <= a.dims[1]; j++) {
+          const k = (i - 1) + (j - 1) * a.dims[0];
+          const cell = element('td', '', k < a.values.length ? valueText(a.type, a.values[k]) : '');
+          if (changed(a.name + '(' + i + ',' + j + ')', cell.textContent)) markChanged(cell);
+          row.append(cell);
+        }
+        table.append(row);
+      }
+    } else {
+      // Index above value, as many pairs to a row as fit.
+      const row = element('tr', 'pairs');
+      a.values.forEach((value, k) => {
+        const cell = element('td');
+        const key = indicesOf(k, a.dims).join(',');
+        cell.append(element('span', 'index', key), element('span', 'value', valueText(a.type, value)));
+        if (changed(a.name + '(' + key + ')', value)) markChanged(cell);
+        row.append(cell);
+      });
+      table.append(row);
+    }
+    box.append(table);
+    if (a.total > a.values.length) {
+      box.append(element('p', 'hint', 'The first ' + a.values.length + ' of ' + a.total + ' elements.'));
+    }
+    panel.append(box);
+  }
+}
+
+function markChanged(node) {
+  node.classList.add('changed');
+  node.title = 'changed since the last stop';
+}
+
+// --- buttons ----------------------------------------------------------------------
+
+buttons.run.addEventListener('click', () => runOrGoOn(0));
+buttons.step.addEventListener('click', () => runOrGoOn(1));
+buttons.stepOver.addEventListener('click', () => runOrGoOn(2));
+buttons.runTo.addEventListener('click', () => runOrGoOn(0, caretLine()));
+buttons.stop.addEventListener('click', () => stopProgram(null));
+// The gutter's numbers are small to touch: this does what a click on one does, for the cursor's line.
+$('breakpoint').addEventListener('click', () => toggleBreakpoint(caretLine()));
+
+// --- saved work, share links and examples -------------------------------------------------
+
+// The text last put into the editor from an example or a link: the editor
+// holds unsaved changes when its text differs.
+const work = { baseline: programBox.value, example: '' };
+let saveTimer = 0;
+
+function save() {
+  clearTimeout(saveTimer);
+  saveTimer = 0;
+  try {
+    localStorage.setItem(storageKey, JSON.stringify({
+      program: programBox.value, input: inputBox.value, breakpoints: [...breakpoints],
+      example: select.value, baseline: programBox.value === work.baseline,
+    }));
+  } catch (error) {
+    // Storage may be full or refused (a private window): the work stays in the page.
+  }
+}
+
+function saveSoon() {
+  if (!saveTimer) saveTimer = setTimeout(save, 300);
+}
+
+inputBox.addEventListener('input', saveSoon);
+addEventListener('pagehide', save);
+document.addEventListener('visibilitychange', () => {
+  if (document.visibilityState === 'hidden') save();
 });
 
-// --- examples ---------------------------------------------------------------------
+function putProgram(text, input, lines) {
+  programBox.value = text;
+  inputBox.value = input || '';
+  breakpoints.clear();
+  for (const line of lines || []) breakpoints.add(line);
+  programBox.scrollTop = 0;
+  work.baseline = text;
+  clearOutput();
+  report.textContent = '';
+  showVariables(null);
+  if (state === 'running' || state === 'paused') stopProgram('edited');
+  markLine(0);
+}
+
+function restoreSaved() {
+  let saved = null;
+  try {
+    saved = JSON.parse(localStorage.getItem(storageKey) || 'null');
+  } catch (error) {
+    saved = null;
+  }
+  if (!saved || typeof saved.program !== 'string') return;
+  putProgram(saved.program, saved.input, saved.breakpoints);
+  work.example = saved.baseline ? saved.example || '' : '';
+  if (!saved.baseline) work.baseline = null;
+}
+
+// A share address holds the program, its input and its breakpoints as
+// JSON, compressed (deflate) in "#z=" or plain in "#j=", in base64url: the
+// fragment never leaves the browser.
+function toBase64Url(bytes) {
+  let binary = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+}
+
+function fromBase64Url(text) {
+  const binary = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
+  return Uint8Array.from(binary, (c) => c.charCodeAt(0));
+}
+
+async function through(stream, bytes) {
+  return new Uint8Array(await new Response(new Blob([bytes]).stream().pipeThrough(stream)).arrayBuffer());
+}
+
+async function shareAddress() {
+  const json = new TextEncoder().encode(JSON.stringify({
+    program: programBox.value, input: inputBox.value, breakpoints: [...breakpoints],
+  }));
+  if (typeof CompressionStream === 'function') {
+    return '#z=' + toBase64Url(await through(new CompressionStream('deflate-raw'), json));
+  }
+  return '#j=' + toBase64Url(json);
+}
+
+async function readShareAddress(hash) {
+  const match = /^#([zj])=([A-Za-z0-9_-]*)$/.exec(hash);
+  if (!match) return null;
+  let bytes = fromBase64Url(match[2]);
+  if (match[1] === 'z') bytes = await through(new DecompressionStream('deflate-raw'), bytes);
+  const shared = JSON.parse(new TextDecoder().decode(bytes));
+  return typeof shared.program === 'string' ? shared : null;
+}
+
+async function openShareAddress() {
+  if (!location.hash) return false;
+  let shared = null;
+  try {
+    shared = await readShareAddress(location.hash);
+  } catch (error) {
+    shared = null;
+  }
+  if (!shared) {
+    showStatus('The address holds no program the page can read.', 'error');
+    return false;
+  }
+  if (shared.program !== programBox.value && !mayReplace('the program from the address')) return false;
+  putProgram(shared.program, shared.input, shared.breakpoints);
+  select.value = '';
+  work.example = '';
+  save();
+  // The address is kept until the next edit, so a reload shows the same.
+  document.body.dataset.shared = 'loaded';
+  return true;
+}
+
+$('share').addEventListener('click', async () => {
+  const hash = await shareAddress();
+  history.replaceState(null, '', location.pathname + location.search + hash);
+  const box = $('share-link');
+  box.value = location.href;
+  $('share-box').hidden = false;
+  let copied = false;
+  try {
+    await navigator.clipboard.writeText(location.href);
+    copied = true;
+  } catch (error) {
+    box.select();
+  }
+  showStatus('The address now holds the program' + (copied ? ' and is copied.' : '; copy it from the box.'));
+});
+
+addEventListener('hashchange', () => openShareAddress());
+
+function mayReplace(what) {
+  const unsaved = work.baseline === null || programBox.value !== work.baseline;
+  return !unsaved || confirm('The editor holds changes of your own. Replace them with ' + what + '?');
+}
 
 async function loadExampleList() {
-  const select = $('examples');
   try {
     const response = await fetch('examples/index.json');
     const list = await response.json();
@@ -231,25 +830,52 @@ async function loadExampleList() {
       const option = document.createElement('option');
       option.value = entry.file;
       option.textContent = entry.file.replace(/\.bas$/, '') + ' — ' + entry.title;
+      if (entry.input) option.dataset.input = entry.input;
       select.appendChild(option);
     }
+    if (work.example) select.value = work.example;
   } catch (error) {
     showStatus('The example list could not be loaded: ' + error, 'error');
   }
   select.addEventListener('change', async () => {
-    if (!select.value) return;
-    const response = await fetch('examples/' + select.value);
-    programBox.value = await response.text();
-    programBox.scrollTop = 0;
-    output.textContent = '';
-    report.textContent = '';
-    if (state !== 'idle') endSession();
-    markLine(0);
-    select.dataset.loaded = select.value;
+    const name = select.value;
+    if (!name) return;
+    if (!mayReplace('the example')) {
+      select.value = '';
+      return;
+    }
+    const option = select.selectedOptions[0];
+    const [text, input] = await Promise.all([
+      fetch('examples/' + name).then((r) => r.text()),
+      option.dataset.input ? fetch('examples/' + option.dataset.input).then((r) => r.text()) : '',
+    ]);
+    putProgram(text, input);
+    select.value = name;
+    save();
+    select.dataset.loaded = name;
   });
 }
 
-startWorker();
-setState('idle');
-updateGutter();
-loadExampleList();
+// --- start --------------------------------------------------------------------------
+
+async function start() {
+  if (location.protocol === 'file:') {
+    showStatus('This page needs a web server: browsers start no engine for a page opened from a file. ' +
+               'In its folder run  python3 -m http.server 8000  and open http://localhost:8000/', 'error');
+    return;
+  }
+  startWorker();
+  setState('idle');
+  setTimeout(() => {
+    if (!engineLoaded && status.className.indexOf('error') < 0) {
+      showStatus('The engine has not loaded after ' + loadPatience / 1000 + ' s; the browser console may say why.',
+                 'error');
+    }
+  }, loadPatience);
+  restoreSaved();
+  if (location.hash) await openShareAddress();
+  updateGutter(true);
+  await loadExampleList();
+}
+
+start();

@@ -25,6 +25,11 @@ const glue = {
   stop: module.cwrap('yb_web_stop', null, []),
   output: text(module.cwrap('yb_web_take_output', 'number', [])),
   result: text(module.cwrap('yb_web_result', 'number', [])),
+  variables: text(module.cwrap('yb_web_variables', 'number', [])),
+  setBreakpoints: module.cwrap('yb_web_set_breakpoints', null, ['string']),
+  runTo: module.cwrap('yb_web_run_to', null, ['number']),
+  takeBytes: module.cwrap('yb_web_take_output_bytes', 'number', []),
+  takenSize: module.cwrap('yb_web_taken_size', 'number', []),
   runProgram: text(module.cwrap('yb_web_run_program', 'number',
                                 ['string', 'string', 'number', 'string', 'number', 'number'])),
 };
@@ -51,12 +56,14 @@ test('every example gives the same output and report in slices of 3 statements a
     if (!fs.existsSync(path.join(examples, stem + '.expected'))) continue;
     if (fs.existsSync(path.join(examples, stem + '.args'))) continue;
     const program = fs.readFileSync(path.join(examples, file), 'utf8');
-    const whole = glue.runProgram(program, '', 0, '', 0, 0);
-    const sliced = runSliced(program);
+    const inputFile = path.join(examples, stem + '.in');
+    const input = fs.existsSync(inputFile) ? fs.readFileSync(inputFile, 'utf8') : '';
+    const whole = glue.runProgram(program, input, 0, '', 0, 0);
+    const sliced = runSliced(program, { input });
     assert.ok(sliced.slices > 1, file + ' ran in one slice');
     assert.equal(sliced.output, whole.output, file);
     assert.equal(sliced.result.report, whole.report, file);
-    assert.equal(sliced.state, 2, file);
+    assert.equal(sliced.state, whole.can_continue ? 1 : 2, file);
   }
 });
 
@@ -136,4 +143,94 @@ test('an unknown break statement name ends the start with the console user error
 test('quotes, backslashes and control bytes in the output survive the JSON', () => {
   const run = glue.runProgram("PRINT '\"\\', \"it's\"\n", '', 0, '', 0, 0);
   assert.equal(run.output, '"\\\tit\'s\n');
+});
+
+// Runs a started program to its end, noting every stop on the way as
+// [stop name, line, output since the stop before]; `each` runs at each stop.
+function stopsToEnd(each = () => {}) {
+  const stops = [];
+  for (let state = 1; state === 1;) {
+    do state = glue.run(1000); while (state === 0);
+    const result = glue.result();
+    stops.push([result.stop_name || 'error ' + result.error_code, result.line, glue.output()]);
+    if (stops.length > 20) break;
+    each();
+  }
+  return stops;
+}
+
+test('breakpoint lines stop the run at their start, as "@" does, however the line is reached', () => {
+  const cases = [
+    // program, breakpoints, stops
+    ['PRINT 1\nX = 3\nPRINT X\n', '2', [['BREAKPOINTEND', 2, '1\n'], ['ENDFILEEND', 0, '3\n']]],
+    ['PRINT 1\r\nX = 3\r\nPRINT X\r\n', '2', [['BREAKPOINTEND', 2, '1\n'], ['ENDFILEEND', 0, '3\n']]],
+    // a loop body, and the line a GOTO reaches by its label
+    ['FOR I% = 1 TO 2\n  PRINT I%\nNEXT I%\n', '2',
+     [['BREAKPOINTEND', 2, ''], ['BREAKPOINTEND', 2, '1\n'], ['ENDFILEEND', 0, '2\n']]],
+    ['I% = 0\nL: I% = I% + 1\nIF I% < 2 THEN GOTO L\n', '2',
+     [['BREAKPOINTEND', 2, ''], ['BREAKPOINTEND', 2, ''], ['ENDFILEEND', 0, '']]],
+    // the first line: before anything runs, and again through a jump to its label
+    ['10 I% = I% + 1\nIF I% < 2 THEN GOTO 10\nPRINT I%\n', '1',
+     [['BREAKPOINTEND', 1, ''], ['BREAKPOINTEND', 1, ''], ['ENDFILEEND', 0, '2\n']]],
+    // lines past the end and no breakpoints at all change nothing
+    ['PRINT 1\n', '7,0', [['ENDFILEEND', 0, '1\n']]],
+  ];
+  for (const [program, lines, stops] of cases) {
+    glue.start(program, '', 0, '', 0, 0);
+    glue.setBreakpoints(lines);
+    assert.deepEqual(stopsToEnd(), stops, JSON.stringify(program));
+  }
+});
+
+test('run to a line stops there once; a breakpoint report is the console\'s', () => {
+  glue.start('FOR I% = 1 TO 3\n  PRINT I%\nNEXT I%\n', '', 0, '', 0, 0);
+  glue.runTo(2);
+  assert.deepEqual(stopsToEnd(), [['BREAKPOINTEND', 2, ''], ['ENDFILEEND', 0, '1\n2\n3\n']]);
+  glue.start('PRINT 1\nPRINT 2\n', '', 0, '', 0, 0);
+  glue.setBreakpoints('2');
+  while (glue.run(0) === 0);
+  assert.match(glue.result().report, /^\nStop by stop code\nStop code=BREAKPOINTEND\nString  before: PRINT 1\nString current: PRINT 2\n/);
+});
+
+test('step over runs a GOSUB to its RETURN and stops at the next line; inside the subroutine, at its next line', () => {
+  const program = "GOSUB S\nPRINT 'back'\nEND\nS: PRINT 'in'\nPRINT 'sub'\nRETURN\n";
+  glue.start(program, '', 2, '', 0, 0);
+  assert.deepEqual(stopsToEnd(() => glue.setStep(2)),
+                   [['EOLEND', 2, 'in\nsub\n'], ['EOLEND', 3, 'back\n'], ['ENDOPERATORDETECT', 3, '']]);
+  glue.start(program, '', 2, '', 0, 0);
+  glue.setBreakpoints('5');
+  assert.deepEqual(stopsToEnd(() => glue.setStep(2)).slice(0, 2),
+                   [['BREAKPOINTEND', 5, 'in\n'], ['EOLEND', 6, 'sub\n']]);
+});
+
+test('the variables: scalars and arrays by name, numbers as PRINT writes them, arrays in linear order', () => {
+  glue.start("DIM A%(3,2)\nA%(2,1) = 7\nS$ = \"it's\"\nX = 1.0 / 3\nL$ = '" + 'y'.repeat(300) + "'\n@\nEND\n", '', 0, '', 0, 0);
+  while (glue.run(0) === 0);
+  const at = glue.variables();
+  assert.deepEqual(at.scalars.map((v) => [v.name, v.type, v.value.length > 20 ? v.value.length : v.value, v.length]),
+                   [['L$', 2, 200, 300], ['S$', 2, "it's", 4], ['X', 0, '0.333333', undefined]]);
+  assert.deepEqual(at.arrays, [{ name: 'A%', type: 1, dims: [3, 2], total: 6, values: ['0', '7', '0', '0', '0', '0'] }]);
+  // END discards them; the panel still gets them as they stood.
+  glue.run(0);
+  assert.equal(glue.result().stop_name, 'ENDOPERATORDETECT');
+  assert.deepEqual(glue.variables(), at);
+});
+
+test('output comes in batches of 256 KiB; the bytes and the JSON give the same text', () => {
+  glue.start("FOR I% = 1 TO 60000\nPRINT I%; ' é'\nNEXT I%\n", '', 0, '', 0, 0);
+  let batches = 0;
+  let bytes = [];
+  let state;
+  do {
+    state = glue.run(0);
+    const at = glue.takeBytes();
+    const size = glue.takenSize();
+    assert.ok(size <= 256 * 1024 + 64, 'a batch of ' + size);
+    bytes.push(Buffer.from(module.HEAPU8.subarray(at, at + size)));
+    batches++;
+  } while (state === 0);
+  const text = Buffer.concat(bytes).toString('utf8');
+  assert.ok(batches > 2);
+  assert.equal(text, glue.runProgram("FOR I% = 1 TO 60000\nPRINT I%; ' é'\nNEXT I%\n", '', 0, '', 0, 0).output);
+  assert.ok(text.endsWith('60000 é\n'));
 });

@@ -1,19 +1,25 @@
 #!/usr/bin/python3
 """The playground page in headless Chromium: every example runs to the output
-its .expected file holds, an error marks the faulty line, Step advances one
-line at a time, Stop ends an endless loop within a second, and a worker that
-fails is replaced.
+its .expected file holds; errors, steps, breakpoints and the variables panel
+show where the program stands; a printing loop stops within 0.5 s with
+bounded memory and a million lines finish within 3 times the native
+console's time; work survives a reload and a share address; the editor's
+keys, the phone layout and the colours hold up.
 
-    /usr/bin/python3 web/test_page.py build-wasm/playground [--screenshot FILE]
+    /usr/bin/python3 web/test_page.py build-wasm/playground [--console build/ybasic]
+                                      [--screenshot FILE] [--screenshots DIR]
 
 Serves the folder on a free port of 127.0.0.1 while the checks run. Needs
-Debian's chromium, chromium-driver and python3-selenium.
+Debian's chromium, chromium-driver and python3-selenium. --screenshots saves
+the desktop and phone layouts with the variables panel open.
 """
 import argparse
 import functools
 import http.server
 import json
+import os
 import pathlib
+import subprocess
 import sys
 import threading
 import time
@@ -21,10 +27,14 @@ import traceback
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select, WebDriverWait
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 EXAMPLES = ROOT / "examples"
+DESKTOP = (1366, 768)
+PHONE = (390, 844)
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -43,7 +53,8 @@ def open_browser():
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
     for flag in ("--headless=new", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
-                 "--window-size=1280,860", "--force-device-scale-factor=1"):
+                 "--window-size=%d,%d" % DESKTOP, "--force-device-scale-factor=1",
+                 "--allow-file-access-from-files"):
         options.add_argument(flag)
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 
@@ -59,11 +70,51 @@ def expected_pane_text(expected):
     return body[: -len(tail)]
 
 
+def browser_memory(driver):
+    """The resident memory (bytes) of the browser's largest renderer, the
+    process that holds the page and its worker."""
+    root = driver.service.process.pid
+    parents = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                stat = pathlib.Path("/proc", entry, "stat").read_text()
+                parents[int(entry)] = int(stat[stat.rindex(")") + 2:].split()[1])
+            except (OSError, ValueError):
+                pass
+    largest = 0
+    for pid in parents:
+        ancestor = pid
+        while ancestor in parents and ancestor != root:
+            ancestor = parents[ancestor]
+        if ancestor != root:
+            continue
+        try:
+            if b"--type=renderer" not in pathlib.Path("/proc", str(pid), "cmdline").read_bytes():
+                continue
+            for line in pathlib.Path("/proc", str(pid), "status").read_text().split("\n"):
+                if line.startswith("VmRSS:"):
+                    largest = max(largest, int(line.split()[1]) * 1024)
+        except OSError:
+            pass
+    return largest
+
+
 class Page:
     def __init__(self, driver, url):
         self.driver = driver
-        driver.get(url)
-        self.wait(lambda: self.text("status") == "Ready.", "the engine to load")
+        self.url = url
+        self.load(url, fresh=True)
+
+    def load(self, url, fresh=False):
+        self.driver.get(url)
+        if fresh:
+            self.js("localStorage.clear()")
+            self.driver.get(url)
+        self.wait_ready()
+
+    def wait_ready(self):
+        self.wait(lambda: self.js("return !document.getElementById('run').disabled"), "the engine to load")
 
     def wait(self, condition, what, timeout=20.0):
         WebDriverWait(self.driver, timeout, poll_frequency=0.02).until(
@@ -74,6 +125,9 @@ class Page:
 
     def text(self, element_id):
         return self.js("return document.getElementById(arguments[0]).textContent", element_id)
+
+    def value(self, element_id="program"):
+        return self.js("return document.getElementById(arguments[0]).value", element_id)
 
     def state(self):
         return self.js("return document.body.dataset.state")
@@ -88,7 +142,8 @@ class Page:
         return self.js("const m = document.querySelector('#gutter .marked'); return m ? m.textContent : ''")
 
     def set_program(self, text, input_text=""):
-        self.js("const p = document.getElementById('program'); p.value = arguments[0];"
+        # A new program: no breakpoints of the one before.
+        self.js("breakpoints.clear(); const p = document.getElementById('program'); p.value = arguments[0];"
                 "p.dispatchEvent(new Event('input'));"
                 "document.getElementById('input').value = arguments[1];", text, input_text)
 
@@ -98,10 +153,38 @@ class Page:
                   button + " to be enabled")
         self.driver.find_element("id", button).click()
 
+    def settle(self, timeout=20.0):
+        self.wait(lambda: self.state() in ("idle", "paused"), "the run to stop", timeout)
+
     def run_to_end(self, timeout=20.0):
         self.click("run")
         self.wait(lambda: self.state() == "idle", "the run to end", timeout)
         return self.text("output") + self.text("report")
+
+    def choose_example(self, name, again=False):
+        # Choosing the example the list shows already fires no change: the list is reset first.
+        if again:
+            self.js("document.getElementById('examples').value = ''")
+        Select(self.driver.find_element("id", "examples")).select_by_value(name)
+        self.wait(lambda: self.js("return document.getElementById('examples').dataset.loaded") == name,
+                  "the example to load")
+        self.js("document.getElementById('examples').dataset.loaded = ''")
+
+    def variables(self):
+        """The variables panel as (name, value, changed) rows of its scalars."""
+        return [tuple(row) for row in self.js(
+            "return [...document.querySelectorAll('#variables .scalars tr')].map(r => "
+            "[r.cells[0].textContent, r.cells[1].textContent, r.classList.contains('changed')])")]
+
+    def emulate(self, size, mobile=False, dark=False):
+        width, height = size
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile})
+        self.driver.execute_cdp_cmd("Emulation.setEmulatedMedia", {
+            "features": [{"name": "prefers-color-scheme", "value": "dark" if dark else "light"}]})
+
+
+# --- the checks -----------------------------------------------------------------------
 
 
 def check_examples(page, results):
@@ -119,32 +202,48 @@ def check_examples(page, results):
         if program.name not in listed_files:
             results.fail("example " + name, "missing from the page's example list")
             continue
-        select = Select(page.driver.find_element("id", "examples"))
-        select.select_by_value(program.name)
-        page.wait(lambda: page.js("return document.getElementById('examples').dataset.loaded") == program.name,
-                  "the example to load")
+        page.choose_example(program.name)
         source = program.read_text(encoding="utf-8").replace("\r\n", "\n")
-        if page.js("return document.getElementById('program').value") != source:
-            results.fail("example " + name, "the editor does not hold the program's text")
+        input_file = program.with_suffix(".in")
+        want_input = input_file.read_text(encoding="utf-8") if input_file.exists() else ""
+        if page.value() != source or page.value("input") != want_input:
+            results.fail("example " + name, "the editor or the input box does not hold the example's text")
             continue
-        got = page.run_to_end()
+        page.click("run")
+        # An example may end at a breakpoint, where the console ends too.
+        page.settle()
+        got = page.text("output") + page.text("report")
         want = expected_pane_text(expected_file.read_text(encoding="utf-8"))
         results.check("example " + name, got == want, "got %r\nwant %r" % (got, want))
+        if page.state() == "paused":
+            page.click("stop")
+            page.wait(lambda: page.state() == "idle", "the stop")
 
 
-def check_error_marks_line(page, results):
-    for program, faulty in (("PRINT 1\nGOTO NOWHERE\nPRINT 3\n", "GOTO NOWHERE"),
-                            ("PRINT 1\nPRINT 1 / 0\nPRINT 3\n", "PRINT 1 / 0")):
+def check_messages(page, results):
+    """The status speaks to people; the report pane stays the console's."""
+    cases = [
+        # program, status, marked line, column mark, report holds
+        ("PRINT 1\nGOTO NOWHERE\nPRINT 3\n", "Error at line 2, column 13: Label not found in GOTO or GOSUB operator", 2, 13,
+         "String current: GOTO NOWHERE\n"),
+        ("PRINT 1\nPRINT 1 / 0\nPRINT 3\n", "Error at line 2, column 12: Divide by zero", 2, 12,
+         "String current: PRINT 1 / 0\n"),
+        ("print 'hello'\n", "Error at line 1, column 14: Missing '='. Keywords are written in capitals: PRINT, "
+         "not print.", 1, 14, "String current: print 'hello'\n"),
+        ("PRINT 1\nREM it's here\nPRINT 2\n", "Error at line 2, column 7: String do not have right quote. Line 2 is "
+         "a REM with a lone quote: REM lines are read as words too, so the quote starts a string.", 2, 7,
+         "code error= 57"),
+        ("PRINT 'a'\n", "Finished", 0, 0, "Stop code=ENDFILEEND"),
+        ("PRINT 'a'\nEND\n", "Finished", 2, 0, "Stop code=ENDOPERATORDETECT"),
+    ]
+    for program, status, line, column, in_report in cases:
         page.set_program(program)
-        got = page.run_to_end()
-        ok = (page.marked_line() == 2 and "error" in page.highlight_kind() and page.gutter_mark() == "2"
-              and "Stop by YB exception catch" in got and "String current: " + faulty + "\n" in got)
-        results.check("an error marks the faulty line: " + faulty, ok,
-                      "line %d (%s, gutter %r), pane %r" % (page.marked_line(), page.highlight_kind(),
-                                                            page.gutter_mark(), got))
-
-
-def check_input_box(page, results):
+        page.run_to_end()
+        got = (page.text("status"), page.marked_line(),
+               int(page.js("return document.getElementById('program').dataset.errorColumn || '0'")))
+        ok = ((got[0] == status if status.startswith("Error") else got[0].startswith(status)) and got[1] == line and got[2] == column
+              and in_report in page.text("report") and ("error" in page.highlight_kind()) == (column > 0))
+        results.check("status for %r" % program, ok, "got %r, report %r" % (got, page.text("report")))
     page.set_program("INPUT A\nINPUT B$\nPRINT B$; A * 2\n", "21 'x'")
     got = page.run_to_end()
     results.check("INPUT reads the input box one word at a time", got.startswith("x42\n\nStop by stop code"), got)
@@ -155,7 +254,7 @@ def check_step(page, results):
     seen = []
     for _ in range(3):
         page.click("step")
-        page.wait(lambda: page.state() != "running", "a step to end")
+        page.settle()
         seen.append((page.state(), page.marked_line(), page.text("output")))
     want = [("paused", 2, "one\n"), ("paused", 3, "one\ntwo\n"), ("paused", 0, "one\ntwo\nthree\n")]
     results.check("Step runs one line per press and marks the next", seen == want,
@@ -164,6 +263,254 @@ def check_step(page, results):
     page.wait(lambda: page.state() == "idle", "the program to end")
     results.check("Step ends the program at its end", "Stop code=ENDFILEEND" in page.text("report"),
                   page.text("report"))
+
+
+def check_debugger(page, results):
+    """Breakpoints clicked in the gutter, run to the cursor, step over, and
+    the variables panel with its changed values."""
+    program = ("X = 5\nS$ = 'hi'\nDIM A%(3)\nFOR I% = 1 TO 3\n  A%(I%) = I% * 10\nNEXT I%\n"
+               "GOSUB TWICE\nPRINT X\nEND\nTWICE: X = X * 2\nRETURN\n")
+    page.set_program(program)
+    # A click on the number of line 5.
+    gutter = page.driver.find_element("id", "gutter")
+    top = page.js("const s = getComputedStyle(arguments[0]); return parseFloat(s.paddingTop) +"
+                  " 4.5 * parseFloat(getComputedStyle(document.getElementById('program')).lineHeight)", gutter)
+    ActionChains(page.driver).move_to_element_with_offset(gutter, 0, 0).perform()
+    ActionChains(page.driver).move_to_element_with_offset(
+        gutter, 0, int(top - gutter.size["height"] / 2)).click().perform()
+    marked = page.js("return [...document.querySelectorAll('#gutter .bp')].map(e => e.textContent)")
+    page.click("run")
+    page.settle()
+    first = (page.state(), page.marked_line(), page.text("status"), "Stop code=BREAKPOINTEND" in page.text("report"))
+    vars_first = page.variables()
+    page.click("run")
+    page.settle()
+    second = (page.marked_line(), page.variables())
+    results.check("a clicked breakpoint stops the run at its line, each time through",
+                  marked == ["5"] and first[:2] == ("paused", 5) and first[2].startswith("Stopped at line 5: breakpoint")
+                  and first[3] and second[0] == 5,
+                  "marked %r, first %r, second %r" % (marked, first, second[0]))
+    results.check("the variables panel at a stop, changed values marked",
+                  ("I%", "1", False) in vars_first and ("S$", "'hi'", False) in vars_first
+                  and ("I%", "2", True) in second[1] and ("X", "5", False) in second[1]
+                  and "A%(3)" in page.text("variables"),
+                  "first %r, second %r, panel %r" % (vars_first, second[1], page.text("variables")))
+    cells = page.js("return [...document.querySelectorAll('#variables .array td')].map(c => [c.firstChild."
+                    "textContent, c.lastChild.textContent, c.classList.contains('changed')])")
+    results.check("an array as a table of its elements", cells == [["1", "10", True], ["2", "0", False],
+                                                                    ["3", "0", False]],
+                  repr(cells))
+    # Clear the breakpoint (F9 on its line), put the cursor on line 7 and run to it.
+    page.js("const p = document.getElementById('program'); const at = p.value.split('\\n').slice(0, 4)"
+            ".join('\\n').length + 1; p.focus(); p.setSelectionRange(at, at);")
+    ActionChains(page.driver).send_keys(Keys.F9).perform()
+    page.js("const p = document.getElementById('program'); const at = p.value.split('\\n').slice(0, 6)"
+            ".join('\\n').length + 1; p.setSelectionRange(at, at);")
+    page.click("run-to")
+    page.settle()
+    at_seven = (page.marked_line(), page.js("return document.querySelectorAll('#gutter .bp').length"))
+    page.click("step-over")
+    page.settle()
+    over = (page.marked_line(), page.variables())
+    results.check("run to the cursor, then step over a GOSUB",
+                  at_seven == (7, 0) and over[0] == 8 and ("X", "10", True) in over[1],
+                  "at %r, after step over %r" % (at_seven, over))
+    page.click("run")
+    page.wait(lambda: page.state() == "idle", "the end")
+    results.check("the variables panel at END shows what END discarded",
+                  ("X", "10", False) in page.variables() and page.text("status").startswith("Finished"),
+                  repr(page.variables()))
+
+
+def check_break_example(page, results):
+    """The debugging example with Break set before GOSUB: each call stops."""
+    page.js("window.confirm = () => true")
+    page.choose_example("debugging.bas", again=True)
+    page.js("document.getElementById('break-name').value = 'GOSUB';"
+            "document.getElementById('break-before').checked = true")
+    seen = []
+    for _ in range(2):
+        page.click("run")
+        page.settle()
+        seen.append((page.marked_line(), page.text("status").split(".")[0]))
+    page.click("stop")
+    page.wait(lambda: page.state() == "idle", "the stop")
+    page.js("document.getElementById('break-name').value = '';"
+            "document.getElementById('break-before').checked = false")
+    results.check("Break before GOSUB stops at each call", seen == [(6, "Stopped at line 6: before GOSUB")] * 2,
+                  repr(seen))
+
+
+def check_printing_loop(page, results):
+    """Stop on an endless PRINT loop: the page answers, ends it within 0.5 s,
+    and the browser's memory stays bounded."""
+    page.set_program("10 PRINT 'spam'\nGOTO 10\n")
+    page.click("run")
+    page.wait(lambda: page.state() == "running", "the run to start")
+    peak = 0
+    answers = []
+    for _ in range(12):
+        time.sleep(0.25)
+        started = time.monotonic()
+        page.js("return 1")
+        answers.append(time.monotonic() - started)
+        peak = max(peak, browser_memory(page.driver))
+    pane = len(page.text("output"))
+    started = time.monotonic()
+    page.click("stop")
+    page.wait(lambda: page.state() == "idle", "the stop", timeout=5.0)
+    took = time.monotonic() - started
+    ok = (took < 0.5 and max(answers) < 0.25 and peak < 400e6 and pane <= 64 * 1024
+          and "INTERRUPTEND" in page.text("report") and "earlier characters" in page.text("output-dropped"))
+    results.check("Stop ends a printing loop within 0.5 s, memory bounded", ok,
+                  "stop %.3f s, slowest answer %.3f s, renderer %.0f MB, pane %d chars, status %r"
+                  % (took, max(answers), peak / 1e6, pane, page.text("status")))
+    results.note("printing loop: Stop %.0f ms, renderer at most %.0f MB" % (took * 1000, peak / 1e6))
+
+
+def check_million_lines(page, results, console):
+    program = "FOR I% = 1 TO 1000000\nPRINT I%\nNEXT I%\n"
+    want_size = sum(len(str(i)) + 1 for i in range(1, 1000001))
+    if console is None or not console.exists():
+        results.skip("1 000 000 lines within 3 times native", "no native console given")
+        return
+    scratch = pathlib.Path(os.environ.get("TMPDIR", "/tmp"), "ybasic-million-%d.bas" % os.getpid())
+    scratch.write_text(program)
+    native, browser = [], []
+    try:
+        page.set_program(program)
+        # Native and browser runs alternate, so a change in the machine's load touches both.
+        for _ in range(5):
+            started = time.perf_counter()
+            subprocess.run([str(console), str(scratch)], stdout=subprocess.PIPE, stdin=subprocess.DEVNULL,
+                           check=False)
+            native.append(time.perf_counter() - started)
+            page.run_to_end(timeout=60.0)
+            browser.append(float(page.js("return document.body.dataset.runMs")) / 1000.0)
+    finally:
+        scratch.unlink()
+    # What Download saves, without saving it: the file's blob, caught on its way to the link.
+    size = page.js("""const make = URL.createObjectURL, click = HTMLAnchorElement.prototype.click;
+        let saved = -1;
+        URL.createObjectURL = (blob) => { saved = blob.size; return make(blob); };
+        HTMLAnchorElement.prototype.click = function () {};
+        document.getElementById('download').click();
+        URL.createObjectURL = make;
+        HTMLAnchorElement.prototype.click = click;
+        return saved;""")
+    tail = page.text("output")[-16:]
+    ratio = min(browser) / min(native)
+    results.check("1 000 000 lines within 3 times native", ratio <= 3.0 and size == want_size
+                  and tail.endswith("\n999999\n1000000\n"),
+                  "browser %.3f s, native %.3f s (%.2f times), %d of %d characters kept, tail %r"
+                  % (min(browser), min(native), ratio, size, want_size, tail))
+    results.note("1 000 000 lines: browser %.3f s, native %.3f s, %.2f times" % (min(browser), min(native), ratio))
+
+
+def check_work_kept(page, results):
+    program = "REM kept\nPRINT 'é' ; 1\n"
+    page.set_program(program, "7")
+    page.js("toggleBreakpoint(2)")
+    page.load(page.url)
+    kept = (page.value(), page.value("input"), page.js("return [...breakpoints]"))
+    results.check("a reload keeps the program, its input and its breakpoints", kept == (program, "7", [2]),
+                  repr(kept))
+    page.click("share")
+    page.wait(lambda: "#z=" in page.driver.current_url, "the share address")
+    address = page.driver.current_url
+    page.js("localStorage.clear()")
+    page.set_program("PRINT 'other'\n")
+    page.js("window.confirm = () => true")
+    page.load(address)
+    shared = (page.value(), page.value("input"), page.js("return [...breakpoints]"))
+    results.check("a share address round-trips", shared == kept, "%r from %s" % (shared, address))
+    # An edit takes the address away, so it never shows an older program.
+    page.set_program("PRINT 2\n")
+    results.check("an edit clears the share address", "#" not in page.driver.current_url, page.driver.current_url)
+
+
+def check_example_restore(page, results):
+    page.choose_example("counting.bas")
+    original = page.value()
+    page.set_program(original + "PRINT 'mine'\n")
+    # The list shows an edited example as the reader's own program, so choosing it again is a change.
+    listed = page.js("return document.getElementById('examples').value")
+    page.js("window.asked = ''; window.confirm = (m) => { window.asked = m; return true; }")
+    page.choose_example("counting.bas")
+    asked = page.js("return window.asked")
+    restored = page.value() == original
+    page.js("window.asked = ''")
+    page.choose_example("squares.bas")
+    unasked = page.js("return window.asked") == ""
+    results.check("choosing an example again restores it, asking first when the editor holds changes",
+                  listed == "" and asked != "" and restored and unasked,
+                  "listed %r, asked %r, restored %r, unasked %r" % (listed, asked, restored, unasked))
+
+
+def check_keys(page, results):
+    """Tab and Shift+Tab indent and outdent the selected lines and Ctrl+Z
+    undoes both; Ctrl+M lets Tab leave the editor; Ctrl+Enter runs and
+    Escape stops; a focused button shows its ring."""
+    page.set_program("A = 1\nB = 2\nC = 3\n")
+    box = page.driver.find_element("id", "program")
+    box.click()
+    chain = ActionChains(page.driver)
+    chain.key_down(Keys.CONTROL).send_keys("a").key_up(Keys.CONTROL).send_keys(Keys.TAB).perform()
+    indented = page.value()
+    ActionChains(page.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
+    outdented = page.value()
+    ActionChains(page.driver).key_down(Keys.CONTROL).send_keys("z").key_up(Keys.CONTROL).perform()
+    undone_once = page.value()
+    ActionChains(page.driver).key_down(Keys.CONTROL).send_keys("z").key_up(Keys.CONTROL).perform()
+    undone_twice = page.value()
+    got = (indented, outdented, undone_once, undone_twice)
+    want = ("  A = 1\n  B = 2\n  C = 3\n", "A = 1\nB = 2\nC = 3\n", "  A = 1\n  B = 2\n  C = 3\n",
+            "A = 1\nB = 2\nC = 3\n")
+    results.check("Tab, Shift+Tab and Ctrl+Z on the selected lines", got == want, "got %r" % (got,))
+
+    ActionChains(page.driver).key_down(Keys.CONTROL).send_keys("m").key_up(Keys.CONTROL).send_keys(Keys.TAB).perform()
+    left = page.js("return document.activeElement.id")
+    ring = page.js("return getComputedStyle(document.activeElement).outlineStyle")
+    box.click()
+    ActionChains(page.driver).key_down(Keys.CONTROL).send_keys("m").key_up(Keys.CONTROL).perform()
+    results.check("Ctrl+M lets Tab move the focus, with a visible ring", left == "input" and ring != "none",
+                  "focus on %r, outline %r" % (left, ring))
+
+    # Breakpoints move with their lines: a line end typed above, then taken away.
+    page.set_program("A = 1\nB = 2\nC = 3\n")
+    page.js("toggleBreakpoint(3); const p = document.getElementById('program'); p.focus(); p.setSelectionRange(0, 0)")
+    moved = []
+    for keys in ((Keys.ENTER,), (Keys.BACKSPACE,), (Keys.END, Keys.DELETE)):
+        ActionChains(page.driver).send_keys(*keys).perform()
+        moved.append(page.js("return [...breakpoints]"))
+    results.check("breakpoints move with their lines", moved == [[4], [3], [2]], repr(moved))
+
+    page.set_program("10 GOTO 10\n")
+    box.click()
+    ActionChains(page.driver).key_down(Keys.CONTROL).send_keys(Keys.ENTER).key_up(Keys.CONTROL).perform()
+    page.wait(lambda: page.state() == "running", "Ctrl+Enter to run")
+    ActionChains(page.driver).send_keys(Keys.ESCAPE).perform()
+    page.wait(lambda: page.state() == "idle", "Escape to stop", timeout=2.0)
+    results.check("Ctrl+Enter runs and Escape stops", "INTERRUPTEND" in page.text("report"), page.text("report"))
+
+
+def check_one_program(page, results):
+    """An edit while a program runs stops it; the next Step runs one line."""
+    page.set_program("10 I% = I% + 1\nGOTO 10\n")
+    page.click("run")
+    page.wait(lambda: page.state() == "running", "the run to start")
+    time.sleep(0.3)
+    page.driver.find_element("id", "program").send_keys(Keys.END, " ")
+    page.wait(lambda: page.state() == "idle", "the edit to stop the run", timeout=2.0)
+    stopped = page.text("status")
+    page.click("step")
+    page.settle()
+    got = (page.state(), page.marked_line(), page.variables())
+    results.check("an edit mid-run stops the program and one Step then runs one line",
+                  "edited" in stopped and got == ("paused", 2, [("I%", "1", False)]),
+                  "status %r, then %r" % (stopped, got))
+    page.click("stop")
+    page.wait(lambda: page.state() == "idle", "the stop")
 
 
 def check_stop(page, results):
@@ -176,9 +523,9 @@ def check_stop(page, results):
     page.wait(lambda: page.state() == "idle", "the stop", timeout=5.0)
     took = time.monotonic() - started
     report = page.text("report")
-    results.check("Stop ends 10 GOTO 10 within a second", took < 1.0 and "INTERRUPTEND" in report
-                  and page.marked_line() == 1, "took %.3f s, line %d, report %r" % (took, page.marked_line(), report))
-    # The engine still runs programs afterwards.
+    results.check("Stop ends 10 GOTO 10 within 0.5 s", took < 0.5 and "INTERRUPTEND" in report
+                  and page.marked_line() == 1 and page.text("status").startswith("Stopped at line 1"),
+                  "took %.3f s, line %d, report %r" % (took, page.marked_line(), report))
     page.set_program("PRINT 6 * 7\n")
     results.check("a run after Stop works", page.run_to_end().startswith("42\n"), page.text("output"))
 
@@ -186,7 +533,7 @@ def check_stop(page, results):
 def check_failed_worker_is_replaced(page, results):
     # A message the module cannot take (an object for the program text) makes
     # the worker's call fail in JavaScript, as a broken module would.
-    page.js("setState('running'); worker.postMessage({type: 'start', program: {length: 5}, input: ''})")
+    page.js("setState('running'); worker.postMessage({type: 'start', run: runId, program: {length: 5}, input: ''})")
     page.wait(lambda: page.state() == "idle", "the page to replace the worker", timeout=5.0)
     failed = page.text("status")
     page.set_program("PRINT 'again'\n")
@@ -196,9 +543,164 @@ def check_failed_worker_is_replaced(page, results):
                   "status %r, then %r" % (failed, got))
 
 
+def check_typing(page, results):
+    """Typing at 10 000 lines: each key, with the layout it causes, under 16 ms.
+    A bare textarea of the same size and text, typed into by turns, gives the
+    browser's own share: on a loaded machine that alone may pass 16 ms, and
+    the page then passes when it adds no more than a quarter to it."""
+    page.set_program("".join("PRINT %d\n" % n for n in range(10000)))
+    took = page.js("""
+        const p = document.getElementById('program');
+        const bare = document.createElement('textarea');
+        bare.className = p.className;
+        bare.wrap = 'off';
+        bare.style.cssText = 'position: fixed; left: 0; top: 0; width: ' + p.clientWidth + 'px; height: ' +
+          p.clientHeight + 'px; font: ' + getComputedStyle(p).font + '; white-space: pre; opacity: 0.01';
+        bare.value = p.value;
+        document.body.append(bare);
+        const times = new Map([[p, []], [bare, []]]);
+        for (let i = 0; i < 40; i++) {
+          for (const box of [p, bare]) {
+            box.focus();
+            if (i === 0) box.setSelectionRange(5000, 5000);
+            const started = performance.now();
+            document.execCommand('insertText', false, i % 10 === 9 ? '\\n' : 'x');
+            document.body.offsetHeight;
+            times.get(box).push(performance.now() - started);
+          }
+        }
+        bare.remove();
+        const median = (list) => list.sort((a, b) => a - b)[list.length >> 1];
+        const high = (list) => list.sort((a, b) => a - b)[Math.floor(list.length * 0.9)];
+        return [median(times.get(p)), high(times.get(p)), median(times.get(bare))];""")
+    page_median, page_high, bare_median = took
+    results.check("typing at 10 000 lines under 16 ms a key",
+                  page_median < 16 or page_median <= bare_median * 1.25 + 1,
+                  "median %.1f ms, 90th percentile %.1f ms; a bare textarea %.1f ms" % tuple(took))
+    results.note("typing at 10 000 lines: median %.1f ms a key, 90th percentile %.1f ms; a bare textarea %.1f ms"
+                 % tuple(took))
+
+
+def check_file_address(page, results, folder):
+    page.driver.get((folder.resolve() / "index.html").as_uri())
+    page.wait(lambda: "web server" in page.text("status"), "the file message", timeout=5.0)
+    results.check("opened from a file, the page says how to serve it", "http.server" in page.text("status"),
+                  page.text("status"))
+    page.load(page.url)
+
+
+def luminance(rgb):
+    def channel(c):
+        c /= 255.0
+        return c / 12.92 if c <= 0.03928 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (channel(c) for c in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
+# The colour of each text against the background it stands on.
+CONTRAST_SCRIPT = """
+const parse = (c) => (c.match(/[\\d.]+/g) || []).map(Number);
+function background(node) {
+  for (; node; node = node.parentElement) {
+    const c = parse(getComputedStyle(node).backgroundColor);
+    if (c.length === 3 || (c.length === 4 && c[3] > 0.5)) return c.slice(0, 3);
+  }
+  return [255, 255, 255];
+}
+return arguments[0].map((selector) => {
+  const node = document.querySelector(selector);
+  if (!node) return [selector, null, null];
+  return [selector, parse(getComputedStyle(node).color).slice(0, 3), background(node)];
+});
+"""
+CONTRAST_SELECTORS = ["#gutter", "#gutter .bp", "#program", "h2", ".keys", "#status", "#status.error",
+                      "#output", "#report", "#run", "h1 span", ".variables summary", "#variables th",
+                      "#variables td"]
+
+
+def check_layout(page, results):
+    """At 390 px: no page scroll sideways whatever the output, touch targets
+    of 40 px; contrast of 4.5:1 in the light and the dark theme."""
+    page.emulate(PHONE, mobile=True)
+    try:
+        for program, what in (("PRINT '" + "x" * 4095 + "'\n", "a 4 095-character line"),
+                              ((EXAMPLES / "mandelbrot.bas").read_text(), "the mandelbrot example")):
+            page.set_program(program)
+            page.run_to_end()
+            width = page.js("return [document.documentElement.scrollWidth, document.documentElement.clientWidth]")
+            results.check("no sideways scroll at 390 px after " + what, width[0] <= width[1] <= 390, repr(width))
+        small = page.js("""return [...document.querySelectorAll('button, select, summary, input, .output-note')]
+            .filter((e) => e.offsetParent !== null && e.getBoundingClientRect().height < 40 && e.type !== 'checkbox')
+            .map((e) => (e.id || e.tagName) + ' ' + e.getBoundingClientRect().height)""")
+        results.check("touch targets at least 40 px at 390 px", small == [], repr(small))
+        # On a phone the Breakpoint button sets one on the cursor's line.
+        page.js("const p = document.getElementById('program'); p.setSelectionRange(0, 0)")
+        page.click("breakpoint")
+        results.check("the Breakpoint button sets one on the cursor's line", page.js("return [...breakpoints]") == [1],
+                      repr(page.js("return [...breakpoints]")))
+    finally:
+        page.emulate(DESKTOP)
+    page.set_program("X = 1\nPRINT Y\n")
+    page.js("toggleBreakpoint(2)")
+    page.click("run")
+    page.settle()
+    page.click("run")
+    page.wait(lambda: page.state() == "idle", "the error")
+    for dark in (False, True):
+        page.emulate(DESKTOP, dark=dark)
+        low = []
+        for selector, color, back in page.js(CONTRAST_SCRIPT, CONTRAST_SELECTORS):
+            if color is None:
+                low.append((selector, "missing"))
+            elif contrast(color, back) < 4.5:
+                low.append((selector, round(contrast(color, back), 2)))
+        results.check("contrast at least 4.5:1, %s theme" % ("dark" if dark else "light"), low == [], repr(low))
+    page.emulate(DESKTOP)
+    page.js("breakpoints.clear(); updateGutter(true)")
+    live = page.js("const s = document.getElementById('status'); return [s.getAttribute('aria-live'), s.getAttribute('role')]")
+    results.check("status changes are announced", live == ["polite", "status"], repr(live))
+
+
+def take_screenshots(page, folder):
+    """The desktop and phone layouts, stopped in a program with the variables panel open."""
+    shots = []
+    page.js("window.confirm = () => true")
+    for size, mobile, name in ((DESKTOP, False, "screenshot-desktop.png"), (PHONE, True, "screenshot-phone.png")):
+        page.emulate(size, mobile=mobile)
+        page.choose_example("hanoi.bas", again=True)
+        page.js("toggleBreakpoint(arguments[0])", hanoi_move_line())
+        page.click("run")
+        page.settle()
+        page.click("run")
+        page.settle()
+        page.js("document.getElementById('variables-panel').open = true;"
+                "document.getElementById(arguments[0]).scrollIntoView()", "output-title" if mobile else "run")
+        if not mobile:
+            page.js("window.scrollTo(0, 0)")
+        path = folder / name
+        page.driver.save_screenshot(str(path))
+        shots.append(path)
+        page.click("stop")
+        page.wait(lambda: page.state() == "idle", "the stop")
+        page.js("breakpoints.clear(); updateGutter(true)")
+    page.emulate(DESKTOP)
+    return shots
+
+
+def hanoi_move_line():
+    lines = (EXAMPLES / "hanoi.bas").read_text().split("\n")
+    return next(i for i, line in enumerate(lines, 1) if "PRINT" in line and "Move" in line)
+
+
 class Results:
     def __init__(self):
         self.passed = self.failed = self.skipped = 0
+        self.notes = []
 
     def check(self, name, ok, detail=""):
         if ok:
@@ -215,30 +717,56 @@ class Results:
         self.skipped += 1
         print("skipped " + name + ": " + reason)
 
+    def note(self, text):
+        self.notes.append(text)
+
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("folder", type=pathlib.Path, help="the playground build output")
+    parser.add_argument("--console", type=pathlib.Path, default=ROOT / "build" / "ybasic",
+                        help="the native console, for the million-line run (default: build/ybasic)")
     parser.add_argument("--screenshot", action="append", default=[], type=pathlib.Path,
                         help="save a picture of the page after a run here (may be repeated)")
+    parser.add_argument("--screenshots", type=pathlib.Path,
+                        help="save the desktop and phone layouts with the variables panel open into this folder")
+    parser.add_argument("--only", help="run only the checks whose name holds this text")
     args = parser.parse_args()
 
     server = serve(args.folder)
     url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
     driver = open_browser()
     results = Results()
+    checks = [
+        check_examples, check_messages, check_step, check_debugger, check_break_example, check_one_program,
+        check_stop,
+        check_printing_loop, functools.partial(check_million_lines, console=args.console),
+        check_work_kept, check_example_restore, check_keys, check_typing, check_layout,
+        functools.partial(check_file_address, folder=args.folder), check_failed_worker_is_replaced,
+    ]
     try:
         page = Page(driver, url)
-        for check in (check_examples, check_error_marks_line, check_input_box, check_step, check_stop,
-                      check_failed_worker_is_replaced):
+        page.emulate(DESKTOP)
+        for check in checks:
+            name = getattr(check, "func", check).__name__
+            if args.only and args.only not in name:
+                continue
             try:
                 check(page, results)
             except Exception:  # a check that breaks counts as failed; the rest still run
-                results.fail(check.__name__, traceback.format_exc())
+                results.fail(name, traceback.format_exc())
+                try:
+                    page.emulate(DESKTOP)
+                    page.load(url, fresh=True)
+                except Exception:
+                    pass
+        if args.screenshots:
+            args.screenshots.mkdir(parents=True, exist_ok=True)
+            for path in take_screenshots(page, args.screenshots):
+                print("screenshot: " + str(path))
         if args.screenshot:
-            Select(driver.find_element("id", "examples")).select_by_value("hanoi.bas")
-            page.wait(lambda: page.js("return document.getElementById('examples').dataset.loaded") == "hanoi.bas",
-                      "the example to load")
+            page.js("window.confirm = () => true")
+            page.choose_example("hanoi.bas", again=True)
             page.run_to_end()
             for path in args.screenshot:
                 path.parent.mkdir(parents=True, exist_ok=True)
@@ -247,6 +775,8 @@ def main():
     finally:
         driver.quit()
         server.shutdown()
+    for note in results.notes:
+        print("note: " + note)
     print("browser: %d passed, %d failed, %d skipped" % (results.passed, results.failed, results.skipped))
     return 1 if results.failed else 0
 

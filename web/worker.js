@@ -1,24 +1,39 @@
 // The playground's worker: holds the engine module and runs a program in
 // slices of statements, so the page stays responsive and a stop request is
 // seen between two slices. Messages from the page:
-//   {type: 'start', program, input, step, breakName, before, after}
-//   {type: 'continue', step}   go on after a step or break stop
-//   {type: 'stop'}             end the program (INTERRUPTEND)
-// Messages to the page: 'ready', {type: 'output', text},
-// {type: 'stopped', result, finished}, {type: 'failed', message} when the
-// module cannot be loaded and {type: 'crashed', message} when it broke.
+//   {type: 'start', run, program, input, step, breakName, before, after, breakpoints, runTo}
+//   {type: 'continue', run, step, breakpoints, runTo}   go on after a stop
+//   {type: 'breakpoints', lines}   new breakpoint lines for the session
+//   {type: 'ack'}                  the page has taken an output batch
+//   {type: 'stop'}                 end the program (INTERRUPTEND)
+// step is 0 (none), 1 (stop at the next line) or 2 (step over a GOSUB).
+// Messages to the page: 'ready', {type: 'output', run, text},
+// {type: 'stopped', run, result, finished, variables}, {type: 'failed',
+// message} when the module cannot be loaded and {type: 'crashed', message}
+// when it broke.
+//
+// Flow control: output goes to the page in batches (a slice ends early once
+// it has printed 64 KiB), and no slice runs while `window` batches are still
+// untaken, so a printing loop runs no faster than the page takes its output.
 'use strict';
 importScripts('ybasic.js');
 
 let api = null;
-let running = false;
+let run = 0;          // the page's number for the current run; messages carry it
+let running = false;  // a run is between two slices (not at a stop)
 let stopAsked = false;
+let unacked = 0;      // output batches sent and not yet taken
+let waiting = false;  // a slice is due once a batch is taken
+const window_ = 3;
 // Statements per slice, adapted so that one slice takes 10 to 40 ms.
 const firstBudget = 20000;
 let budget = firstBudget;
 // How often (ms) a slice is scheduled by a timer rather than a channel message.
 const yieldEvery = 100;
 let lastYield = 0;
+// Each scheduled slice carries the generation it was scheduled in: one
+// scheduled for an earlier run, or before a stop, does nothing.
+let generation = 0;
 const channel = new MessageChannel();
 
 createYbasic().then((module) => {
@@ -28,16 +43,53 @@ createYbasic().then((module) => {
     start: wrap('yb_web_start', 'number', ['string', 'string', 'number', 'string', 'number', 'number']),
     run: wrap('yb_web_run', 'number', ['number']),
     setStep: wrap('yb_web_set_step', null, ['number']),
+    setBreakpoints: wrap('yb_web_set_breakpoints', null, ['string']),
+    runTo: wrap('yb_web_run_to', null, ['number']),
     stop: wrap('yb_web_stop', null, []),
-    takeOutput: text(wrap('yb_web_take_output', 'number', [])),
+    takeOutputBytes: wrap('yb_web_take_output_bytes', 'number', []),
+    takenSize: wrap('yb_web_taken_size', 'number', []),
+    heap: () => module.HEAPU8,
     result: text(wrap('yb_web_result', 'number', [])),
+    variables: text(wrap('yb_web_variables', 'number', [])),
   };
   postMessage({ type: 'ready' });
 }, (error) => postMessage({ type: 'failed', message: String(error) }));
 
+// Streaming, so a character whose bytes two batches share comes out whole.
+let decoder = new TextDecoder();
+
 function flushOutput() {
-  const text = JSON.parse(api.takeOutput());
-  if (text !== '') postMessage({ type: 'output', text });
+  const at = api.takeOutputBytes();
+  const size = api.takenSize();
+  if (size === 0) return;
+  // The memory may have grown during the run: the view is taken afresh.
+  const text = decoder.decode(api.heap().subarray(at, at + size), { stream: true });
+  if (text === '') return;
+  unacked++;
+  postMessage({ type: 'output', run, text });
+}
+
+function schedule() {
+  if (unacked >= window_ && !stopAsked) {
+    waiting = true;
+    return;
+  }
+  waiting = false;
+  // A channel message runs the next slice at once; every so often a timer
+  // runs it instead, after every message already waiting, so a stop
+  // request is let in whatever order the browser takes its queues in.
+  const now = performance.now();
+  const due = generation;
+  if (now - lastYield > yieldEvery) {
+    lastYield = now;
+    setTimeout(() => scheduled(due), 0);
+  } else {
+    channel.port2.postMessage(due);
+  }
+}
+
+function scheduled(due) {
+  if (due === generation && running) slice();
 }
 
 function slice() {
@@ -47,24 +99,28 @@ function slice() {
   const took = performance.now() - started;
   flushOutput();
   if (state === 0) {
-    // Only a slice that used its whole budget tells how fast statements run.
+    // A slice that used its whole budget tells how fast statements run.
     if (took < 10 && budget < 1e8) budget *= 2;
     else if (took > 40 && budget > 1000) budget = Math.floor(budget / 2);
-    // A channel message runs the next slice at once; every so often a timer
-    // runs it instead, after every message already waiting, so a stop
-    // request is let in whatever order the browser takes its queues in.
-    const now = performance.now();
-    if (now - lastYield > yieldEvery) {
-      lastYield = now;
-      setTimeout(channel.port1.onmessage, 0);
-    } else {
-      channel.port2.postMessage(null);
-    }
+    schedule();
     return;
   }
+  finish(state !== 1);
+}
+
+function finish(finished) {
   running = false;
+  waiting = false;
   stopAsked = false;
-  postMessage({ type: 'stopped', result: JSON.parse(api.result()), finished: state !== 1 });
+  generation++;
+  postMessage({ type: 'stopped', run, result: JSON.parse(api.result()), finished,
+                variables: JSON.parse(api.variables()) });
+}
+
+function go() {
+  running = true;
+  generation++;
+  slice();
 }
 
 // A failure the glue does not report (the module trapped or threw to
@@ -79,33 +135,46 @@ function guarded(work) {
     }
   };
 }
-channel.port1.onmessage = guarded(slice);
+channel.port1.onmessage = guarded((event) => scheduled(event.data));
+
+const lines = (list) => (list || []).join(',');
 
 onmessage = guarded((event) => {
   const message = event.data;
   if (api === null) return;
   if (message.type === 'start') {
+    run = message.run;
+    decoder = new TextDecoder();
     stopAsked = false;
+    unacked = 0;
     budget = firstBudget;
-    const ready = api.start(message.program, message.input, message.step ? 1 : 0,
+    generation++;
+    const ready = api.start(message.program, message.input, message.step || 0,
                             message.breakName || '', message.before ? 1 : 0, message.after ? 1 : 0);
     if (ready !== 1) {
       flushOutput();
-      postMessage({ type: 'stopped', result: JSON.parse(api.result()), finished: true });
+      finish(true);
       return;
     }
-    running = true;
-    slice();
+    api.setBreakpoints(lines(message.breakpoints));
+    api.runTo(message.runTo || 0);
+    go();
   } else if (message.type === 'continue') {
-    api.setStep(message.step ? 1 : 0);
-    running = true;
-    slice();
+    if (running) return;
+    api.setStep(message.step || 0);
+    api.setBreakpoints(lines(message.breakpoints));
+    api.runTo(message.runTo || 0);
+    go();
+  } else if (message.type === 'breakpoints') {
+    api.setBreakpoints(lines(message.lines));
+  } else if (message.type === 'ack') {
+    if (unacked > 0) unacked--;
+    if (waiting && running && unacked < window_) schedule();
   } else if (message.type === 'stop') {
     stopAsked = true;
-    // A stopped program (a step or break stop) ends at once.
-    if (!running) {
-      running = true;
-      slice();
-    }
+    // A stopped program (a step or break stop) ends at once, and so does one
+    // that waits for the page to take its output.
+    if (!running) go();
+    else if (waiting) schedule();
   }
 });
