@@ -2,6 +2,7 @@
 // context records every label at the start of a line and gathers the items
 // of every DATA statement into the engine's DATA text. Every token passes the
 // token reader, so lexical errors surface here.
+#include <new>
 #include <string>
 
 #include "engine/yb_engine.h"
@@ -100,17 +101,20 @@ void yb_ybasic::load(std::istream* program) {
     std::string gathered;
     try {
         scan_program(*this, start, gathered);
+        if (data_text == nullptr)
+            data_text =
+                std::make_unique<std::stringstream>(std::ios_base::in | std::ios_base::out | std::ios_base::binary);
+        // Reading the text to its end leaves end-of-stream set, which would refuse the append.
+        data_text->clear();
+        data_text->write(gathered.data(), static_cast<std::streamsize>(gathered.size()));
+        // The stream takes a failure to grow its buffer as a bad write; the
+        // host learns of it as the allocation failure it was.
+        if (!data_text->good()) throw std::bad_alloc();
     } catch (...) {
         // As a failed run: the report shows the faulty line.
         settle_after_fault();
         throw;
     }
-
-    if (data_text == nullptr)
-        data_text = std::make_unique<std::stringstream>(std::ios_base::in | std::ios_base::out | std::ios_base::binary);
-    // Reading the text to its end leaves end-of-stream set, which would refuse the append.
-    data_text->clear();
-    data_text->write(gathered.data(), static_cast<std::streamsize>(gathered.size()));
     // READ starts again from the first item of the whole text, and RESTORE
     // returns there: the reader records the start when it is attached.
     data_text->seekg(0);

@@ -6,6 +6,7 @@
 #define YBASIC_ENGINE_YB_ENGINE_H
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <ios>
 #include <istream>
@@ -59,6 +60,12 @@ constexpr std::uint64_t memory_cost_string_element = 48;  // "$" arrays
 // The default memory budget: 1 GiB.
 constexpr std::uint64_t default_memory_budget = std::uint64_t(1) << 30;
 
+// The default stack_limit: 224 KiB. Every nesting level costs at most about
+// 600 bytes of stack in a release build, and what a run needs outside the
+// nesting stays far below the remaining 32 KiB, so a run with the default
+// limits keeps within 256 KiB of stack.
+constexpr std::size_t default_stack_limit = std::size_t(224) << 10;
+
 // A place in a program text: its line and the column on that line, both
 // counted from 1 (the column in bytes, whatever the text's encoding). Line 0
 // (column 0) when the place lies on no line.
@@ -103,6 +110,10 @@ public:
     std::int32_t nesting_limit = 1000;
     // Current expression nesting depth; 0 between statements.
     std::int32_t nesting_depth = 0;
+    // Most bytes of native stack nesting may take from its outermost level before error 105 (0: none).
+    std::size_t stack_limit = default_stack_limit;
+    // The stack address below which nesting raises 105, set at the outermost level.
+    std::uintptr_t nesting_stack_floor = 0;
     // Statement lookup by keyword length and first byte: the table index + 1
     // of the first entry with that pair, 0 for none. Built by the constructor;
     // the statement keywords do not change afterwards.

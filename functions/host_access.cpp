@@ -2,6 +2,7 @@
 // would write it is parsed by a temporary parse context of its own, so a host
 // callback may read and write variables in the middle of a statement.
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -18,11 +19,13 @@ namespace {
 yb_var** find_slot(yb_ybasic& engine, const char* name, bool create) {
     if (name == nullptr) return nullptr;
     yb_nesting_guard nesting(&engine);
-    std::stringstream text;
-    write_text(text, std::string(name));
-    yb_parse_context context(&text, &engine);
-    context.get_token();
-    yb_varbase* variable = create ? context.get_variable() : context.find_variable();
+    // Both on the heap: a context's token buffer alone would make every
+    // level of nested host access cost over 4 KiB of stack.
+    auto text = std::make_unique<std::stringstream>();
+    write_text(*text, std::string(name));
+    auto context = std::make_unique<yb_parse_context>(text.get(), &engine);
+    context->get_token();
+    yb_varbase* variable = create ? context->get_variable() : context->find_variable();
     return variable != nullptr ? variable->value_slot() : nullptr;
 }
 

@@ -9,12 +9,44 @@
 
 namespace yb_charspace {
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define YB_STACK_MOVED_BY_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define YB_STACK_MOVED_BY_SANITIZER 1
+#endif
+#endif
+
+// Where the native stack stands at a nesting level: the address of its guard,
+// a local of the level's frame, which costs nothing to take. AddressSanitizer
+// may move such locals to a stack of its own, so there the frame address
+// tells instead.
+inline std::uintptr_t stack_position(const yb_nesting_guard* guard) {
+#if defined(YB_STACK_MOVED_BY_SANITIZER)
+    static_cast<void>(guard);
+    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+#else
+    return reinterpret_cast<std::uintptr_t>(guard);
+#endif
+}
+
+}  // namespace
+
 yb_nesting_guard::yb_nesting_guard(yb_ybasic* engine) : engine_(engine) {
-    if (++engine_->nesting_depth > engine_->nesting_limit) {
-        // The destructor does not run for a constructor that throws.
-        --engine_->nesting_depth;
-        throw_error(err_nesting_too_deep);
+    const std::uintptr_t here = stack_position(this);
+    if (engine->nesting_depth == 0) {
+        // The stack grows down on every platform the engine is built for; on
+        // one where it grew up the floor would never be reached.
+        const std::size_t limit = engine->stack_limit;
+        engine->nesting_stack_floor = limit != 0 && here > limit ? here - limit : 0;
     }
+    // Both refusals come before the count goes up: the destructor does not
+    // run for a constructor that throws.
+    if (engine->nesting_depth >= engine->nesting_limit || here < engine->nesting_stack_floor)
+        throw_error(err_nesting_too_deep);
+    ++engine->nesting_depth;
 }
 
 yb_nesting_guard::~yb_nesting_guard() { --engine_->nesting_depth; }

@@ -51,6 +51,14 @@ std::int32_t read_encoding(yb_parse_context& context) {
     }
 }
 
+// A write found lost as a file is closed is reported on the line of the
+// statement that closed it: the stream goes back to the start of the current
+// token, which may be the line end.
+[[noreturn]] void report_lost_write(yb_parse_context& context) {
+    context.seek_to(context.token_start);
+    throw_error(err_write_output);
+}
+
 }  // namespace
 
 void yb_parse_context::op_open() {
@@ -91,8 +99,10 @@ void yb_parse_context::op_open() {
     else
         file = std::make_unique<yb_output_file>(name.c_str(), std::ios::out | std::ios::trunc, number, mode);
 
-    // The new file is open before an old one of the same number is closed.
-    engine->files.replace(std::move(file));
+    // The new file is open before an old one of the same number is closed;
+    // that close reports a lost write as CLOSE does, the new file kept.
+    const std::unique_ptr<yb_file_base> displaced = engine->files.replace(std::move(file));
+    if (displaced != nullptr && !displaced->close()) report_lost_write(*this);
 }
 
 bool yb_ybasic::close_files() {
@@ -105,17 +115,11 @@ bool yb_ybasic::close_files() {
 }
 
 void yb_parse_context::op_close() {
-    // A lost write is reported on the line of the CLOSE: the stream goes back
-    // to the start of the current token, which may be the line end.
-    auto report_lost_write = [this]() {
-        seek_to(token_start);
-        throw_error(err_write_output);
-    };
     get_token();
     // A breakpoint right after the keyword closes every file too, and stays
     // for the run loop to stop at; a line end is consumed.
     if (kind == TK_END_OF_LINE || kind == TK_END_OF_TEXT || kind == TK_BREAKPOINT) {
-        if (!engine->close_files()) report_lost_write();
+        if (!engine->close_files()) report_lost_write(*this);
         if (kind != TK_BREAKPOINT) get_token();
         return;
     }
@@ -123,7 +127,7 @@ void yb_parse_context::op_close() {
         if (kind == TK_HASH) get_token();
         std::int32_t number = eval_int(*this);
         std::unique_ptr<yb_file_base> file = engine->files.take(number);
-        if (file != nullptr && !file->close()) report_lost_write();
+        if (file != nullptr && !file->close()) report_lost_write(*this);
         if (kind != TK_COMMA) return;
         get_token();
     }

@@ -4,6 +4,7 @@
 #ifndef YBASIC_STORAGE_YB_NAME_TABLE_H
 #define YBASIC_STORAGE_YB_NAME_TABLE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -124,6 +125,7 @@ public:
         if (!search(b, key)) return nullptr;
         T* old = nullptr;
         b.remove(&old);
+        --size_;
         if (index_) index_->erase(index_key(key));
         return std::unique_ptr<T>(old);
     }
@@ -135,6 +137,8 @@ public:
     void clear() {
         ++generation;
         index_.reset();
+        size_ = 0;
+        index_retry_size_ = 0;
         for (unsigned i = 0; i < bucket_count; ++i) {
             bucket& b = buckets[i];
             for (unsigned n = b.count; n > 0; --n) {
@@ -144,6 +148,9 @@ public:
             }
         }
     }
+
+    // True while the crowded buckets are searched through the index.
+    bool indexed() const { return index_ != nullptr; }
 
     // Calls `visit` on every element, bucket by bucket, first to last.
     template <class F>
@@ -166,8 +173,17 @@ private:
     // cursor then stands; the order within a bucket means nothing else.
     // The index only speeds searches up: when it cannot take an entry for
     // want of memory it is dropped, the buckets are searched one by one, and
-    // the next insert into a crowded bucket builds it again.
+    // an insert into a crowded bucket builds it again once the table has
+    // grown to twice the elements it held then, so that a heap that stays
+    // short does not make every insert rebuild it in vain.
     std::unique_ptr<index_type> index_;
+    std::size_t size_ = 0;              // elements held
+    std::size_t index_retry_size_ = 0;  // the size the next build waits for
+
+    void index_failed() noexcept {
+        index_.reset();
+        index_retry_size_ = size_ * 2;
+    }
 
     // Relinks a node of the bucket as its first; the cursor stands on it.
     static void move_to_front(bucket& b, node* n) {
@@ -210,7 +226,7 @@ private:
         try {
             index_->emplace(index_key(key), n);
         } catch (...) {
-            index_.reset();
+            index_failed();
         }
     }
 
@@ -222,9 +238,10 @@ private:
             b.current = b.first;
         }
         b.insert(element);
+        ++size_;
         if (index_) {
             index_add(key, b.first);
-        } else if (b.count > crowded_bucket) {
+        } else if (b.count > crowded_bucket && size_ >= index_retry_size_) {
             try {
                 auto built = std::make_unique<index_type>();
                 for (unsigned i = 0; i < bucket_count; ++i) {
@@ -234,7 +251,7 @@ private:
                 }
                 index_ = std::move(built);
             } catch (...) {
-                // Left unbuilt: the next insert into a crowded bucket tries again.
+                index_failed();
             }
         }
     }

@@ -190,6 +190,8 @@ TEST(expressions, end_at_first_token_that_continues_no_operand) {
 
 TEST(expressions, nesting_beyond_limit_raises_105_and_restores_depth) {
     expression_fixture fixture;
+    // The level count alone: this thread has the stack for every level.
+    fixture.engine.stack_limit = 0;
     const int limit = fixture.engine.nesting_limit;
     auto nested = [](int depth, const std::string& open, const std::string& inner,
                      const std::string& close) {

@@ -599,6 +599,76 @@ TEST(fault_injection, a_name_table_stays_whole_when_an_allocation_fails) {
     }
 }
 
+// An index build that fails for want of memory is not tried again by every
+// insert that follows: the table waits until it holds twice the elements.
+TEST(fault_injection, a_failed_index_build_waits_until_the_table_has_doubled) {
+    std::vector<std::string> names;
+    for (int n = 1000; n < 2000; ++n) names.push_back(std::to_string(n));
+    // The insert that builds the index first.
+    std::size_t builds_at = 0;
+    {
+        mhashtable<named> table;
+        while (!table.indexed()) table.insert_front(std::make_unique<named>(names[builds_at++]));
+    }
+    ASSERT_LT(4 * builds_at, names.size());
+    bool failed_build = false;
+    for (long long fail_at = 1; !failed_build && fail_at < 50; ++fail_at) {
+        mhashtable<named> table;
+        for (std::size_t i = 0; i + 1 < builds_at; ++i) table.insert_front(std::make_unique<named>(names[i]));
+        auto last = std::make_unique<named>(names[builds_at - 1]);
+        try {
+            allocation_failure allocation(fail_at);
+            table.insert_front(std::move(last));
+        } catch (const std::bad_alloc&) {
+            continue;  // the insert itself failed
+        }
+        if (table.indexed()) continue;
+        // The build failed and the element is in.
+        failed_build = true;
+        std::size_t i = builds_at;
+        for (; i < 2 * builds_at - 1; ++i) {
+            table.insert_front(std::make_unique<named>(names[i]));
+            EXPECT_FALSE(table.indexed()) << "insert " << i;
+        }
+        while (!table.indexed() && i < names.size()) table.insert_front(std::make_unique<named>(names[i++]));
+        EXPECT_TRUE(table.indexed());
+        for (std::size_t k = 0; k < i; ++k) EXPECT_NE(table.find(yb_text_view{names[k].c_str(), 5}), nullptr);
+    }
+    EXPECT_TRUE(failed_build);
+}
+
+// Every allocation of a load fails in turn: load either reaches the host
+// as std::bad_alloc or stores the whole DATA text, so READ never finds it
+// missing.
+TEST(fault_injection, load_raises_bad_alloc_when_the_data_text_cannot_be_stored) {
+    const std::string program = "DATA 1, 'a text longer than a short string', 3\nREAD A, B$, C\nPRINT A; B$; C\n";
+    int failed_loads = 0;
+    for (long long fail_at = 1;; ++fail_at) {
+        std::ostringstream out;
+        std::istringstream in;
+        std::istringstream text(program);
+        yb_ybasic engine(&out, &in);
+        bool loaded = false;
+        long long seen = 0;
+        {
+            allocation_failure allocation(fail_at);
+            try {
+                engine.load(&text);
+                loaded = true;
+            } catch (const std::bad_alloc&) {
+                ++failed_loads;
+            }
+            seen = allocations_seen;
+        }
+        if (loaded) {
+            EXPECT_EQ(-1, yb_test::error_of([&] { engine.run(); })) << "failing allocation " << fail_at;
+            EXPECT_EQ("1a text longer than a short string3\n", out.str()) << "failing allocation " << fail_at;
+        }
+        if (fail_at > seen) break;
+    }
+    EXPECT_GT(failed_loads, 0);
+}
+
 TEST(fault_injection, the_programs_run_without_faults) {
     const auto all = programs();
     const run_result control = run_once(all[0], fault_target::program, 0);

@@ -163,6 +163,8 @@ TEST(lost_write, raises_error_81_at_the_statement_that_wrote_or_flushed_it) {
         {"CLOSE #1\nX = 2\n", 1.0f},
         {"CLOSE 3, 1, 2\nX = 2\n", 1.0f},
         {"CLOSE @\nX = 2\n", 1.0f},
+        // An OPEN that reuses the number closes the old file as CLOSE does.
+        {"OPEN '/dev/null' FOR OUTPUT AS FILE #1\nX = 2\n", 1.0f},
         {"STOP\n", -1.0f},
         {"END\n", -1.0f},
         // A buffer's worth of text: the write fails at a PRINT #, not later.
