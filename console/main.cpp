@@ -131,10 +131,9 @@ StopCode set_up_and_run() {
     StopCode stop = NOLOADEND;
     for (;;) {
         stop = engine.run();
-        std::istream* program = engine.get_program_stream();
         if (stop != EOLEND || settings.step == 0) break;
         static char current[report_buffer_size];
-        position_report(program, current, nullptr, nullptr);
+        engine.position_report(current, nullptr, nullptr);
         std::cout << "\nString current: " << current;
         if (!want_continue()) break;
     }
@@ -176,7 +175,7 @@ std::int32_t run_files() {
         yb_err(err_write_output).print(std::cout, error_messages);
     }
     static char before[report_buffer_size], current[report_buffer_size], after[report_buffer_size];
-    position_report(engine.get_program_stream(), current, before, after);
+    engine.position_report(current, before, after);
     std::cout << "\nString  before: " << before << "\nString current: " << current
               << "\nString   after: " << after;
     return status;

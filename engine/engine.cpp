@@ -3,6 +3,8 @@
 // functors, and the attachment of the program stream.
 #include "engine/yb_engine.h"
 
+#include <algorithm>
+
 // The token cache's size in a new engine; a build may change it (the test
 // suite runs once with the cache off).
 #ifndef YBASIC_TOKEN_CACHE_DEFAULT
@@ -58,6 +60,12 @@ void yb_ybasic::reset() {
     arrays.clear();
     memory_in_use_ = 0;
     files.clear();
+    // END and STOP reset with the program stream still attached; its line
+    // table stays for the report of where they stopped.
+    const std::istream* attached = program_context.reader.stream;
+    line_tables_.erase(std::remove_if(line_tables_.begin(), line_tables_.end(),
+                                      [&](const yb_line_table& table) { return table.source() != attached; }),
+                       line_tables_.end());
 }
 
 bool yb_ybasic::set_break_mode(const char* keyword, std::int32_t before, std::int32_t after) {
@@ -77,6 +85,7 @@ bool yb_ybasic::set_break_functor(const char* keyword, yb_functor_break_base* fu
 
 void yb_ybasic::set_program_stream(std::istream* program) {
     token_cache_.empty();
+    fault_ = {};
     program_context.reader.set_input_stream(program);
 }
 

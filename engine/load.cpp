@@ -2,6 +2,7 @@
 // context records every label at the start of a line and gathers the items
 // of every DATA statement into the engine's DATA text. Every token passes the
 // token reader, so lexical errors surface here.
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -77,11 +78,28 @@ void scan_program(yb_ybasic& engine, std::streampos start, std::string& gathered
 
 }  // namespace
 
+void yb_ybasic::note_line_table(std::istream& program, std::streampos start) {
+    line_tables_.erase(std::remove_if(line_tables_.begin(), line_tables_.end(),
+                                      [&](const yb_line_table& table) { return table.source() == &program; }),
+                       line_tables_.end());
+    // A stream whose buffer cannot be read through from its start gets none:
+    // its reports then walk the text itself.
+    yb_line_table table(&program);
+    if (table.build(program)) line_tables_.push_back(std::move(table));
+    // Back to where loading starts, the state flags as they were.
+    if (start != std::streampos(-1) && program.rdbuf() != nullptr)
+        on_buffer(program, false, [&] { return program.rdbuf()->pubseekpos(start, std::ios::in) != std::streampos(-1); });
+}
+
 void yb_ybasic::load(std::istream* program) {
     token_cache_.empty();
+    fault_ = {};
+    program_context.fault_token = -1;
     program_context.reader.set_input_stream(program);
     if (program == nullptr) return;
     const std::streampos start = program->tellg();
+    // Made first, so that the report of a load error has it too.
+    note_line_table(*program, start);
 
     // Loading looks for labels, comments and DATA only; variables, arrays and
     // functions are not looked up, and the tokens read once do not go through
@@ -110,9 +128,12 @@ void yb_ybasic::load(std::istream* program) {
         // The stream takes a failure to grow its buffer as a bad write; the
         // host learns of it as the allocation failure it was.
         if (!data_text->good()) throw std::bad_alloc();
+    } catch (const yb_err& error) {
+        // As a failed run: the report shows the faulty token.
+        settle_after_fault(error.code());
+        throw;
     } catch (...) {
-        // As a failed run: the report shows the faulty line.
-        settle_after_fault();
+        settle_after_fault(-1);
         throw;
     }
     // READ starts again from the first item of the whole text, and RESTORE

@@ -110,28 +110,60 @@ bool pass_pair_partner(yb_istream& reader, char line_end) {
 // The line rule. A position belongs to the line that holds its byte; a
 // position on a line end (either byte of a carriage return and line feed)
 // belongs to the line this line end ends, and the end of a text whose last
-// line has no line end belongs to that last line. Walks to the start of that
-// line and gives in `point` where the position lies on it: the position
-// itself, or the carriage return for the line feed of a pair. The start of
-// the stream is at_start; failed when the position lies on no line (the end
+// line has no line end belongs to that last line. Gives in `point` where the
+// position lies on its line: the position itself, or the carriage return for
+// the line feed of a pair. False when the position lies on no line (the end
 // of a text after its last line end, no position) or a step fails.
-walk to_current_line(yb_istream& reader, std::streampos start, std::streampos& point) {
+bool current_point(yb_istream& reader, std::streampos start, std::streampos& point) {
     point = start;
     char byte = '\0';
     if (!step_forward(reader, byte)) {
         // No byte here: only the end of a last line without a line end lies on a line.
-        if (start == std::streampos(0) || !seek(reader, start)) return walk::failed;
+        if (start == std::streampos(0) || !seek(reader, start)) return false;
         char last = '\0';
-        if (step_back(reader, last) != walk::moved || is_line_end(last)) return walk::failed;
+        if (step_back(reader, last) != walk::moved || is_line_end(last)) return false;
     } else if (byte == '\n') {
         char ignored = '\0';
-        if (step_back(reader, ignored) == walk::failed) return walk::failed;
+        if (step_back(reader, ignored) == walk::failed) return false;
         char previous = '\0';
-        if (step_back(reader, previous) == walk::failed) return walk::failed;
+        if (step_back(reader, previous) == walk::failed) return false;
         if (previous == '\r') point = position_of(reader);
     }
-    if (!seek(reader, point)) return walk::failed;
-    return to_line_start(reader);
+    return true;
+}
+
+// The start of the line that holds the point, and of the line before it (-1
+// on the first line). With a line table, read forward from its mark before
+// the point; without one, walked back to byte by byte.
+bool line_starts(yb_istream& reader, const yb_line_table* table, std::streampos point, std::streampos& begin,
+                 std::streampos& previous) {
+    previous = std::streampos(-1);
+    if (table != nullptr) {
+        yb_line_found found{};
+        if (!find_line(*reader.stream, table, std::streamoff(point), found)) return false;
+        begin = std::streampos(found.start);
+        if (found.previous >= 0) previous = std::streampos(found.previous);
+        return true;
+    }
+    if (!seek(reader, point)) return false;
+    const walk line_start = to_line_start(reader);
+    if (line_start == walk::failed) return false;
+    begin = position_of(reader);
+    if (line_start == walk::at_start) return true;
+
+    // Onto the line end before this line: a line feed, with a carriage
+    // return before it when they form a pair, or a lone carriage return.
+    char end_byte = '\0';
+    if (step_back(reader, end_byte) == walk::failed) return false;
+    if (end_byte == '\n') {
+        const std::streampos feed_at = position_of(reader);
+        char before_feed = '\0';
+        if (step_back(reader, before_feed) == walk::failed) return false;
+        if (before_feed != '\r' && !seek(reader, feed_at)) return false;
+    }
+    if (to_line_start(reader) == walk::failed) return false;
+    previous = position_of(reader);
+    return true;
 }
 
 // Where the report starts from: the stream's position, or -1 when the stream
@@ -140,35 +172,21 @@ std::streampos report_start(std::istream& stream) {
     return stream.good() ? stream.tellg() : std::streampos(-1);
 }
 
-// The walk itself; returns early wherever a step fails, leaving the buffers
-// with what they hold so far.
-void fill_report(yb_istream& reader, std::streampos start, char* current, char* before, char* after) {
+// The report itself; returns early wherever a step fails, leaving the
+// buffers with what they hold so far.
+void fill_report(yb_istream& reader, const yb_line_table* table, std::streampos start, char* current, char* before,
+                 char* after) {
     std::streampos point;
-    const walk line_start = to_current_line(reader, start, point);
-    if (line_start == walk::failed) return;
+    std::streampos line_begin;
+    std::streampos previous;
+    if (!current_point(reader, start, point) || !line_starts(reader, table, point, line_begin, previous)) return;
 
-    if (line_start == walk::at_start) {
-        read_line(reader, current);
-    } else {
-        const std::streampos line_begin = position_of(reader);
-        read_line(reader, current);
-        const std::streampos line_end = position_of(reader);
-
-        // Onto the line end before this line: a line feed, with a carriage
-        // return before it when they form a pair, or a lone carriage return.
-        if (!seek(reader, line_begin)) return;
-        char end_byte = '\0';
-        if (step_back(reader, end_byte) == walk::failed) return;
-        if (end_byte == '\n') {
-            const std::streampos feed_at = position_of(reader);
-            char previous = '\0';
-            if (step_back(reader, previous) == walk::failed) return;
-            if (previous != '\r' && !seek(reader, feed_at)) return;
-        }
-        if (to_line_start(reader) == walk::failed) return;
+    if (previous != std::streampos(-1)) {
+        if (!seek(reader, previous)) return;
         read_line(reader, before);
-        if (!seek(reader, line_end)) return;
     }
+    if (!seek(reader, line_begin)) return;
+    read_line(reader, current);
 
     // The line after starts past the current line's end; a carriage return
     // that ended it may be followed by the line feed of its pair.
@@ -179,25 +197,6 @@ void fill_report(yb_istream& reader, std::streampos start, char* current, char* 
     read_line(reader, after);
 }
 
-// The number of the line that begins at line_begin: one more than the line
-// ends before it, a carriage return and line feed counting as one.
-std::int64_t line_number(yb_istream& reader, std::streampos line_begin) {
-    std::int64_t number = 1;
-    if (!seek(reader, std::streampos(0))) return 0;
-    for (;;) {
-        const std::streampos here = position_of(reader);
-        if (here == std::streampos(-1)) return 0;
-        if (here >= line_begin) return number;
-        char ended_by = '\0';
-        const line_stop stop = read_line(reader, nullptr, ended_by);
-        if (stop == line_stop::stream_end) return 0;
-        if (stop == line_stop::line_end) {
-            if (!pass_pair_partner(reader, ended_by)) return 0;
-            ++number;
-        }
-    }
-}
-
 std::int32_t clamped(std::int64_t value) {
     constexpr std::int64_t most = std::numeric_limits<std::int32_t>::max();
     return static_cast<std::int32_t>(value < most ? value : most);
@@ -205,7 +204,7 @@ std::int32_t clamped(std::int64_t value) {
 
 }  // namespace
 
-void position_report(std::istream* stream, char* current, char* before, char* after) {
+void position_report(std::istream* stream, const yb_line_table* table, char* current, char* before, char* after) {
     for (char* buffer : {current, before, after})
         if (buffer != nullptr) buffer[0] = '\0';
     if (stream == nullptr) return;
@@ -218,14 +217,18 @@ void position_report(std::istream* stream, char* current, char* before, char* af
         reader.seek_end();
         return;
     }
-    fill_report(reader, start, current, before, after);
+    fill_report(reader, table, start, current, before, after);
 
     // Whatever the walk met, the stream goes back to where it stood.
     stream->clear();
     stream->seekg(start);
 }
 
-yb_location locate(std::istream* stream, std::streampos position) {
+void position_report(std::istream* stream, char* current, char* before, char* after) {
+    position_report(stream, nullptr, current, before, after);
+}
+
+yb_location locate(std::istream* stream, const yb_line_table* table, std::streampos position) {
     yb_location where{0, 0};
     if (stream == nullptr || position == std::streampos(-1)) return where;
 
@@ -238,13 +241,10 @@ yb_location locate(std::istream* stream, std::streampos position) {
     yb_istream reader;
     reader.stream = stream;
     std::streampos point;
-    if (seek(reader, position) && to_current_line(reader, position, point) != walk::failed) {
-        const std::streampos line_begin = position_of(reader);
-        if (line_begin != std::streampos(-1)) {
-            const std::int64_t line = line_number(reader, line_begin);
-            if (line != 0) where = {clamped(line), clamped(std::streamoff(point - line_begin) + 1)};
-        }
-    }
+    yb_line_found found{};
+    if (seek(reader, position) && current_point(reader, position, point) &&
+        find_line(*stream, table, std::streamoff(point), found))
+        where = {clamped(found.number), clamped(std::streamoff(point) - found.start + 1)};
 
     stream->clear();
     if (saved != std::streampos(-1)) stream->seekg(saved);
@@ -252,9 +252,27 @@ yb_location locate(std::istream* stream, std::streampos position) {
     return where;
 }
 
+yb_location locate(std::istream* stream, std::streampos position) { return locate(stream, nullptr, position); }
+
+const yb_line_table* yb_ybasic::line_table_of(const std::istream* stream) const {
+    for (const yb_line_table& table : line_tables_)
+        if (table.source() == stream) return &table;
+    return nullptr;
+}
+
 yb_location yb_ybasic::location() {
     std::istream* stream = get_program_stream();
-    return stream != nullptr ? locate(stream, report_start(*stream)) : yb_location{0, 0};
+    if (stream == nullptr) return {0, 0};
+    const yb_line_table* table = line_table_of(stream);
+    const std::streampos here = report_start(*stream);
+    // Right after a failure, the faulty token's column on the faulty line.
+    if (fault_.token != std::streampos(-1) && here == fault_.settled) return locate(stream, table, fault_.token);
+    return locate(stream, table, here);
+}
+
+void yb_ybasic::position_report(char* current, char* before, char* after) {
+    std::istream* stream = get_program_stream();
+    yb_charspace::position_report(stream, line_table_of(stream), current, before, after);
 }
 
 }  // namespace yb_charspace

@@ -40,16 +40,79 @@ StopCode yb_ybasic::run() {
     // exception goes on to the host unchanged.
     try {
         return run_statements();
+    } catch (const yb_err& error) {
+        settle_after_fault(error.code());
+        throw;
     } catch (...) {
-        settle_after_fault();
+        settle_after_fault(-1);
         throw;
     }
 }
 
-void yb_ybasic::settle_after_fault() {
+namespace {
+
+// The errors about the program context's current token: the lexical ones
+// (its read began at token_start), the syntax errors that found it where
+// something else belonged, an undefined variable and an unknown label.
+bool about_current_token(std::int32_t code) {
+    switch (code) {
+        case err_syntax: case err_missing_rparen: case err_missing_primary: case err_too_long_name:
+        case err_undefined_variable: case err_missing_equal: case err_label_not_found:
+        case err_missing_compare: case err_missing_then: case err_for_counter: case err_missing_to:
+        case err_dim_missing_name: case err_too_many_dimensions: case err_dim_missing_comma:
+        case err_size_zero: case err_open_missing_for: case err_open_missing_mode: case err_open_missing_as:
+        case err_float_two_points: case err_hex_format: case err_hex_point: case err_missing_right_quote:
+        case err_next_parameter: case err_missing_lparen: case err_load_syntax:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// From where the read of a token began, over its leading blanks onto its
+// first byte (the end of the text when only blanks follow).
+void to_first_byte(yb_parse_context& context, std::streampos token_read_start) {
+    context.seek_to(token_read_start);
+    yb_istream& reader = context.reader;
+    for (;;) {
+        const std::streampos here = reader.tell();
+        char byte = '\0';
+        reader.get_byte(byte);
+        if (!reader.good()) {
+            reader.seek_end();
+            return;
+        }
+        if (!is_blank(static_cast<unsigned char>(byte))) {
+            reader.seek(here);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void yb_ybasic::settle_after_fault(std::int32_t code) {
     yb_parse_context& context = program_context;
     yb_istream& reader = context.reader;
+    const std::streamoff marked = context.fault_token;
+    context.fault_token = -1;
+    fault_ = {};
     if (reader.stream == nullptr) return;
+    settle_on_faulty_line();
+    // The stream stays on the faulty line, where a following run goes on;
+    // location gives the first byte of the faulty token while it stands there.
+    if (marked == -1 && !about_current_token(code)) return;
+    const std::streampos settled = reader.position_or_end();
+    if (settled == std::streampos(-1)) return;
+    to_first_byte(context, marked != -1 ? std::streampos(marked) : context.token_start);
+    const std::streampos token = reader.position_or_end();
+    reader.seek(settled);
+    if (token != std::streampos(-1)) fault_ = {settled, token};
+}
+
+void yb_ybasic::settle_on_faulty_line() {
+    yb_parse_context& context = program_context;
+    yb_istream& reader = context.reader;
     const std::streampos here = reader.position_or_end();
     if (here == std::streampos(-1)) return;
     // A statement that failed after reading its line end (PRINT 10 / X at a
@@ -83,6 +146,8 @@ StopCode yb_ybasic::run_statements() {
         return NOLOADEND;
     }
     statements_left_ = statement_budget_ != 0 ? statement_budget_ : std::numeric_limits<std::uint64_t>::max();
+    fault_ = {};
+    context.fault_token = -1;
     context.get_token();
     for (bool running = true; running;) {
         if (end_detected == 1) {

@@ -6,6 +6,7 @@
 #define YBASIC_ENGINE_YB_ENGINE_H
 
 #include <atomic>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <ios>
@@ -14,9 +15,13 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "yb_callbacks.h"
 #include "yb_errors.h"
+#include "yb_line_table.h"
 #include "../functions/yb_functions.h"
 #include "../functions/yb_random.h"
 #include "../functions/yb_typed_functions.h"
@@ -73,6 +78,15 @@ struct yb_location {
     std::int32_t line;
     std::int32_t column;
 };
+
+// The character types, which writevar refuses, and the integer types up to
+// 64 bits it takes (signed and unsigned char among them, as std::int8_t).
+template <class T>
+constexpr bool host_character = std::is_same_v<T, char> || std::is_same_v<T, wchar_t> ||
+                                std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t>;
+template <class T>
+constexpr bool host_integer = std::is_integral_v<T> && !host_character<T> && sizeof(T) <= 8 &&
+                              !std::is_same_v<T, std::int32_t>;
 
 constexpr int operator_table_size = 25;
 constexpr int operator_count = 22;
@@ -230,30 +244,65 @@ public:
     std::istream* get_program_stream();
     // Where the program stream stands, as position_report shows it: the line
     // and column of its current line (line 0 at the end of the text or with
-    // no stream). After an error, the line of the fault. The stream is left as it was.
+    // no stream). After an error, the line of the fault and the column of the
+    // faulty token. The stream is left as it was. For a loaded stream it
+    // reads at most 64 KiB of text, through the line table made by load.
     yb_location location();
+    // The position report of the program stream (see the free function):
+    // for a loaded stream it reads at most 64 KiB of text and the lines it
+    // shows, through the line table made by load, wherever the stream stands.
+    void position_report(char* current, char* before, char* after);
 
     // Host access to the program's variables, by the text the program would write.
-    // Each writevar converts the value to the variable's type as an assignment
-    // does and creates a scalar for a new name; each readvar leaves the
-    // out-value untouched when it returns false.
+    // The text must be exactly one variable or one array element, blanks
+    // around it aside: anything after the reference, an element of an array
+    // that does not exist or a text that names no variable gives false and
+    // creates nothing. Each writevar converts the value to the variable's type
+    // as an assignment does and creates a scalar for a new name; each readvar
+    // leaves the out-value untouched when it returns false.
     bool writevar(const char* name, float value);
     bool writevar(const char* name, const char* value);
     // An int written exactly to an int variable; a float variable gets it as a float.
     bool writevar(const char* name, std::int32_t value);
     // Rounded to float first, then written as the float overload writes it.
     bool writevar(const char* name, double value);
+    // Any text, std::string too: its bytes up to the first NUL, at most 4095.
+    bool writevar(const char* name, std::string_view value);
+    // Rounded to float first, as the double overload.
+    bool writevar(const char* name, long double value);
+    // Any other integer type: a value in the int range as the int overload
+    // writes it, one beyond it as its nearest float, which an int variable
+    // takes as a float out of its range: -2147483648.
+    template <class Integer, std::enable_if_t<host_integer<Integer>, int> = 0>
+    bool writevar(const char* name, Integer value) {
+        if constexpr (std::is_signed_v<Integer>) {
+            const long long wide = value;
+            if (wide >= INT32_MIN && wide <= INT32_MAX) return writevar(name, static_cast<std::int32_t>(wide));
+            return write_wide_integer(name, static_cast<double>(wide));
+        } else {
+            const unsigned long long wide = value;
+            if (wide <= INT32_MAX) return writevar(name, static_cast<std::int32_t>(wide));
+            return write_wide_integer(name, static_cast<double>(wide));
+        }
+    }
+    // A character is no number: writevar("C$", 'A') does not compile.
+    template <class Character, std::enable_if_t<host_character<Character>, int> = 0>
+    bool writevar(const char* name, Character value) = delete;
     bool readvar(const char* name, float& value);
+    // The float overload's value, widened.
+    bool readvar(const char* name, double& value);
     // Any number, a float converted as assigning it to an int variable does;
     // false for a string variable.
     bool readvar(const char* name, std::int32_t& value);
+    // The std::int32_t overload's value, widened.
+    bool readvar(const char* name, std::int64_t& value);
     // A string variable's text; false for a number variable.
     bool readvar(const char* name, std::string& value);
     std::int32_t identvar(const char* name);
     std::int32_t identarray(const char* name);
     const std::uint32_t* sizearray(const char* name, std::uint32_t& count);
 
-    // The value slot the text names, through a temporary parse context; the
+    // The value slot the text names, by the rule of writevar and readvar; the
     // write form creates a scalar for a new name. Null when it names no variable.
     // The slot owns its value: code that replaces it takes the old one out with
     // take_value and puts the new one in with store_value (values/yb_values.h),
@@ -262,6 +311,8 @@ public:
     yb_var** find_slot_for_read(const char* name);
 
 private:
+    // The integer overload's value beyond the int range, as a float.
+    bool write_wide_integer(const char* name, double value);
     bool register_function(std::unique_ptr<yb_api> function);
     template <class Result, class F>
     bool add_typed_function(const char* name, F function) {
@@ -273,8 +324,17 @@ private:
     // The run loop itself; run settles the stream when it fails.
     StopCode run_statements();
     // On the way out of a failed run or load: puts the program stream where
-    // the position report shows the faulty line (see run).
-    void settle_after_fault();
+    // the position report shows the faulty line (see run), and notes the
+    // first byte of the token the error (of this code; -1 for a host's own
+    // exception) is about for location.
+    void settle_after_fault(std::int32_t code);
+    void settle_on_faulty_line();
+    // Where a failed run or load left the program stream, and the first byte
+    // of the faulty token on that line; both -1 when no fault is noted.
+    struct {
+        std::streampos settled = std::streampos(-1);
+        std::streampos token = std::streampos(-1);
+    } fault_;
     // Runs the statement whose keyword is program_context's current token
     // (with LET, the assignment after it); returns false when the run must
     // stop with stop_code.
@@ -297,6 +357,14 @@ private:
     // The run stopped with INTERRUPTEND at a statement whose break before had
     // already been taken, so the next run executes it without a second break.
     bool break_before_taken_ = false;
+
+    // The line tables of the loaded program streams, one per stream; reset
+    // keeps only that of the stream the program context reads.
+    std::vector<yb_line_table> line_tables_;
+    const yb_line_table* line_table_of(const std::istream* stream) const;
+    // Makes the line table of a stream being loaded, replacing an older one,
+    // and puts the stream back at `start`.
+    void note_line_table(std::istream& program, std::streampos start);
 
     // What the program context's token reads produced, by position; see
     // set_token_cache_size.
@@ -343,6 +411,12 @@ void position_report(std::istream* stream, char* current, char* before, char* af
 // its last line end and for a position the stream cannot reach. Reads the
 // stream from its start; its position and state flags are put back.
 yb_location locate(std::istream* stream, std::streampos position);
+
+// position_report and locate through a line table of the stream (null: none),
+// reading forward from its mark before the position instead of from the
+// start of the stream or byte by byte back to the start of the line.
+void position_report(std::istream* stream, const yb_line_table* table, char* current, char* before, char* after);
+yb_location locate(std::istream* stream, const yb_line_table* table, std::streampos position);
 
 }  // namespace yb_charspace
 

@@ -1,32 +1,127 @@
-// Host access to the running program's variables: a name text as the program
-// would write it is parsed by a temporary parse context of its own, so a host
-// callback may read and write variables in the middle of a statement.
+// Host access to the running program's variables by the text the program would
+// write. A name, and an element whose indices are plain numbers, are read
+// straight from the host's text; an element with index expressions is parsed
+// by a temporary parse context of its own, so a host callback may read and
+// write variables in the middle of a statement.
+#include <algorithm>
 #include <cstring>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "engine/yb_engine.h"
+#include "streams/yb_program_text.h"
 #include "values/yb_values.h"
 
 namespace yb_charspace {
 
 namespace {
 
-// The value slot of the variable or array element the text names. Index
-// expressions are full expressions, so they may call functions that use host
-// access again; each level counts as expression nesting.
-yb_var** find_slot(yb_ybasic& engine, const char* name, bool create) {
-    if (name == nullptr) return nullptr;
+constexpr std::uint32_t max_name_chars = token_buffer_size - 1;
+
+const char* skip_blanks(const char* p) {
+    while (is_blank(static_cast<unsigned char>(*p))) ++p;
+    return p;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// A name copied with its NUL when the host's text goes on after it: short
+// names on the stack (index expressions nest host access, level by level),
+// longer ones on the heap.
+struct name_copy {
+    char near[64];
+    std::string far;
+};
+
+// The name at the start of a host's text, as the token reader would read it:
+// `key` is the name with its NUL (copied into `copy` when the text goes on
+// after it), `rest` the first byte after it. False when the text does not
+// begin with a name: a number, a string, an operator, a label, nothing.
+bool leading_name(const char* text, name_copy& copy, yb_text_view& key, const char*& rest) {
+    const char* name = skip_blanks(text);
+    const unsigned char first = static_cast<unsigned char>(*name);
+    if (first == '\0' || is_separator(first) || is_digit(*name)) return false;
+    const char* end = name + 1;
+    while (*end != '\0' && !is_separator(static_cast<unsigned char>(*end))) ++end;
+    const auto chars = static_cast<std::uint32_t>(std::min<std::ptrdiff_t>(end - name, max_name_chars + 1));
+    if (chars > max_name_chars) throw_error(err_too_long_name);
+    if (*end == ':') return false;  // a label
+    if (*end == '\0') {
+        key = {name, chars + 1};
+    } else if (chars < sizeof copy.near) {
+        std::memcpy(copy.near, name, chars);
+        copy.near[chars] = '\0';
+        key = {copy.near, chars + 1};
+    } else {
+        copy.far.assign(name, chars);
+        key = {copy.far.c_str(), chars + 1};
+    }
+    rest = skip_blanks(end);
+    return true;
+}
+
+// An index list of positive decimal numbers, "(" to ")" with nothing after
+// it; false for anything else, which the parse context then reads.
+bool plain_indices(const char* p, yb_index_list& list) {
+    if (*p++ != '(') return false;
+    list.count = 0;
+    for (;;) {
+        p = skip_blanks(p);
+        std::uint32_t value = 0;
+        int digits = 0;
+        for (; is_digit(*p); ++p, ++digits) {
+            if (digits == 9) return false;
+            value = value * 10 + static_cast<std::uint32_t>(*p - '0');
+        }
+        if (value == 0 || list.count == sizeof list.values / sizeof list.values[0]) return false;
+        list.values[list.count++] = value;
+        p = skip_blanks(p);
+        if (*p == ')') return *skip_blanks(p + 1) == '\0';
+        if (*p++ != ',') return false;
+    }
+}
+
+// The element an index list with expressions selects, read by a parse context
+// over the host's text; null unless the reference is all the text holds.
+// Index expressions may call functions that use host access again; each
+// level counts as expression nesting.
+yb_var** element_through_context(yb_ybasic& engine, const char* text) {
     yb_nesting_guard nesting(&engine);
     // Both on the heap: a context's token buffer alone would make every
     // level of nested host access cost over 4 KiB of stack.
-    auto text = std::make_unique<std::stringstream>();
-    write_text(*text, std::string(name));
-    auto context = std::make_unique<yb_parse_context>(text.get(), &engine);
-    context->get_token();
-    yb_varbase* variable = create ? context->get_variable() : context->find_variable();
-    return variable != nullptr ? variable->value_slot() : nullptr;
+    auto stream = std::make_unique<yb_program_text>(std::string(text));
+    auto context = std::make_unique<yb_parse_context>(stream.get(), &engine);
+    if (context->get_token() != TK_ARRAY_NAME) return nullptr;
+    yb_varbase* element = context->find_variable();
+    if (context->get_token() != TK_END_OF_TEXT) return nullptr;
+    return element->value_slot();
+}
+
+// The value slot of the variable or array element the text names, or null
+// when the text is not exactly one reference to one (a new name is one only
+// for writing, and then becomes a scalar). An array's name alone is error 72,
+// as the program's own reference raises it.
+yb_var** find_slot(yb_ybasic& engine, const char* text, bool create) {
+    if (text == nullptr) return nullptr;
+    name_copy copy;
+    yb_text_view key{nullptr, 0};
+    const char* rest = nullptr;
+    if (!leading_name(text, copy, key, rest)) return nullptr;
+    // The token reader's lookups, in its order: keywords and functions are no variables.
+    if (engine.find_operator(key) != nullptr || engine.functions.find(key) != nullptr) return nullptr;
+    if (*rest == '\0') {
+        if (yb_varone* scalar = engine.scalars.find(key)) return scalar->value_slot();
+        if (engine.arrays.find(key) != nullptr) throw_error(err_missing_lparen);
+        if (!create) return nullptr;
+        return engine.scalars.insert_front(std::make_unique<yb_varone>(key))->value_slot();
+    }
+    if (*rest != '(' || engine.scalars.find(key) != nullptr) return nullptr;
+    yb_vararray* array = engine.arrays.find(key);
+    if (array == nullptr) return nullptr;
+    yb_index_list indices;
+    if (!plain_indices(rest, indices)) return element_through_context(engine, text);
+    array->select(indices.values, indices.count);
+    return array->value_slot();
 }
 
 // A plain name as a table key: the whole text and its NUL, no parsing.
@@ -34,10 +129,11 @@ yb_text_view key_for(const char* name) {
     return {name, static_cast<std::uint32_t>(std::strlen(name) + 1)};
 }
 
-// Assigns the value into the slot's value, which keeps its class.
-bool assign_into(yb_var** slot, const yb_value_ptr& value) {
+// Assigns a number into the slot's value in place; a string variable refuses
+// it with error 52, as an assignment does.
+bool assign_number_into(yb_var** slot, yb_number number) {
     if (slot == nullptr || *slot == nullptr) return false;
-    (*slot)->assign(value.get());
+    if (!assign_number(*slot, number)) throw_error(err_arithmetic_string);
     return true;
 }
 
@@ -47,23 +143,15 @@ yb_var* value_named(yb_ybasic& engine, const char* name) {
     return slot != nullptr ? *slot : nullptr;
 }
 
-// Reads the number the text names into `out`, converted as an assignment to
-// a variable of the out-value's type converts it (`convert` is number_to_int
-// or number_to_float). False, with `out` untouched, when the text names no
-// variable or names a string; a string raises error 52 instead when
-// `string_raises` is set, as a string assigned to a number does.
-template <class Number>
-bool read_number(yb_ybasic& engine, const char* name, Number& out, Number (*convert)(yb_number),
-                 bool string_raises) {
+// The number the text names; false when it names no variable, or names a
+// string, which raises error 52 instead when `string_raises` is set, as a
+// string assigned to a number does.
+bool number_named(yb_ybasic& engine, const char* name, yb_number& number, bool string_raises) {
     yb_var* value = value_named(engine, name);
     if (value == nullptr) return false;
-    yb_number number;
-    if (!value_number(value, number)) {
-        if (string_raises) throw_error(err_arithmetic_string);
-        return false;
-    }
-    out = convert(number);
-    return true;
+    if (value_number(value, number)) return true;
+    if (string_raises) throw_error(err_arithmetic_string);
+    return false;
 }
 
 }  // namespace
@@ -73,13 +161,11 @@ yb_var** yb_ybasic::find_slot_for_write(const char* name) { return find_slot(*th
 yb_var** yb_ybasic::find_slot_for_read(const char* name) { return find_slot(*this, name, false); }
 
 bool yb_ybasic::writevar(const char* name, float value) {
-    const yb_value_ptr fresh = make_float(value);
-    return assign_into(find_slot_for_write(name), fresh);
+    return assign_number_into(find_slot_for_write(name), float_number(value));
 }
 
 bool yb_ybasic::writevar(const char* name, std::int32_t value) {
-    const yb_value_ptr fresh = make_int(value);
-    return assign_into(find_slot_for_write(name), fresh);
+    return assign_number_into(find_slot_for_write(name), int_number(value));
 }
 
 // Rounded to float as every float result is, then written as a float.
@@ -87,17 +173,54 @@ bool yb_ybasic::writevar(const char* name, double value) {
     return writevar(name, static_cast<float>(value));
 }
 
+bool yb_ybasic::writevar(const char* name, long double value) {
+    return writevar(name, static_cast<float>(value));
+}
+
+bool yb_ybasic::write_wide_integer(const char* name, double value) { return writevar(name, value); }
+
 bool yb_ybasic::writevar(const char* name, const char* value) {
-    const yb_value_ptr fresh = value != nullptr ? make_str(value) : make_str();
-    return assign_into(find_slot_for_write(name), fresh);
+    return writevar(name, value != nullptr ? std::string_view(value) : std::string_view());
+}
+
+bool yb_ybasic::writevar(const char* name, std::string_view value) {
+    yb_var** slot = find_slot_for_write(name);
+    if (slot == nullptr || *slot == nullptr) return false;
+    // The bounded copy's text: up to the first NUL, at most max_text_chars.
+    const std::size_t chars = std::min({value.find('\0'), value.size(), std::size_t(max_text_chars)});
+    char bounded[max_text_chars + 1];
+    if (chars != 0) std::memcpy(bounded, value.data(), chars);
+    bounded[chars] = '\0';
+    (*slot)->assign(make_str(static_cast<std::uint32_t>(chars + 1), bounded).get());
+    return true;
 }
 
 bool yb_ybasic::readvar(const char* name, float& value) {
-    return read_number(*this, name, value, number_to_float, true);
+    yb_number number;
+    if (!number_named(*this, name, number, true)) return false;
+    value = number_to_float(number);
+    return true;
+}
+
+bool yb_ybasic::readvar(const char* name, double& value) {
+    float narrow = 0.0f;
+    if (!readvar(name, narrow)) return false;
+    value = narrow;
+    return true;
 }
 
 bool yb_ybasic::readvar(const char* name, std::int32_t& value) {
-    return read_number(*this, name, value, number_to_int, false);
+    yb_number number;
+    if (!number_named(*this, name, number, false)) return false;
+    value = number_to_int(number);
+    return true;
+}
+
+bool yb_ybasic::readvar(const char* name, std::int64_t& value) {
+    std::int32_t narrow = 0;
+    if (!readvar(name, narrow)) return false;
+    value = narrow;
+    return true;
 }
 
 bool yb_ybasic::readvar(const char* name, std::string& value) {

@@ -2,7 +2,8 @@
 // 256 evenly spaced ones in a longer input: one report walks a whole line, so
 // every position of a long line would make one input take seconds) and checks
 // that the stream is put back where it stood; locate at the same position must
-// name the line the report shows as current.
+// name the line the report shows as current. Both must give the same through
+// a line table with marks every 7 bytes, as without one.
 #include <ybasic/ybasic.h>
 
 #include <algorithm>
@@ -36,7 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const std::vector<std::size_t> starts = line_starts(bytes);
     std::istringstream text(bytes);
+    yb_line_table table(&text, 7);
+    if (!table.build(text)) std::abort();
     static char current[4096], before[4096], after[4096];
+    static char current_t[4096], before_t[4096], after_t[4096];
     const std::size_t stride = size / 256 + 1;
     for (std::size_t at = 0;; at = std::min(at + stride, size)) {
         text.clear();
@@ -47,6 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (at < size && text.tellg() != std::streampos(static_cast<std::streamoff>(at)))
             std::abort();
         const yb_location where = locate(&text, std::streampos(static_cast<std::streamoff>(at)));
+        text.clear();
+        text.seekg(static_cast<std::streamoff>(at));
+        position_report(&text, &table, current_t, before_t, after_t);
+        if (std::strcmp(current, current_t) != 0 || std::strcmp(before, before_t) != 0 ||
+            std::strcmp(after, after_t) != 0)
+            std::abort();
+        const yb_location through_table = locate(&text, &table, std::streampos(static_cast<std::streamoff>(at)));
+        if (through_table.line != where.line || through_table.column != where.column) std::abort();
         if (where.line == 0) {
             if (current[0] != '\0' || before[0] != '\0' || after[0] != '\0') std::abort();
         } else {

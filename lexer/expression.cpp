@@ -64,22 +64,54 @@ namespace {
 #else
 #define YB_LEVEL_INLINE inline
 #endif
+// The number path of a binary operator, inlined where the compiler optimizes:
+// unoptimized, the copies of its operands would swell every nesting level's
+// stack frame.
+#if defined(__GNUC__) && defined(__OPTIMIZE__)
+#define YB_COMBINE_INLINE __attribute__((always_inline)) inline
+#else
+#define YB_COMBINE_INLINE inline
+#endif
 void eval_sum(yb_parse_context& context, yb_operand& out);
 YB_LEVEL_INLINE void eval_product(yb_parse_context& context, yb_operand& out);
 YB_LEVEL_INLINE void eval_factor(yb_parse_context& context, yb_operand& out);
 void eval_operand_primary(yb_parse_context& context, yb_operand& out);
 
-// Applies a binary operation to `left` and `right`, leaving the result in `left`.
+// Applies a binary operation to `left` and `right`, leaving the result in
+// `left`. Two numbers cannot fail; an error of the values is reported at the
+// operator.
+template <class ValueOperation>
+void combine_objects(yb_parse_context& context, yb_operand& left, yb_operand& right,
+                     ValueOperation value_operation) {
+    context.fault_token = right.operator_at;
+    left.make_object();
+    right.make_object();
+    combine_values(left.object, right.object, value_operation);
+    context.fault_token = -1;
+}
+
 template <class NumberOperation, class ValueOperation>
-void combine(yb_operand& left, yb_operand& right, NumberOperation number_operation,
-             ValueOperation value_operation) {
+YB_COMBINE_INLINE void combine(yb_parse_context& context, yb_operand& left, yb_operand& right,
+                             NumberOperation number_operation, ValueOperation value_operation) {
     if (left.is_number() && right.is_number()) {
         left.number = number_operation(left.number, right.number);
         return;
     }
-    left.make_object();
-    right.make_object();
-    combine_values(left.object, right.object, value_operation);
+    combine_objects(context, left, right, value_operation);
+}
+
+// The slow paths of "/" and unary minus: a string fails at the operator.
+bool divisor_is_zero(yb_parse_context& context, const yb_operand& right) {
+    context.fault_token = right.operator_at;
+    const bool zero = right.object->is_zero();
+    context.fault_token = -1;
+    return zero;
+}
+
+void negate_object(yb_parse_context& context, yb_operand& out, std::streamoff minus_at) {
+    context.fault_token = minus_at;
+    out.object->negate();
+    context.fault_token = -1;
 }
 
 void eval_sum(yb_parse_context& context, yb_operand& out) {
@@ -87,11 +119,12 @@ void eval_sum(yb_parse_context& context, yb_operand& out) {
     for (;;) {
         const std::int32_t op = context.kind;
         if (op != TK_PLUS && op != TK_MINUS) return;
-        context.get_token();
         yb_operand right;
+        right.operator_at = context.token_start;
+        context.get_token();
         eval_product(context, right);
         if (op == TK_PLUS)
-            combine(out, right, number_add, [&context](yb_var* l, yb_var* r) {
+            combine(context, out, right, number_add, [&context](yb_var* l, yb_var* r) {
                 // A join is held to the memory budget before it allocates;
                 // only strings have no number class.
                 if (l->number_class() == type_none && r->number_class() == type_none)
@@ -100,7 +133,7 @@ void eval_sum(yb_parse_context& context, yb_operand& out) {
                 return l->add(r);
             });
         else
-            combine(out, right, number_subtract, [](yb_var* l, yb_var* r) { return l->subtract(r); });
+            combine(context, out, right, number_subtract, [](yb_var* l, yb_var* r) { return l->subtract(r); });
     }
 }
 
@@ -109,17 +142,18 @@ YB_LEVEL_INLINE void eval_product(yb_parse_context& context, yb_operand& out) {
     for (;;) {
         const std::int32_t op = context.kind;
         if (op != TK_MUL && op != TK_DIV) return;
-        context.get_token();
         yb_operand right;
+        right.operator_at = context.token_start;
+        context.get_token();
         eval_factor(context, right);
         if (op == TK_MUL) {
-            combine(out, right, number_mul, [](yb_var* l, yb_var* r) { return l->mul(r); });
+            combine(context, out, right, number_mul, [](yb_var* l, yb_var* r) { return l->mul(r); });
         } else {
             // Tested before the division, so int and float zero fail alike and
-            // a string divisor fails here whatever the dividend.
-            if (right.is_number() ? number_is_zero(right.number) : right.object->is_zero())
-                throw_error(err_divide_by_zero);
-            combine(out, right, number_div, [](yb_var* l, yb_var* r) { return l->div(r); });
+            // a string divisor fails here whatever the dividend; both at the "/".
+            if (right.is_number() ? number_is_zero(right.number) : divisor_is_zero(context, right))
+                context.fail_at(right.operator_at, err_divide_by_zero);
+            combine(context, out, right, number_div, [](yb_var* l, yb_var* r) { return l->div(r); });
         }
     }
 }
@@ -127,10 +161,11 @@ YB_LEVEL_INLINE void eval_product(yb_parse_context& context, yb_operand& out) {
 YB_LEVEL_INLINE void eval_factor(yb_parse_context& context, yb_operand& out) {
     eval_operand_primary(context, out);
     while (context.kind == TK_POW) {
-        context.get_token();
         yb_operand right;
+        right.operator_at = context.token_start;
+        context.get_token();
         eval_operand_primary(context, right);
-        combine(out, right, number_pow, [](yb_var* l, yb_var* r) { return l->pow(r); });
+        combine(context, out, right, number_pow, [](yb_var* l, yb_var* r) { return l->pow(r); });
     }
 }
 
@@ -161,12 +196,13 @@ void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
         case TK_MINUS: {
             // Unary minus binds looser than "^": -2^2 is -(2^2).
             yb_nesting_guard nesting(context.engine);
+            const std::streamoff minus_at = context.token_start;
             context.get_token();
             eval_factor(context, out);
             if (out.is_number())
                 out.number = number_negate(out.number);
             else
-                out.object->negate();
+                negate_object(context, out, minus_at);
             return;
         }
         case TK_LPAREN: {

@@ -15,6 +15,18 @@ yb_parse_context::yb_parse_context(std::istream* stream, yb_ybasic* owner) : eng
 
 yb_parse_context::~yb_parse_context() = default;
 
+namespace {
+
+// The index expression an element selection failed at: the first index beyond
+// the array's dimensions or above its size, else (too few indices) the first.
+std::streamoff faulty_index(const yb_vararray& array, const yb_index_list& indices) {
+    for (std::uint32_t i = 0; i < indices.count; ++i)
+        if (i >= array.dims.length || indices.values[i] > array.dims.data[i]) return indices.starts[i];
+    return indices.starts[0];
+}
+
+}  // namespace
+
 yb_varbase* yb_parse_context::find_variable() {
     switch (kind) {
         case TK_VARIABLE_NAME:
@@ -24,7 +36,8 @@ yb_varbase* yb_parse_context::find_variable() {
             yb_vararray* array = found_array;
             yb_index_list indices;
             read_index_list(*this, indices);
-            array->select(indices.values, indices.count);
+            if (const std::int32_t fault = array->try_select(indices.values, indices.count))
+                fail_at(faulty_index(*array, indices), fault);
             return array;
         }
         default:
@@ -39,10 +52,15 @@ yb_varbase* yb_parse_context::get_variable() {
 
 void yb_parse_context::parse_assignment(yb_var** slot) {
     if (get_token() != TK_EQUAL) throw_error(err_missing_equal);
+    const std::streamoff equal_at = token_start;
     get_token();
     yb_operand value;
     eval_operand(*this, value);
+    if (value.is_number() && assign_number(*slot, value.number)) return;
+    // A value the variable cannot take is reported at the "=".
+    fault_token = equal_at;
     assign_operand(slot, value);
+    fault_token = -1;
 }
 
 }  // namespace yb_charspace

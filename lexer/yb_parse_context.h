@@ -155,6 +155,17 @@ public:
     // Reads "=" and an expression and assigns it into the slot's value.
     void parse_assignment(yb_var** slot);
 
+    // --- where an error is reported ---------------------------------------------
+    // Where the read of the token an error is about began, when that token is
+    // not the current one (an operator, an index expression); -1 otherwise.
+    // Set as the error leaves, or around the slow path of an operator that
+    // may fail; a failed run or load takes it from the program context.
+    std::streamoff fault_token = -1;
+    [[noreturn]] void fail_at(std::streamoff token_read_start, std::int32_t code) {
+        fault_token = token_read_start;
+        throw_error(code);
+    }
+
     // --- statement handlers (statements/yb_statements.h lists them) ---------
 #define YB_DECLARE_STATEMENT_HANDLER(name) void name();
     YB_STATEMENT_HANDLERS(YB_DECLARE_STATEMENT_HANDLER)

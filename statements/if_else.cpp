@@ -44,15 +44,24 @@ void yb_parse_context::op_if() {
     get_token();
     yb_operand left;
     eval_operand(*this, left);
-    std::int32_t relation = read_relation(*this);
     yb_operand right;
+    right.operator_at = token_start;
+    std::int32_t relation = read_relation(*this);
     eval_operand(*this, right);
     if (!token_is(*this, "THEN")) throw_error(err_missing_then);
 
     // THEN at the end of its line opens a block; anything else on the line is
     // the then-statement of the line form.
     bool block_form = get_token() == TK_END_OF_LINE;
-    bool holds = compare_operands(left, right, relation);
+    bool holds = false;
+    if (left.is_number() && right.is_number()) {
+        holds = number_relate(left.number, right.number, relation);
+    } else {
+        // A string and a number do not compare: reported at the relation.
+        fault_token = right.operator_at;
+        holds = compare_operands(left, right, relation);
+        fault_token = -1;
+    }
     if (holds) return;
     if (block_form)
         skip_block(*this, "ELSE", "ENDIF");

@@ -71,8 +71,9 @@ void read_index_list(yb_parse_context& context, yb_index_list& list) {
     if (context.get_token() == TK_RPAREN) throw_error(err_size_zero);
     list.count = 0;
     for (;;) {
+        list.starts[list.count] = context.token_start;
         const std::int32_t v = eval_int(context);
-        if (v <= 0) throw_error(err_size_not_positive);
+        if (v <= 0) context.fail_at(list.starts[list.count], err_size_not_positive);
         list.values[list.count++] = static_cast<std::uint32_t>(v);
         if (context.kind == TK_RPAREN) break;
         if (context.kind != TK_COMMA) throw_error(err_dim_missing_comma);

@@ -60,6 +60,9 @@ std::int32_t eval_int(yb_parse_context& context);
 struct yb_index_list {
     std::uint32_t values[20];
     std::uint32_t count = 0;
+    // Where the read of each index expression's first token began, so that an
+    // index out of range is reported at its expression.
+    std::streamoff starts[20];
 };
 // Reads "(" v1, v2, ... ")" of at most 20 positive ints; ")" stays current.
 void read_index_list(yb_parse_context& context, yb_index_list& list);

@@ -80,16 +80,22 @@ yb_vararray::yb_vararray(yb_text_view name, yb_index_vector& dimensions, std::ui
 void yb_vararray::select(const yb_index_vector& indices) { select(indices.data, indices.length); }
 
 void yb_vararray::select(const std::uint32_t* indices, std::uint32_t count) {
-    if (count != dims.length) throw_error(err_dimension_count);
-    selected = 0;
+    if (const std::int32_t fault = try_select(indices, count)) throw_error(fault);
+}
+
+std::int32_t yb_vararray::try_select(const std::uint32_t* indices, std::uint32_t count) {
+    if (count != dims.length) return err_dimension_count;
+    std::uint32_t cell = 0;
     for (std::uint32_t i = 0; i < dims.length; ++i) {
         std::uint32_t index = indices[i];
-        if (index == 0) throw_error(err_zero_index);
+        if (index == 0) return err_zero_index;
         // Read as unsigned, a negative index is huge and fails here too.
-        if (index - 1 >= dims.data[i]) throw_error(err_dimension_too_big);
-        selected += (index - 1) * multipliers.data[i];
+        if (index - 1 >= dims.data[i]) return err_dimension_too_big;
+        cell += (index - 1) * multipliers.data[i];
     }
     // Every index is within its dimension, so the sum stays below total.
+    selected = cell;
+    return 0;
 }
 
 yb_type_name yb_vararray::key_text() const {

@@ -63,6 +63,9 @@ public:
     // Selects the element named by 1-based indices (errors 58, 77, 59).
     void select(const yb_index_vector& indices);
     void select(const std::uint32_t* indices, std::uint32_t count);
+    // select without raising: 0, or the error code select raises (the
+    // selection then unchanged).
+    std::int32_t try_select(const std::uint32_t* indices, std::uint32_t count);
     yb_type_name key_text() const override;
     yb_var** value_slot() override { return &elements->slots[selected]; }
     ~yb_vararray() override;

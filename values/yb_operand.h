@@ -4,6 +4,7 @@
 #ifndef YBASIC_VALUES_YB_OPERAND_H
 #define YBASIC_VALUES_YB_OPERAND_H
 
+#include <ios>
 #include <utility>
 
 #include "yb_values.h"
@@ -18,6 +19,10 @@ public:
     // Set: the operand is this object (a string, or a class without a
     // direct path); empty: it is `number`.
     yb_value_ptr object;
+    // Where the read of the operator applied to this operand as its right
+    // side began, for an error of that operator; set by the code that reads
+    // the operator, and read only there.
+    std::streamoff operator_at;
 
     yb_operand() = default;
     yb_operand(const yb_operand&) = delete;

@@ -17,7 +17,7 @@ int main() {
     } catch (const std::exception& error) {   // a yb_err, or the host's own
         const yb_location where = engine.location();
         char line[4096];
-        position_report(engine.get_program_stream(), line, nullptr, nullptr);
+        engine.position_report(line, nullptr, nullptr);
         std::cout << "line " << where.line << ", column " << where.column << ": "
                   << error.what() << "\n    " << line << "\n";
     }

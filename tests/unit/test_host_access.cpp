@@ -3,8 +3,12 @@
 // errors that propagate, and host access from inside a running callback.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include <ybasic/ybasic.h>
 
@@ -57,12 +61,56 @@ TEST(host_access, writes_and_reads_scalars_keeping_their_class) {
     EXPECT_TRUE(t.engine.writevar("S$", "some text"));
     EXPECT_EQ(type_string, t.engine.identvar("S$"));
 
-    // Blanks before the name are skipped; whatever follows the reference is ignored.
-    EXPECT_TRUE(t.engine.writevar("  N% = 99", 5.0f));
-    EXPECT_TRUE(t.engine.readvar("N%", value));
+    // Blanks around the name are passed over.
+    EXPECT_TRUE(t.engine.writevar("  N%\t ", 5.0f));
+    EXPECT_TRUE(t.engine.readvar(" N%", value));
     EXPECT_EQ(5.0f, value);
     EXPECT_EQ(3, scalar_count(t.engine));
 }
+
+// The overloads beyond float, int and C text: strings, every integer type
+// (one beyond the int range arrives as its nearest float), long double, and
+// the wide reads.
+TEST(host_access, overloads_of_other_types_convert_as_an_assignment_would) {
+    test_engine t;
+    EXPECT_TRUE(t.engine.writevar("S$", std::string("from std::string")));
+    EXPECT_TRUE(t.engine.writevar("V$", std::string_view("a view, cut here", 6)));
+    EXPECT_TRUE(t.engine.writevar("Z$", std::string("up to\0the NUL", 14)));
+    EXPECT_TRUE(t.engine.writevar("U%", 7u));
+    EXPECT_TRUE(t.engine.writevar("L%", -9L));
+    EXPECT_TRUE(t.engine.writevar("C%", std::size_t(12)));
+    EXPECT_TRUE(t.engine.writevar("B%", std::int8_t(-3)));
+    EXPECT_TRUE(t.engine.writevar("W%", std::int64_t(5000000000)));
+    EXPECT_TRUE(t.engine.writevar("W", std::int64_t(5000000000)));
+    EXPECT_TRUE(t.engine.writevar("M", std::uint64_t(-1)));
+    EXPECT_TRUE(t.engine.writevar("H%", 2147483647u));
+    EXPECT_TRUE(t.engine.writevar("D", 2.5L));
+    t.run("PRINT S$; '|'; V$; '|'; Z$\nPRINT U%; L%; C%; B%\nPRINT W%; ' '; W; ' '; M\nPRINT H%; ' '; D\n");
+    EXPECT_EQ("from std::string|a view|up to\n7-912-3\n-2147483648 5e+09 1.84467e+19\n2147483647 2.5\n",
+              t.out.str());
+
+    double wide = 0;
+    EXPECT_TRUE(t.engine.readvar("D", wide));
+    EXPECT_EQ(2.5, wide);
+    EXPECT_TRUE(t.engine.readvar("H%", wide));
+    EXPECT_EQ(2147483648.0, wide);  // through float, as the float overload gives it
+    std::int64_t whole = 0;
+    EXPECT_TRUE(t.engine.readvar("L%", whole));
+    EXPECT_EQ(-9, whole);
+    EXPECT_TRUE(t.engine.readvar("D", whole));
+    EXPECT_EQ(2, whole);
+    EXPECT_FALSE(t.engine.readvar("S$", whole));
+    EXPECT_EQ(err_arithmetic_string, error_of([&] { t.engine.readvar("S$", wide); }));
+}
+
+// A character is no number: the overload that would take one is deleted.
+template <class Value, class = void>
+struct writes : std::false_type {};
+template <class Value>
+struct writes<Value, std::void_t<decltype(std::declval<yb_ybasic&>().writevar("X", std::declval<Value>()))>>
+    : std::true_type {};
+static_assert(!writes<char>::value && !writes<char16_t>::value && !writes<wchar_t>::value);
+static_assert(writes<unsigned char>::value && writes<long long>::value && writes<std::string>::value);
 
 TEST(host_access, every_overload_converts_as_an_assignment_would) {
     test_engine t;
@@ -227,11 +275,37 @@ TEST(host_access, type_and_size_queries_take_plain_names_of_their_own_kind) {
     EXPECT_EQ(2u, count);
 }
 
-TEST(host_access, a_new_name_with_an_index_list_is_a_new_scalar) {
+// Exactly one variable or one element: anything after the reference, an
+// index list after a name that is no array, or a label makes both return
+// false; nothing is created and nothing is assigned.
+TEST(host_access, a_text_that_is_not_exactly_one_reference_gives_false_and_creates_nothing) {
     test_engine t;
-    EXPECT_TRUE(t.engine.writevar("B(1)", 6.0f));
-    EXPECT_EQ(type_float, t.engine.identvar("B"));
+    t.run("X = 1\nDIM A(3)\n");
+    for (const char* name : {"X + 1", "lower case", "N% = 99", "X 1", "B(1)", "X(1)", "A(1) + 1", "A(1)x",
+                             "A(1+1) 2", "A(2)(1)", "LABEL:", "X:", "A:"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(t.engine.writevar(name, 6.0f));
+        EXPECT_FALSE(t.engine.writevar(name, 6));
+        float value = 4.0f;
+        EXPECT_FALSE(t.engine.readvar(name, value));
+        EXPECT_EQ(4.0f, value);
+        EXPECT_EQ(nullptr, t.engine.find_slot_for_write(name));
+    }
+    EXPECT_EQ(1, scalar_count(t.engine));
+    EXPECT_EQ(type_none, t.engine.identvar("B"));
     EXPECT_EQ(type_none, t.engine.identarray("B"));
+    t.run("PRINT X; A(1); A(2)\n");
+    EXPECT_EQ("100\n", t.out.str());
+
+    // Blanks inside and around the reference are passed over, in both the
+    // plain and the expression form of the indices.
+    for (const char* name : {" A( 2 ) ", "A (2)", "A(1 + 1)\t"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(t.engine.writevar(name, 2.5f));
+    }
+    float value = 0;
+    EXPECT_TRUE(t.engine.readvar("A(2)", value));
+    EXPECT_EQ(2.5f, value);
 }
 
 TEST(host_access, errors_of_the_reference_propagate) {

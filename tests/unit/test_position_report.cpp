@@ -1,12 +1,16 @@
 // The position report: the line before, the current line and the line after
 // a stream position, with every kind of line end, long lines and the ends of
 // the stream, and the stream put back where it stood; locate and the engine's
-// location, which number the line the report shows.
+// location, which number the line the report shows, and the engine's line
+// table, which bounds what both read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -274,21 +278,21 @@ TEST(location, is_the_line_the_report_shows_after_every_stop_and_error) {
         yb_location expected;
         report shown;
     } cases[] = {
-        {"error inside a line", "X = 0\nPRINT 10 / X + 1\nPRINT 2\n", none, err_divide_by_zero, 0, {2, 15},
+        {"error inside a line", "X = 0\nPRINT 10 / X + 1\nPRINT 2\n", none, err_divide_by_zero, 0, {2, 10},
          {"X = 0", "PRINT 10 / X + 1", "PRINT 2"}},
-        {"error after the line end read", "X = 0\nPRINT 10 / X\nPRINT 2\n", none, err_divide_by_zero, 0, {2, 13},
+        {"error after the line end read", "X = 0\nPRINT 10 / X\nPRINT 2\n", none, err_divide_by_zero, 0, {2, 10},
          {"X = 0", "PRINT 10 / X", "PRINT 2"}},
-        {"error on a last line without line end", "X = 0\nPRINT 10 / X", none, err_divide_by_zero, 0, {2, 13},
+        {"error on a last line without line end", "X = 0\nPRINT 10 / X", none, err_divide_by_zero, 0, {2, 10},
          {"X = 0", "PRINT 10 / X", ""}},
-        {"error on a last line with its line end", "X = 0\nPRINT 10 / X\n", none, err_divide_by_zero, 0, {2, 13},
+        {"error on a last line with its line end", "X = 0\nPRINT 10 / X\n", none, err_divide_by_zero, 0, {2, 10},
          {"X = 0", "PRINT 10 / X", ""}},
         {"carriage return and line feed", "X = 0\r\nPRINT 10 / X\r\nPRINT 2\r\n", none, err_divide_by_zero, 0,
-         {2, 13}, {"X = 0", "PRINT 10 / X", "PRINT 2"}},
-        {"error on line 1", "PRINT 10 / 0\nPRINT 2\n", none, err_divide_by_zero, 0, {1, 13},
+         {2, 10}, {"X = 0", "PRINT 10 / X", "PRINT 2"}},
+        {"error on line 1", "PRINT 10 / 0\nPRINT 2\n", none, err_divide_by_zero, 0, {1, 10},
          {"", "PRINT 10 / 0", "PRINT 2"}},
         {"error found at the end, reported where the block began", "IF 1 = 2 THEN\nPRINT 1\n", none,
          err_else_endif_not_found, 0, {1, 14}, {"", "IF 1 = 2 THEN", "PRINT 1"}},
-        {"load error at the end of the text", "PRINT 1\nX = 1 :", none, err_load_syntax, 0, {2, 8},
+        {"load error at the end of the text", "PRINT 1\nX = 1 :", none, err_load_syntax, 0, {2, 7},
          {"PRINT 1", "X = 1 :", ""}},
         {"host exception after a statement that read its line end", "DIM A(3)\nPRINT 2\n",
          [&](yb_ybasic& e) { e.set_break_functor("DIM", &thrower); }, -2, 0, {1, 9}, {"", "DIM A(3)", "PRINT 2"}},
@@ -339,6 +343,61 @@ TEST(location, is_the_line_the_report_shows_after_every_stop_and_error) {
     }
 }
 
+// After an error, location() gives the first byte of the token the error is
+// about: the faulty token, the operator, the name, the index expression.
+TEST(location, an_error_is_located_at_the_first_byte_of_its_token) {
+    const struct {
+        const char* text;
+        std::int32_t code;
+        yb_location expected;
+    } cases[] = {
+        // lexical and syntax errors: the faulty token
+        {"PRINT 1\nPRINT 'unclosed", err_missing_right_quote, {2, 7}},
+        {"X = 1.2.3", err_float_two_points, {1, 5}},
+        {"PRINT 1 : 2", err_load_syntax, {1, 9}},
+        {"X 5", err_missing_equal, {1, 3}},
+        {"IF 1 = 1   PRINT 2", err_missing_then, {1, 12}},
+        {"FOR I = 1 3\nNEXT I", err_missing_to, {1, 11}},
+        {"X = (1 + 2\nPRINT X", err_missing_rparen, {1, 11}},
+        {"DIM A(2)\nPRINT A + 1", err_missing_lparen, {2, 9}},
+        {"GOTO 99", err_label_not_found, {1, 6}},
+        // arithmetic: the operator
+        {"PRINT 10 / 0 + 5", err_divide_by_zero, {1, 10}},
+        {"X = 0\nPRINT 10 / X", err_divide_by_zero, {2, 10}},
+        {"PRINT 7 /\t'A'", err_zero_test_string, {1, 9}},
+        {"Y = 'a' - 'b'", err_arithmetic_string, {1, 9}},
+        {"Y = 2 * (3 ^ 'b')", err_arithmetic_string, {1, 12}},
+        {"Y = -'a'", err_negate_string, {1, 5}},
+        {"S$ = 1", err_arithmetic_string, {1, 4}},
+        {"IF 'a' <> 1 THEN PRINT 1", err_compare_string_number, {1, 8}},
+        // an undefined variable: its name
+        {"Y = 1 + Z * 2", err_undefined_variable, {1, 9}},
+        {"PRINT B(1)", err_undefined_variable, {1, 7}},
+        // an index out of range: its expression
+        {"DIM A(2, 2)\nA(1,   3) = 1", err_dimension_too_big, {2, 8}},
+        {"DIM A(2)\nPRINT A(2, 1)", err_dimension_count, {2, 12}},
+        {"DIM A(2, 2)\nPRINT A(2)", err_dimension_count, {2, 9}},
+        {"DIM A(3)\nX = A(1 + 1 - 2)", err_size_not_positive, {2, 7}},
+        {"DIM A(0)", err_size_not_positive, {1, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ostringstream out;
+        std::istringstream in;
+        yb_ybasic engine(&out, &in);
+        std::istringstream program(c.text);
+        std::int32_t error = -1;
+        try {
+            engine.load(&program);
+            engine.run();
+        } catch (const yb_err& caught) {
+            error = caught.code();
+        }
+        EXPECT_EQ(c.code, error);
+        EXPECT_EQ(c.expected, engine.location());
+    }
+}
+
 TEST(location, a_run_after_an_error_goes_on_after_the_faulty_statement) {
     for (const char* text : {"X = 0\nPRINT 10 / X\nPRINT 2", "X = 0\nPRINT 10 / X"}) {
         SCOPED_TRACE(text);
@@ -358,6 +417,149 @@ TEST(location, is_unknown_without_a_program_stream) {
     std::istringstream in;
     yb_ybasic engine(&out, &in);
     EXPECT_EQ((yb_location{0, 0}), engine.location());
+}
+
+// A text read through a window of 512 bytes, counting the bytes it hands
+// out, so a test can tell how much of the text an operation read.
+class counted_text : public std::streambuf {
+public:
+    explicit counted_text(std::string text) : text_(std::move(text)) { setg(nullptr, nullptr, nullptr); }
+    std::size_t bytes_read = 0;
+
+protected:
+    int_type underflow() override {
+        const std::size_t at = position_;
+        if (at >= text_.size()) return traits_type::eof();
+        const std::size_t count = std::min<std::size_t>(512, text_.size() - at);
+        char* begin = &text_[at];
+        setg(begin, begin, begin + count);
+        position_ = at + count;
+        bytes_read += count;
+        return traits_type::to_int_type(*begin);
+    }
+    pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode which) override {
+        const off_type here = static_cast<off_type>(position_) - (egptr() - gptr());
+        const off_type base = direction == std::ios_base::beg   ? 0
+                              : direction == std::ios_base::cur ? here
+                                                                : static_cast<off_type>(text_.size());
+        return seekpos(pos_type(base + offset), which);
+    }
+    pos_type seekpos(pos_type position, std::ios_base::openmode) override {
+        const off_type target = position;
+        if (target < 0 || target > static_cast<off_type>(text_.size())) return pos_type(off_type(-1));
+        position_ = static_cast<std::size_t>(target);
+        setg(nullptr, nullptr, nullptr);
+        return position;
+    }
+
+private:
+    std::string text_;
+    std::size_t position_ = 0;
+};
+
+// Whatever the program stands at, far into a large text or inside a long
+// line, the engine's location and position report read at most 64 KiB of
+// text plus the lines they show.
+TEST(line_table, location_and_report_read_at_most_64_kib_and_the_lines_shown) {
+    std::string lines;
+    for (int i = 0; i < 40000; ++i) lines += "A = 1\n";  // 240 000 bytes
+    std::string long_line = "X = 0";
+    while (long_line.size() < 300000) long_line += " + 0";
+    const struct {
+        const char* name;
+        std::string text;
+        std::int32_t error;  // 0: a stop
+        yb_location expected;
+    } cases[] = {
+        {"a breakpoint at the end", lines + "PRINT 1\n@ PRINT 2\n", 0, {40002, 2}},
+        {"END at the end", lines + "END\nPRINT 2\n", 0, {40001, 4}},
+        {"an error at the end of a long line", lines + long_line + " + Y\nPRINT 2\n", err_undefined_variable,
+         {40001, static_cast<std::int32_t>(long_line.size()) + 4}},
+    };
+    constexpr std::size_t bound = 64 * 1024 + 3 * 4096 + 1024;  // the windows round the reads up
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        counted_text text(c.text);
+        std::istream program(&text);
+        std::ostringstream out;
+        std::istringstream in;
+        yb_ybasic engine(&out, &in);
+        std::int32_t error = 0;
+        try {
+            engine.load(&program);
+            engine.run();
+        } catch (const yb_err& caught) {
+            error = caught.code();
+        }
+        EXPECT_EQ(c.error, error);
+
+        text.bytes_read = 0;
+        EXPECT_EQ(c.expected, engine.location());
+        EXPECT_LE(text.bytes_read, bound);
+        text.bytes_read = 0;
+        char before[4096], current[4096], after[4096];
+        engine.position_report(current, before, after);
+        EXPECT_LE(text.bytes_read, bound);
+
+        // Without the table, locate reads the text from its start.
+        text.bytes_read = 0;
+        locate(&program, program.tellg());
+        EXPECT_GT(text.bytes_read, bound);
+
+        // The same lines as the free report, which walks the text itself.
+        char free_before[4096], free_current[4096], free_after[4096];
+        position_report(&program, free_current, free_before, free_after);
+        EXPECT_STREQ(free_before, before);
+        EXPECT_STREQ(free_current, current);
+        EXPECT_STREQ(free_after, after);
+    }
+}
+
+// A stream loaded again with another text gets a new table before the text
+// is read, so an error while loading it is placed in the new text.
+TEST(line_table, a_stream_loaded_again_is_located_in_its_new_text) {
+    std::ostringstream out;
+    std::istringstream in;
+    yb_ybasic engine(&out, &in);
+    std::string first;
+    for (int i = 0; i < 20000; ++i) first += "A = 1\n";  // 120 000 bytes
+    std::istringstream program(first);
+    engine.load(&program);
+    EXPECT_EQ(ENDFILEEND, engine.run());
+    program.clear();
+    program.str(std::string(80000, '\n') + "PRINT 'unclosed\n");
+    EXPECT_THROW(engine.load(&program), yb_err);
+    EXPECT_EQ((yb_location{80001, 7}), engine.location());
+}
+
+// One mark per stride, whatever the text holds; a table with marks every few
+// bytes gives every position the line a scan from the start gives.
+TEST(line_table, holds_one_mark_per_stride_and_agrees_with_a_scan_from_the_start) {
+    const std::string big(1000000, 'x');
+    std::istringstream big_stream(big);
+    yb_line_table big_table(&big_stream);
+    ASSERT_TRUE(big_table.build(big_stream));
+    EXPECT_EQ(1000000, big_table.length());
+    EXPECT_EQ(1000000u / 65536 + 1, big_table.mark_count());
+
+    const std::string text = "A\r\nBB\n\rC\r\r\nDDD\n\n\rE";
+    std::istringstream stream(text);
+    for (std::int64_t stride : {1, 2, 3, 5}) {
+        SCOPED_TRACE(stride);
+        yb_line_table table(&stream, stride);
+        ASSERT_TRUE(table.build(stream));
+        for (std::streamoff at = 0; at <= static_cast<std::streamoff>(text.size()); ++at) {
+            SCOPED_TRACE(at);
+            EXPECT_EQ(locate(&stream, std::streampos(at)), locate(&stream, &table, std::streampos(at)));
+            char lines[3][4096];
+            char table_lines[3][4096];
+            stream.clear();
+            stream.seekg(at);
+            position_report(&stream, lines[0], lines[1], lines[2]);
+            position_report(&stream, &table, table_lines[0], table_lines[1], table_lines[2]);
+            for (int k = 0; k < 3; ++k) EXPECT_STREQ(lines[k], table_lines[k]);
+        }
+    }
 }
 
 }  // namespace

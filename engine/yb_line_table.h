@@ -1,0 +1,64 @@
+// The line table of a loaded program stream: one mark per 64 KiB of text
+// holding the line state at that offset, made while loading. The line of any
+// position is then found by reading at most 64 KiB from the mark before it,
+// however far it lies from the start, in memory of about one 2 000th of
+// the text's size.
+#ifndef YBASIC_ENGINE_YB_LINE_TABLE_H
+#define YBASIC_ENGINE_YB_LINE_TABLE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <vector>
+
+namespace yb_charspace {
+
+// The line state at an offset of a text.
+struct yb_line_mark {
+    std::int64_t lines = 0;            // line ends before the offset; a carriage return and line feed count once
+    std::int64_t line_start = 0;       // the start of the line that holds the offset
+    std::int64_t previous_start = -1;  // the start of the line before it; -1 on the first line
+    bool after_return = false;         // the byte before the offset is a carriage return
+};
+
+class yb_line_table {
+public:
+    static constexpr std::int64_t default_stride = std::int64_t(1) << 16;
+
+    explicit yb_line_table(const std::istream* source, std::int64_t stride = default_stride)
+        : source_(source), stride_(stride > 0 ? stride : default_stride) {}
+
+    // Reads the whole text through the stream's buffer, from offset 0 to its
+    // end; false, with no marks, when the buffer cannot be read so. The
+    // stream's position is not kept: the caller puts it back.
+    bool build(std::istream& stream);
+    bool built() const { return length_ >= 0; }
+    const std::istream* source() const { return source_; }
+    // The text's length in bytes; -1 before a build succeeded.
+    std::int64_t length() const { return length_; }
+    std::size_t mark_count() const { return marks_.size(); }
+    // The last mark at or before the offset (0 to length()), and its offset.
+    const yb_line_mark& mark_before(std::int64_t offset, std::int64_t& mark_offset) const;
+
+private:
+    const std::istream* source_;
+    std::int64_t stride_;
+    std::int64_t length_ = -1;
+    std::vector<yb_line_mark> marks_;
+};
+
+// The line that holds the byte at `point` (a line end's byte belongs to the
+// line it ends): its number from 1, its start and the start of the line
+// before it (-1 for the first line). Reads the stream's buffer from the
+// table's mark before the point, or from the start without a table; false
+// when the text cannot be read up to the point. The position is not kept.
+struct yb_line_found {
+    std::int64_t number;
+    std::int64_t start;
+    std::int64_t previous;
+};
+bool find_line(std::istream& stream, const yb_line_table* table, std::int64_t point, yb_line_found& found);
+
+}  // namespace yb_charspace
+
+#endif
