@@ -2,6 +2,7 @@
 // functions, reset of the program state, the statement lookup, break flags and
 // functors, and the attachment of the program stream.
 #include "engine/yb_engine.h"
+#include "values/yb_value_allocator.h"
 
 #include <algorithm>
 
@@ -44,21 +45,26 @@ yb_ybasic::yb_ybasic(std::ostream* out, std::istream* in)
 }
 
 yb_ybasic::~yb_ybasic() {
-    functions.clear();
+    {
+        // Registrations are the host's, never charged.
+        const yb_meter_scope uncharged(nullptr);
+        functions.clear();
+    }
     reset();
 }
 
 void yb_ybasic::reset() {
+    const yb_meter_scope charged = metered();
     token_cache_.empty();
     labels.clear();
     for_loops.clear();
     gosub_stack.clear();
     data_text.reset();
+    data_text_charge_ = 0;
     // READ and RESTORE must not reach the discarded text before the next load.
     data_context.reader.set_input_stream(nullptr);
     scalars.clear();
     arrays.clear();
-    memory_in_use_ = 0;
     files.clear();
     // END and STOP reset with the program stream still attached; its line
     // table stays for the report of where they stopped.
@@ -66,6 +72,11 @@ void yb_ybasic::reset() {
     line_tables_.erase(std::remove_if(line_tables_.begin(), line_tables_.end(),
                                       [&](const yb_line_table& table) { return table.source() != attached; }),
                        line_tables_.end());
+    // The numbers freed above are not kept on this thread's free list, and a
+    // charge that outlived its block (a value the host made and stored
+    // itself) is not carried into the next program.
+    empty_value_blocks();
+    meter_.in_use = 0;
 }
 
 bool yb_ybasic::set_break_mode(const char* keyword, std::int32_t before, std::int32_t after) {

@@ -18,7 +18,7 @@ bool starts_label(std::int32_t kind) { return kind == TK_INT_NUMBER || kind == T
 // tokens up to the end of its line, run together, and a line feed. The line
 // end (or the end of the text) stays current. A bad character is a load error
 // unless a REM among the items made the rest of the line a comment.
-void gather_data(yb_parse_context& context, std::string& gathered) {
+void gather_data(yb_parse_context& context, yb_charged_text& gathered) {
     bool comment = false;
     for (;;) {
         const std::int32_t kind = context.get_token();
@@ -27,7 +27,7 @@ void gather_data(yb_parse_context& context, std::string& gathered) {
         if (kind == TK_OPERATOR_NAME && token_is(context, "REM")) comment = true;
         gathered.append(context.text.data, context.text.length - 1);
     }
-    gathered.push_back('\n');
+    gathered.append("\n", 1);
 }
 
 // One pass over the program text that records every label at the start of a
@@ -35,7 +35,7 @@ void gather_data(yb_parse_context& context, std::string& gathered) {
 // where the reading of the line end before its line began, so a jump reads
 // that line end first; the first line has none and gets the start of the
 // stream.
-void scan_program(yb_ybasic& engine, std::streampos start, std::string& gathered) {
+void scan_program(yb_ybasic& engine, std::streampos start, yb_charged_text& gathered) {
     yb_parse_context& context = engine.program_context;
     context.get_token();
     if (starts_label(context.kind)) {
@@ -92,6 +92,7 @@ void yb_ybasic::note_line_table(std::istream& program, std::streampos start) {
 }
 
 void yb_ybasic::load(std::istream* program) {
+    const yb_meter_scope charged = metered();
     token_cache_.empty();
     fault_ = {};
     program_context.fault_token = -1;
@@ -116,9 +117,22 @@ void yb_ybasic::load(std::istream* program) {
             context.cache = cache;
         }
     } keywords_only(program_context);
-    std::string gathered;
+    yb_charged_text data;
+    std::string& gathered = data.text;
     try {
-        scan_program(*this, start, gathered);
+        scan_program(*this, start, data);
+        // The DATA text is charged at twice its length, the most its string
+        // stream's buffer grows to hold it, before it grows.
+        if (!gathered.empty()) {
+            const std::streamoff end =
+                data_text != nullptr ? std::streamoff(data_text->rdbuf()->pubseekoff(0, std::ios::cur, std::ios::out))
+                                     : 0;
+            const std::uint64_t held = end > 0 ? std::uint64_t(end) : 0;
+            const std::uint64_t charge = block_cost(2 * (held + gathered.size()));
+            charge_cost(charge);
+            credit_cost(data_text_charge_);
+            data_text_charge_ = charge;
+        }
         if (data_text == nullptr)
             data_text =
                 std::make_unique<std::stringstream>(std::ios_base::in | std::ios_base::out | std::ios_base::binary);

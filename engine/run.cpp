@@ -36,6 +36,7 @@ void call_as_statement(yb_parse_context& context) {
 }  // namespace
 
 StopCode yb_ybasic::run() {
+    const yb_meter_scope charged = metered();
     // Nothing is handled here: the stream is settled for the report and the
     // exception goes on to the host unchanged.
     try {

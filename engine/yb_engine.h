@@ -29,6 +29,7 @@
 #include "../lexer/yb_token_cache.h"
 #include "../statements/yb_jump_records.h"
 #include "../storage/yb_containers.h"
+#include "../storage/yb_memory_meter.h"
 #include "../storage/yb_name_table.h"
 #include "../storage/yb_variables.h"
 #include "../streams/yb_files.h"
@@ -57,11 +58,15 @@ struct yb_operator_entry {
     yb_functor_break_base* functor = nullptr;  // not owned
 };
 
-// What one array element costs against the memory budget, in bytes: its
-// slot and its value object; a string element also its empty text. The
-// characters a string element is given later are not charged.
-constexpr std::uint64_t memory_cost_number_element = 24;  // "%" and float arrays
-constexpr std::uint64_t memory_cost_string_element = 48;  // "$" arrays
+// What one array element costs against the memory budget, in bytes, as the
+// heap holds it: its slot and its value object's block; a string element also
+// the block of its empty text. A string element's longer text is charged
+// when it is stored, as every text is.
+constexpr std::uint64_t memory_cost_number_element = 8 + block_cost(16);                  // 40
+constexpr std::uint64_t memory_cost_string_element = 8 + block_cost(32) + block_cost(1);  // 88
+// The most an array holds beside its elements and the block of its name: its
+// object, size lists, slot store, table node and the rounding of its slots.
+constexpr std::uint64_t memory_cost_array = 288;
 // The default memory budget: 1 GiB.
 constexpr std::uint64_t default_memory_budget = std::uint64_t(1) << 30;
 
@@ -155,25 +160,32 @@ public:
     // On: INPUT and INPUT # take only number literals (signed or not) and quoted strings; error 7 otherwise.
     void set_input_literals_only(bool only) { input_literals_only_ = only; }
     bool input_literals_only() const { return input_literals_only_; }
-    // Most bytes the program's arrays may hold together (element count times
-    // the cost of one element, above), and most characters one string may
-    // reach while an expression joins it; beyond either, error 107 and nothing
-    // changes. Default 1 GiB; 0: no budget. Kept by reset.
-    void set_memory_budget(std::uint64_t bytes) { memory_budget_ = bytes; }
-    std::uint64_t memory_budget() const { return memory_budget_; }
-    // The bytes the program's arrays are charged now; 0 after reset.
-    std::uint64_t memory_in_use() const { return memory_in_use_; }
-    // The charge of an array of this name and these sizes; error 107 when it
-    // does not fit beside the arrays held now other than `replaced`. Overflow
-    // safe for any sizes; allocates nothing.
+    // Most bytes the program may make the engine hold at once: everything
+    // its state and its statements allocate is charged while it is held, at
+    // the heap's cost of each block (variables and their texts, array
+    // elements, expression temporaries, call arguments, FOR and GOSUB
+    // records, labels, DATA text); an allocation beyond it raises error 107
+    // before it is made. docs/embedding.md lists what is charged and the
+    // fixed overhead beside it. Default 1 GiB; 0: no budget. Kept by reset.
+    void set_memory_budget(std::uint64_t bytes) { meter_.set_budget(bytes); }
+    std::uint64_t memory_budget() const { return meter_.budget; }
+    // The bytes the program's memory is charged now; 0 after reset.
+    std::uint64_t memory_in_use() const { return meter_.in_use; }
+    // The most an array of this name and these sizes will be charged; error
+    // 107 when that does not fit beside everything held now, `replaced` (the
+    // array of the same name, which stays until the new one is complete)
+    // included. Overflow safe for any sizes; allocates nothing.
     std::uint64_t charge_for_array(yb_text_view name, const yb_index_vector& sizes,
                                    const yb_vararray* replaced) const;
-    // Books an array that went into the table and the one it displaced.
-    void note_array_stored(std::uint64_t charged, const yb_vararray* displaced);
+    // Does nothing: the meter books an array's blocks as they are allocated
+    // and freed. Kept for hosts that call it.
+    void note_array_stored(std::uint64_t, const yb_vararray*) {}
     // Error 107 when a joined string of `chars` characters would exceed the budget.
     void check_string_length(std::uint64_t chars) const {
-        if (memory_budget_ != 0 && chars > memory_budget_) throw_error(err_memory_budget);
+        if (meter_.budget != 0 && chars > meter_.budget) throw_error(err_memory_budget);
     }
+    // Makes this engine's meter the one charged on this thread while it lives.
+    yb_meter_scope metered() { return yb_meter_scope(&meter_); }
 
     yb_ybasic(std::ostream* out, std::istream* in);
     yb_ybasic(const yb_ybasic&) = delete;
@@ -372,8 +384,8 @@ private:
     yb_random random_;
     bool file_access_ = true;
     bool input_literals_only_ = false;
-    std::uint64_t memory_budget_ = default_memory_budget;
-    std::uint64_t memory_in_use_ = 0;
+    yb_memory_meter meter_{default_memory_budget, 0, default_memory_budget};
+    std::uint64_t data_text_charge_ = 0;  // what the DATA text is charged
 };
 
 inline bool yb_ybasic::interrupt_due() {

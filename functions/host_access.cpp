@@ -88,7 +88,10 @@ bool plain_indices(const char* p, yb_index_list& list) {
 yb_var** element_through_context(yb_ybasic& engine, const char* text) {
     yb_nesting_guard nesting(&engine);
     // Both on the heap: a context's token buffer alone would make every
-    // level of nested host access cost over 4 KiB of stack.
+    // level of nested host access cost over 4 KiB of stack. Charged, since
+    // nested host access holds one pair a level.
+    const yb_scoped_charge held(block_cost(sizeof(yb_program_text)) + block_cost(sizeof(yb_parse_context)) +
+                                block_cost(std::strlen(text) + 1));
     auto stream = std::make_unique<yb_program_text>(std::string(text));
     auto context = std::make_unique<yb_parse_context>(stream.get(), &engine);
     if (context->get_token() != TK_ARRAY_NAME) return nullptr;
@@ -103,6 +106,8 @@ yb_var** element_through_context(yb_ybasic& engine, const char* text) {
 // as the program's own reference raises it.
 yb_var** find_slot(yb_ybasic& engine, const char* text, bool create) {
     if (text == nullptr) return nullptr;
+    // A variable it creates, and the temporaries of index expressions, are charged.
+    const yb_meter_scope charged = engine.metered();
     name_copy copy;
     yb_text_view key{nullptr, 0};
     const char* rest = nullptr;
@@ -184,6 +189,8 @@ bool yb_ybasic::writevar(const char* name, const char* value) {
 }
 
 bool yb_ybasic::writevar(const char* name, std::string_view value) {
+    // What the program then holds is charged, as if it had assigned it.
+    const yb_meter_scope charged = metered();
     yb_var** slot = find_slot_for_write(name);
     if (slot == nullptr || *slot == nullptr) return false;
     // The bounded copy's text: up to the first NUL, at most max_text_chars.

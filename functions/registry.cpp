@@ -117,6 +117,8 @@ template class yb_api_typed<std::int32_t>;
 template class yb_api_typed<std::string>;
 
 bool yb_ybasic::register_function(std::unique_ptr<yb_api> fresh) {
+    // Registrations are the host's, never charged, wherever they are made.
+    const yb_meter_scope uncharged(nullptr);
     // The old object of the same name is handed back once the new one is in
     // place, and released here.
     std::unique_ptr<yb_api> displaced = functions.replace(std::move(fresh));

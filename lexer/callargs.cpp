@@ -42,11 +42,25 @@ void arm_pool_cleanup() {
 
 yb_callargs_storage_ptr yb_callargs::take_storage() {
     if (pool.count > 0) return yb_callargs_storage_ptr(pool.blocks[--pool.count]);
-    // Value-initialised: every count starts at 0.
-    return yb_callargs_storage_ptr(std::make_unique<yb_callargs_storage>().release());
+    // Value-initialised: every count starts at 0. Charged before it is made.
+    const std::uint64_t cost = block_cost(sizeof(yb_callargs_storage));
+    charge_cost(cost);
+    yb_callargs_storage_ptr block;
+    try {
+        block.reset(std::make_unique<yb_callargs_storage>().release());
+    } catch (...) {
+        credit_cost(cost);
+        throw;
+    }
+    block->charged = cost;
+    return block;
 }
 
+void yb_callargs::grow_text(std::string* text, std::size_t extra) { grow_charged(*text, extra, storage_->charged); }
+
 void yb_callargs_storage_return::operator()(yb_callargs_storage* block) const noexcept {
+    if (block->charged != 0) credit_cost(block->charged);
+    block->charged = 0;
     if (pool.closed || pool.count == storage_pool::capacity) {
         std::default_delete<yb_callargs_storage>()(block);
         return;
@@ -58,8 +72,11 @@ void yb_callargs_storage_return::operator()(yb_callargs_storage* block) const no
     for (std::int32_t* descriptor : {block->descrf, block->descri, block->descrc}) {
         for (std::int32_t i = descriptor[0]; i >= 0; --i) descriptor[i] = 0;
     }
-    block->partext.clear();
-    block->parc.clear();
+    // A long call's texts are not kept for the next one.
+    for (std::string* text : {&block->partext, &block->parc}) {
+        if (text->capacity() > pooled_text_room) std::string().swap(*text);
+        text->clear();
+    }
     if (!pool.armed) arm_pool_cleanup();
     pool.blocks[pool.count++] = block;
 }
@@ -99,9 +116,11 @@ std::streampos read_position(yb_parse_context& context) { return context.reader.
 // stood. A "," or ")" is the last byte read. Any other token (a line end of
 // one or two bytes, the next argument) starts after the blanks from
 // token_start, where its read began; those blanks belong to the text.
-void copy_argument_text(yb_parse_context& context, std::streampos start, std::string& out) {
+void copy_argument_text(yb_parse_context& context, std::streampos start, yb_callargs& record) {
+    std::string& out = *record.partext;
     const std::streampos here = read_position(context);
     const std::streamoff total = here - start;
+    record.make_room(&out, total > 0 ? static_cast<std::size_t>(total) + 1 : 1);
     if (total > 0) {
         const bool ends_in_one_byte = context.kind == TK_COMMA || context.kind == TK_RPAREN;
         std::streamoff blanks_from = total - 1;
@@ -133,6 +152,14 @@ void copy_argument_text(yb_parse_context& context, std::streampos start, std::st
     out.push_back('\0');
 }
 
+// The NUL after the last argument of each text.
+void end_texts(yb_callargs& record) {
+    record.make_room(record.partext, 1);
+    record.partext->push_back('\0');
+    record.make_room(record.parc, 1);
+    record.parc->push_back('\0');
+}
+
 }  // namespace
 
 void read_call_args(yb_parse_context& context, yb_callargs& record) {
@@ -147,8 +174,7 @@ void read_call_args(yb_parse_context& context, yb_callargs& record) {
     } else if (context.kind == TK_END_OF_TEXT) {
         // A name that ends the text is a call without arguments, as it is
         // before a line end: X = RND works on a last line without a line end.
-        record.partext->push_back('\0');
-        record.parc->push_back('\0');
+        end_texts(record);
         return;
     }
 
@@ -156,14 +182,12 @@ void read_call_args(yb_parse_context& context, yb_callargs& record) {
     for (;;) {
         switch (context.kind) {
             case TK_RPAREN:
-                record.partext->push_back('\0');
-                record.parc->push_back('\0');
+                end_texts(record);
                 return;
             case TK_END_OF_LINE:
                 // The caller reads this line end again.
                 context.step_back();
-                record.partext->push_back('\0');
-                record.parc->push_back('\0');
+                end_texts(record);
                 return;
             case TK_COMMA:
                 start = read_position(context);
@@ -176,7 +200,7 @@ void read_call_args(yb_parse_context& context, yb_callargs& record) {
         yb_value_guard value;
         eval_expression(context, value.slot());
         value->add_to_callargs(&record, count);
-        copy_argument_text(context, start, *record.partext);
+        copy_argument_text(context, start, record);
         // The arrays hold a 64th argument, so it is stored before the refusal.
         if (++count > max_call_arguments) throw_error(err_too_many_parameters);
     }

@@ -18,6 +18,8 @@ void free_call_args(yb_callargs& record);
 // A call takes at most 63 arguments; the arrays have room for a 64th, which is
 // stored before error 41 is raised.
 constexpr std::int32_t max_call_arguments = 63;
+// The most room a pooled block's texts keep between calls.
+constexpr std::size_t pooled_text_room = 1024;
 
 // Fixed-capacity storage the parts point into while the record is built.
 struct yb_callargs_storage {
@@ -28,10 +30,16 @@ struct yb_callargs_storage {
     std::int32_t pari[max_call_arguments + 1];
     std::string partext;
     std::string parc;
+    // What a call holding the block has charged to the memory meter: a block
+    // from the pool and its pooled room are not charged (the pool is bounded),
+    // a new block is, and so is every growth of its texts.
+    std::uint64_t charged;
 };
 
-// Releases a block of argument storage: cleaned into this thread's pool of
-// blocks for the next call, or freed when the pool is full.
+// Releases a block of argument storage: its charge credited, cleaned into
+// this thread's pool of blocks for the next call (texts of more than
+// pooled_text_room bytes freed), or freed when the pool is full. The pool
+// holds at most 16 blocks.
 struct yb_callargs_storage_return {
     void operator()(yb_callargs_storage* block) const noexcept;
 };
@@ -50,6 +58,12 @@ public:
     float* parf = nullptr;
     std::int32_t* pari = nullptr;
 
+    // Makes room for `extra` more bytes in partext or parc, charging the
+    // growth to the memory meter first (error 107 over the budget).
+    void make_room(std::string* text, std::size_t extra) {
+        if (text->size() + extra > text->capacity()) grow_text(text, extra);
+    }
+
     yb_callargs() = default;
     yb_callargs(const yb_callargs&) = delete;
     yb_callargs& operator=(const yb_callargs&) = delete;
@@ -63,6 +77,7 @@ private:
     friend void free_call_args(yb_callargs& record);
     // A clean block, from this thread's pool when it has one.
     static yb_callargs_storage_ptr take_storage();
+    void grow_text(std::string* text, std::size_t extra);
     yb_callargs_storage_ptr storage_;
 };
 

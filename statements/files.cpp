@@ -106,6 +106,7 @@ void yb_parse_context::op_open() {
 }
 
 bool yb_ybasic::close_files() {
+    const yb_meter_scope charged = metered();
     bool written = true;
     files.for_each([&written](yb_file_base* file) {
         if (!file->close()) written = false;

@@ -16,20 +16,17 @@ std::uint64_t element_cost(yb_text_view name) {
     return type_suffix(name) == '$' ? memory_cost_string_element : memory_cost_number_element;
 }
 
-std::uint64_t array_charge(const yb_vararray& array) { return array.total * element_cost(array.view()); }
-
 }  // namespace
 
 std::uint64_t yb_ybasic::charge_for_array(yb_text_view name, const yb_index_vector& sizes,
-                                          const yb_vararray* replaced) const {
+                                          const yb_vararray*) const {
     const std::uint64_t cost = element_cost(name);
-    std::uint64_t room = UINT64_MAX;
-    if (memory_budget_ != 0) {
-        // The array of the same name goes once the new one is in.
-        const std::uint64_t kept = memory_in_use_ - (replaced != nullptr ? array_charge(*replaced) : 0);
-        room = memory_budget_ > kept ? memory_budget_ - kept : 0;
-    }
-    // The element count is only grown while its charge stays within the room,
+    const std::uint64_t fixed = memory_cost_array + block_cost(name.length);
+    // The old array of the same name is part of what is held: it stays until
+    // the new one is complete, so the new one must fit beside it.
+    const std::uint64_t held = meter_.in_use + fixed;
+    const std::uint64_t room = meter_.limit > held ? meter_.limit - held : 0;
+    // The element count is only grown while its cost stays within the room,
     // so no product can wrap whatever the sizes. A size of 0 is charged
     // nothing here and refused by the array itself.
     const std::uint64_t most_elements = room / cost;
@@ -38,19 +35,14 @@ std::uint64_t yb_ybasic::charge_for_array(yb_text_view name, const yb_index_vect
         const std::uint64_t size = sizes.data[i];
         if (size == 0) return 0;
         if (count > most_elements / size) {
-            if (memory_budget_ != 0) throw_error(err_memory_budget);
+            if (meter_.budget != 0) throw_error(err_memory_budget);
             // No budget: a count beyond 64 bits is far beyond the element limit,
             // which the array refuses with its own error.
             return UINT64_MAX;
         }
         count *= size;
     }
-    return count * cost;
-}
-
-void yb_ybasic::note_array_stored(std::uint64_t charged, const yb_vararray* displaced) {
-    if (displaced != nullptr) memory_in_use_ -= array_charge(*displaced);
-    memory_in_use_ += charged;
+    return fixed + count * cost;
 }
 
 // LET only moves on: what follows runs as a statement of its own, so LET X = 1
@@ -90,12 +82,12 @@ void read_index_list(yb_parse_context& context, yb_index_vector& vector) {
 
 void create_array(yb_ybasic* engine, yb_text_view name, yb_index_vector& vector) {
     // The budget is checked before anything is built: over it, the table and
-    // the old array of the same name stay as they were.
-    const std::uint64_t charged = engine->charge_for_array(name, vector, engine->arrays.find(name));
+    // the old array of the same name stay as they were. The blocks the array
+    // then allocates are charged as they are made.
+    engine->charge_for_array(name, vector, engine->arrays.find(name));
     auto array = std::make_unique<yb_vararray>(name, vector, engine->array_limit);
     // The new array is complete before the old one of the same name goes.
-    std::unique_ptr<yb_vararray> displaced = engine->arrays.replace(std::move(array));
-    engine->note_array_stored(charged, displaced.get());
+    engine->arrays.replace(std::move(array));
 }
 
 void yb_parse_context::op_dim() {

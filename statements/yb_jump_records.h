@@ -31,7 +31,8 @@ public:
 // A label: its text (a line number's digits or a name without ":"), the
 // loaded stream it belongs to, and the position just before the line end
 // that precedes its line.
-class yb_label : public yb_data_for_jump, public yb_type_name {
+// Labels and FOR records are charged to the memory meter.
+class yb_label : public yb_data_for_jump, public yb_type_name, public yb_metered {
 public:
     yb_label(yb_text_view name, const yb_istream& reader, std::streampos position);
     ~yb_label() override;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <utility>
 
+#include "yb_memory_meter.h"
+
 namespace yb_charspace {
 
 // Longest text the bounded copy keeps, without its terminating NUL.
@@ -37,15 +39,30 @@ public:
 };
 
 // The element store's allocator: the one place its arrays are allocated and
-// released. The arrays are the store's own raw storage (data, length), held
-// without a unique_ptr so that texts and vectors stay two words and a text
-// buffer is not zeroed before it is written. Public, so that code building a
-// text in place (a join) allocates what the store will release.
+// released, each charged to the memory meter for as long as it is held. The
+// arrays are the store's own raw storage (data, length), held without a
+// unique_ptr so that texts and vectors stay two words and a text buffer is
+// not zeroed before it is written. Public, so that code building a text in
+// place (a join) allocates what the store will release; `count` at release
+// is the count the block was allocated with.
 template <class T, class C>
 class mstore_dynamicallocbase : public mstore_basestore<T, C> {
 public:
-    static T* allocate(C count) { return count ? new T[count] : nullptr; }
-    static void release(T* block) { delete[] block; }
+    static T* allocate(C count) {
+        if (count == 0) return nullptr;
+        charge_block(std::uint64_t(count) * sizeof(T));
+        try {
+            return new T[count];
+        } catch (...) {
+            credit_block(std::uint64_t(count) * sizeof(T));
+            throw;
+        }
+    }
+    static void release(T* block, C count) noexcept {
+        if (block == nullptr) return;
+        credit_block(std::uint64_t(count) * sizeof(T));
+        delete[] block;
+    }
 };
 
 // Owns exactly `length` elements; every change of length reallocates.
@@ -56,7 +73,7 @@ protected:
     void store_copy(const T* source, C count) {
         T* fresh = this->allocate(count);
         for (C i = 0; i < count; ++i) fresh[i] = source[i];
-        this->release(this->data);
+        this->release(this->data, this->length);
         this->data = fresh;
         this->length = count;
     }
@@ -66,12 +83,12 @@ protected:
         T* fresh = this->allocate(total);
         for (C i = 0; i < this->length; ++i) fresh[i] = this->data[i];
         for (C i = 0; i < count; ++i) fresh[this->length + i] = source[i];
-        this->release(this->data);
+        this->release(this->data, this->length);
         this->data = fresh;
         this->length = total;
     }
     void store_clear() {
-        this->release(this->data);
+        this->release(this->data, this->length);
         this->data = nullptr;
         this->length = 0;
     }
@@ -90,7 +107,7 @@ public:
         copy_from(other);
         return *this;
     }
-    ~mvect_common() { this->release(this->data); }
+    ~mvect_common() { this->release(this->data, this->length); }
 
     void copy_from(const mvect_common& other) {
         if (&other != this) this->store_copy(other.data, other.length);
@@ -102,7 +119,7 @@ public:
     // Takes over the other's array, leaving it empty.
     void take(mvect_common& other) {
         if (&other == this) return;
-        this->release(this->data);
+        this->release(this->data, this->length);
         this->data = other.data;
         this->length = other.length;
         other.data = nullptr;
@@ -138,7 +155,7 @@ public:
         char* fresh = allocate(count + 1);
         std::memcpy(fresh, text, count);
         fresh[count] = '\0';
-        release(data);
+        release(data, length);
         data = fresh;
         length = count + 1;
     }
@@ -151,7 +168,9 @@ public:
 template <class T, class C>
 class mlist {
 public:
-    struct node {
+    // Charged to the memory meter: a stack or table of many entries is
+    // program memory like any other.
+    struct node : yb_metered {
         T value;
         node* next;
         node* prev;
@@ -247,9 +266,11 @@ public:
         index = target;
     }
 
+    // Removes every element and frees the spare node too.
     void clear() {
         while (remove()) {
         }
+        spare_.reset();
     }
 
 private:

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -146,6 +147,7 @@ public:
                 b.remove(&element);
                 std::unique_ptr<T> gone(element);
             }
+            b.clear();  // the bucket's spare node
         }
     }
 
@@ -164,8 +166,10 @@ public:
 
 private:
     using node = typename bucket::node;
+    using index_key_type = decltype(index_key(std::declval<key_type>()));
     using index_type =
-        std::unordered_map<decltype(index_key(std::declval<key_type>())), node*>;
+        std::unordered_map<index_key_type, node*, std::hash<index_key_type>, std::equal_to<index_key_type>,
+                           yb_metered_allocator<std::pair<const index_key_type, node*>>>;
     // Every element's node by key, built once a bucket grows crowded
     // (thousands of numbered lines share few buckets) and kept until the table
     // is cleared, so loading and jumping do not slow down with the number of

@@ -21,7 +21,8 @@ inline char type_suffix(yb_text_view name) {
 // null for a name without characters.
 yb_value_ptr new_value_for_name(yb_text_view name);
 
-class yb_varbase : public yb_type_name {
+// Variables are charged to the memory meter with their names and values.
+class yb_varbase : public yb_type_name, public yb_metered {
 public:
     yb_varbase() = default;
     explicit yb_varbase(yb_text_view name) : yb_type_name(name) {}

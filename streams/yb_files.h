@@ -7,13 +7,15 @@
 #include <fstream>
 #include <ios>
 
+#include "../storage/yb_memory_meter.h"
 #include "yb_file_stream.h"
 #include "yb_program_file.h"
 #include "yb_streams.h"
 
 namespace yb_charspace {
 
-class yb_file_base {
+// An open file is charged to the memory meter, its buffer with it.
+class yb_file_base : public yb_metered {
 public:
     std::int32_t number;
 

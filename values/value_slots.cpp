@@ -22,9 +22,12 @@ void store_into_filled_slot(yb_var** slot, yb_value_ptr& value) {
 // Storage that cannot be had is the program's fault (too big a DIM), not
 // the engine's: error 59.
 yb_value_slots::yb_value_slots(std::uint32_t n) {
+    // Charged before it is allocated: over the budget, error 107.
+    charge_block(std::uint64_t(n) * sizeof(yb_var*));
     try {
         slots = std::make_unique<yb_var*[]>(n);
     } catch (const std::bad_alloc&) {
+        credit_block(std::uint64_t(n) * sizeof(yb_var*));
         throw_error(err_dimension_too_big);
     }
     count = n;
@@ -32,6 +35,7 @@ yb_value_slots::yb_value_slots(std::uint32_t n) {
 
 yb_value_slots::~yb_value_slots() {
     for (std::uint32_t i = 0; i < count; ++i) release_slot(&slots[i]);
+    if (slots != nullptr) credit_block(std::uint64_t(count) * sizeof(yb_var*));
 }
 
 }  // namespace yb_charspace

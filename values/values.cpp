@@ -271,7 +271,6 @@ yb_str::yb_str(const char* text_with_nul) {
     yb_type_name bounded(text_with_nul);
     text.take(bounded);
 }
-yb_str::~yb_str() = default;
 
 // The join: the left text's characters, then the whole right text with its
 // NUL. A left operand's buffer that is too small is replaced by one of twice
@@ -286,25 +285,7 @@ yb_var* yb_str::add_str(yb_var* left) {
     constexpr std::uint64_t longest = std::numeric_limits<std::uint32_t>::max();
     if (total > longest) throw_error(err_too_long_name);
     if (total > l->capacity()) {
-        std::uint64_t want = 2 * total;
-        if (want > longest) want = longest;
-        char* grown;
-        try {
-            grown = yb_text_store::allocate(static_cast<unsigned>(want));
-        } catch (const std::bad_alloc&) {
-            // The spare room is a speed-up only: an exact buffer will do.
-            want = total;
-            grown = yb_text_store::allocate(static_cast<unsigned>(want));
-        }
-        // Both texts are copied before the old buffer goes, so a string
-        // joined with itself reads its own text intact.
-        if (keep) std::memcpy(grown, l->text.data, keep);
-        if (text.length) std::memcpy(grown + keep, text.data, text.length);
-        yb_text_store joined;
-        joined.data = grown;
-        joined.length = static_cast<std::uint32_t>(total);
-        l->text.take(joined);
-        l->room_ = static_cast<std::uint32_t>(want);
+        l->join_into_new_block(text, total);
         return left;
     }
     if (text.length) std::memmove(l->text.data + keep, text.data, text.length);
@@ -312,10 +293,38 @@ yb_var* yb_str::add_str(yb_var* left) {
     return left;
 }
 
+// The join's slow path, out of line so that the in-place join stays small.
+void yb_str::join_into_new_block(const yb_text_store& right, std::uint64_t total) {
+    constexpr std::uint64_t longest = std::numeric_limits<std::uint32_t>::max();
+    const std::uint32_t keep = chars_of(text);
+    std::uint64_t want = 2 * total;
+    if (want > longest) want = longest;
+    // Spare room the budget cannot hold is not asked for.
+    want = room_to_ask(total, want);
+    char* grown;
+    try {
+        grown = yb_text_store::allocate(static_cast<unsigned>(want));
+    } catch (const std::bad_alloc&) {
+        // The spare room is a speed-up only: an exact buffer will do.
+        want = total;
+        grown = yb_text_store::allocate(static_cast<unsigned>(want));
+    }
+    // Both texts are copied before the old buffer goes, so a string
+    // joined with itself reads its own text intact.
+    if (keep) std::memcpy(grown, text.data, keep);
+    if (right.length) std::memcpy(grown + keep, right.data, right.length);
+    yb_text_store joined;
+    joined.data = grown;
+    joined.length = static_cast<std::uint32_t>(total);
+    forget_room();
+    text.take(joined);
+    room_ = static_cast<std::uint32_t>(want);
+}
+
 // A string target takes a copy of the whole text: only clone is bounded.
 yb_var* yb_str::assign_str(yb_var* target) {
-    as_str(target)->text.copy_from(text);
     as_str(target)->forget_room();
+    as_str(target)->text.copy_from(text);
     return target;
 }
 
@@ -332,6 +341,7 @@ void yb_str::print(yb_stream_base* out) const {
 }
 void yb_str::add_to_callargs(yb_callargs* args, std::int32_t position) const {
     std::uint32_t n = chars_of(text);
+    args->make_room(args->parc, std::size_t(n) + 1);
     if (n) args->parc->append(text.data, n);
     args->parc->push_back('\0');
     args->descrc[0] += 1;

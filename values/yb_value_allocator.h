@@ -1,6 +1,7 @@
-// The allocator behind yb_int and yb_float: one block size for both, and a
-// per-thread free list of released blocks, so that the numbers an expression
-// creates and drops rarely reach the heap.
+// The allocator behind the value objects: one block size for yb_int and
+// yb_float, one for yb_str objects, each with a bounded per-thread free list
+// of released blocks, so that the values an expression creates and drops
+// rarely reach the heap.
 #ifndef YBASIC_VALUES_YB_VALUE_ALLOCATOR_H
 #define YBASIC_VALUES_YB_VALUE_ALLOCATOR_H
 
@@ -12,6 +13,9 @@ void* take_value_block();
 // Gives a block of take_value_block back (null is ignored). In a sanitizer
 // build both go straight to the heap, so every block is checked.
 void give_value_block(void* block) noexcept;
+// Frees the blocks this thread's free lists hold (reset calls it, so a
+// program's values do not keep the heap pinned after it).
+void empty_value_blocks() noexcept;
 
 }  // namespace yb_charspace
 

@@ -254,12 +254,16 @@ class yb_str final : public yb_var {
 public:
     // Always NUL-terminated; text.length counts the NUL (the empty string has 1).
     // A join may leave room after the NUL (see capacity); code that replaces
-    // text.data outside this class must call forget_room.
+    // or frees text.data outside this class must call forget_room first.
     yb_text_store text;
 
     yb_str();                                         // the empty string
     yb_str(std::uint32_t count, const char* bytes);   // exactly count bytes, NUL included
     explicit yb_str(const char* text_with_nul);       // the bounded copy
+    // Blocks come from a free list of their own, as the numbers' do; the
+    // object and its text are charged to the memory meter.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block) noexcept;
 
     YB_VALUE_OPERATIONS(YB_VALUE_OVERRIDE)
     ~yb_str() override;
@@ -268,9 +272,16 @@ public:
     std::uint32_t chars() const { return text.length ? text.length - 1 : 0; }
     // Bytes allocated at text.data: at least text.length.
     std::uint32_t capacity() const { return room_ > text.length ? room_ : text.length; }
-    void forget_room() { room_ = 0; }
+    // The text's block is then released as one of text.length bytes: the
+    // meter is credited here for the room beyond it.
+    void forget_room() noexcept {
+        if (room_ > text.length) credit_cost(block_cost(room_) - block_cost(text.length));
+        room_ = 0;
+    }
 
 private:
+    // Joins `right` onto this text in a new block of room for more.
+    void join_into_new_block(const yb_text_store& right, std::uint64_t total);
     // What a join allocated at text.data, so that a chain of joins grows one
     // buffer; 0 when the allocation is exactly text.length.
     std::uint32_t room_ = 0;
@@ -384,8 +395,9 @@ inline void combine_values(yb_value_ptr& result, yb_value_ptr& right, Operation 
 }
 
 // n slots each holding one owned value, empty at first; the element store of
-// arrays. Construction fails with error 59 when the storage cannot be had.
-class yb_value_slots {
+// arrays, charged to the memory meter. Construction fails with error 107 over
+// the budget, 59 when the storage cannot be had.
+class yb_value_slots : public yb_metered {
 public:
     std::unique_ptr<yb_var*[]> slots;
     std::uint32_t count = 0;

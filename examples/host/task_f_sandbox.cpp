@@ -13,7 +13,7 @@ int main() {
     const char* attempts[] = {
         "OPEN 'notes.txt' FOR OUTPUT AS FILE #1\n",  // no file system
         "SECRET$ = 'hidden'\nINPUT A$\n",             // the answer names a variable
-        "DIM A(1000000)\n",                           // 24 MB against a 1 MiB budget
+        "DIM A(1000000)\n",                           // 40 MB against a 1 MiB budget
     };
     int refused = 0;
     for (const char* text : attempts) {

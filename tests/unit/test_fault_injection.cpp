@@ -6,7 +6,7 @@
 // N, and checks that each run completes or ends in a clear engine error,
 // leaves nothing allocated, and that a file holds every byte written to it
 // before the failure. This executable replaces operator new for the whole
-// process, so it has a test binary of its own.
+// process (counting_allocator.h), so it has a test binary of its own.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -25,62 +25,7 @@
 #include "storage/yb_name_table.h"
 #include "test_support.h"
 
-// --- the allocator ----------------------------------------------------------------
-
-namespace {
-
-// While counting, the allocation whose count reaches `allocation_fail_at`
-// throws std::bad_alloc. `live_allocations` counts the blocks not yet
-// released, so a run can be checked for what it leaves behind.
-bool allocation_counting = false;
-long long allocation_fail_at = 0;
-long long allocations_seen = 0;
-long long live_allocations = 0;
-
-void* allocate(std::size_t size) {
-    if (allocation_counting && ++allocations_seen == allocation_fail_at) throw std::bad_alloc();
-    void* block = std::malloc(size != 0 ? size : 1);
-    if (block == nullptr) throw std::bad_alloc();
-    ++live_allocations;
-    return block;
-}
-
-void release(void* block) noexcept {
-    if (block == nullptr) return;
-    --live_allocations;
-    std::free(block);
-}
-
-// Counts the allocations while it lives; fails the Nth (none for 0).
-struct allocation_failure {
-    explicit allocation_failure(long long n) {
-        allocations_seen = 0;
-        allocation_fail_at = n;
-        allocation_counting = true;
-    }
-    ~allocation_failure() { allocation_counting = false; }
-    allocation_failure(const allocation_failure&) = delete;
-    allocation_failure& operator=(const allocation_failure&) = delete;
-};
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
-void operator delete(void* block) noexcept { release(block); }
-void operator delete[](void* block) noexcept { release(block); }
-void operator delete(void* block, std::size_t) noexcept { release(block); }
-void operator delete[](void* block, std::size_t) noexcept { release(block); }
-void operator delete(void* block, const std::nothrow_t&) noexcept { release(block); }
-void operator delete[](void* block, const std::nothrow_t&) noexcept { release(block); }
+#include "counting_allocator.h"
 
 using namespace yb_charspace;
 
