@@ -114,12 +114,12 @@ test('step mode turned off goes on to the end', () => {
 test('errors give code, message, location and the console report', () => {
   const cases = [
     // program, line, column, error code
-    ["PRINT 1\nGOTO NOWHERE\nPRINT 3\n", 2, 13, 12],
-    ["PRINT 1\r\nX = Y$ + 1\r\nPRINT 3\r\n", 2, 7, 7],
-    // on the line end that ends line 3
-    ["PRINT 1\rPRINT 2\r  X = Y$\r", 3, 9, 7],
-    // found only once the line end was read, and at the end of the text
-    ["PRINT 1\nPRINT 1/0\nPRINT 3\n", 2, 10, 1],
+    ["PRINT 1\nGOTO NOWHERE\nPRINT 3\n", 2, 6, 12],
+    ["PRINT 1\r\nX = Y$ + 1\r\nPRINT 3\r\n", 2, 5, 7],
+    // lines ended by a carriage return alone
+    ["PRINT 1\rPRINT 2\r  X = Y$\r", 3, 7, 7],
+    // the operator of a failed division, and the end of the text
+    ["PRINT 1\nPRINT 1/0\nPRINT 3\n", 2, 8, 1],
     ["PRINT 1\nPRINT (2+", 2, 10, 5],
   ];
   for (const [program, line, column, code] of cases) {

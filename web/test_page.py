@@ -224,12 +224,12 @@ def check_messages(page, results):
     """The status speaks to people; the report pane stays the console's."""
     cases = [
         # program, status, marked line, column mark, report holds
-        ("PRINT 1\nGOTO NOWHERE\nPRINT 3\n", "Error at line 2, column 13: Label not found in GOTO or GOSUB operator", 2, 13,
+        ("PRINT 1\nGOTO NOWHERE\nPRINT 3\n", "Error at line 2, column 6: Label not found in GOTO or GOSUB operator", 2, 6,
          "String current: GOTO NOWHERE\n"),
-        ("PRINT 1\nPRINT 1 / 0\nPRINT 3\n", "Error at line 2, column 12: Divide by zero", 2, 12,
+        ("PRINT 1\nPRINT 1 / 0\nPRINT 3\n", "Error at line 2, column 9: Divide by zero", 2, 9,
          "String current: PRINT 1 / 0\n"),
-        ("print 'hello'\n", "Error at line 1, column 14: Missing '='. Keywords are written in capitals: PRINT, "
-         "not print.", 1, 14, "String current: print 'hello'\n"),
+        ("print 'hello'\n", "Error at line 1, column 7: Missing '='. Keywords are written in capitals: PRINT, "
+         "not print.", 1, 7, "String current: print 'hello'\n"),
         ("PRINT 1\nREM it's here\nPRINT 2\n", "Error at line 2, column 7: String do not have right quote. Line 2 is "
          "a REM with a lone quote: REM lines are read as words too, so the quote starts a string.", 2, 7,
          "code error= 57"),
