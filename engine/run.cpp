@@ -37,10 +37,22 @@ void call_as_statement(yb_parse_context& context) {
 
 StopCode yb_ybasic::run() {
     const yb_meter_scope charged = metered();
-    // Nothing is handled here: the stream is settled for the report and the
-    // exception goes on to the host unchanged.
+    // However the run ends, it consumes the stop request made during it; one
+    // made after this belongs to the next run.
+    struct run_scope {
+        yb_ybasic& engine;
+        ~run_scope() {
+            engine.running_ = false;
+            engine.blank_stops_ = blank_stops_none;
+            engine.stop_flags_.store(0, std::memory_order_relaxed);
+        }
+    } scope{*this};
+    // An error is not handled here: the stream is settled for the report and
+    // the exception goes on to the host unchanged.
     try {
         return run_statements();
+    } catch (const yb_interrupt&) {
+        return stop_at_resume_place();
     } catch (const yb_err& error) {
         settle_after_fault(error.code());
         throw;
@@ -48,6 +60,44 @@ StopCode yb_ybasic::run() {
         settle_after_fault(-1);
         throw;
     }
+}
+
+void yb_ybasic::stop_inside_statement() {
+    if (running_) throw yb_interrupt();
+}
+
+void yb_ybasic::check_stop_in_blanks(const yb_parse_context& context) {
+    if (blank_stops_ == blank_stops_none || !running_ || &context != &program_context) return;
+    const std::uint8_t flags = stop_flags_.load(std::memory_order_relaxed);
+    if (blank_stops_ == blank_stops_requested) {
+        if (flags & stop_flag_requested) throw yb_interrupt();
+        return;
+    }
+    if (flags == 0) return;
+    // Between statements the next run starts again where this read began.
+    resume_position_ = context.token_start;
+    throw yb_interrupt();
+}
+
+bool yb_ybasic::stop_due_between_statements() {
+    if (stop_flags_.load(std::memory_order_relaxed) & (stop_flag_requested | stop_flag_between)) return true;
+    return ++passed_after_budget_ >= budget_passing_limit;
+}
+
+yb_ybasic::yb_skip_scope::yb_skip_scope(yb_ybasic* engine) : engine_(engine), kept_(engine->blank_stops_) {
+    if (kept_ == blank_stops_none) engine_->blank_stops_ = blank_stops_requested;
+}
+
+yb_ybasic::yb_skip_scope::~yb_skip_scope() { engine_->blank_stops_ = kept_; }
+
+StopCode yb_ybasic::stop_at_resume_place() {
+    yb_parse_context& context = program_context;
+    context.fault_token = -1;
+    fault_ = {};
+    context.seek_to(resume_position_);
+    stop_code = INTERRUPTEND;
+    stop_position = context.position();
+    return INTERRUPTEND;
 }
 
 namespace {
@@ -149,7 +199,12 @@ StopCode yb_ybasic::run_statements() {
     statements_left_ = statement_budget_ != 0 ? statement_budget_ : std::numeric_limits<std::uint64_t>::max();
     fault_ = {};
     context.fault_token = -1;
-    context.get_token();
+    // The last run's spent budget is no reason to stop this one.
+    stop_flags_.fetch_and(std::uint8_t(~stop_flag_budget), std::memory_order_relaxed);
+    passed_after_budget_ = 0;
+    resume_position_ = context.position();
+    running_ = true;
+    read_between_statements();
     for (bool running = true; running;) {
         if (end_detected == 1) {
             context.step_back();
@@ -160,9 +215,13 @@ StopCode yb_ybasic::run_statements() {
         // kinds TK_FUNCTION_NAME to TK_NEW_NAME) is about to start: a stop
         // request or the end of the budget stops the run before it, the
         // stream back at its first token, so the next run starts with it.
-        if (context.kind >= TK_FUNCTION_NAME && context.kind <= TK_NEW_NAME && interrupt_due()) {
-            stop_for_interrupt();
-            break;
+        if (context.kind >= TK_FUNCTION_NAME && context.kind <= TK_NEW_NAME) {
+            if (interrupt_due()) {
+                stop_for_interrupt();
+                break;
+            }
+            // A stop taken inside the statement puts the stream back here.
+            resume_position_ = context.token_start;
         }
         switch (context.kind) {
             case TK_END_OF_TEXT:
@@ -170,12 +229,17 @@ StopCode yb_ybasic::run_statements() {
                 running = false;
                 break;
             case TK_END_OF_LINE:
-                if (step_mode == 1) {
-                    // The line end stays consumed: the next run starts the next line.
+                // The line end stays consumed at either stop: the next run
+                // starts the next line. A stop request comes first, so that
+                // one made while step mode waited is not taken as a step.
+                if (stop_between_statements()) {
+                    stop_code = INTERRUPTEND;
+                    running = false;
+                } else if (step_mode == 1) {
                     stop_code = EOLEND;
                     running = false;
                 } else {
-                    context.get_token();
+                    read_between_statements();
                 }
                 break;
             case TK_BREAKPOINT:
@@ -184,8 +248,14 @@ StopCode yb_ybasic::run_statements() {
                 break;
             case TK_INT_NUMBER:
             case TK_LABEL_NAME:
-                // A label at the start of a statement is passed over.
-                context.get_token();
+                // A label at the start of a statement is passed over; a stop
+                // there leaves the stream after it.
+                if (stop_between_statements()) {
+                    stop_code = INTERRUPTEND;
+                    running = false;
+                } else {
+                    read_between_statements();
+                }
                 break;
             case TK_FUNCTION_NAME:
                 call_as_statement(context);
@@ -207,7 +277,6 @@ StopCode yb_ybasic::run_statements() {
 }
 
 void yb_ybasic::stop_for_interrupt() {
-    stop_requested_.store(false, std::memory_order_relaxed);
     if (stop_code == BREAKBEFOREOPERATOR) break_before_taken_ = true;
     program_context.step_back();
     stop_code = INTERRUPTEND;

@@ -197,18 +197,54 @@ public:
     // Runs from where program_context stands until a stop.
     StopCode run();
     // Asks the run to stop: run returns INTERRUPTEND before its next statement
-    // starts, leaving the stream before it for the next run. Safe from any
-    // thread and from a signal handler; a request made while no run is going
-    // on is taken at the first statement of the next run.
-    void request_stop() { stop_requested_.store(true, std::memory_order_release); }
+    // starts, or inside a statement's long work, which then starts again at
+    // the next run. Safe from any thread and from a signal handler. A request
+    // belongs to one run: one made while no run is going on is taken by the
+    // next run, and every run consumes the request pending when it returns.
+    void request_stop() { stop_flags_.fetch_or(stop_flag_requested, std::memory_order_release); }
+    // Asks the run to stop before its next statement starts, never inside one:
+    // for a host's own hooks (an output buffer that is full, a functor) that
+    // end a slice where starting a statement again would repeat its work.
+    // Safe as request_stop is, and consumed the same way.
+    void request_stop_between_statements() {
+        stop_flags_.fetch_or(stop_flag_between, std::memory_order_release);
+    }
     // Most statements one run call executes before it returns INTERRUPTEND
     // (0, the default: no limit); the count starts afresh at every run call.
+    // Once it is spent the run stops before the next statement, or on the way
+    // there after passing budget_passing_limit line ends and labels or a run
+    // of long_blank_run blanks.
     void set_statement_budget(std::uint64_t count) { statement_budget_ = count; }
     std::uint64_t statement_budget() const { return statement_budget_; }
     // Discards labels, FOR records, the GOSUB stack, the DATA text, variables,
     // arrays and files; keeps registrations, attachments, the run state and
     // the random generator's state.
     void reset();
+    // --- stops inside long work: the statement handlers, the expression
+    // evaluator and the token reader call these at points where the stream
+    // and the program's state are consistent -------------------------------
+    // Takes a pending stop request: the run ends with INTERRUPTEND at the
+    // start of the statement that runs (see yb_interrupt). Nothing outside a run.
+    void check_stop() {
+        if (stop_flags_.load(std::memory_order_relaxed) & stop_flag_requested) stop_inside_statement();
+    }
+    // The token reader, after every long_blank_run blanks of one run of them:
+    // a stop is taken there only while text is skipped or between statements.
+    void check_stop_in_blanks(const yb_parse_context& context);
+    // While one lives, a run of blanks in the text that a statement skips may
+    // take a stop request (restarting the statement is harmless there).
+    class yb_skip_scope {
+    public:
+        explicit yb_skip_scope(yb_ybasic* engine);
+        yb_skip_scope(const yb_skip_scope&) = delete;
+        yb_skip_scope& operator=(const yb_skip_scope&) = delete;
+        ~yb_skip_scope();
+
+    private:
+        yb_ybasic* engine_;
+        std::uint8_t kept_;
+    };
+
     // Closes every BASIC file the program opened, as CLOSE alone does; false
     // when text written to one of them is found lost as it is flushed (the
     // statements that close files raise error 81 for it). A host that ends a
@@ -357,10 +393,29 @@ private:
     // Stops the run before the statement interrupt_due refused, with
     // INTERRUPTEND, the stream back at the statement's first token.
     void stop_for_interrupt();
+    // A line end or a label passed between statements: true when the run
+    // must stop there (a request, or a spent budget after a long stretch).
+    bool stop_between_statements() {
+        return stop_flags_.load(std::memory_order_relaxed) != 0 && stop_due_between_statements();
+    }
+    bool stop_due_between_statements();
+    // Reads the token after a line end or label, a read in which a long run
+    // of blanks may take a stop.
+    void read_between_statements();
+    // check_stop's way out: throws yb_interrupt while a run is going on.
+    void stop_inside_statement();
+    // run's handler of yb_interrupt: puts the program stream back at the
+    // resume place and ends the run with INTERRUPTEND.
+    StopCode stop_at_resume_place();
 
-    // Set by request_stop, cleared when a run stops with INTERRUPTEND.
-    std::atomic<bool> stop_requested_{false};
-    static_assert(std::atomic<bool>::is_always_lock_free,
+    // Why the run should stop: request_stop sets stop_flag_requested,
+    // request_stop_between_statements stop_flag_between, the run
+    // stop_flag_budget when it starts the budget's last statement; a run
+    // clears them all when it returns, whatever ended it. Only the first is
+    // taken inside a statement.
+    enum : std::uint8_t { stop_flag_requested = 1, stop_flag_budget = 2, stop_flag_between = 4 };
+    std::atomic<std::uint8_t> stop_flags_{0};
+    static_assert(std::atomic<std::uint8_t>::is_always_lock_free,
                   "request_stop must be usable from a signal handler");
     std::uint64_t statement_budget_ = 0;
     // Statements the current run may still start; the largest value stands
@@ -369,6 +424,20 @@ private:
     // The run stopped with INTERRUPTEND at a statement whose break before had
     // already been taken, so the next run executes it without a second break.
     bool break_before_taken_ = false;
+    // A run is going on: check_stop takes requests only then.
+    bool running_ = false;
+    // Where a stop taken inside long work puts the program stream back: the
+    // start of the statement that runs, or of the read between statements
+    // the stop was taken in. The stream is the one being read: no stop is
+    // taken inside a statement after it has jumped (maybe to another stream).
+    std::streampos resume_position_ = std::streampos(0);
+    // Which stops a long run of blanks may take: none inside a statement's
+    // own tokens, requests while text is skipped, requests and the spent
+    // budget between statements.
+    enum : std::uint8_t { blank_stops_none, blank_stops_requested, blank_stops_between };
+    std::uint8_t blank_stops_ = blank_stops_none;
+    // Line ends and labels passed since the budget was spent, in this run.
+    std::uint32_t passed_after_budget_ = 0;
 
     // The line tables of the loaded program streams, one per stream; reset
     // keeps only that of the stream the program context reads.
@@ -388,10 +457,28 @@ private:
     std::uint64_t data_text_charge_ = 0;  // what the DATA text is charged
 };
 
+// What a stop taken inside a statement unwinds with, up to run, which ends
+// the run with INTERRUPTEND at the statement's start. It passes through host
+// callbacks and functors like an error does, and is no std::exception: a
+// callback that catches everything must let it pass (catch it and rethrow).
+struct yb_interrupt {};
+
+// Once the statement budget is spent, line ends and labels passed on the way
+// to the next statement before the run stops there.
+constexpr std::uint32_t budget_passing_limit = 4096;
+// The token reader takes a stop inside one run of blanks after this many.
+constexpr std::uint32_t long_blank_run = 64 * 1024;
+
+inline void yb_ybasic::read_between_statements() {
+    blank_stops_ = blank_stops_between;
+    program_context.get_token();
+    blank_stops_ = blank_stops_none;
+}
+
 inline bool yb_ybasic::interrupt_due() {
-    // The run loop's hot path: a compare, a plain load and a decrement.
-    if (statements_left_ == 0 || stop_requested_.load(std::memory_order_relaxed)) return true;
-    --statements_left_;
+    // The run loop's hot path: a plain load, a decrement and its test.
+    if (stop_flags_.load(std::memory_order_relaxed) != 0) return true;
+    if (--statements_left_ == 0) stop_flags_.fetch_or(stop_flag_budget, std::memory_order_relaxed);
     return false;
 }
 

@@ -143,6 +143,7 @@ void copy_argument_text(yb_parse_context& context, std::streampos start, yb_call
         std::istream* s = context.reader.stream;
         char c = '\0';
         for (std::streamoff i = 0; i < total; ++i) {
+            if ((i & 0xFFFF) == 0xFFFF) context.engine->check_stop();
             context.reader.get_byte(c);
             if (!s->good() || (i >= blanks_from && !is_blank(static_cast<unsigned char>(c)))) break;
             out.push_back(c);
@@ -180,6 +181,8 @@ void read_call_args(yb_parse_context& context, yb_callargs& record) {
 
     std::int32_t count = 0;
     for (;;) {
+        // Also after the last argument, whose text may have been long to copy.
+        context.engine->check_stop();
         switch (context.kind) {
             case TK_RPAREN:
                 end_texts(record);

@@ -119,6 +119,8 @@ void eval_sum(yb_parse_context& context, yb_operand& out) {
     for (;;) {
         const std::int32_t op = context.kind;
         if (op != TK_PLUS && op != TK_MINUS) return;
+        // An operator chain may run for millions of terms, or join long strings.
+        context.engine->check_stop();
         yb_operand right;
         right.operator_at = context.token_start;
         context.get_token();
@@ -142,6 +144,7 @@ YB_LEVEL_INLINE void eval_product(yb_parse_context& context, yb_operand& out) {
     for (;;) {
         const std::int32_t op = context.kind;
         if (op != TK_MUL && op != TK_DIV) return;
+        context.engine->check_stop();
         yb_operand right;
         right.operator_at = context.token_start;
         context.get_token();
@@ -161,6 +164,7 @@ YB_LEVEL_INLINE void eval_product(yb_parse_context& context, yb_operand& out) {
 YB_LEVEL_INLINE void eval_factor(yb_parse_context& context, yb_operand& out) {
     eval_operand_primary(context, out);
     while (context.kind == TK_POW) {
+        context.engine->check_stop();
         yb_operand right;
         right.operator_at = context.token_start;
         context.get_token();

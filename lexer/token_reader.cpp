@@ -318,6 +318,8 @@ std::int32_t yb_parse_context::read_next_token() {
         return kind;
     } catch (const yb_err&) {
         throw;
+    } catch (const yb_interrupt&) {
+        throw;
     } catch (const std::bad_alloc&) {
         // Out of memory (in the token cache, say) is no read error.
         throw;
@@ -343,9 +345,14 @@ std::int32_t yb_parse_context::read_token_bytes() {
 
     char c;
     std::uint8_t type;
+    std::uint32_t blanks = 0;
     do {
         if (read_byte(reader, c)) return kind = TK_END_OF_TEXT;
         type = class_of(c);
+        if (++blanks == long_blank_run) {
+            blanks = 0;
+            engine->check_stop_in_blanks(*this);
+        }
     } while (type == starts_blank);
 
     if (type < starts_blank) return kind = single_char(*this, c, type);

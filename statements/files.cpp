@@ -125,6 +125,7 @@ void yb_parse_context::op_close() {
         return;
     }
     for (;;) {
+        engine->check_stop();
         if (kind == TK_HASH) get_token();
         std::int32_t number = eval_int(*this);
         std::unique_ptr<yb_file_base> file = engine->files.take(number);
@@ -138,6 +139,7 @@ void yb_parse_context::op_kill() {
     if (!engine->file_access()) throw_error(err_file_access);
     get_token();
     for (;;) {
+        engine->check_stop();
         yb_value_guard name;
         eval_expression(*this, name.slot());
         const char* name_text = nullptr;

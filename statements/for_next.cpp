@@ -54,8 +54,10 @@ namespace {
 void skip_to_next(yb_parse_context& context, yb_text_view key) {
     // The start of the token after the header still lies on the FOR line.
     std::streampos resume = context.token_start;
+    yb_ybasic::yb_skip_scope stops(context.engine);
     context.get_token();
     for (;;) {
+        context.engine->check_stop();
         if (context.kind == TK_END_OF_TEXT) {
             context.seek_to(resume);
             throw_error(err_next_not_found);

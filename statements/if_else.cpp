@@ -79,7 +79,9 @@ void skip_block(yb_parse_context& context, const char* first, const char* second
     const yb_text_view first_word = c_text_view(first);
     const yb_text_view second_word = c_text_view(second);
     int depth = 0;
+    yb_ybasic::yb_skip_scope stops(context.engine);
     for (;;) {
+        context.engine->check_stop();
         context.get_token();
         if (context.kind == TK_OPERATOR_NAME && token_is(context, "REM")) {
             skip_line(context);
@@ -114,8 +116,8 @@ void skip_block(yb_parse_context& context, const char* first, const char* second
 }
 
 void skip_line(yb_parse_context& context) {
-    while (context.get_token() != TK_END_OF_LINE && context.kind != TK_END_OF_TEXT) {
-    }
+    yb_ybasic::yb_skip_scope stops(context.engine);
+    while (context.get_token() != TK_END_OF_LINE && context.kind != TK_END_OF_TEXT) context.engine->check_stop();
 }
 
 }  // namespace yb_charspace

@@ -85,13 +85,16 @@ void create_array(yb_ybasic* engine, yb_text_view name, yb_index_vector& vector)
     // the old array of the same name stay as they were. The blocks the array
     // then allocates are charged as they are made.
     engine->charge_for_array(name, vector, engine->arrays.find(name));
-    auto array = std::make_unique<yb_vararray>(name, vector, engine->array_limit);
+    // A large array takes a while to build: a stop may abandon it.
+    auto array = std::make_unique<yb_vararray>(name, vector, engine->array_limit,
+                                               [](void* e) { static_cast<yb_ybasic*>(e)->check_stop(); }, engine);
     // The new array is complete before the old one of the same name goes.
     engine->arrays.replace(std::move(array));
 }
 
 void yb_parse_context::op_dim() {
     do {
+        engine->check_stop();
         get_token();
         if (kind != TK_ARRAY_NAME && kind != TK_NEW_NAME) throw_error(err_dim_missing_name);
         // The token text is overwritten by the sizes' tokens.

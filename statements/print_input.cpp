@@ -16,6 +16,24 @@ yb_file_base* file_after_hash(yb_parse_context& context) {
     return file;
 }
 
+// Writes one item. A long string goes out byte by byte like any other, with
+// a stop possible every 64 KiB of it: one item may be as long as the budget.
+void print_item(yb_parse_context& context, yb_stream_base* target, const yb_var* item) {
+    constexpr std::uint32_t piece = 64 * 1024;
+    if (item->number_class() != type_none || item->size() <= piece) {
+        item->print(target);
+        return;
+    }
+    if (!target->good()) throw_error(err_write_output);
+    const char* text = nullptr;
+    item->get_str(text);
+    const std::uint32_t count = item->size();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (i % piece == 0) context.engine->check_stop();
+        target->put_byte(text[i]);
+    }
+}
+
 // The source's current token may have been read long before its value is
 // taken: the DATA context stands on its next item from one READ to the next,
 // and an answer is read ahead while the targets before it are resolved. What
@@ -37,6 +55,7 @@ void yb_parse_context::op_print() {
     // pass began with a separator.
     std::int32_t lead = kind;
     for (;;) {
+        engine->check_stop();
         switch (kind) {
             case TK_SEMICOLON:
                 get_token();
@@ -59,7 +78,7 @@ void yb_parse_context::op_print() {
             default: {
                 yb_value_guard item;
                 eval_expression(*this, item.slot());
-                item->print(target);
+                print_item(*this, target, item.get());
                 lead = kind;
                 break;
             }
@@ -105,6 +124,9 @@ void read_into_variables(yb_parse_context& target, yb_parse_context& source, boo
             eval_expression(source, value.slot());
         (*slot)->assign(value.get());
         target.get_token();
+        // Not before the first variable: an answer read (by the console, as
+        // the statement began) is then always taken.
+        target.engine->check_stop();
     }
 }
 

@@ -40,7 +40,8 @@ yb_varone::~yb_varone() { release_slot(&value); }
 // Everything is checked before anything is allocated for the elements, and
 // the slot array is owned by a guard until every slot is filled, so an error
 // leaves nothing behind (the name and vectors are members and unwind alone).
-yb_vararray::yb_vararray(yb_text_view name, yb_index_vector& dimensions, std::uint32_t element_limit)
+yb_vararray::yb_vararray(yb_text_view name, yb_index_vector& dimensions, std::uint32_t element_limit,
+                         void (*pace)(void*), void* pace_context)
     : yb_varbase(name) {
     dims.take(dimensions);
     const std::uint32_t n = dims.length;
@@ -68,8 +69,10 @@ yb_vararray::yb_vararray(yb_text_view name, yb_index_vector& dimensions, std::ui
     // the guard has released whatever was built when the error is raised.
     try {
         auto store = std::make_unique<yb_value_slots>(total);
-        for (std::uint32_t i = 0; i < total; ++i)
+        for (std::uint32_t i = 0; i < total; ++i) {
+            if (pace != nullptr && i % array_build_block == array_build_block - 1) pace(pace_context);
             store_value(&store->slots[i], new_value_for_name(name));
+        }
         elements = std::move(store);
     } catch (const std::bad_alloc&) {
         throw_error(err_dimension_too_big);

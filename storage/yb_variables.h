@@ -46,6 +46,9 @@ public:
     ~yb_varone() override;
 };
 
+// Elements an array builds between two calls of its pace function.
+constexpr std::uint32_t array_build_block = 64 * 1024;
+
 class yb_vararray final : public yb_varbase {
 public:
     std::unique_ptr<yb_value_slots> elements;  // `total` slots in linear order
@@ -57,7 +60,10 @@ public:
     // Takes over `dimensions` (left empty). Errors 79 for a size of 0 or below,
     // 59 when the element count exceeds 32 bits or `element_limit`, or when the
     // storage cannot be allocated; nothing is left allocated on an error.
-    yb_vararray(yb_text_view name, yb_index_vector& dimensions, std::uint32_t element_limit);
+    // `pace`, when given, is called with `pace_context` after every
+    // array_build_block elements built, and may throw to abandon the array.
+    yb_vararray(yb_text_view name, yb_index_vector& dimensions, std::uint32_t element_limit,
+                void (*pace)(void*) = nullptr, void* pace_context = nullptr);
     yb_vararray(const yb_vararray&) = delete;
     yb_vararray& operator=(const yb_vararray&) = delete;
 

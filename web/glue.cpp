@@ -157,7 +157,7 @@ protected:
         taken_.append(pbase(), static_cast<std::size_t>(pptr() - pbase()));
         setp(area_, area_ + sizeof area_);
         if (!traits_type::eq_int_type(c, traits_type::eof())) sputc(traits_type::to_char_type(c));
-        if (engine_ != nullptr) engine_->request_stop();
+        if (engine_ != nullptr) engine_->request_stop_between_statements();
         return traits_type::not_eof(c);
     }
 
@@ -178,7 +178,7 @@ public:
         if (engine->program_context.token_start != std::streampos(0)) return;
         // The run stops before the next statement; the slice then reports the breakpoint.
         *landed_at_start_ = true;
-        engine->request_stop();
+        engine->request_stop_between_statements();
     }
 
 private:

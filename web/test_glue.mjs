@@ -234,3 +234,10 @@ test('output comes in batches of 256 KiB; the bytes and the JSON give the same t
   assert.equal(text, glue.runProgram("FOR I% = 1 TO 60000\nPRINT I%; ' é'\nNEXT I%\n", '', 0, '', 0, 0).output);
   assert.ok(text.endsWith('60000 é\n'));
 });
+
+test('one PRINT longer than a batch ends its slice when it is done and is written once', () => {
+  const program = "A$ = '" + 'x'.repeat(4000) + "'\nPRINT " + Array(100).fill('A$').join('; ') + "\nPRINT 'end'\n";
+  const { output, state } = runSliced(program, { budget: 0 });
+  assert.equal(state, 2);
+  assert.equal(output, 'x'.repeat(400000) + '\nend\n');
+});

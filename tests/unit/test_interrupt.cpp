@@ -144,6 +144,205 @@ TEST(interrupt, request_after_a_break_before_keeps_the_break_taken) {
     EXPECT_EQ(f.value("N%"), 1);
 }
 
+// ASK%() asks for a stop the first time it is called and gives 1, BIG%() the
+// same with 200 000; LATER%() asks for a stop between statements; ARGS%
+// counts its arguments.
+struct long_work_fixture : interrupt_fixture {
+    std::int32_t asked = 0;
+    long_work_fixture() {
+        engine.add_int_function("ASK%", [this](yb_ybasic& e, const yb_args&) {
+            if (asked++ == 0) e.request_stop();
+            return 1;
+        });
+        engine.add_int_function("BIG%", [this](yb_ybasic& e, const yb_args&) {
+            if (asked++ == 0) e.request_stop();
+            return 200000;
+        });
+        engine.add_int_function("LATER%", [](yb_ybasic& e, const yb_args&) {
+            e.request_stop_between_statements();
+            return 1;
+        });
+        engine.add_int_function("ARGS%", [](yb_ybasic&, const yb_args& args) {
+            return static_cast<std::int32_t>(args.size());
+        });
+    }
+};
+
+// A request made inside a statement is taken inside its long work, before
+// the statement is over: the run ends with INTERRUPTEND at the statement's
+// start, what it did so far stands, and the next run starts it again.
+TEST(interrupt, request_inside_a_statement_stops_at_its_start) {
+    struct {
+        const char* name;
+        const char* statement;   // the second line; the first is "N% = 1"
+        const char* output;      // after the stop, and after the next run
+        const char* final_output;
+    } cases[] = {
+        {"print items", "PRINT \"a\"; ASK%(); \"b\"", "a1", "a1a1b\n"},
+        {"join", "A$ = \"a\" + D2STR$(ASK%()) + \"b\" PRINT A$", "", "a1b\n"},
+        {"sum", "X = 1 + ASK%() + 2 PRINT X", "", "4\n"},
+        {"product", "X = 2 * ASK%() * 3 PRINT X", "", "6\n"},
+        {"arguments", "PRINT ARGS%(ASK%(), 2, 3)", "", "3\n"},
+        {"line IF skip", "IF ASK%() = 0 THEN PRINT \"x\"", "", ""},
+        {"block IF skip", "IF ASK%() = 0 THEN\nPRINT \"x\"\nENDIF", "", ""},
+        {"FOR skip", "FOR I = 2 TO ASK%()\nPRINT \"x\"\nNEXT I", "", ""},
+        {"DIM items", "DIM A(ASK%()), B(2) PRINT \"d\"", "", "d\n"},
+        {"DIM building an array", "DIM A(BIG%()) PRINT \"d\"", "", "d\n"},
+        // READ takes its items again from where the stopped one left the DATA.
+        {"READ list", "READ X, Y PRINT X; Y", "", "23\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        long_work_fixture f;
+        const std::string first = "N% = 1\n";
+        f.load(first + c.statement + "\nN% = 2\nDATA ASK%(), 2, 3, 4\n");
+        EXPECT_EQ(f.engine.run(), INTERRUPTEND);
+        EXPECT_EQ(f.engine.stop_position, std::streampos(first.size()));
+        EXPECT_EQ(f.engine.location().line, 2);
+        EXPECT_EQ(f.value("N%"), 1);
+        EXPECT_EQ(f.out.str(), c.output);
+        EXPECT_EQ(f.engine.run(), ENDFILEEND);
+        EXPECT_EQ(f.value("N%"), 2);
+        EXPECT_EQ(f.out.str(), c.final_output);
+    }
+}
+
+// A string item longer than 64 KiB is written in pieces with a stop possible
+// between them; here the stop comes before its first piece.
+TEST(interrupt, request_taken_inside_a_long_print_item) {
+    long_work_fixture f;
+    const std::string setup = "B$ = \"" + std::string(4000, 'x') + "\"\n";
+    std::string item;
+    for (int i = 0; i < 32; ++i) item += "B$ + ";
+    f.load(setup + "PRINT \"a\"; " + item + "D2STR$(ASK%())\n");
+    EXPECT_EQ(f.engine.run(), INTERRUPTEND);
+    EXPECT_EQ(f.engine.stop_position, std::streampos(setup.size()));
+    EXPECT_EQ(f.out.str(), "a");
+    EXPECT_EQ(f.engine.run(), ENDFILEEND);
+    EXPECT_EQ(f.out.str(), "aa" + std::string(128000, 'x') + "1\n");
+}
+
+// A request left after the statement that made it is taken at the next line
+// end, before the blank lines after it are passed.
+TEST(interrupt, request_taken_at_a_line_end_between_statements) {
+    long_work_fixture f;
+    f.load("N% = ASK%()\n\n\nN% = 2\n");
+    EXPECT_EQ(f.engine.run(), INTERRUPTEND);
+    EXPECT_EQ(f.engine.stop_position, std::streampos(12));
+    EXPECT_EQ(f.engine.run(), ENDFILEEND);
+    EXPECT_EQ(f.value("N%"), 2);
+}
+
+// In step mode a request made between runs is taken at a line end before
+// the step there, so a blank line does not swallow it.
+TEST(interrupt, request_wins_over_a_step_at_a_line_end) {
+    interrupt_fixture f;
+    f.engine.step_mode = 1;
+    f.load("N% = 1\n\nN% = 2\n");
+    EXPECT_EQ(f.engine.run(), EOLEND);
+    f.engine.request_stop();
+    EXPECT_EQ(f.engine.run(), INTERRUPTEND);
+    EXPECT_EQ(f.value("N%"), 1);
+    EXPECT_EQ(f.engine.run(), EOLEND);
+    EXPECT_EQ(f.value("N%"), 2);
+}
+
+// A host's own hook that ends a slice lets the statement finish: the run
+// stops before the next one, and the next run does not repeat the PRINT.
+TEST(interrupt, request_between_statements_lets_the_statement_finish) {
+    long_work_fixture f;
+    f.load("N% = 1\nPRINT \"a\"; LATER%(); \"b\"\nN% = 2\n");
+    EXPECT_EQ(f.engine.run(), INTERRUPTEND);
+    EXPECT_EQ(f.out.str(), "a1b\n");
+    EXPECT_EQ(f.value("N%"), 1);
+    EXPECT_EQ(f.engine.run(), ENDFILEEND);
+    EXPECT_EQ(f.out.str(), "a1b\n");
+    EXPECT_EQ(f.value("N%"), 2);
+}
+
+// Once the budget is spent, the run stops on its way to the next statement
+// after passing budget_passing_limit line ends, or inside a long run of
+// blanks; the next run goes on from there.
+TEST(interrupt, spent_budget_stops_inside_long_text_between_statements) {
+    const std::string lines(budget_passing_limit + 10, '\n');
+    const std::string blanks(long_blank_run + 10, ' ');
+    for (const std::string& gap : {lines, blanks}) {
+        interrupt_fixture f;
+        f.load("N% = 1\n" + gap + "N% = 2\n");
+        f.engine.set_statement_budget(1);
+        EXPECT_EQ(f.engine.run(), INTERRUPTEND);
+        EXPECT_EQ(f.value("N%"), 1);
+        EXPECT_LT(f.engine.stop_position, std::streampos(7 + gap.size()));
+        EXPECT_EQ(f.engine.run(), ENDFILEEND);
+        EXPECT_EQ(f.value("N%"), 2);
+    }
+}
+
+// A statement stopped inside has passed its break before; starting again,
+// it stops at the break once more.
+TEST(interrupt, statement_stopped_inside_takes_its_break_before_again) {
+    long_work_fixture f;
+    ASSERT_TRUE(f.engine.set_break_mode("PRINT", 1, 0));
+    f.load("PRINT \"a\"; ASK%(); \"b\"\n");
+    EXPECT_EQ(f.engine.run(), BREAKBEFOREOPERATOR);
+    EXPECT_EQ(f.engine.run(), INTERRUPTEND);
+    EXPECT_EQ(f.engine.run(), BREAKBEFOREOPERATOR);
+    EXPECT_EQ(f.engine.run(), ENDFILEEND);
+    EXPECT_EQ(f.out.str(), "a1a1b\n");
+}
+
+struct host_failure {};
+
+// A request made between runs is the next run's, and that run consumes it
+// even when it reaches no statement.
+TEST(interrupt, request_between_runs_is_consumed_by_a_run_without_statements) {
+    interrupt_fixture f;
+    f.load("N% = 1\n");
+    EXPECT_EQ(f.engine.run(), ENDFILEEND);
+    f.engine.request_stop();
+    EXPECT_EQ(f.engine.run(), ENDFILEEND);
+    f.engine.reset();
+    f.load("N% = 2\n");
+    EXPECT_EQ(f.engine.run(), ENDFILEEND);
+    EXPECT_EQ(f.value("N%"), 2);
+}
+
+// A request belongs to the run it was made in: however that run ends, the
+// next program runs from its first statement.
+TEST(interrupt, run_consumes_the_request_made_during_its_last_statement) {
+    struct {
+        const char* name;
+        const char* program;
+        std::int32_t stop;  // -1: the run fails
+    } cases[] = {
+        {"end of text", "N% = 1\nASK%", ENDFILEEND},
+        {"breakpoint", "N% = ASK%() @\n", BREAKPOINTEND},
+        {"error", "N% = 1\nX = FAIL%()\n", -1},
+        {"host exception", "N% = 1\nFAIL\n", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        long_work_fixture f;
+        f.engine.add_int_function("FAIL%", [](yb_ybasic& e, const yb_args&) -> std::int32_t {
+            e.request_stop();
+            throw_error(err_divide_by_zero);
+        });
+        f.engine.add_int_function("FAIL", [](yb_ybasic& e, const yb_args&) -> std::int32_t {
+            e.request_stop();
+            throw host_failure();
+        });
+        f.load(c.program);
+        if (c.stop == -1)
+            EXPECT_ANY_THROW(f.engine.run());
+        else
+            EXPECT_EQ(f.engine.run(), c.stop);
+        f.engine.reset();
+        f.load("N% = 5\nPRINT N%\n");
+        EXPECT_EQ(f.engine.run(), ENDFILEEND);
+        EXPECT_EQ(f.out.str(), "5\n");
+    }
+}
+
 #if defined(__unix__) || defined(__APPLE__)
 // Ctrl-C stops the console's run with INTERRUPTEND and exit status 130. The
 // signal is sent once the banner shows, by when the console's handler is in place.
