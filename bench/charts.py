@@ -19,7 +19,8 @@ def draw_chart(path, interps, rows, workdir, log):
             vals = ["%.6g" % r["ns"][i.name] if r["ns"][i.name] and r["ns"][i.name] > 0 else "?"
                     for i in shown]
             f.write('"%s" %s\n' % (r["name"], " ".join(vals)))
-    colors = {"ybasic": "#d62728", "ybasic-nocache": "#ff9896", "brandy": "#1f77b4", "bwbasic": "#7f7f7f",
+    colors = {"ybasic": "#d62728", "ybasic-nocache": "#ff9896", "ybasic-tokenonly": "#e377c2",
+              "brandy": "#1f77b4", "bwbasic": "#7f7f7f",
               "lua": "#2ca02c", "python": "#ff7f0e"}
     plots = []
     for k, i in enumerate(shown):

@@ -38,9 +38,10 @@ FLOAT_LOOP_CAP = 8_000_000
 LOOP_CAP = 100_000_000
 
 # the two ybasic consoles: the default build and the one whose token cache is off
-YBASIC_NAMES = ("ybasic", "ybasic-nocache")
-ALL_INTERPRETERS = ("ybasic", "ybasic-nocache", "brandy", "bwbasic", "lua", "python")
+YBASIC_NAMES = ("ybasic", "ybasic-nocache", "ybasic-tokenonly")
+ALL_INTERPRETERS = ("ybasic", "ybasic-nocache", "ybasic-tokenonly", "brandy", "bwbasic", "lua", "python")
 TOKEN_CACHE_MB = 1.048576       # the default token cache, 1 MiB, in MB of 10^6 bytes
+STATEMENT_CACHE_MB = 0.262144   # the default compiled-statement cache, 256 KiB
 
 
 # ----------------------------------------------------------------------------
@@ -191,8 +192,11 @@ def cmake_build_type(build_dir):
     return cmake_cache_value(build_dir, "CMAKE_BUILD_TYPE") or ""
 
 
-# The cache-off console: a Release build whose engines all start with the token cache off.
-NOCACHE_OPTION = ("YBASIC_TOKEN_CACHE_DEFAULT", "0")
+# The cache-off console: a Release build whose engines all start with both caches off (the
+# token cache and the compiled-statement cache); the token-only console keeps the token cache
+# at its default and starts with the compiled-statement cache off.
+NOCACHE_OPTIONS = [("YBASIC_TOKEN_CACHE_DEFAULT", "0"), ("YBASIC_STATEMENT_CACHE_DEFAULT", "0")]
+TOKENONLY_OPTIONS = [("YBASIC_TOKEN_CACHE_DEFAULT", ""), ("YBASIC_STATEMENT_CACHE_DEFAULT", "0")]
 
 
 def build_console(build_dir, defines, what, log):
@@ -247,29 +251,44 @@ def prepare_ybasic(args, log):
     return check_console(os.path.join(build_dir, "ybasic"), build_dir)
 
 
-def prepare_ybasic_nocache(args, log):
-    """Finds or builds the cache-off console in build-nocache/; returns (path or None, note,
-    shown). With --ybasic but no --ybasic-nocache it is left out of the tables (shown False)."""
-    if args.ybasic_nocache:
-        path = os.path.abspath(args.ybasic_nocache)
+def prepare_ybasic_variant(args, log, given, option, folder, defines, what):
+    """Finds or builds a console with other cache defaults in its folder; returns (path or
+    None, note, shown). With --ybasic but without its own option it is left out of the
+    tables (shown False)."""
+    if given:
+        path = os.path.abspath(given)
         if os.access(path, os.X_OK):
             return path, "", True
         return None, "%s is not an executable" % path, True
     if args.ybasic:
-        return None, ("no --ybasic-nocache was given with --ybasic, so its column is left out"), False
-    build_dir = os.path.join(REPO_DIR, "build-nocache")
+        return None, ("no %s was given with --ybasic, so its column is left out" % option), False
+    build_dir = os.path.join(REPO_DIR, folder)
     if not args.no_build:
-        path, note = build_console(build_dir, [NOCACHE_OPTION], "the cache-off ybasic", log)
+        path, note = build_console(build_dir, defines, what, log)
         if path is None:
             return None, note, True
-    path, note = check_console(os.path.join(build_dir, "ybasic"), build_dir, [NOCACHE_OPTION])
+    path, note = check_console(os.path.join(build_dir, "ybasic"), build_dir, defines)
     return path, note, True
+
+
+def prepare_ybasic_nocache(args, log):
+    """The console with both caches off, in build-nocache/."""
+    return prepare_ybasic_variant(args, log, args.ybasic_nocache, "--ybasic-nocache", "build-nocache",
+                                  NOCACHE_OPTIONS, "the cache-off ybasic")
+
+
+def prepare_ybasic_tokenonly(args, log):
+    """The console with the token cache only, in build-tokencache/."""
+    return prepare_ybasic_variant(args, log, args.ybasic_tokenonly, "--ybasic-tokenonly", "build-tokencache",
+                                  TOKENONLY_OPTIONS, "the token-cache-only ybasic")
 
 
 def make_interpreters(args, log):
     interps = [
         Interpreter("ybasic", "ybasic", "bas", [], program_output=ybasic_program_output),
-        Interpreter("ybasic-nocache", "ybasic, cache off", "bas", [], program_output=ybasic_program_output),
+        Interpreter("ybasic-nocache", "ybasic, caches off", "bas", [], program_output=ybasic_program_output),
+        Interpreter("ybasic-tokenonly", "ybasic, token cache only", "bas", [],
+                    program_output=ybasic_program_output),
         Interpreter("brandy", "brandy", "bbc", ["brandy", "-quit"],
                     env={"SDL_VIDEODRIVER": "dummy"}, output_file=True),
         Interpreter("bwbasic", "bwbasic", "bwb", ["bwbasic"]),
@@ -291,15 +310,17 @@ def make_interpreters(args, log):
             it.available = False
             it.note = "not selected"
             continue
-        if it.name == "ybasic-nocache" and args.scale_only:
+        if it.name in ("ybasic-nocache", "ybasic-tokenonly") and args.scale_only:
             it.available = False        # the scale figures are of the default console only
             it.note = "not selected"
             continue
         if it.name in YBASIC_NAMES:
             if it.name == "ybasic":
                 path, it.note = prepare_ybasic(args, log)
-            else:
+            elif it.name == "ybasic-nocache":
                 path, it.note, it.shown = prepare_ybasic_nocache(args, log)
+            else:
+                path, it.note, it.shown = prepare_ybasic_tokenonly(args, log)
             if path is None:
                 it.available = False
             else:
@@ -314,6 +335,7 @@ def make_interpreters(args, log):
     versions = {
         "ybasic": ([], r"\n(\S*ybasic[^\n]*)"),
         "ybasic-nocache": ([], r"\n(\S*ybasic[^\n]*)"),
+        "ybasic-tokenonly": ([], r"\n(\S*ybasic[^\n]*)"),
         "brandy": (["-version"], r"(Matrix Brandy[^\n]*?\d[\d.]+)"),
         "bwbasic": (None, r"(version [^\n]+)"),
         "lua": (["-v"], r"(Lua [\d.]+)"),
@@ -562,7 +584,8 @@ def ratio(a, b):
 
 
 # the per-benchmark ratios, each with its geometric mean
-RATIOS = ("ybasic_over_brandy", "bwbasic_over_ybasic", "ybasic_over_python", "nocache_over_ybasic")
+RATIOS = ("ybasic_over_brandy", "bwbasic_over_ybasic", "ybasic_over_python", "nocache_over_ybasic",
+          "tokenonly_over_ybasic")
 
 
 def summarize(benches, interps, results):
@@ -578,6 +601,7 @@ def summarize(benches, interps, results):
         row["bwbasic_over_ybasic"] = ratio(row["ns"].get("bwbasic"), row["ns"].get("ybasic"))
         row["ybasic_over_python"] = ratio(row["ns"].get("ybasic"), row["ns"].get("python"))
         row["nocache_over_ybasic"] = ratio(row["ns"].get("ybasic-nocache"), row["ns"].get("ybasic"))
+        row["tokenonly_over_ybasic"] = ratio(row["ns"].get("ybasic-tokenonly"), row["ns"].get("ybasic"))
         rows.append(row)
     core = [r for r in rows if r["in_geomean"]]
     geo = {"ns": {}, "partial": len(core) < sum(1 for b in BENCHMARKS if b.in_geomean)}

@@ -2,7 +2,7 @@
 Markdown report (bench/results/results.md) and the plain-text table printed at
 the end of a run."""
 
-from measure import TOKEN_CACHE_MB, YBASIC_NAMES
+from measure import STATEMENT_CACHE_MB, TOKEN_CACHE_MB, YBASIC_NAMES
 
 
 def fmt_ns(v):
@@ -45,14 +45,14 @@ def targets(geo, scale):
     py = geo.get("ybasic_over_python") if full else None
     bw = geo.get("bwbasic_over_ybasic") if full else None
     means = "geometric mean of BM1-BM8 and the sieve"
-    t.append(("ybasic / brandy, %s" % means, "at most 2.0",
-              fmt_ratio(yb), verdict(None if yb is None else yb <= 2.0)))
-    t.append(("bwbasic / ybasic, %s" % means, "at least 40",
-              fmt_ratio(bw), verdict(None if bw is None else bw >= 40.0)))
-    t.append(("ybasic / brandy, %s (stretch)" % means, "at most 1.0",
+    t.append(("ybasic / brandy, %s" % means, "at most 1.0",
               fmt_ratio(yb), verdict(None if yb is None else yb <= 1.0)))
-    t.append(("ybasic / Python 3, %s (stretch)" % means, "at most 1.0",
+    t.append(("ybasic / Python 3, %s" % means, "at most 1.0",
               fmt_ratio(py), verdict(None if py is None else py <= 1.0)))
+    t.append(("bwbasic / ybasic, %s" % means, "at least 100",
+              fmt_ratio(bw), verdict(None if bw is None else bw >= 100.0)))
+    t.append(("ybasic / brandy, %s (stretch)" % means, "at most 0.5",
+              fmt_ratio(yb), verdict(None if yb is None else yb <= 0.5)))
     if scale is not None:
         rss = scale.get("rss")
         if rss:
@@ -61,9 +61,10 @@ def targets(geo, scale):
                       "%.1f MB" % big, verdict(big < 32.0)))
             t.append(("peak RSS growth, %.0f MB program over %.0f MB program"
                       % (rss["big"]["program_mb"], rss["small"]["program_mb"]),
-                      "at most %.2f MB (2 MB + the 1 MiB cache)" % (2.0 + TOKEN_CACHE_MB),
+                      "at most %.2f MB (2 MB + the 1 MiB token cache + the 256 KiB statement cache)"
+                      % (2.0 + TOKEN_CACHE_MB + STATEMENT_CACHE_MB),
                       "%.2f MB" % rss["difference_mb"],
-                      verdict(rss["difference_mb"] <= 2.0 + TOKEN_CACHE_MB)))
+                      verdict(rss["difference_mb"] <= 2.0 + TOKEN_CACHE_MB + STATEMENT_CACHE_MB)))
         load = scale.get("load")
         if load:
             v = load["mb_per_s"]
@@ -127,13 +128,15 @@ def markdown(meta, benches, interps, rows, geo, results, failures, scale, notes,
 
 # the ratio columns of the time table: (row key, heading)
 RATIO_COLUMNS = (("ybasic_over_brandy", "ybasic/brandy"), ("bwbasic_over_ybasic", "bwbasic/ybasic"),
-                 ("nocache_over_ybasic", "cache off / on"))
+                 ("nocache_over_ybasic", "caches off / both"), ("tokenonly_over_ybasic", "token only / both"))
+# the console a cache column needs
+CACHE_COLUMN_CONSOLES = {"nocache_over_ybasic": "ybasic-nocache", "tokenonly_over_ybasic": "ybasic-tokenonly"}
 
 
 def ratio_columns(interps):
-    """The cache column only when the cache-off console has a column."""
+    """The cache columns only when their consoles have columns."""
     names = {i.name for i in interps}
-    return [c for c in RATIO_COLUMNS if c[0] != "nocache_over_ybasic" or "ybasic-nocache" in names]
+    return [c for c in RATIO_COLUMNS if CACHE_COLUMN_CONSOLES.get(c[0], "ybasic") in names]
 
 
 def time_table(L, interps, rows, geo, results, failures, cache_note=""):
@@ -157,33 +160,36 @@ def time_table(L, interps, rows, geo, results, failures, cache_note=""):
     names = {i.name for i in interps}
     L.append("The sieve and the matrix product count one whole pass as an iteration; the strings and "
              "the matrix product are shown but left out of the geometric means."
-             + (" \"cache off / on\" is the time of the console whose token cache is off over that of "
-                "the default console (1 MiB cache); the other ratios use the default console."
-                if "ybasic-nocache" in names else ""))
+             + (" \"caches off / both\" is the time of the console whose token and compiled-statement "
+                "caches are off over that of the default console (both caches on), \"token only / both\" "
+                "that of the console with the token cache only; the other ratios use the default console."
+                if "ybasic-nocache" in names or "ybasic-tokenonly" in names else ""))
     L.append("")
     means = [(key, what) for key, what, peer in (
         ("ybasic_over_brandy", "ybasic / brandy", "brandy"),
         ("bwbasic_over_ybasic", "bwbasic / ybasic", "bwbasic"),
         ("ybasic_over_python", "ybasic / Python 3", "python"),
-        ("nocache_over_ybasic", "ybasic cache off / cache on", "ybasic-nocache")) if peer in names]
+        ("nocache_over_ybasic", "ybasic caches off / both caches", "ybasic-nocache"),
+        ("tokenonly_over_ybasic", "ybasic token cache only / both caches", "ybasic-tokenonly")) if peer in names]
     if "ybasic" in names and means:
         L.append("### Geometric means of the ratios, %s" % title)
         L.append("")
         for key, what in means:
             L.append("- %s: %s" % (what, fmt_ratio(geo[key])))
         L.append("")
-    L.append("## Token cache")
+    L.append("## Caches")
     L.append("")
-    v = geo.get("nocache_over_ybasic")
-    nocache = next((i for i in interps if i.name == "ybasic-nocache"), None)
-    if v is not None:
-        L.append("With the token cache off, ybasic takes %.2f times as long per iteration as with its "
-                 "default 1 MiB cache (geometric mean over %s of the cache-off time over the cache-on "
-                 "time)." % (v, "the selected ones of BM1-BM8 and the sieve" if geo["partial"]
-                             else "BM1-BM8 and the sieve"))
-    else:
-        why = (nocache.note if nocache is not None else cache_note) or "no complete set of times"
-        L.append("The cache-off / cache-on geometric mean was not measured: %s." % why)
+    over = "the selected ones of BM1-BM8 and the sieve" if geo["partial"] else "BM1-BM8 and the sieve"
+    for key, console, what in (("nocache_over_ybasic", "ybasic-nocache", "both caches off"),
+                               ("tokenonly_over_ybasic", "ybasic-tokenonly", "the token cache only")):
+        v = geo.get(key)
+        it = next((i for i in interps if i.name == console), None)
+        if v is not None:
+            L.append("- With %s, ybasic takes %.2f times as long per iteration as with both caches "
+                     "(geometric mean over %s)." % (what, v, over))
+        else:
+            why = (it.note if it is not None else cache_note) or "no complete set of times"
+            L.append("- The time with %s was not measured: %s." % (what, why))
     L.append("")
 
 
@@ -272,7 +278,7 @@ def failure_sections(L, failures):
 
 def text_table(benches, interps, rows, geo, results, failures):
     short = {"ybasic_over_brandy": "yb/brandy", "bwbasic_over_ybasic": "bwb/yb",
-             "nocache_over_ybasic": "off/on"}
+             "nocache_over_ybasic": "off/both", "tokenonly_over_ybasic": "tok/both"}
     cols = [k for k, _ in ratio_columns(interps)]
     heads = ["benchmark"] + [i.name for i in interps] + [short[k] for k in cols]
     lines = []

@@ -73,11 +73,16 @@ def parse_args(argv):
                    help="cpu: user + system time of the process (default); wall: elapsed time")
     p.add_argument("--ybasic", help="the ybasic console to measure (default: build/ybasic, built as Release)")
     p.add_argument("--ybasic-nocache",
-                   help="the cache-off ybasic console to measure (default: build-nocache/ybasic, built as "
-                        "Release with -DYBASIC_TOKEN_CACHE_DEFAULT=0; with --ybasic and without this "
-                        "option it is left out)")
+                   help="the ybasic console with both caches off to measure (default: build-nocache/ybasic, "
+                        "built as Release with -DYBASIC_TOKEN_CACHE_DEFAULT=0 "
+                        "-DYBASIC_STATEMENT_CACHE_DEFAULT=0; with --ybasic and without this option it is "
+                        "left out)")
+    p.add_argument("--ybasic-tokenonly",
+                   help="the ybasic console with the token cache only to measure (default: "
+                        "build-tokencache/ybasic, built as Release with -DYBASIC_STATEMENT_CACHE_DEFAULT=0; "
+                        "with --ybasic and without this option it is left out)")
     p.add_argument("--no-build", action="store_true",
-                   help="do not configure or build build/ybasic and build-nocache/ybasic")
+                   help="do not configure or build the ybasic consoles")
     p.add_argument("--no-install", action="store_true", help="do not apt-get install missing peers")
     p.add_argument("--bench", help="comma-separated benchmarks (default all: %s)"
                    % ",".join(b.name for b in BENCHMARKS))

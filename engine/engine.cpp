@@ -11,6 +11,10 @@
 #ifndef YBASIC_TOKEN_CACHE_DEFAULT
 #define YBASIC_TOKEN_CACHE_DEFAULT (std::size_t(1) << 20)
 #endif
+// The same for the compiled-statement cache.
+#ifndef YBASIC_STATEMENT_CACHE_DEFAULT
+#define YBASIC_STATEMENT_CACHE_DEFAULT (std::size_t(256) << 10)
+#endif
 
 namespace yb_charspace {
 
@@ -27,7 +31,9 @@ yb_ybasic::yb_ybasic(std::ostream* out, std::istream* in)
       input_context(in, this),
       file_input_context(nullptr, this),
       data_context(nullptr, this),
-      token_cache_({&functions.generation, &scalars.generation, &arrays.generation}) {
+      token_cache_({&functions.generation, &scalars.generation, &arrays.generation}),
+      statement_cache_({{&functions.generation, &scalars.generation, &arrays.generation}, &labels.generation,
+                        &for_loops.generation}) {
     for (int i = 0; i < operator_count; ++i) {
         operators[i].keyword = statement_definitions[i].keyword;
         operators[i].handler = statement_definitions[i].handler;
@@ -42,6 +48,7 @@ yb_ybasic::yb_ybasic(std::ostream* out, std::istream* in)
     output.set_output_stream(out);
     step_mode = 0;
     set_token_cache_size(YBASIC_TOKEN_CACHE_DEFAULT);
+    set_statement_cache_size(YBASIC_STATEMENT_CACHE_DEFAULT);
 }
 
 yb_ybasic::~yb_ybasic() {
@@ -56,6 +63,7 @@ yb_ybasic::~yb_ybasic() {
 void yb_ybasic::reset() {
     const yb_meter_scope charged = metered();
     token_cache_.empty();
+    statement_cache_.empty();
     labels.clear();
     for_loops.clear();
     gosub_stack.clear();
@@ -96,6 +104,7 @@ bool yb_ybasic::set_break_functor(const char* keyword, yb_functor_break_base* fu
 
 void yb_ybasic::set_program_stream(std::istream* program) {
     token_cache_.empty();
+    statement_cache_.empty();
     fault_ = {};
     program_context.reader.set_input_stream(program);
 }
@@ -106,6 +115,13 @@ void yb_ybasic::set_token_cache_size(std::size_t bytes) {
 }
 
 std::size_t yb_ybasic::token_cache_size() const { return token_cache_.size_bytes(); }
+
+void yb_ybasic::set_statement_cache_size(std::size_t bytes) {
+    statement_cache_.abandon(program_context);
+    statement_cache_.resize(bytes);
+}
+
+std::size_t yb_ybasic::statement_cache_size() const { return statement_cache_.size_bytes(); }
 
 std::istream* yb_ybasic::get_program_stream() {
     std::istream* stream = nullptr;

@@ -94,6 +94,7 @@ void yb_ybasic::note_line_table(std::istream& program, std::streampos start) {
 void yb_ybasic::load(std::istream* program) {
     const yb_meter_scope charged = metered();
     token_cache_.empty();
+    statement_cache_.empty();
     fault_ = {};
     program_context.fault_token = -1;
     program_context.reader.set_input_stream(program);

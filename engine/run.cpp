@@ -22,6 +22,8 @@ namespace {
 // after the expression stays current.
 inline void run_assignment(yb_parse_context& context) {
     yb_varbase* variable = context.get_variable();
+    // Only an assignment to a scalar or a new name is recorded.
+    if (context.recording != nullptr) context.recording->note_target(static_cast<yb_varone*>(variable));
     context.parse_assignment(variable->value_slot());
 }
 
@@ -50,13 +52,25 @@ StopCode yb_ybasic::run() {
     // An error is not handled here: the stream is settled for the report and
     // the exception goes on to the host unchanged.
     try {
-        return run_statements();
+        const StopCode code = run_statements();
+        program_context.reader.distrust();
+        statement_cache_.drop_fold();
+        return code;
     } catch (const yb_interrupt&) {
+        program_context.reader.distrust();
+        statement_cache_.abandon(program_context);
+        statement_cache_.drop_fold();
         return stop_at_resume_place();
     } catch (const yb_err& error) {
+        program_context.reader.distrust();
+        statement_cache_.abandon(program_context);
+        statement_cache_.drop_fold();
         settle_after_fault(error.code());
         throw;
     } catch (...) {
+        program_context.reader.distrust();
+        statement_cache_.abandon(program_context);
+        statement_cache_.drop_fold();
         settle_after_fault(-1);
         throw;
     }
@@ -215,6 +229,8 @@ StopCode yb_ybasic::run_statements() {
         // kinds TK_FUNCTION_NAME to TK_NEW_NAME) is about to start: a stop
         // request or the end of the budget stops the run before it, the
         // stream back at its first token, so the next run starts with it.
+        // Otherwise the stream's state is checked here, once for the
+        // statement's token reads (see yb_istream::trusted_view).
         if (context.kind >= TK_FUNCTION_NAME && context.kind <= TK_NEW_NAME) {
             if (interrupt_due()) {
                 stop_for_interrupt();
@@ -222,6 +238,18 @@ StopCode yb_ybasic::run_statements() {
             }
             // A stop taken inside the statement puts the stream back here.
             resume_position_ = context.token_start;
+            context.reader.trust_view();
+            if (statement_cache_.on()) {
+                if (statement_cache_.folding()) statement_cache_.fold_at(std::streamoff(context.token_start));
+                if (may_be_compiled(context) && may_run_compiled()) {
+                    const compiled_run done = run_compiled();
+                    if (done == compiled_run::stopped) break;
+                    if (done == compiled_run::ran) continue;
+                }
+            }
+        } else if (statement_cache_.folding() && context.kind != TK_END_OF_LINE && context.kind != TK_INT_NUMBER &&
+                   context.kind != TK_LABEL_NAME) {
+            statement_cache_.drop_fold();
         }
         switch (context.kind) {
             case TK_END_OF_TEXT:
@@ -264,8 +292,13 @@ StopCode yb_ybasic::run_statements() {
                 running = execute_statement();
                 break;
             case TK_VARIABLE_NAME:
-            case TK_ARRAY_NAME:
             case TK_NEW_NAME:
+                if (statement_cache_.on())
+                    run_cached_assignment();
+                else
+                    run_assignment(context);
+                break;
+            case TK_ARRAY_NAME:
                 run_assignment(context);
                 break;
             default:
@@ -274,6 +307,120 @@ StopCode yb_ybasic::run_statements() {
     }
     stop_position = context.position();
     return static_cast<StopCode>(stop_code);
+}
+
+bool yb_ybasic::may_run_compiled() const {
+    return step_mode == 0 && stop_flags_.load(std::memory_order_relaxed) == 0;
+}
+
+void yb_ybasic::run_cached_assignment() {
+    const bool recording = statement_cache_.record(program_context, yb_compiled_statement::assignment);
+    run_assignment(program_context);
+    if (recording) statement_cache_.finish(program_context);
+}
+
+void yb_ybasic::push_return(const yb_compiled_statement& entry) {
+    yb_parse_context& context = program_context;
+    yb_data_for_jump back;
+    back.reader_state.share_stream(context.reader);
+    back.position = std::streampos(entry.resume);
+    try {
+        gosub_stack.push(back);
+    } catch (...) {
+        // Out of memory: the program context as the handler had it then,
+        // the label's token current.
+        context.reader.seek(std::streampos(entry.start));
+        context.get_token();
+        context.get_token();
+        throw;
+    }
+}
+
+yb_ybasic::compiled_run yb_ybasic::run_compiled() {
+    yb_parse_context& context = program_context;
+    yb_viewed_streambuf* const view = context.reader.trusted_view();
+    if (view == nullptr) return compiled_run::not_run;
+    std::int64_t at = std::streamoff(context.token_start);
+    const yb_compiled_statement* entry = statement_cache_.find(view, at, nesting_depth, nesting_limit);
+    // The first statement's token is read and counted against the budget;
+    // those after it are neither, until the chain stops at one.
+    bool counted = true;
+    while (entry != nullptr) {
+        yb_operator_entry* const keyword = entry->keyword;
+        if (keyword != nullptr && (keyword->functor != nullptr || keyword->break_before != 0 || keyword->break_after != 0))
+            break;
+        yb_number value;
+        const int way = yb_statement_cache::choose_exit(*entry, value);
+        if (way < 0) break;
+        const yb_compiled_statement::kind_type kind = entry->kind;
+        const yb_label* label = kind == yb_compiled_statement::go_to || kind == yb_compiled_statement::go_sub
+                                    ? static_cast<const yb_label*>(entry->target)
+                                    : nullptr;
+        // A jump to another loaded stream is the handler's to make.
+        if (label != nullptr && label->reader_state.stream != nullptr && label->reader_state.stream != context.reader.stream)
+            break;
+        // A GOSUB the stack's limit refuses, a RETURN to another GOSUB than
+        // the one recorded or with nothing to return to: the handler's too.
+        if (kind == yb_compiled_statement::go_sub && gosub_limit != 0 &&
+            gosub_stack.count >= static_cast<unsigned>(gosub_limit))
+            break;
+        if (kind == yb_compiled_statement::go_back) {
+            if (gosub_stack.count == 0) break;
+            const yb_data_for_jump& back = gosub_stack.current->value;
+            if ((back.reader_state.stream != nullptr && back.reader_state.stream != context.reader.stream) ||
+                std::streamoff(back.position) != entry->exits[0].start)
+                break;
+        }
+        if (!counted && interrupt_due()) {
+            context.reader.seek(std::streampos(at));
+            context.get_token();
+            stop_for_interrupt();
+            return compiled_run::stopped;
+        }
+        counted = false;
+        // The statement's effects, as its handler leaves them.
+        const yb_statement_exit& exit = entry->exits[way];
+        if (keyword != nullptr) {
+            current_operator = keyword;
+            break_before_taken_ = false;
+            stop_code = 0;
+            stop_position = std::streampos(exit.after);
+        }
+        if (kind == yb_compiled_statement::go_sub) push_return(*entry);
+        if (kind == yb_compiled_statement::go_back) {
+            yb_data_for_jump back;
+            gosub_stack.pop(&back);
+            if (back.reader_state.stream != nullptr) context.reader.share_stream(back.reader_state);
+        }
+        if (kind == yb_compiled_statement::assignment || kind == yb_compiled_statement::next_loop)
+            assign_number(static_cast<yb_varone*>(entry->target)->value, value);
+        else if (label != nullptr && label->reader_state.stream != nullptr)
+            context.reader.share_stream(label->reader_state);
+        if (entry->kind == yb_compiled_statement::next_loop) {
+            // NEXT's memo of the loop its counter found, as NEXT leaves it.
+            next_loop.counter = static_cast<const yb_varone*>(entry->target);
+            next_loop.loop = entry->loop;
+            next_loop.generation = for_loops.generation;
+        }
+        yb_statement_cache::leave_by(exit, context);
+        // A stop due (the budget spent by this statement, a request) may be
+        // taken on the way to the next statement: the run loop passes the
+        // line ends and labels, from the token after the statement as the
+        // token path leaves it, and learns where the next statement starts.
+        if (exit.next < 0 || !may_run_compiled()) {
+            context.reader.seek(std::streampos(exit.start));
+            context.get_token();
+            if (exit.next < 0) statement_cache_.expect_fold(*entry, way);
+            return compiled_run::ran;
+        }
+        at = exit.next;
+        entry = statement_cache_.find(view, at, nesting_depth, nesting_limit);
+    }
+    if (counted) return compiled_run::not_run;
+    // The next statement's first token, read as the run loop would read it.
+    context.reader.seek(std::streampos(at));
+    context.get_token();
+    return compiled_run::ran;
 }
 
 void yb_ybasic::stop_for_interrupt() {
@@ -298,14 +445,28 @@ bool yb_ybasic::execute_statement() {
     break_before_taken_ = false;
     stop_code = 0;
     stop_position = context.position();
+    // Host code may do anything to the program stream: a functor, and the
+    // output and input streams PRINT and INPUT use.
+    const auto handler = current_operator->handler;
+    if (current_operator->functor != nullptr || handler == &yb_parse_context::op_print ||
+        handler == &yb_parse_context::op_input)
+        context.reader.distrust();
     if (current_operator->functor != nullptr) current_operator->functor->before_operator(this);
-    (context.*(current_operator->handler))();
+    // IF, GOTO and NEXT are recorded as they run while nothing watches them.
+    const bool recording = statement_cache_.on() && may_be_compiled(context) && current_operator->functor == nullptr &&
+                           stop_after == 0 && current_operator->break_before == 0 &&
+                           statement_cache_.record(context, compiled_kind(handler));
+    (context.*handler)();
+    if (recording) statement_cache_.finish(context);
     // The rule of where the stream stands after a handler (see the parse
     // context) is checked before a functor may move the stream.
     assert(context.stands_by_current_token());
     stop_position = context.position();
     yb_functor_break_base* functor = current_operator->functor;
-    if (functor != nullptr) functor->after_operator(this);
+    if (functor != nullptr) {
+        context.reader.distrust();
+        functor->after_operator(this);
+    }
     // The handler left the first token after the statement current; a break
     // after the statement leaves the stream before it for the next run.
     if (stop_after == 1) {

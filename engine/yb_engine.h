@@ -27,6 +27,7 @@
 #include "../functions/yb_typed_functions.h"
 #include "../lexer/yb_parse_context.h"
 #include "../lexer/yb_token_cache.h"
+#include "yb_statement_cache.h"
 #include "../statements/yb_jump_records.h"
 #include "../storage/yb_containers.h"
 #include "../storage/yb_memory_meter.h"
@@ -153,6 +154,12 @@ public:
     // The cache relies on a loaded program stream's text not changing.
     void set_token_cache_size(std::size_t bytes);
     std::size_t token_cache_size() const;
+    // The most bytes the compiled-statement cache may use (default 256 KiB);
+    // 0 turns it off. A statement run once on the token path is recorded, and
+    // runs from its record the next time it starts, with every observable
+    // effect the same; emptied as the token cache is, and by a size change.
+    void set_statement_cache_size(std::size_t bytes);
+    std::size_t statement_cache_size() const;
 
     // Off: OPEN and KILL fail with error 106 before any file is opened, created, emptied or deleted.
     void set_file_access(bool allowed) { file_access_ = allowed; }
@@ -390,6 +397,38 @@ private:
     // Called as a statement is about to start: counts it against the budget
     // and returns true, without counting it, when the run must stop before it.
     bool interrupt_due();
+    // An assignment to a scalar or a new name on the token path, recorded
+    // for the statement cache.
+    void run_cached_assignment();
+    // Runs the statement whose first token is current, and the statements
+    // after it, from their records while they hold (see yb_statement_cache).
+    // not_run: the statement is the token path's; ran: the token after the
+    // last one run is current, as the token path leaves it; stopped: the run
+    // stops before the next statement (budget or stop request).
+    enum class compiled_run { not_run, ran, stopped };
+    compiled_run run_compiled();
+    // A compiled GOSUB's return record, pushed as the handler pushes it.
+    void push_return(const yb_compiled_statement& entry);
+    // True for a statement of a kind the statement cache records, by its first token.
+    static bool may_be_compiled(const yb_parse_context& context) {
+        if (context.kind == TK_VARIABLE_NAME) return true;
+        if (context.kind != TK_OPERATOR_NAME) return false;
+        const auto handler = context.found_operator->handler;
+        return handler == &yb_parse_context::op_if || handler == &yb_parse_context::op_goto ||
+               handler == &yb_parse_context::op_next || handler == &yb_parse_context::op_gosub ||
+               handler == &yb_parse_context::op_return;
+    }
+    // The kind of record a keyword statement that may be compiled takes.
+    static yb_compiled_statement::kind_type compiled_kind(void (yb_parse_context::*handler)()) {
+        return handler == &yb_parse_context::op_if      ? yb_compiled_statement::if_then
+               : handler == &yb_parse_context::op_goto  ? yb_compiled_statement::go_to
+               : handler == &yb_parse_context::op_gosub ? yb_compiled_statement::go_sub
+               : handler == &yb_parse_context::op_next  ? yb_compiled_statement::next_loop
+                                                        : yb_compiled_statement::go_back;
+    }
+    // True when nothing sends a statement to the token path whatever its
+    // record: no step mode, no stop asked for.
+    bool may_run_compiled() const;
     // Stops the run before the statement interrupt_due refused, with
     // INTERRUPTEND, the stream back at the statement's first token.
     void stop_for_interrupt();
@@ -450,6 +489,8 @@ private:
     // What the program context's token reads produced, by position; see
     // set_token_cache_size.
     yb_token_cache token_cache_;
+    // Records of the statements run; see set_statement_cache_size.
+    yb_statement_cache statement_cache_;
     yb_random random_;
     bool file_access_ = true;
     bool input_literals_only_ = false;

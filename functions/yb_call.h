@@ -5,6 +5,7 @@
 
 #include "../engine/yb_engine.h"
 #include "../lexer/yb_callargs.h"
+#include "../engine/yb_statement_cache.h"
 
 namespace yb_charspace {
 
@@ -12,12 +13,18 @@ namespace yb_charspace {
 // reads its argument list and stores its value into the empty result slot.
 // Leaves TK_RPAREN current, or the line end put back to be read again.
 inline void call_found_function(yb_parse_context& context, yb_var** result) {
+    // Host code the record of a statement cannot hold: the recording stops
+    // before it runs.
+    if (context.recording != nullptr) context.recording->stop(context);
     // Pinned before the arguments are read: a function called among them may
     // replace this one.
     yb_function_pin function(context.found_function);
     yb_callargs args;
     read_call_args(context, args);
+    // The function may be host code, which may do anything to the stream.
+    const bool trusted = context.reader.distrust();
     function->call(context.engine, args, result);
+    if (trusted) context.reader.trust_view();
 }
 
 }  // namespace yb_charspace

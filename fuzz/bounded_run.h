@@ -2,9 +2,12 @@
 // targets and the regression test that replays fuzz/regressions.
 //
 // Step mode stops at every line end and a break after every jumping statement
-// stops loops on one line, with a cap on the number of run calls. A host
-// function exercises host access; OPEN and KILL are refused by a functor so
-// that no input touches the file system; arrays are limited to 2^16 elements.
+// stops loops on one line, with a cap on the number of run calls; a run may
+// instead go free, without step mode and breaks, in slices of a statement
+// budget. A host function exercises host access, another changes what the
+// engine is told between two statements; OPEN and KILL are refused by a
+// functor so that no input touches the file system; arrays are limited to
+// 2^16 elements.
 //
 // A run may also keep a trace of what a host could see at every stop and in
 // every host call, so that two runs of one input can be compared in detail
@@ -126,6 +129,13 @@ struct host_call {
     std::vector<std::uint32_t> dimensions;
 };
 
+// Counts the statements it watches into the variable W (HOSTDO puts it on statements).
+struct watching_functor : yb_functor_break_base {
+    int count = 0;
+    void before_operator(yb_ybasic*) override {}
+    void after_operator(yb_ybasic* engine) override { engine->writevar("W", static_cast<float>(++count)); }
+};
+
 // What one bounded run did: its output, the error code (-1 for none) and its
 // message, the number of run calls and the position report at the end; with
 // a trace, every stop and every host call as well.
@@ -147,6 +157,7 @@ public:
         : yb_ybasic(out, in), trace(kept), answers(in) {}
     outcome* const trace;  // null when no trace is kept
     std::istream* const answers;  // what INPUT reads
+    watching_functor watcher;
 };
 
 inline std::uint32_t float_bits(float value) {
@@ -246,6 +257,40 @@ inline const char* host_text(yb_ybasic* engine, const char* partext, const std::
     return "host";
 }
 
+inline float registered_seven(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*,
+                              const std::int32_t*, const float*, const std::int32_t*, const char*) {
+    return 7.0f;
+}
+
+// HOSTDO(what%, n% [, name$]): changes what the engine is told, as a host may
+// between two statements. what% 1: flips the break after the statement of
+// keyword n% (0 to 5: IF, GOTO, GOSUB, FOR, NEXT, RETURN); 2: puts a watching functor
+// on that statement, or takes it off; 3: registers name$ as a function
+// giving 7; 4: writes n% into the variable name$ (creating it); 5: sets the
+// nesting limit to n%; 6: seeks the program stream to n%; 7: asks the run
+// to stop. Returns what%.
+inline float host_do(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t* descri,
+                     const std::int32_t* descrc, const float*, const std::int32_t* pari, const char* parc) {
+    watching_functor& watcher = static_cast<bounded_engine*>(engine)->watcher;
+    static const char* const keywords[] = {"IF", "GOTO", "GOSUB", "FOR", "NEXT", "RETURN"};
+    if (descri[0] < 2) return 0.0f;
+    const std::int32_t what = pari[0];
+    const std::int32_t n = pari[1];
+    const char* keyword = keywords[static_cast<std::uint32_t>(n) % 6];
+    yb_operator_entry* entry = engine->find_operator(c_text_view(keyword));
+    switch (what) {
+        case 1: engine->set_break_mode(keyword, 0, entry->break_after == 0 ? 1 : 0); break;
+        case 2: engine->set_break_functor(keyword, entry->functor == nullptr ? &watcher : nullptr); break;
+        case 3: if (descrc[0] > 0) engine->add_apif(parc, registered_seven); break;
+        case 4: if (descrc[0] > 0) engine->writevar(parc, n); break;
+        case 5: engine->nesting_limit = n; break;
+        case 6: engine->get_program_stream()->seekg(n); break;
+        case 7: engine->request_stop(); break;
+        default: break;
+    }
+    return static_cast<float>(what);
+}
+
 struct refuse_files : yb_functor_break_base {
     void before_operator(yb_ybasic*) override { throw_error(err_file_not_open); }
     void after_operator(yb_ybasic*) override {}
@@ -336,6 +381,15 @@ struct options {
     // Read the program through a chunked_text_buffer with views of this many
     // bytes instead of a string stream; 0 for the string stream.
     std::size_t view_chunk = 0;
+    // The compiled-statement cache keeps the engine's default size unless one is given.
+    bool set_statement_cache = false;
+    std::size_t statement_cache_bytes = 0;
+    // No step mode and no breaks: every run call runs `statement_budget`
+    // statements (which must not be 0 then).
+    bool free_running = false;
+    std::uint64_t statement_budget = 0;
+    // Most run calls (0: max_run_calls).
+    int run_calls = 0;
 };
 
 inline void note_stop(bounded_engine& engine, int code) {
@@ -374,15 +428,20 @@ inline outcome run(const std::string& input, const options& how) {
     outcome result;
     bounded_engine engine(&output, &answer_stream, how.trace ? &result : nullptr);
     if (how.set_token_cache) engine.set_token_cache_size(how.token_cache_bytes);
+    if (how.set_statement_cache) engine.set_statement_cache_size(how.statement_cache_bytes);
+    engine.set_statement_budget(how.statement_budget);
+    engine.add_apif("HOSTDO", host_do);
     engine.array_limit = 1u << 16;
     engine.add_apif("HOST", host_access);
     engine.add_apic("HOST$", host_text, 1);
     yb_functor_break_base* file_guard = how.file_guard != nullptr ? how.file_guard : &refuse;
     engine.set_break_functor("OPEN", file_guard);
     engine.set_break_functor("KILL", file_guard);
-    engine.step_mode = 1;
-    for (const char* jump : {"GOTO", "GOSUB", "RETURN", "NEXT", "IF", "FOR"})
-        engine.set_break_mode(jump, 0, 1);
+    if (!how.free_running) {
+        engine.step_mode = 1;
+        for (const char* jump : {"GOTO", "GOSUB", "RETURN", "NEXT", "IF", "FOR"})
+            engine.set_break_mode(jump, 0, 1);
+    }
     if (how.repeatable) {
         // A new engine's generator starts from random_initial_seed already.
         engine.set_break_functor("RANDOMIZE", &seed);
@@ -392,7 +451,8 @@ inline outcome run(const std::string& input, const options& how) {
     try {
         engine.load(&program);
         engine.set_program_stream(&program);
-        for (; result.calls < max_run_calls; ++result.calls) {
+        const int most_calls = how.run_calls != 0 ? how.run_calls : max_run_calls;
+        for (; result.calls < most_calls; ++result.calls) {
             StopCode stop = engine.run();
             note_stop(engine, stop);
             if (stop == ENDFILEEND || stop == ENDOPERATORDETECT || stop == NOLOADEND) break;

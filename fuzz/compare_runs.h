@@ -1,7 +1,8 @@
 // Compares two traced bounded runs of one input field by field and describes
 // every difference; used by the token cache fuzz target and by the regression
 // test, which both run each input with the token cache at its default size and
-// with the cache off. The cache must change nothing a host can observe.
+// with the cache off, and by the statement cache's, which compare both caches
+// off, the token cache only and both. A cache must change nothing a host can observe.
 #ifndef YBASIC_FUZZ_COMPARE_RUNS_H
 #define YBASIC_FUZZ_COMPARE_RUNS_H
 
@@ -200,6 +201,50 @@ inline std::string token_cache_differences(const std::string& input) {
     viewed.set_token_cache = true;
     viewed.token_cache_bytes = 4 * sizeof(yb_cached_token);
     return differences(run(input, viewed), without_cache, "viewed, tiny cache", "cache off");
+}
+
+// The ways statement_cache_differences runs an input: free in slices of
+// one of these statement budgets, or in step mode with breaks after jumps as
+// fuzz_run does; through a string stream, through views of 7 bytes or with
+// the whole text in view.
+constexpr std::uint64_t compared_budgets[] = {1, 2, 3, 7, 1000};
+constexpr unsigned compared_modes = (5 + 1) * 3;
+
+// Runs the input with both caches off, with the token cache only and with
+// both, in the way `mode` (below compared_modes) picks, traced and
+// repeatable; every difference between any two of the three runs, or empty.
+// Every slice end is compared in full; a free run stops after 20 000
+// statements, so that a program looping for ever costs what it does in step mode.
+inline std::string statement_cache_differences(const std::string& input, unsigned mode) {
+    options how;
+    how.trace = true;
+    how.repeatable = true;
+    how.set_token_cache = true;
+    how.set_statement_cache = true;
+    const unsigned budget = mode % 6;
+    if (budget < 5) {
+        how.free_running = true;
+        how.statement_budget = compared_budgets[budget];
+        how.run_calls = static_cast<int>(std::min<std::uint64_t>(max_run_calls, 20000 / how.statement_budget));
+    }
+    const unsigned stream = (mode / 6) % 3;
+    how.view_chunk = stream == 0 ? std::size_t(1) << 30 : stream == 1 ? 7 : 0;
+    options neither = how;
+    neither.token_cache_bytes = 0;
+    neither.statement_cache_bytes = 0;
+    options token_only = how;
+    token_only.token_cache_bytes = yb_token_cache::default_bytes;
+    token_only.statement_cache_bytes = 0;
+    options both = how;
+    both.token_cache_bytes = yb_token_cache::default_bytes;
+    both.statement_cache_bytes = yb_statement_cache::default_bytes;
+    const outcome off = run(input, neither);
+    const outcome tokens = run(input, token_only);
+    const outcome on = run(input, both);
+    std::string found = differences(off, tokens, "both caches off", "token cache only");
+    found += differences(tokens, on, "token cache only", "both caches");
+    found += differences(off, on, "both caches off", "both caches");
+    return found;
 }
 
 }  // namespace yb_bounded_run

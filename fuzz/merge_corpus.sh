@@ -18,7 +18,7 @@ cp fuzz/regressions/* "$base"/
 cp "$base"/* "$merged"/
 cd "$build"
 for target in fuzz_run fuzz_files fuzz_token_reader fuzz_position_report fuzz_stream_codec \
-  fuzz_token_cache; do
+  fuzz_token_cache fuzz_statement_cache; do
   echo "-- $target"
   dirs=("$root/fuzz/corpus")
   [ -d "$build/corpus-$target" ] && dirs+=("$build/corpus-$target")

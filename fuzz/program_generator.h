@@ -460,6 +460,84 @@ private:
     }
 };
 
+// A loop that runs long enough for its statements to run from their
+// compiled records: number assignments, IFs of both forms, GOTOs, GOSUBs
+// and inner FOR loops over a
+// few variables and the counter K, with errors planted at a given pass (a
+// division by K - e, an index running out of range) and HOSTDO calls
+// (bounded_run.h) that change what the engine is told at given passes.
+inline std::string loop_program(std::uint32_t seed) {
+    std::minstd_rand random(seed == 0 ? 1u : seed);
+    const auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const int passes = 3 + below(30);
+    const char* const variables[] = {"A", "B", "C%", "D%"};
+    const auto variable = [&] { return std::string(variables[below(4)]); };
+    const auto operand = [&]() -> std::string {
+        switch (below(5)) {
+            case 0: return "K";
+            case 1: return std::to_string(below(10));
+            case 2: return std::to_string(below(10)) + ".5";
+            default: return variable();
+        }
+    };
+    const char* const operators[] = {" + ", " - ", " * ", " / ", " ^ "};
+    const auto expression = [&](int terms) {
+        std::string text = operand();
+        for (int i = below(terms + 1); i > 0; --i) {
+            std::string right = operand();
+            if (below(4) == 0) right = "(" + right + operators[below(4)] + operand() + ")";
+            if (below(6) == 0) right = "-" + right;
+            // Powers are rare: they overflow soon.
+            text += operators[below(12) == 0 ? 4 : below(4)] + right;
+        }
+        return text;
+    };
+    const char* const relations[] = {" = ", " <> ", " < ", " > ", " <= ", " >= "};
+    const auto condition = [&] { return expression(1) + relations[below(6)] + expression(1); };
+    const auto assignment = [&] { return variable() + " = " + expression(3); };
+    const char* const host_names[] = {"A", "K", "N", "Z", "LEN%"};
+    std::string text = "K = 0\nA = 1\nB = 2\nC% = 3\nD% = 4\nZ = 0\nDIM M(10)\n10 K = K + 1\n";
+    // Half the bodies are an inner loop, counting up or down, by int or float.
+    const int inner = below(4);
+    if (inner == 1) text += "FOR J% = 1 TO " + std::to_string(1 + below(4)) + "\n";
+    if (inner == 2) text += "FOR J = " + std::to_string(below(3)) + ".5 TO 0 STEP -0.5\n";
+    for (int line = 0, lines = 2 + below(6); line < lines; ++line) {
+        switch (below(9)) {
+            case 0:
+                text += assignment() + " / (K - " + std::to_string(1 + below(passes)) + ")\n";
+                break;
+            case 1:
+                text += "IF " + condition() + " THEN " + assignment() + "\n";
+                break;
+            case 2:
+                text += "IF K = " + std::to_string(1 + below(passes)) + " THEN X = HOSTDO(" +
+                        std::to_string(1 + below(7)) + ", " + std::to_string(below(9)) + ", '" +
+                        host_names[below(5)] + "')\n";
+                break;
+            case 3:
+                text += "M(K - " + std::to_string(below(passes)) + ") = " + expression(1) + "\n";
+                break;
+            case 4:
+                text += "IF " + condition() + " THEN\n" + assignment() + "\nELSE\n" + assignment() + "\nENDIF\n";
+                break;
+            case 5:
+                text += "IF " + condition() + " THEN GOTO 20\n";
+                break;
+            case 6:
+                text += "IF " + condition() + " THEN GOSUB 30\n";
+                break;
+            default:
+                text += assignment() + "\n";
+                break;
+        }
+    }
+    if (inner == 1) text += "NEXT J%\n";
+    if (inner == 2) text += "NEXT J\n";
+    text += "20 Z = Z + 1\nIF K < " + std::to_string(passes) + " THEN GOTO 10\nPRINT A; B; C%; D%; Z\nEND\n";
+    text += "30 Z = Z + 2\nRETURN\n";
+    return text;
+}
+
 // One step of the custom mutator: the input in data[0, size) becomes a new
 // input of at most max_size bytes, whose size is returned. `byte_mutate` is
 // libFuzzer's LLVMFuzzerMutate.
@@ -472,8 +550,10 @@ inline std::size_t mutate(std::uint8_t* data, std::size_t size, std::size_t max_
     std::string input(reinterpret_cast<const char*>(data), size);
     std::string result;
     if (how == 4 || size == 0) {
-        // One new program in four lets DIM replace arrays that references wait on.
-        result = choice() % 4 == 0 ? make.redim_program() : make.program();
+        // One new program in four lets DIM replace arrays that references wait on,
+        // and one in four is a loop long enough for its statements to be compiled.
+        const unsigned which = choice() % 4;
+        result = which == 0 ? make.redim_program() : which == 1 ? loop_program(choice()) : make.program();
     } else {
         // Splice generated lines in at a line start of the program text (the
         // part before the answers), in place of none, one or two lines.

@@ -3,6 +3,7 @@
 // the empty result slot it is given; every operand owns its value object, so an
 // error on any level releases every temporary.
 #include "engine/yb_engine.h"
+#include "engine/yb_statement_cache.h"
 #include "functions/yb_call.h"
 #include "lexer/yb_parse_context.h"
 #include "values/yb_operand.h"
@@ -47,6 +48,9 @@ yb_nesting_guard::yb_nesting_guard(yb_ybasic* engine) : engine_(engine) {
     if (engine->nesting_depth >= engine->nesting_limit || here < engine->nesting_stack_floor)
         throw_error(err_nesting_too_deep);
     ++engine->nesting_depth;
+    // A statement being recorded nests one level deeper (here rather than in
+    // the levels, whose stack frames stay as they are).
+    if (yb_statement_cache* recording = engine->program_context.recording) recording->note_depth(engine->nesting_depth);
 }
 
 yb_nesting_guard::~yb_nesting_guard() { --engine_->nesting_depth; }
@@ -90,11 +94,24 @@ void combine_objects(yb_parse_context& context, yb_operand& left, yb_operand& ri
     context.fault_token = -1;
 }
 
+// The operation two numbers were combined by, for a statement being recorded.
+void note_operation(yb_parse_context& context, yb_number (*operation)(yb_number, yb_number)) {
+    const yb_compiled_step::code_type code = operation == number_add        ? yb_compiled_step::add
+                                             : operation == number_subtract ? yb_compiled_step::subtract
+                                             : operation == number_mul      ? yb_compiled_step::multiply
+                                             : operation == number_div      ? yb_compiled_step::divide
+                                                                            : yb_compiled_step::power;
+    context.recording->note_operation(context, code);
+}
+
 template <class NumberOperation, class ValueOperation>
 YB_COMBINE_INLINE void combine(yb_parse_context& context, yb_operand& left, yb_operand& right,
                              NumberOperation number_operation, ValueOperation value_operation) {
     if (left.is_number() && right.is_number()) {
         left.number = number_operation(left.number, right.number);
+        // A statement being recorded records the operation; here rather than
+        // in the levels, whose stack frames stay as they are.
+        if (context.recording != nullptr) note_operation(context, number_operation);
         return;
     }
     combine_objects(context, left, right, value_operation);
@@ -188,6 +205,42 @@ void call_function(yb_parse_context& context, yb_var** result) {
     context.get_token();
 }
 
+// What the primary read, for a statement being recorded: a number, a
+// scalar's number, or something the record cannot hold (a string; a call or
+// an element has stopped the recording already).
+void note_primary(yb_parse_context& context, const yb_operand& out, std::int32_t kind) {
+    yb_statement_cache& recording = *context.recording;
+    if (!out.is_number())
+        recording.stop(context);
+    else if (kind == TK_VARIABLE_NAME)
+        recording.note_scalar(context, context.found_scalar);
+    else if (kind == TK_INT_NUMBER || kind == TK_HEX_NUMBER || kind == TK_FLOAT_NUMBER)
+        recording.note_number(context, out.number);
+    else
+        recording.stop(context);
+}
+
+// Unoptimized, the notes to a recording are made out of line, where they
+// leave the levels' stack frames as they are (such builds give every call
+// site room of its own); optimized, they are inlined.
+#if defined(__GNUC__) && !defined(__OPTIMIZE__)
+#define YB_NOTE_OUT_OF_LINE __attribute__((noinline))
+#else
+#define YB_NOTE_OUT_OF_LINE inline
+#endif
+
+// After a primary: what it read is noted, and the token after it read.
+YB_NOTE_OUT_OF_LINE void read_after_primary(yb_parse_context& context, const yb_operand& out) {
+    if (context.recording != nullptr) note_primary(context, out, context.kind);
+    context.get_token();
+}
+
+// A unary minus on a number.
+YB_NOTE_OUT_OF_LINE void negate_number(yb_parse_context& context, yb_operand& out) {
+    out.number = number_negate(out.number);
+    if (context.recording != nullptr) context.recording->note_operation(context, yb_compiled_step::negate);
+}
+
 void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
     switch (context.kind) {
         case TK_PLUS: {
@@ -204,7 +257,7 @@ void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
             context.get_token();
             eval_factor(context, out);
             if (out.is_number())
-                out.number = number_negate(out.number);
+                negate_number(context, out);
             else
                 negate_object(context, out, minus_at);
             return;
@@ -250,7 +303,7 @@ void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
             // Operators, line ends, keywords, labels, bad characters: no operand.
             throw_error(err_missing_primary);
     }
-    context.get_token();
+    read_after_primary(context, out);
 }
 
 // The slot form of a level: a filled slot is an internal fault raised before

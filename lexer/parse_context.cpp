@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/yb_engine.h"
+#include "engine/yb_statement_cache.h"
 #include "lexer/yb_parse_context.h"
 #include "values/yb_operand.h"
 
@@ -32,6 +33,8 @@ yb_varbase* yb_parse_context::find_variable() {
         case TK_VARIABLE_NAME:
             return found_scalar;
         case TK_ARRAY_NAME: {
+            // An element is not what the record of a statement holds.
+            if (recording != nullptr) recording->stop(*this);
             // The index expressions may name other arrays and overwrite found_array.
             yb_vararray* array = found_array;
             yb_index_list indices;

@@ -6,7 +6,6 @@
 
 #include <cstring>
 #include <limits>
-#include <new>
 
 #include "engine/yb_engine.h"
 #include "lexer/yb_parse_context.h"
@@ -29,45 +28,12 @@ void* found_of(const yb_parse_context& context, std::int32_t kind) {
 
 }  // namespace
 
-void yb_token_cache::resize(std::size_t bytes) {
-    table_.reset();
-    entries_ = no_entries_;
-    mask_ = 0;
-    bytes_ = bytes;
-    epoch_ = 1;
-}
-
-void yb_token_cache::empty() {
-    if (++epoch_ != 0) return;
-    // After four billion emptyings the epochs start again from a clean table.
-    const std::size_t count = mask_ + 1;
-    for (std::size_t i = 0; i < count; ++i) entries_[i].epoch = 0;
-    epoch_ = 1;
-}
-
-bool yb_token_cache::allocate() {
-    std::size_t count = bytes_ / sizeof(yb_cached_token);
-    if (count == 0) return false;
-    // The largest power of two that fits, so an entry is found by a mask.
-    while ((count & (count - 1)) != 0) count &= count - 1;
-    // Without the memory the reader simply reads every token.
-    try {
-        table_ = std::make_unique<yb_cached_token[]>(count);
-    } catch (const std::bad_alloc&) {
-        bytes_ = 0;
-        return false;
-    }
-    entries_ = table_.get();
-    mask_ = count - 1;
-    return true;
-}
-
 std::int32_t yb_token_cache::get_token_rest(yb_parse_context& context) {
     yb_istream& reader = context.reader;
     std::istream& s = *reader.stream;
     // Only a good stream with nothing tied to it is read and positioned
     // through its buffer, which a remembered token's flags then match.
-    if (s.rdstate() != std::ios::goodbit || s.tie() != nullptr || (mask_ == 0 && !allocate()))
+    if (s.rdstate() != std::ios::goodbit || s.tie() != nullptr || !table_.ready())
         return context.read_token();
     std::streambuf* const buffer = s.rdbuf();
     yb_viewed_streambuf* const view = reader.view();
@@ -76,8 +42,8 @@ std::int32_t yb_token_cache::get_token_rest(yb_parse_context& context) {
     const std::int64_t start = view != nullptr ? view->view_offset()
                                                : std::streamoff(buffer->pubseekoff(0, std::ios::cur, std::ios::in));
     if (start < 0) return context.read_token();
-    yb_cached_token& entry = entry_for(key, start);
-    if (entry.epoch != epoch_ || entry.start != start || entry.buffer != key) {
+    yb_cached_token& entry = table_.entry_for(key, start);
+    if (!table_.holds(entry, key, start)) {
         context.read_token();
         fill(entry, context, key, start);
         return context.kind;
@@ -112,7 +78,7 @@ void yb_token_cache::fill(yb_cached_token& entry, yb_parse_context& context, con
 
     entry.buffer = buffer;
     entry.start = start;
-    entry.epoch = epoch_;
+    entry.epoch = table_.epoch();
     entry.span = static_cast<std::uint32_t>(end - start);
     entry.kind = static_cast<std::int8_t>(kind);
     entry.length = static_cast<std::uint8_t>(context.text.length);

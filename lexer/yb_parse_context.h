@@ -59,6 +59,7 @@ enum TokenKind : std::int32_t {
 constexpr std::uint32_t token_buffer_size = 4096;
 
 class yb_token_cache;
+class yb_statement_cache;
 
 // Where the stream stands, the rule every reader of a context keeps:
 //
@@ -97,6 +98,9 @@ public:
     // context's, while the cache is on and no program is being loaded); null
     // reads every token from its bytes.
     yb_token_cache* cache = nullptr;
+    // The compiled-statement cache recording the statement running now; null
+    // while none is recorded. The evaluator reports to it what it does.
+    yb_statement_cache* recording = nullptr;
     // The value of the current number token, when known: a token taken from
     // the cache carries it, so a literal is not converted on every pass.
     bool literal_ready = false;

@@ -14,6 +14,7 @@
 #include <ios>
 #include <memory>
 
+#include "yb_cache_table.h"
 #include "yb_parse_context.h"
 
 namespace yb_charspace {
@@ -50,29 +51,32 @@ class yb_token_cache {
 public:
     static constexpr std::size_t default_bytes = std::size_t(1) << 20;
 
-    explicit yb_token_cache(const yb_lookup_generations& generations) : generations_(generations) {}
+    explicit yb_token_cache(const yb_lookup_generations& generations)
+        : generations_(generations), table_(default_bytes) {}
     yb_token_cache(const yb_token_cache&) = delete;
     yb_token_cache& operator=(const yb_token_cache&) = delete;
 
     // Sets the most bytes the entries may take (0 turns the cache off) and
     // empties the cache; the entries are allocated when first needed.
-    void resize(std::size_t bytes);
-    std::size_t size_bytes() const { return bytes_; }
+    void resize(std::size_t bytes) { table_.resize(bytes); }
+    std::size_t size_bytes() const { return table_.size_bytes(); }
     // Forgets every entry.
-    void empty();
+    void empty() { table_.empty(); }
 
     // Hands out the token at the context's read position when its stream
     // buffer is viewed and the entry holds, moving the stream past it; false
     // when get_token_rest must read it.
     bool serve_inline(yb_parse_context& context) {
-        if (context.reader.stream == nullptr) return false;
-        yb_viewed_streambuf* const view = context.reader.direct_view();
-        if (view == nullptr) return false;
+        yb_viewed_streambuf* view = context.reader.trusted_view();
+        if (view == nullptr) {
+            if (context.reader.stream == nullptr) return false;
+            view = context.reader.direct_view();
+            if (view == nullptr) return false;
+        }
         const std::int64_t start = view->view_offset();
-        const yb_cached_token& entry = entry_for(view, start);
+        const yb_cached_token& entry = table_.entry_for(view, start);
         const std::int32_t kind = entry.kind;
-        if (entry.epoch != epoch_ || entry.start != start || entry.buffer != view ||
-            (is_looked_up(kind) && entry.stamp != stamp_for(kind)) ||
+        if (!table_.holds(entry, view, start) || (is_looked_up(kind) && entry.stamp != stamp_for(kind)) ||
             !view->view_skip(entry.span))
             return false;
         // The stream now stands after the token, good, as reading it left it.
@@ -85,13 +89,16 @@ public:
     // The context's fields come from the last read at `token_start`, so they
     // are that result already.
     bool reads_the_same_again(yb_parse_context& context) {
-        if (context.reader.stream == nullptr) return false;
-        yb_viewed_streambuf* const view = context.reader.direct_view();
-        if (view == nullptr) return false;
+        yb_viewed_streambuf* view = context.reader.trusted_view();
+        if (view == nullptr) {
+            if (context.reader.stream == nullptr) return false;
+            view = context.reader.direct_view();
+            if (view == nullptr) return false;
+        }
         const std::int64_t start = std::streamoff(context.token_start);
-        const yb_cached_token& entry = entry_for(view, start);
+        const yb_cached_token& entry = table_.entry_for(view, start);
         const std::int32_t kind = entry.kind;
-        return entry.epoch == epoch_ && entry.start == start && entry.buffer == view && kind == context.kind &&
+        return table_.holds(entry, view, start) && kind == context.kind &&
                view->view_offset() == start + entry.span && (!is_looked_up(kind) || entry.stamp == stamp_for(kind));
     }
     // Every other read through the cache: other stream buffers, entries to
@@ -145,25 +152,10 @@ private:
         else
             std::memcpy(&context.literal_int, &entry.literal, sizeof context.literal_int);
     }
-    yb_cached_token& entry_for(const void* buffer, std::int64_t start) {
-        // An odd multiplier maps any run of consecutive positions as long as
-        // the table to distinct entries, so a loop's tokens do not collide.
-        const std::uint64_t key = static_cast<std::uint64_t>(start) * 0x9E3779B97F4A7C15ull ^
-                                  (reinterpret_cast<std::uintptr_t>(buffer) >> 4);
-        return entries_[key & mask_];
-    }
-    bool allocate();
     void fill(yb_cached_token& entry, yb_parse_context& context, const void* buffer, std::int64_t start);
 
     yb_lookup_generations generations_;
-    // Until the first read allocates the table, every lookup meets this
-    // one empty entry.
-    yb_cached_token no_entries_[1];
-    std::unique_ptr<yb_cached_token[]> table_;
-    yb_cached_token* entries_ = no_entries_;
-    std::size_t bytes_ = default_bytes;
-    std::size_t mask_ = 0;
-    std::uint32_t epoch_ = 1;
+    yb_cache_table<yb_cached_token> table_;
 };
 
 inline std::int32_t yb_parse_context::get_token() {

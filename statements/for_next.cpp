@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/yb_engine.h"
+#include "engine/yb_statement_cache.h"
 
 namespace yb_charspace {
 
@@ -137,8 +138,19 @@ void yb_parse_context::op_next() {
     }
     if (loop == nullptr) throw_error(err_for_not_found);
     yb_var** slot = counter->value_slot();
+    // Only a scalar counter is recorded.
+    if (recording != nullptr) {
+        if (kind == TK_VARIABLE_NAME) {
+            recording->note_target(counter);
+            recording->note_loop(loop);
+        } else {
+            recording->stop(*this);
+        }
+    }
     increment_counter(*loop, slot);
-    if (compare_values(*slot, loop->limit.get(), loop->relation)) jump_to(*this, *loop);
+    const bool again = compare_values(*slot, loop->limit.get(), loop->relation);
+    if (recording != nullptr) recording->note_branch(again);
+    if (again) jump_to(*this, *loop);
     get_token();
 }
 

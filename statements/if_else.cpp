@@ -2,6 +2,7 @@
 // running reads forward through the program text to the matching ELSE or
 // ENDIF, counting nested block IFs; skip_line also serves REM and DATA.
 #include "engine/yb_engine.h"
+#include "engine/yb_statement_cache.h"
 #include "values/yb_operand.h"
 
 namespace yb_charspace {
@@ -47,6 +48,7 @@ void yb_parse_context::op_if() {
     yb_operand right;
     right.operator_at = token_start;
     std::int32_t relation = read_relation(*this);
+    if (recording != nullptr) recording->note_relation(relation);
     eval_operand(*this, right);
     if (!token_is(*this, "THEN")) throw_error(err_missing_then);
 
@@ -62,6 +64,7 @@ void yb_parse_context::op_if() {
         holds = compare_operands(left, right, relation);
         fault_token = -1;
     }
+    if (recording != nullptr) recording->note_branch(holds);
     if (holds) return;
     if (block_form)
         skip_block(*this, "ELSE", "ENDIF");

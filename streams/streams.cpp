@@ -84,6 +84,7 @@ void yb_istream::set_input_stream(std::istream* s) {
     // A buffer met before may be gone, and another one live at its address.
     seen_buffer_ = nullptr;
     view_ = nullptr;
+    trusted_ = nullptr;
     start_position = s != nullptr ? s->tellg() : std::streampos(0);
 }
 

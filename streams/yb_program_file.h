@@ -1,13 +1,14 @@
 // A read-only program file stream for hosts that run programs from files. Its
-// buffer holds a fixed window of the file, so reading a position or seeking
-// inside the window costs no system call, and memory stays constant whatever
-// the file's size. It behaves as a binary-mode std::ifstream does for the
+// buffer holds a fixed window of the file in a few blocks, so reading a
+// position or seeking inside a block it holds costs no system call, and
+// memory stays constant whatever the file's size. It behaves as a binary-mode std::ifstream does for the
 // engine: a file that cannot be opened (or a directory) leaves the stream
 // failed, so loading it raises error 9.
 #ifndef YBASIC_STREAMS_YB_PROGRAM_FILE_H
 #define YBASIC_STREAMS_YB_PROGRAM_FILE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <streambuf>
 
@@ -15,11 +16,19 @@
 
 namespace yb_charspace {
 
+// The window is block_count blocks of block_size bytes, each holding the
+// file's bytes from a multiple of block_size on; the block the read position
+// lies in is the one in view. A jump to a place a block holds only changes the
+// view, so a loop between places far apart (a GOSUB to the end of a long
+// program) reads the file once; a seek elsewhere fills the least recently
+// viewed block there at once, so the bytes are in view for the next token.
 class yb_window_filebuf final : public yb_viewed_streambuf {
 public:
-    static constexpr std::size_t window_size = 64 * 1024;
+    static constexpr std::size_t block_size = 8 * 1024;
+    static constexpr std::size_t block_count = 8;
+    static constexpr std::size_t window_size = block_size * block_count;
 
-    yb_window_filebuf() = default;
+    yb_window_filebuf() { forget_blocks(); }
     yb_window_filebuf(const yb_window_filebuf&) = delete;
     yb_window_filebuf& operator=(const yb_window_filebuf&) = delete;
     ~yb_window_filebuf() override;
@@ -37,13 +46,25 @@ protected:
     std::streamsize showmanyc() override;
 
 private:
-    // Makes the window start at `position` (filled by the next underflow).
-    // view_origin_ is the file offset of window_[0].
-    void move_window(off_type position);
+    // Puts the byte at `position` in view: the block that holds it, read
+    // from the file first when no block does. A position past what the file
+    // gives leaves an empty view there. view_origin_ is the file offset of
+    // eback().
+    void view_position(off_type position);
+    // Fills block `index` from the file at `offset`; its length is what the
+    // file gave (short only at the end of the file or on a read error).
+    void fill_block(std::size_t index, off_type offset);
+    void forget_blocks();
 
     int descriptor_ = -1;
     off_type file_size_ = 0;
-    char window_[window_size];
+    // Per block: the file offset of its first byte (-1: empty), how many
+    // bytes it holds and when it was last put in view.
+    off_type block_offset_[block_count];
+    std::size_t block_length_[block_count];
+    std::uint64_t block_used_[block_count];
+    std::uint64_t use_clock_ = 0;
+    char blocks_[block_count][block_size];
 };
 
 class yb_program_file final : public std::istream {

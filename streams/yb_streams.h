@@ -100,7 +100,10 @@ public:
             return s.get(c) ? traits::to_int_type(c) : traits::eof();
         }
         const std::istream::int_type c = on_buffer(s, traits::eof(), [&s] { return s.rdbuf()->sbumpc(); });
-        if (c == traits::eof() && s.good()) s.setstate(std::ios::eofbit | std::ios::failbit);
+        if (c == traits::eof()) {
+            trusted_ = nullptr;
+            if (s.good()) s.setstate(std::ios::eofbit | std::ios::failbit);
+        }
         return c;
     }
     // One unformatted byte; `out` keeps its value when none is read.
@@ -129,6 +132,7 @@ public:
     // Reads on where `source` stands: takes its stream, encoding mode and
     // start position (a saved program place, or a file's adapter for INPUT #).
     void share_stream(const yb_istream& source) {
+        if (stream != source.stream) trusted_ = nullptr;
         mode = source.mode;
         start_position = source.start_position;
         stream = source.stream;
@@ -154,6 +158,21 @@ public:
         return view();
     }
 
+    // What direct_view gave when the run loop last asked, at the start of a
+    // statement, while nothing that might change the stream's state or
+    // buffer has happened since: no host code has run, no read has ended and
+    // no seek has left the view. The token cache takes it without asking the
+    // stream again; null when unknown.
+    yb_viewed_streambuf* trusted_view() const { return trusted_; }
+    void trust_view() { trusted_ = stream != nullptr ? direct_view() : nullptr; }
+    // Forgets the trusted view, as host code is about to run; true when one
+    // was trusted.
+    bool distrust() {
+        const bool was = trusted_ != nullptr;
+        trusted_ = nullptr;
+        return was;
+    }
+
     // Positioning, as tellg and clear-then-seekg do it. A stream with nothing
     // tied to it is positioned through its buffer directly, inline when its
     // bytes are in view: the token reader reads a position for every token.
@@ -169,6 +188,9 @@ public:
         return on_buffer(s, std::streampos(-1), [&s] { return s.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in); });
     }
     void seek(std::streampos position) {
+        // A seek in view of the trusted buffer leaves the stream good, as it was.
+        if (trusted_ != nullptr && trusted_->view_seek(std::streamoff(position))) return;
+        trusted_ = nullptr;
         std::istream& s = *stream;
         if (s.rdstate() != std::ios::goodbit) s.clear();
         if (s.tie() != nullptr || s.rdbuf() == nullptr) {
@@ -191,6 +213,7 @@ public:
         }
     }
     void seek_end() {
+        trusted_ = nullptr;
         std::istream& s = *stream;
         s.clear();
         if (s.tie() != nullptr || s.rdbuf() == nullptr) {
@@ -217,6 +240,7 @@ public:
     // Steps back over the byte just read when the buffer still holds it;
     // false when only a seek can do it.
     bool unget_byte() {
+        trusted_ = nullptr;
         std::istream& s = *stream;
         if (s.rdstate() != std::ios::goodbit || s.tie() != nullptr) return false;
         return on_buffer(s, false, [&s] { return s.rdbuf()->sungetc() != std::istream::traits_type::eof(); });
@@ -225,6 +249,7 @@ public:
 private:
     std::streambuf* seen_buffer_ = nullptr;
     yb_viewed_streambuf* view_ = nullptr;
+    yb_viewed_streambuf* trusted_ = nullptr;
 };
 
 // Output adapter; the file variant below adds the byte-order mark.

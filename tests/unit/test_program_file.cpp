@@ -143,3 +143,32 @@ TEST(program_file, missing_files_and_directories_leave_the_stream_failed) {
 }
 
 }  // namespace
+
+TEST(program_file, seeks_out_of_the_window_and_the_end_of_the_text_keep_bytes_in_view) {
+    // The token cache hands out tokens only from bytes in view, so a jump
+    // far away, and one back from the end of the text, must find the bytes
+    // there in view without a read first.
+    std::string content;
+    for (std::size_t i = 0; i < 4 * yb_window_filebuf::window_size + 77; ++i)
+        content += static_cast<char>('a' + (i * 7) % 26);
+    const std::string path = scratch_file("view_after_seek.bas", content);
+    yb_program_file file(path.c_str());
+    ASSERT_TRUE(file.is_open());
+    auto* view = dynamic_cast<yb_charspace::yb_viewed_streambuf*>(file.rdbuf());
+    ASSERT_NE(view, nullptr);
+    const std::size_t far = 3 * yb_window_filebuf::window_size + 5;
+    for (std::size_t target : {far, std::size_t(10), far, yb_window_filebuf::block_size - 1, content.size() - 1}) {
+        file.seekg(static_cast<std::streamoff>(target));
+        ASSERT_LT(view->view_next(), view->view_end()) << target;
+        EXPECT_EQ(*view->view_next(), content[target]) << target;
+        EXPECT_EQ(view->view_offset(), static_cast<std::streamoff>(target));
+    }
+    char c = 0;
+    while (file.get(c)) {
+    }
+    EXPECT_TRUE(file.eof());
+    file.clear();
+    file.seekg(static_cast<std::streamoff>(content.size() - 3));
+    ASSERT_LT(view->view_next(), view->view_end());
+    EXPECT_EQ(*view->view_next(), content[content.size() - 3]);
+}

@@ -99,6 +99,13 @@ TEST_P(fuzz_regression, runs_alike_with_the_token_cache_on_and_off) {
     EXPECT_EQ("", yb_bounded_run::token_cache_differences(yb_test::read_file(GetParam()))) << GetParam();
 }
 
+// Nor does the compiled-statement cache, in any way of running.
+TEST_P(fuzz_regression, runs_alike_with_both_caches_the_token_cache_only_and_neither) {
+    const std::string input = yb_test::read_file(GetParam());
+    for (unsigned mode = 0; mode < yb_bounded_run::compared_modes; ++mode)
+        EXPECT_EQ("", yb_bounded_run::statement_cache_differences(input, mode)) << GetParam() << " mode " << mode;
+}
+
 INSTANTIATE_TEST_SUITE_P(inputs, fuzz_regression, ::testing::ValuesIn(regression_inputs()),
                          [](const ::testing::TestParamInfo<fs::path>& info) {
                              std::string name = info.param.stem().string();

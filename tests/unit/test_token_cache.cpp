@@ -54,12 +54,23 @@ float register_late(yb_ybasic* engine, const char*, const std::int32_t*, const s
     return 0.0f;
 }
 
+// FAILSTREAM fails the program stream on its third call in a run, in the
+// middle of a statement whose tokens the cache holds by then.
+int fail_stream_calls = 0;
+float fail_stream(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*,
+                  const std::int32_t*, const float*, const std::int32_t*, const char*) {
+    if (++fail_stream_calls == 3) engine->get_program_stream()->setstate(std::ios::failbit);
+    return 0.0f;
+}
+
 outcome run_with_cache(std::istream& program, std::size_t cache_bytes) {
     std::ostringstream out;
     std::istringstream in;
     yb_ybasic engine(&out, &in);
     engine.set_token_cache_size(cache_bytes);
     engine.add_apif("REGISTER", register_late);
+    engine.add_apif("FAILSTREAM", fail_stream);
+    fail_stream_calls = 0;
     outcome result;
     try {
         engine.load(&program);
@@ -162,6 +173,9 @@ TEST(token_cache, errors_and_stops_match_with_the_cache_off) {
         "FOR I% = 1 TO 3\nIF I% = 3 THEN X = 0x1.5\nNEXT I%\n",
         "K = 0\n10 K = K + 1\nIF K < 5 THEN GOTO 10\nEND\nPRINT K\n",
         "FOR I% = 1 TO 2\nPRINT I%\nNEXT I%",  // the last line has no line end
+        // Host code that fails the stream between two tokens of a statement:
+        // the next read fails (error 9) with the cache on too.
+        "FOR I% = 1 TO 4\nX = I% + FAILSTREAM + 1\nPRINT X;\nNEXT I%\n",
     };
     for (const char* program : programs) {
         const outcome off = run_text(program, 0);

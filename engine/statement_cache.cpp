@@ -1,0 +1,199 @@
+// The compiled-statement cache: a statement's record is filled while the
+// token path runs it, and run in its place the next time the statement starts
+// with the tables it looked names up in unchanged.
+#include "engine/yb_statement_cache.h"
+
+#include "engine/yb_engine.h"
+
+namespace yb_charspace {
+
+namespace {
+
+// A binary operation on the two numbers on top of the stack; the new top.
+inline std::uint32_t apply(yb_number* stack, std::uint32_t top, yb_number (*operation)(yb_number, yb_number)) {
+    stack[top - 2] = operation(stack[top - 2], stack[top - 1]);
+    return top - 1;
+}
+
+}  // namespace
+
+bool yb_statement_cache::record(yb_parse_context& context, yb_compiled_statement::kind_type kind) {
+    yb_viewed_streambuf* const view = context.reader.trusted_view();
+    if (view == nullptr || !table_.ready()) return false;
+    const std::int64_t start = std::streamoff(context.token_start);
+    const yb_compiled_statement& entry = table_.entry_for(view, start);
+    // A verdict that the statement stays on the token path holds while the
+    // tables do.
+    if (table_.holds(entry, view, start) && entry.stamp == stamp() && entry.kind == kind && !entry.compiled)
+        return false;
+    scratch_.buffer = view;
+    scratch_.start = start;
+    scratch_.kind = kind;
+    scratch_.compiled = true;
+    scratch_.step_count = 0;
+    scratch_.relation = 0;
+    scratch_.depth = 0;
+    scratch_.target = nullptr;
+    scratch_.loop = nullptr;
+    scratch_.resume = 0;
+    scratch_.keyword = kind == yb_compiled_statement::assignment ? nullptr : context.found_operator;
+    base_depth_ = context.engine->nesting_depth;
+    stream_ = context.reader.stream;
+    branch_ = 0;
+    first_kind_ = context.kind;
+    // The fields the first token's lookup wrote belong to it, and the
+    // statement reads them; the others wait for a lookup to write them.
+    first_written_ = context.kind == TK_OPERATOR_NAME   ? 1
+                     : context.kind == TK_FUNCTION_NAME ? 2
+                     : context.kind == TK_VARIABLE_NAME ? 3
+                                                        : 4;
+    found_before_[0] = context.found_operator;
+    found_before_[1] = context.found_function;
+    found_before_[2] = context.found_scalar;
+    found_before_[3] = context.found_array;
+    if (first_written_ < 2) context.found_function = reinterpret_cast<yb_api*>(unwritten_);
+    if (first_written_ < 3) context.found_scalar = reinterpret_cast<yb_varone*>(unwritten_);
+    if (first_written_ < 4) context.found_array = reinterpret_cast<yb_vararray*>(unwritten_);
+    recording_ = true;
+    context.recording = this;
+    return true;
+}
+
+std::uint8_t yb_statement_cache::settle_found(yb_parse_context& context) {
+    const void* const unwritten = unwritten_;
+    std::uint8_t written = 0;
+    const auto settle = [&](auto*& field, int index) {
+        if (static_cast<const void*>(field) == unwritten)
+            field = static_cast<std::remove_reference_t<decltype(field)>>(found_before_[index]);
+        else
+            written = static_cast<std::uint8_t>(written | (1u << index));
+    };
+    settle(context.found_operator, 0);
+    settle(context.found_function, 1);
+    settle(context.found_scalar, 2);
+    settle(context.found_array, 3);
+    return written;
+}
+
+void yb_statement_cache::finish(yb_parse_context& context) {
+    if (!recording_) return;
+    recording_ = false;
+    context.recording = nullptr;
+    yb_statement_exit exit;
+    exit.found_written = settle_found(context);
+    exit.found[0] = context.found_operator;
+    exit.found[1] = context.found_function;
+    exit.found[2] = context.found_scalar;
+    exit.found[3] = context.found_array;
+    exit.start = std::streamoff(context.token_start);
+    // As tell gives it, without the fail flag tell sets on a stream that is not good.
+    std::istream* const stream = context.reader.stream;
+    exit.after = stream != nullptr && stream->rdstate() == std::ios::goodbit ? std::streamoff(context.reader.tell()) : -1;
+    // A statement that ended in another stream or buffer is not one a
+    // record could end; a jump's way out is its label, whatever the stream.
+    const bool by_label = scratch_.kind == yb_compiled_statement::go_to || scratch_.kind == yb_compiled_statement::go_sub;
+    if (!by_label &&
+        (context.reader.stream != stream_ || context.reader.stream == nullptr || context.reader.view() != scratch_.buffer))
+        scratch_.compiled = false;
+    // An assignment's record ends with one value assigned to a number variable.
+    yb_number value;
+    if (scratch_.kind == yb_compiled_statement::assignment &&
+        (scratch_.target == nullptr || !value_number(static_cast<yb_varone*>(scratch_.target)->value, value)))
+        scratch_.compiled = false;
+    if (by_label && scratch_.target == nullptr) scratch_.compiled = false;
+    if (scratch_.kind == yb_compiled_statement::next_loop && (scratch_.target == nullptr || scratch_.loop == nullptr))
+        scratch_.compiled = false;
+    // A new name's assignment created its variable: its next run starts with
+    // a scalar's name, whose lookup writes fewer found fields, and is recorded then.
+    if (first_kind_ == TK_NEW_NAME) return;
+    scratch_.epoch = table_.epoch();
+    scratch_.stamp = stamp();
+    yb_compiled_statement& entry = table_.entry_for(scratch_.buffer, scratch_.start);
+    if (!scratch_.compiled) {
+        // Only the key and the verdict: the statement stays on the token path
+        // until a table it looked names up in changes.
+        entry.buffer = scratch_.buffer;
+        entry.start = scratch_.start;
+        entry.epoch = scratch_.epoch;
+        entry.stamp = scratch_.stamp;
+        entry.kind = scratch_.kind;
+        entry.compiled = false;
+        return;
+    }
+    // The same statement with the same tables records the same steps: a way
+    // out recorded before is kept beside the one taken now.
+    const bool earlier = table_.holds(entry, scratch_.buffer, scratch_.start) && entry.compiled &&
+                         entry.stamp == scratch_.stamp && entry.kind == scratch_.kind;
+    const yb_statement_exit other = earlier ? entry.exits[1 - branch_] : yb_statement_exit{};
+    entry = scratch_;
+    entry.exits[branch_] = exit;
+    entry.exits[1 - branch_] = other;
+    expect_fold(entry, branch_);
+}
+
+int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_number& value) {
+    // The jumps' own conditions (the GOSUB stack, the stream) are the run loop's to check.
+    if (entry.kind == yb_compiled_statement::go_to || entry.kind == yb_compiled_statement::go_sub ||
+        entry.kind == yb_compiled_statement::go_back)
+        return 0;
+    if (entry.kind == yb_compiled_statement::next_loop) {
+        // The counter takes the sum of its value and the step in its own
+        // class, and the loop goes on while that compares with the limit.
+        const yb_forfor& loop = *entry.loop;
+        yb_var* const counter = static_cast<const yb_varone*>(entry.target)->value;
+        yb_number count, step, limit;
+        if (!value_number(counter, count) || !value_number(loop.step.get(), step) ||
+            !value_number(loop.limit.get(), limit))
+            return -1;
+        value = number_add(count, step);
+        const yb_number stored = count.is_float ? float_number(number_to_float(value)) : int_number(number_to_int(value));
+        const int way = number_relate(stored, limit, loop.relation) ? 1 : 0;
+        if (entry.exits[way].start < 0) return -1;
+        if (way == 1 && std::streamoff(loop.position) != entry.exits[1].start) return -1;
+        return way;
+    }
+    yb_number stack[yb_compiled_statement::step_capacity];
+    std::uint32_t top = 0;
+    for (std::uint32_t i = 0; i < entry.step_count; ++i) {
+        const yb_compiled_step& step = entry.steps[i];
+        switch (step.code) {
+            case yb_compiled_step::push_number:
+                stack[top++] = step.number;
+                break;
+            case yb_compiled_step::push_scalar:
+                if (!value_number(step.scalar->value, stack[top])) return -1;
+                ++top;
+                break;
+            case yb_compiled_step::negate:
+                stack[top - 1] = number_negate(stack[top - 1]);
+                break;
+            case yb_compiled_step::add:
+                top = apply(stack, top, number_add);
+                break;
+            case yb_compiled_step::subtract:
+                top = apply(stack, top, number_subtract);
+                break;
+            case yb_compiled_step::multiply:
+                top = apply(stack, top, number_mul);
+                break;
+            case yb_compiled_step::divide:
+                // The evaluator's test before a division: the token path raises the error.
+                if (number_is_zero(stack[top - 1])) return -1;
+                top = apply(stack, top, number_div);
+                break;
+            case yb_compiled_step::power:
+                top = apply(stack, top, number_pow);
+                break;
+        }
+    }
+    if (entry.kind == yb_compiled_statement::if_then) {
+        const int way = number_relate(stack[0], stack[1], entry.relation) ? 1 : 0;
+        return entry.exits[way].start < 0 ? -1 : way;
+    }
+    const std::int32_t target_class = static_cast<const yb_varone*>(entry.target)->value->number_class();
+    if (target_class != type_int && target_class != type_float) return -1;
+    value = stack[0];
+    return 0;
+}
+
+}  // namespace yb_charspace

@@ -1,0 +1,235 @@
+// The compiled-statement cache of the program context: what running a
+// statement on the token path did, recorded as the evaluator and the handlers
+// did it (the numbers and variables read, the operations applied, the
+// variable assigned, the relation tested, the label jumped to, the token that
+// ended it), so that the next time the same statement starts it runs from the
+// record without reading its tokens. An entry is keyed by the stream buffer
+// and the statement's start and stamped with the generations of the tables
+// its lookups consulted; the cache has a fixed size, so a program of any
+// length runs in constant memory.
+#ifndef YBASIC_ENGINE_YB_STATEMENT_CACHE_H
+#define YBASIC_ENGINE_YB_STATEMENT_CACHE_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "../lexer/yb_cache_table.h"
+#include "../lexer/yb_parse_context.h"
+#include "../lexer/yb_token_cache.h"
+#include "../values/yb_values.h"
+
+namespace yb_charspace {
+
+class yb_varone;
+class yb_label;
+class yb_forfor;
+
+// One step of a compiled statement, applied to a stack of numbers.
+struct yb_compiled_step {
+    enum code_type : std::uint8_t { push_number, push_scalar, add, subtract, multiply, divide, power, negate };
+    code_type code = push_number;
+    yb_number number = {false, 0, 0.0f};  // push_number
+    const yb_varone* scalar = nullptr;    // push_scalar: its value when the step runs
+};
+
+// How a compiled statement leaves the program context: the token after it,
+// read again from its start, and the found fields the statement's lookups
+// left (those it wrote; the others keep what they held before it).
+struct yb_statement_exit {
+    std::int64_t start = -1;  // token_start of the token after the statement; -1: not known yet
+    std::int64_t after = 0;   // where the stream stands after that token
+    // The start of the statement the run loop reaches from that token when
+    // only line ends and labels lie between (step mode off); -1: not known.
+    std::int64_t next = -1;
+    std::uint8_t found_written = 0;  // bit i: found field i (operator, function, scalar, array)
+    void* found[4] = {};
+};
+
+// A statement as its last run on the token path did it.
+struct yb_compiled_statement {
+    enum kind_type : std::uint8_t { assignment, if_then, go_to, next_loop, go_sub, go_back };
+    static constexpr std::uint32_t step_capacity = 20;
+
+    const void* buffer = nullptr;  // key: the stream buffer read
+    std::int64_t start = 0;        // key: the statement's first token_start
+    std::uint32_t epoch = 0;       // the cache's epoch when recorded; 0: empty
+    kind_type kind = assignment;
+    bool compiled = false;         // false: the statement stays on the token path
+    std::uint8_t step_count = 0;
+    std::int8_t relation = 0;      // if_then: the relation of the two values
+    std::int32_t depth = 0;        // the deepest expression nesting it reached
+    std::uint64_t stamp = 0;       // table generations behind the pointers here
+    // assignment and next_loop: the yb_varone assigned; go_to and go_sub:
+    // the yb_label jumped to.
+    void* target = nullptr;
+    yb_forfor* loop = nullptr;  // next_loop: the loop's record
+    std::int64_t resume = 0;    // go_sub: where RETURN resumes reading (after the label)
+    yb_operator_entry* keyword = nullptr;  // if_then and go_to: the statement's entry
+    // assignment and go_to: exits[0]; if_then: exits[1] when the relation
+    // holds, exits[0] when it does not; next_loop: exits[1] back into the
+    // loop (while the loop starts where it did), exits[0] past it; each
+    // recorded when first taken. go_sub: exits[0]; go_back: exits[0], while
+    // the GOSUB returned to is the one it recorded.
+    yb_statement_exit exits[2];
+    yb_compiled_step steps[step_capacity];
+};
+
+// The generations of the tables a record depends on: those its names were
+// looked up in, the labels and the FOR loop records.
+struct yb_statement_generations {
+    yb_lookup_generations lookups;
+    const std::uint64_t* labels = nullptr;
+    const std::uint64_t* for_loops = nullptr;
+};
+
+class yb_statement_cache {
+public:
+    static constexpr std::size_t default_bytes = std::size_t(256) << 10;
+
+    explicit yb_statement_cache(const yb_statement_generations& generations)
+        : generations_(generations), table_(default_bytes) {}
+    yb_statement_cache(const yb_statement_cache&) = delete;
+    yb_statement_cache& operator=(const yb_statement_cache&) = delete;
+
+    // Sets the most bytes the entries may take (0 turns the cache off) and
+    // empties the cache; the entries are allocated when first needed.
+    void resize(std::size_t bytes) {
+        folding_ = nullptr;
+        table_.resize(bytes);
+    }
+    std::size_t size_bytes() const { return table_.size_bytes(); }
+    bool on() const { return table_.size_bytes() != 0; }
+    // Forgets every entry.
+    void empty() { table_.empty(); }
+
+    // The record of the statement that starts at `start` in the viewed
+    // buffer, when it holds (the tables unchanged) and its expressions nest
+    // within the limit from the depth given; null otherwise.
+    const yb_compiled_statement* find(const void* view, std::int64_t start, std::int32_t depth,
+                                      std::int32_t depth_limit) {
+        const yb_compiled_statement& entry = table_.entry_for(view, start);
+        if (!table_.holds(entry, view, start) || !entry.compiled || entry.stamp != stamp()) return nullptr;
+        if (std::int64_t(depth) + entry.depth > depth_limit) return nullptr;
+        return &entry;
+    }
+    // The way out the record takes now, computed without changing anything
+    // (an assignment's value into `value`): its index in `exits`, or -1 when
+    // the token path must run the statement: a zero divisor, a value of
+    // another class, a way out not recorded yet.
+    static int choose_exit(const yb_compiled_statement& entry, yb_number& value);
+    // Leaves the found fields as the statement's lookups left them.
+    static void leave_by(const yb_statement_exit& exit, yb_parse_context& context) {
+        const std::uint8_t written = exit.found_written;
+        if (written & 1u) context.found_operator = static_cast<yb_operator_entry*>(exit.found[0]);
+        if (written & 2u) context.found_function = static_cast<yb_api*>(exit.found[1]);
+        if (written & 4u) context.found_scalar = static_cast<yb_varone*>(exit.found[2]);
+        if (written & 8u) context.found_array = static_cast<yb_vararray*>(exit.found[3]);
+    }
+
+    // Records the statement of this kind whose first token is current, as the
+    // token path runs it now, unless it is known to stay on the token path.
+    // An assignment's first token names a scalar or a new name. True when
+    // the recording began.
+    bool record(yb_parse_context& context, yb_compiled_statement::kind_type kind);
+    // After the token path ran a statement it was recording, without error.
+    void finish(yb_parse_context& context);
+
+    // The way out a statement just took, whose next statement is not known:
+    // the run loop tells where the next statement starts (fold_at) when it
+    // reaches it over line ends and labels only, and forgets it (drop_fold)
+    // when anything else comes first.
+    void expect_fold(const yb_compiled_statement& entry, int way) {
+        folding_ = &entry;
+        fold_way_ = way;
+        fold_buffer_ = entry.buffer;
+        fold_start_ = entry.start;
+        fold_epoch_ = entry.epoch;
+    }
+    bool folding() const { return folding_ != nullptr; }
+    void fold_at(std::int64_t next) {
+        if (table_.holds(*folding_, fold_buffer_, fold_start_) && folding_->epoch == fold_epoch_)
+            const_cast<yb_compiled_statement*>(folding_)->exits[fold_way_].next = next;
+        folding_ = nullptr;
+    }
+    void drop_fold() { folding_ = nullptr; }
+    // A recording that did not finish: an error left the statement.
+    void abandon(yb_parse_context& context) {
+        if (!recording_) return;
+        recording_ = false;
+        context.recording = nullptr;
+        settle_found(context);
+    }
+
+    // --- what the token path reports while it records ------------------------
+    void note_target(void* target) { scratch_.target = target; }
+    void note_loop(yb_forfor* loop) { scratch_.loop = loop; }
+    void note_resume(std::int64_t position) { scratch_.resume = position; }
+    void note_number(yb_parse_context& context, yb_number number) {
+        if (yb_compiled_step* step = add_step(context, yb_compiled_step::push_number)) step->number = number;
+    }
+    void note_scalar(yb_parse_context& context, const yb_varone* scalar) {
+        if (yb_compiled_step* step = add_step(context, yb_compiled_step::push_scalar)) step->scalar = scalar;
+    }
+    void note_operation(yb_parse_context& context, yb_compiled_step::code_type code) { add_step(context, code); }
+    void note_depth(std::int32_t depth) {
+        if (depth - base_depth_ > scratch_.depth) scratch_.depth = depth - base_depth_;
+    }
+    void note_relation(std::int32_t relation) { scratch_.relation = static_cast<std::int8_t>(relation); }
+    void note_branch(bool holds) { branch_ = holds ? 1 : 0; }
+    // Something the record cannot hold (a string, an array, a call): the
+    // statement stays on the token path. Called before any host code runs,
+    // which then finds the found fields as the token path has them.
+    void stop(yb_parse_context& context) {
+        context.recording = nullptr;
+        scratch_.compiled = false;
+        settle_found(context);
+    }
+
+private:
+    yb_compiled_step* add_step(yb_parse_context& context, yb_compiled_step::code_type code) {
+        if (scratch_.step_count == yb_compiled_statement::step_capacity) {
+            stop(context);
+            return nullptr;
+        }
+        yb_compiled_step& step = scratch_.steps[scratch_.step_count++];
+        step.code = code;
+        return &step;
+    }
+    std::uint64_t stamp() const {
+        return *generations_.lookups.functions + *generations_.lookups.scalars + *generations_.lookups.arrays +
+               *generations_.labels + *generations_.for_loops;
+    }
+
+    // Puts back the found fields no lookup has written since the recording
+    // began; the bits of those that were written.
+    std::uint8_t settle_found(yb_parse_context& context);
+
+    yb_statement_generations generations_;
+    yb_cache_table<yb_compiled_statement> table_;
+    // The statement being recorded: its record, the nesting depth and the
+    // stream it started at, the way out it took, the found fields before it.
+    yb_compiled_statement scratch_;
+    bool recording_ = false;
+    std::int32_t base_depth_ = 0;
+    const std::istream* stream_ = nullptr;
+    int branch_ = 0;
+    std::int32_t first_kind_ = 0;
+    // The found fields the first token's lookup wrote (the first this many),
+    // and what the others held before the statement.
+    int first_written_ = 0;
+    void* found_before_[4] = {};
+    // The way out waiting for its next statement (see expect_fold), and its
+    // record's key, which a later record may have taken over.
+    const yb_compiled_statement* folding_ = nullptr;
+    int fold_way_ = 0;
+    const void* fold_buffer_ = nullptr;
+    std::int64_t fold_start_ = 0;
+    std::uint32_t fold_epoch_ = 0;
+    // While a statement is recorded, the found fields hold this address until
+    // a lookup writes them, which tells the fields it wrote.
+    alignas(16) unsigned char unwritten_[16] = {};
+};
+
+}  // namespace yb_charspace
+
+#endif

@@ -1,0 +1,350 @@
+// The compiled-statement cache: its setting, and programs whose statements
+// run from their records, compared in full at every stop (output, error,
+// stop code, the program context's token fields, found fields by name, the
+// stream's position, location(), variables) with the statement cache off,
+// through a viewed text, a program file and a string stream, with and without
+// the token cache, in statement budget slices.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <ybasic/ybasic.h>
+#include <streams/yb_program_file.h>
+#include <streams/yb_program_text.h>
+
+#include "fuzz/compare_runs.h"
+#include "fuzz/program_generator.h"
+#include "test_support.h"
+
+using namespace yb_charspace;
+
+namespace {
+
+struct configuration {
+    std::size_t token_bytes;
+    std::size_t statement_bytes;
+};
+
+enum class stream_kind { text, file, string_stream };
+
+// Everything a host can see at one stop.
+std::string moment(yb_ybasic& engine, const std::ostringstream& out, const char* how, std::int32_t code,
+                   const std::vector<const char*>& variables) {
+    const yb_parse_context& context = engine.program_context;
+    // END and STOP discard the tables the found fields point into: then only
+    // whether each is set is compared.
+    const bool discarded = code == ENDOPERATORDETECT;
+    const auto name_of = [discarded](const yb_type_name* name) -> std::string {
+        if (name == nullptr) return "-";
+        return discarded ? "set" : std::string(name->view().data);
+    };
+    std::ostringstream text;
+    text << how << " " << code << " output '" << out.str() << "' kind " << context.kind << " text '"
+         << (context.text.data != nullptr ? context.text.data : "") << "' start "
+         << std::streamoff(context.token_start) << " operator "
+         << (context.found_operator != nullptr ? context.found_operator->keyword.data : "-") << " function "
+         << name_of(context.found_function) << " scalar " << name_of(context.found_scalar) << " array "
+         << name_of(context.found_array) << " stop_position " << std::streamoff(engine.stop_position)
+         << " current_operator " << (engine.current_operator != nullptr ? engine.current_operator->keyword.data : "-")
+         << " depth " << engine.nesting_depth;
+    std::istream* program = engine.get_program_stream();
+    if (program != nullptr) {
+        text << " flags " << program->rdstate();
+        const yb_location at = engine.location();
+        text << " line " << at.line << " column " << at.column << " position " << std::streamoff(program->tellg());
+    }
+    for (const char* name : variables) {
+        float value = 0;
+        text << " " << name << "=";
+        if (engine.readvar(name, value))
+            text << value;
+        else
+            text << "none";
+    }
+    return text.str();
+}
+
+// Runs the program to its end in slices of `budget` statements (0: one run),
+// calling `between` before every run after the first; the moments of all stops.
+template <class Between>
+std::vector<std::string> run_program(const std::string& program_text, configuration how, stream_kind kind,
+                                     std::uint64_t budget, const std::vector<const char*>& variables,
+                                     Between between) {
+    std::ostringstream out;
+    std::istringstream in;
+    yb_ybasic engine(&out, &in);
+    engine.set_token_cache_size(how.token_bytes);
+    engine.set_statement_cache_size(how.statement_bytes);
+    engine.set_statement_budget(budget);
+    const std::string path = (yb_test::scratch_root() / ("statement_cache_" + std::to_string(::getpid()) + "_" +
+                                                         ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                                                         ".bas"))
+                                 .string();
+    if (kind == stream_kind::file) std::ofstream(path, std::ios::binary) << program_text;
+    yb_program_text text(program_text);
+    yb_program_file file(path.c_str());
+    std::istringstream string_stream(program_text);
+    std::istream& program =
+        kind == stream_kind::text ? static_cast<std::istream&>(text)
+                                  : kind == stream_kind::file ? static_cast<std::istream&>(file) : string_stream;
+    std::vector<std::string> moments;
+    try {
+        engine.load(&program);
+        for (int calls = 0; calls < 10000; ++calls) {
+            if (calls > 0) between(engine, calls);
+            const StopCode code = engine.run();
+            moments.push_back(moment(engine, out, "stop", code, variables));
+            if (code == ENDFILEEND || code == ENDOPERATORDETECT || code == NOLOADEND) break;
+        }
+    } catch (const yb_err& error) {
+        moments.push_back(moment(engine, out, "error", error.code(), variables));
+    }
+    if (kind == stream_kind::file) std::remove(path.c_str());
+    return moments;
+}
+
+std::vector<std::string> run_program(const std::string& program_text, configuration how, stream_kind kind,
+                                     std::uint64_t budget, const std::vector<const char*>& variables) {
+    return run_program(program_text, how, kind, budget, variables, [](yb_ybasic&, int) {});
+}
+
+const configuration both_off{0, 0};
+const configuration configurations[] = {{yb_token_cache::default_bytes, 0},
+                                        {yb_token_cache::default_bytes, yb_statement_cache::default_bytes},
+                                        {0, yb_statement_cache::default_bytes},
+                                        // Two entries: statements evict each other all the time.
+                                        {yb_token_cache::default_bytes, 2 * sizeof(yb_compiled_statement)}};
+
+// Every configuration, stream and budget against both caches off.
+void expect_same_everywhere(const std::string& program, const std::vector<const char*>& variables,
+                            const std::string& expected_output) {
+    const auto reference = run_program(program, both_off, stream_kind::string_stream, 0, variables);
+    EXPECT_NE(reference.back().find("output '" + expected_output + "'"), std::string::npos)
+        << program << "\n" << reference.back();
+    for (const std::uint64_t budget : {0, 1, 2, 3, 7}) {
+        const auto sliced = run_program(program, both_off, stream_kind::string_stream, budget, variables);
+        for (const configuration how : configurations)
+            for (const stream_kind kind : {stream_kind::text, stream_kind::file, stream_kind::string_stream})
+                EXPECT_EQ(run_program(program, how, kind, budget, variables), sliced)
+                    << program << "budget " << budget << " token cache " << how.token_bytes
+                    << " statement cache " << how.statement_bytes << " stream " << static_cast<int>(kind);
+    }
+}
+
+}  // namespace
+
+TEST(statement_cache, setting_has_a_default_and_zero_turns_it_off) {
+    std::ostringstream out;
+    std::istringstream in;
+    yb_ybasic engine(&out, &in);
+    // 256 KiB, unless this is a build that runs the suite with the cache off.
+    const std::size_t initial = engine.statement_cache_size();
+    EXPECT_TRUE(initial == yb_statement_cache::default_bytes || initial == 0) << initial;
+    engine.set_statement_cache_size(0);
+    EXPECT_EQ(engine.statement_cache_size(), 0u);
+    engine.set_statement_cache_size(1000);
+    EXPECT_EQ(engine.statement_cache_size(), 1000u);
+}
+
+TEST(statement_cache, number_assignments_run_from_their_records_as_on_the_token_path) {
+    struct {
+        const char* what;
+        const char* program;
+        std::vector<const char*> variables;
+        const char* output;
+    } cases[] = {
+        {"ints and floats mixed, signs (a unary plus takes the whole sum), powers and parentheses",
+         "K = 0\n10 K = K + 1\nA = K / K * K + K - K\nB% = -K ^ 2 + (K - 1) * 3 / 2\nC = 2.5 * +K / 3 - 0x10\n"
+         "IF K < 12 THEN GOTO 10\nPRINT A; B%; C\n",
+         {"K", "A", "B%", "C"}, "12-127-30\n"},
+        {"a division by zero at the fifth pass",
+         "FOR K = 1 TO 9\nA = 100 / (K - 5)\nPRINT A;\nNEXT K\n", {"K", "A"}, "-25-33.3333-50-100"},
+        {"int overflow wraps",
+         "I% = 2147483600\nFOR K% = 1 TO 5\nI% = I% + 10 * K%\nNEXT K%\nPRINT I%\n", {"I%", "K%"}, "-2147483546\n"},
+        {"variables created on the first pass",
+         "FOR K = 1 TO 3\nX = K * 2\nY = X + K\nNEXT K\nPRINT X; Y\n", {"X", "Y"}, "69\n"},
+        {"strings and calls beside numbers stay on the token path",
+         "FOR K = 1 TO 3\nA$ = 'x'\nN = K + LEN%(A$)\nNEXT K\nPRINT A$; N\n", {"N"}, "x4\n"},
+        {"assignments ended by ELSE, by a keyword and by the end of the text",
+         "FOR K = 1 TO 3\nIF K > 1 THEN A = K * 2 ELSE\nB = K\nENDIF\nNEXT K\nPRINT A\nC = A - 1",
+         {"A", "B", "C"}, "6\n"},
+        {"a variable read before it exists",
+         "FOR K = 1 TO 3\nIF K = 3 THEN A = Q + 1\nB = K\nNEXT K\n", {"A", "B"}, ""},
+        {"IF in line and block form taken both ways, GOTO to a number and to a name",
+         "K = 0\n10 K = K + 1\nIF K < 3 THEN GOTO 10\nIF K / 2 = 2 THEN\nA = A + 1\nELSE\nB = B + K\nENDIF\n"
+         "IF K >= 6 THEN GOTO done\nGOTO 10\ndone: PRINT K; ' '; A; ' '; B\n",
+         {"K", "A", "B"}, "6 1 14\n"},
+        {"every relation, ints against floats",
+         "FOR K% = 1 TO 4\nIF K% <= 2.5 THEN A = A + 1\nIF K% <> 3 THEN B = B + 1\nIF K% > 1.5 THEN C = C + 1\n"
+         "IF K% >= 4 THEN D = D + 1\nIF K% = 2 THEN E = E + 1\nIF -K% < -3.5 THEN F = F + 1\nNEXT K%\n"
+         "PRINT A; B; C; D; E; F\n",
+         {"A", "B", "C", "D", "E", "F"}, "233111\n"},
+        {"strings compared stay on the token path",
+         "FOR K = 1 TO 3\nA$ = 'x'\nIF A$ = 'x' THEN N = N + K\nNEXT K\nPRINT N\n", {"N"}, "6\n"},
+        {"a division by zero in a condition at the fourth pass",
+         "FOR K = 1 TO 9\nIF 10 / (K - 4) > 1 THEN PRINT K;\nNEXT K\n", {"K"}, ""},
+        {"stops at a breakpoint show the found fields a skipped line left",
+         "K = 0\n10 K = K + 1\nIF K > 100 THEN GOTO 10\n@\nIF K < 5 THEN GOTO 10\n", {"K"}, ""},
+        {"an error after statements run from their records",
+         "K = 0\n10 K = K + 1\nIF K > 100 THEN GOTO 10\nX = 1 / (K - 3)\nGOTO 10\n", {"K", "X"}, ""},
+        {"FOR and NEXT with int and float counters, negative and fractional steps, nested",
+         "FOR I% = 1 TO 3\nFOR J = 2 TO 0 STEP -0.5\nS = S + I% * J\nNEXT J\nNEXT I%\n"
+         "FOR I% = 10 TO 12 STEP 2\nT = T + I%\nNEXT I%\nPRINT S; T; I%; J\n",
+         {"S", "T", "I%", "J"}, "302214-0.5\n"},
+        {"one NEXT reached from two FORs of its counter, which start the loop in different places",
+         "K = 0\n10 K = K + 1\nIF K = 2 THEN GOTO 30\nFOR I = 1 TO 2\nGOTO 40\n30 FOR I = 5 TO 6\n40 S = S + I\nNEXT I\n"
+         "IF K < 3 THEN GOTO 10\nPRINT S\n",
+         {"S", "I", "K"}, "17\n"},
+        {"GOSUB and RETURN, nested, a subroutine called from two places",
+         "K = 0\n10 K = K + 1\nGOSUB 100\nIF K = 2 THEN GOSUB 200\nIF K < 5 THEN GOTO 10\nPRINT S; ' '; T\nEND\n"
+         "100 S = S + K\nGOSUB 200\nRETURN\n200 T = T + 1\nRETURN\n",
+         {"K", "S", "T"}, "15 6\n"},
+        {"a RETURN without GOSUB at the sixth pass",
+         "K = 0\n10 K = K + 1\nIF K < 4 THEN GOSUB 100\nIF K < 6 THEN GOTO 10\n100 RETURN\n", {"K"}, ""},
+        {"a block IF without ENDIF first skipped at the fourth pass",
+         "FOR K = 1 TO 5\nIF K < 4 THEN\nA = K\nNEXT K\n", {"K", "A"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_same_everywhere(c.program, c.variables, c.output);
+    }
+}
+
+TEST(statement_cache, limits_lowered_between_runs_send_the_statement_to_the_token_path) {
+    struct {
+        const char* what;
+        const char* program;
+        std::int32_t yb_ybasic::*limit;
+        std::uint64_t budget;
+        const char* error;
+    } cases[] = {
+        {"the nesting limit", "FOR K = 1 TO 6\nA = ((K + 1)) * -(2)\nNEXT K\nPRINT A\n", &yb_ybasic::nesting_limit, 2,
+         "error 105"},
+        {"the GOSUB limit",
+         "K = 0\n10 K = K + 1\nGOSUB 100\nIF K < 6 THEN GOTO 10\nEND\n100 IF K > 0 THEN GOSUB 200\nRETURN\n200 RETURN\n",
+         &yb_ybasic::gosub_limit, 4, "error "},
+    };
+    for (const auto& c : cases) {
+        const auto lower_at_third_run = [&c](yb_ybasic& engine, int calls) {
+            if (calls == 3) engine.*c.limit = 1;
+        };
+        const auto reference = run_program(c.program, both_off, stream_kind::text, c.budget, {"A", "K"}, lower_at_third_run);
+        EXPECT_NE(reference.back().find(c.error), std::string::npos) << c.what << "\n" << reference.back();
+        for (const configuration how : configurations)
+            EXPECT_EQ(run_program(c.program, how, stream_kind::text, c.budget, {"A", "K"}, lower_at_third_run), reference)
+                << c.what;
+    }
+}
+
+TEST(statement_cache, a_value_written_by_the_host_between_runs_is_read) {
+    const std::string program = "FOR K = 1 TO 6\nA = B + K\nB = B + 1\nNEXT K\nPRINT A; B\n";
+    const auto write_b = [](yb_ybasic& engine, int calls) {
+        if (calls == 2) engine.writevar("B", 100.0f);
+        // A new variable: the tables change under the records.
+        if (calls == 3) engine.writevar("Z", 1.0f);
+    };
+    const auto reference = run_program(program, both_off, stream_kind::text, 3, {"A", "B"}, write_b);
+    for (const configuration how : configurations)
+        EXPECT_EQ(run_program(program, how, stream_kind::text, 3, {"A", "B"}, write_b), reference);
+}
+
+namespace {
+
+// Counts the statements it watches into the variable F.
+class counting_functor final : public yb_functor_break_base {
+public:
+    void before_operator(yb_ybasic*) override {}
+    void after_operator(yb_ybasic* engine) override { engine->writevar("F", static_cast<float>(++count_)); }
+
+private:
+    int count_ = 0;
+};
+
+}  // namespace
+
+TEST(statement_cache, break_flags_and_functors_set_between_runs_are_honoured) {
+    const std::string program =
+        "K = 0\n10 K = K + 1\nA = K + F\nIF K < 9 THEN GOTO 10\nPRINT A\n";
+    for (const configuration how : configurations) {
+        counting_functor reference_functor, functor;
+        const auto watch = [](counting_functor& watcher) {
+            return [&watcher](yb_ybasic& engine, int calls) {
+                if (calls == 2) engine.set_break_mode("IF", 0, 1);
+                if (calls == 4) engine.set_break_mode("GOTO", 1, 0);
+                if (calls == 6) {
+                    engine.set_break_mode("IF", 0, 0);
+                    engine.set_break_mode("GOTO", 0, 0);
+                    engine.set_break_functor("GOTO", &watcher);
+                }
+            };
+        };
+        const auto reference = run_program(program, both_off, stream_kind::text, 5, {"K", "A", "F"}, watch(reference_functor));
+        EXPECT_EQ(run_program(program, how, stream_kind::text, 5, {"K", "A", "F"}, watch(functor)), reference)
+            << how.token_bytes << " " << how.statement_bytes;
+    }
+}
+
+// The differential check of the fuzz target, on loops long enough to be
+// compiled, with errors planted at given passes and host calls that flip
+// break flags and functors, register functions, create variables, change the
+// nesting limit, seek the program stream or ask for a stop; each seed runs in
+// one of the ways of running, so that together they cover them all.
+TEST(statement_cache, generated_loops_run_alike_with_both_caches_the_token_cache_only_and_neither) {
+    for (std::uint32_t seed = 1; seed <= 360; ++seed) {
+        const std::string program = yb_program_generator::loop_program(seed);
+        const unsigned mode = seed % yb_bounded_run::compared_modes;
+        EXPECT_EQ("", yb_bounded_run::statement_cache_differences(program, mode))
+            << "seed " << seed << " mode " << mode << "\n" << program;
+    }
+}
+
+// Each statement kind the cache records, at each moment a host can look:
+// a stop asked for just before it, a break after it, an error in either of
+// its operands at the third pass, a host call just after it. Every stop and
+// host call is compared in full (compare_runs.h) with both caches off, the
+// token cache only and both, run free in slices of 1 and 1000 statements and
+// in step mode.
+TEST(statement_cache, every_kind_at_every_moment_leaves_what_the_token_path_leaves) {
+    struct kind {
+        const char* name;
+        const char* statement;      // in the loop's body, with @1 and @2 for its two operands
+        int keyword;                // HOSTDO's number of its keyword, -1 for none
+        const char* after_program;  // lines after END
+    } kinds[] = {
+        {"assignment", "A = @1 + @2", -1, ""},
+        {"IF", "IF @1 > @2 THEN A = A + 1", 0, ""},
+        {"GOTO", "GOTO 15\nA = 0\n15 A = A + @1 - @2", 1, ""},
+        {"GOSUB", "GOSUB 100\nA = A + @1 - @2", 2, "100 B = B + 1\nRETURN\n"},
+        {"NEXT", "FOR J = 1 TO 2\nA = A + @1 - @2\nNEXT J", 4, ""},
+        {"RETURN", "GOSUB 100\nA = A + @1 - @2", 5, "100 RETURN\n"},
+    };
+    const char* const moments[] = {"stop before", "break after", "error in the first operand",
+                                   "error in the second operand", "host call after"};
+    for (const kind& k : kinds) {
+        for (const char* moment : moments) {
+            const std::string what = std::string(moment);
+            std::string first = "K", second = "B";
+            if (what == "error in the first operand") first = "1 / (K - 3)";
+            if (what == "error in the second operand") second = "1 / (K - 3)";
+            std::string statement = k.statement;
+            statement.replace(statement.find("@1"), 2, first);
+            statement.replace(statement.find("@2"), 2, second);
+            std::string before, after;
+            if (what == "stop before") before = "IF K = 3 THEN X = HOSTDO(7, 0, 'A')\n";
+            if (what == "break after" && k.keyword >= 0)
+                before = "IF K = 3 THEN X = HOSTDO(1, " + std::to_string(k.keyword) + ", 'A')\n";
+            if (what == "host call after") after = "X = HOST('A')\n";
+            const std::string program = "K = 0\nA = 1\nB = 2\n10 K = K + 1\n" + before + statement + "\n" + after +
+                                        "IF K < 6 THEN GOTO 10\nPRINT A; B\nEND\n" + k.after_program;
+            for (const unsigned mode : {0u, 4u, 5u})
+                EXPECT_EQ("", yb_bounded_run::statement_cache_differences(program, mode))
+                    << k.name << ", " << moment << ", mode " << mode << "\n" << program;
+        }
+    }
+}
