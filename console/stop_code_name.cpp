@@ -9,7 +9,7 @@ using namespace yb_charspace;
 const char* stop_code_name(std::int32_t code) {
     static const char* const names[] = {"ENDFILEEND",          "ENDOPERATORDETECT", "EOLEND",
                                         "BREAKPOINTEND",       "NOLOADEND",         "BREAKBEFOREOPERATOR",
-                                        "BREAKAFTEROPERATOR",  "INTERRUPTEND"};
-    if (code < ENDFILEEND || code > INTERRUPTEND) return "Unknown stop code";
+                                        "BREAKAFTEROPERATOR",  "INTERRUPTEND",      "RETURNEND"};
+    if (code < ENDFILEEND || code > RETURNEND) return "Unknown stop code";
     return names[code - ENDFILEEND];
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-// "ENDFILEEND" to "INTERRUPTEND" for the codes 1 to 8, "Unknown stop code" otherwise.
+// "ENDFILEEND" to "RETURNEND" for the codes 1 to 9, "Unknown stop code" otherwise.
 const char* stop_code_name(std::int32_t code);
 
 #endif

@@ -1,6 +1,7 @@
 // The engine object: construction with its statement table and built-in
-// functions, reset of the program state, the statement lookup, break flags and
-// functors, and the attachment of the program stream.
+// functions, reset of the program state (by the host, or by STOP and END,
+// which keep the loaded programs and bindings), the statement lookup, break
+// flags and functors, and the attachment of the program stream.
 #include "engine/yb_engine.h"
 #include "values/yb_value_allocator.h"
 
@@ -57,10 +58,40 @@ yb_ybasic::~yb_ybasic() {
         const yb_meter_scope uncharged(nullptr);
         functions.clear();
     }
-    reset();
+    bindings_.clear();
+    discard_program_state(false);
 }
 
 void yb_ybasic::reset() {
+    yb_busy_guard busy(*this);
+    bindings_.clear();
+    discard_program_state(false);
+    host_frames_.clear();
+    set_host_return_floor();
+    resume_.reset();
+    // The texts the engine owns go now; the program context must not read
+    // on in one of them.
+    std::istream* attached = get_program_stream();
+    for (const yb_loaded_program& program : programs_)
+        if (program.owned != nullptr && program.owned.get() == attached)
+            program_context.reader.set_input_stream(nullptr);
+    // With it goes its line table: another stream may be made at its address.
+    keep_line_tables([](const std::istream*) { return false; });
+    programs_.clear();
+    programs_discarded_ = false;
+}
+
+template <class Kept>
+void yb_ybasic::keep_line_tables(Kept kept) {
+    const std::istream* attached = program_context.reader.stream;
+    line_tables_.erase(std::remove_if(line_tables_.begin(), line_tables_.end(),
+                                      [&](const yb_line_table& table) {
+                                          return table.source() != attached && !kept(table.source());
+                                      }),
+                       line_tables_.end());
+}
+
+void yb_ybasic::discard_program_state(bool by_program) {
     const yb_meter_scope charged = metered();
     token_cache_.empty();
     statement_cache_.empty();
@@ -75,16 +106,28 @@ void yb_ybasic::reset() {
     arrays.clear();
     files.clear();
     // END and STOP reset with the program stream still attached; its line
-    // table stays for the report of where they stopped.
-    const std::istream* attached = program_context.reader.stream;
-    line_tables_.erase(std::remove_if(line_tables_.begin(), line_tables_.end(),
-                                      [&](const yb_line_table& table) { return table.source() != attached; }),
-                       line_tables_.end());
+    // table stays for the report of where they stopped, and so do those of
+    // the programs they keep loaded, which restart and call read again.
+    if (by_program)
+        keep_line_tables([this](const std::istream* source) {
+            return std::any_of(programs_.begin(), programs_.end(),
+                               [source](const yb_loaded_program& program) { return program.stream == source; });
+        });
+    else
+        keep_line_tables([](const std::istream*) { return false; });
     // The numbers freed above are not kept on this thread's free list, and a
     // charge that outlived its block (a value the host made and stored
     // itself) is not carried into the next program.
     empty_value_blocks();
     meter_.in_use = 0;
+    // The GOSUB records under the open routines are gone: their RETURN now
+    // comes back to the host from the empty stack.
+    for (yb_host_frame& frame : host_frames_) frame.gosub_floor = 0;
+    if (resume_) resume_->gosub_floor = 0;
+    set_host_return_floor();
+    // Charged anew, after the meter was emptied.
+    for (const yb_binding& binding : bindings_) attach_binding(binding);
+    if (by_program && !programs_.empty()) programs_discarded_ = true;
 }
 
 bool yb_ybasic::set_break_mode(const char* keyword, std::int32_t before, std::int32_t after) {
@@ -105,6 +148,7 @@ bool yb_ybasic::set_break_functor(const char* keyword, yb_functor_break_base* fu
 void yb_ybasic::set_program_stream(std::istream* program) {
     token_cache_.empty();
     statement_cache_.empty();
+    resume_.reset();
     fault_ = {};
     program_context.reader.set_input_stream(program);
 }

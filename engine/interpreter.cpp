@@ -1,7 +1,6 @@
 // ybasic::interpreter: the narrow host interface over one engine. Errors of
-// the engine become outcomes here, output and input go through the host's
-// callables by a PRINT and an INPUT functor as the console's do, and the
-// programs loaded from texts and files are owned here until reset.
+// the engine become outcomes here, and output and input go through the host's
+// callables by a PRINT and an INPUT functor as the console's do.
 #include <ybasic/interpreter.h>
 
 #include <iostream>
@@ -10,8 +9,6 @@
 #include <vector>
 
 #include "engine/yb_engine.h"
-#include "streams/yb_program_file.h"
-#include "streams/yb_program_text.h"
 
 namespace ybasic {
 
@@ -84,6 +81,7 @@ protected:
 
 private:
     void gather() {
+        if (pptr() == pbase()) return;  // as after every run that printed nothing
         pending_.append(pbase(), static_cast<std::size_t>(pptr() - pbase()));
         setp(area_, area_ + sizeof area_);
     }
@@ -132,12 +130,6 @@ struct YB_INTERPRETER_STATE interpreter::impl {
         void after_operator(yb_ybasic*) override {}
     };
 
-    // A program loaded from a text or a file, with its name.
-    struct program {
-        std::unique_ptr<std::istream> stream;
-        std::string name;
-    };
-
     explicit impl(interpreter* o) : owner(o) {
         engine.set_break_functor("PRINT", &print);
         engine.set_break_functor("INPUT", &input);
@@ -163,13 +155,6 @@ struct YB_INTERPRETER_STATE interpreter::impl {
         running.input_context.reader.set_input_stream(&feed);
     }
 
-    std::string_view program_name() {
-        std::istream* current = engine.get_program_stream();
-        for (const program& p : programs)
-            if (p.stream.get() == current) return p.name;
-        return {};
-    }
-
     // A host function's callable as the engine calls it: the arguments reach
     // it as ybasic::args, and a fault it recorded becomes the engine error
     // once it has returned.
@@ -183,7 +168,18 @@ struct YB_INTERPRETER_STATE interpreter::impl {
         };
     }
 
-    outcome load(std::unique_ptr<std::istream> stream, std::string name);
+    // A load attaches the program it loads; the run goes on where it stands,
+    // and a new interpreter starts at its first program.
+    template <class Load>
+    void load_keeping_place(Load load) {
+        std::istream* before = engine.get_program_stream();
+        load();
+        if (before != nullptr) engine.set_program_stream(before);
+    }
+
+    // Runs an engine operation that may fail (a load, run or call) to its outcome.
+    template <class Operation>
+    outcome attempt(Operation operation);
     outcome finish_run(int stop);
     outcome failed(const yb_charspace::yb_err& error);
 
@@ -198,7 +194,6 @@ struct YB_INTERPRETER_STATE interpreter::impl {
     std::istringstream feed;  // the answers of the INPUT statement running
     print_functor print{this};
     input_functor input{this};
-    std::vector<program> programs;
     yb_ybasic engine{&out_stream, &feed};
 };
 
@@ -207,10 +202,13 @@ outcome interpreter::impl::failed(const yb_charspace::yb_err& error) {
     outcome result;
     result.error_code_ = error.code();
     result.message_ = error.what();
+    // A run, call or load refused inside a host function: the running
+    // program's place is not this error's.
+    if (error.code() == yb_charspace::err_engine_running) return result;
     const yb_charspace::yb_location where = engine.location();
     result.line_ = where.line;
     result.column_ = where.column;
-    result.program_ = std::string(program_name());
+    result.program_ = std::string(engine.program_name());
     return result;
 }
 
@@ -223,22 +221,21 @@ outcome interpreter::impl::finish_run(int stop) {
         const yb_charspace::yb_location where = engine.location();
         result.line_ = where.line;
         result.column_ = where.column;
-        result.program_ = std::string(program_name());
+        result.program_ = std::string(engine.program_name());
     }
     return result;
 }
 
-outcome interpreter::impl::load(std::unique_ptr<std::istream> stream, std::string name) {
-    std::istream* before = engine.get_program_stream();
-    programs.push_back(program{std::move(stream), std::move(name)});
+template <class Operation>
+outcome interpreter::impl::attempt(Operation operation) {
     try {
-        engine.load(programs.back().stream.get());
+        return operation();
     } catch (const yb_charspace::yb_err& error) {
         return failed(error);
+    } catch (...) {
+        flush_output();
+        throw;
     }
-    // The run goes on where it stands; a new interpreter starts at its first program.
-    if (before != nullptr) engine.set_program_stream(before);
-    return outcome();
 }
 
 // --- outcome ---------------------------------------------------------------------
@@ -322,48 +319,51 @@ void interpreter::set_output(std::function<void(std::string_view)> write) { stat
 void interpreter::set_input(std::function<bool(std::string&)> read) { state().read.replace(std::move(read)); }
 
 outcome interpreter::load_text(std::string text, std::string name) {
-    return state().load(std::make_unique<yb_charspace::yb_program_text>(std::move(text)), std::move(name));
+    impl& s = state();
+    return s.attempt([&] {
+        s.load_keeping_place([&] { s.engine.load_text(std::move(text), std::move(name)); });
+        return outcome();
+    });
 }
 
 outcome interpreter::load_file(std::string path) {
-    auto file = std::make_unique<yb_charspace::yb_program_file>(path.c_str());
-    if (!file->is_open()) {
-        outcome result;
-        result.error_code_ = yb_charspace::err_read_input;
-        result.message_ = yb_charspace::error_messages[yb_charspace::err_read_input];
-        result.program_ = std::move(path);
-        return result;
-    }
-    return state().load(std::move(file), std::move(path));
+    impl& s = state();
+    outcome result = s.attempt([&] {
+        s.load_keeping_place([&] { s.engine.load_file(path); });
+        return outcome();
+    });
+    if (!result.ok()) result.program_ = std::move(path);  // also when the file could not be opened
+    return result;
 }
 
 outcome interpreter::run() {
     impl& s = state();
-    try {
-        return s.finish_run(s.engine.run());
-    } catch (const yb_charspace::yb_err& error) {
-        return s.failed(error);
-    } catch (...) {
-        s.flush_output();
-        throw;
-    }
+    return s.attempt([&] { return s.finish_run(s.engine.run()); });
 }
 
 outcome interpreter::call(std::string_view label) {
-    (void)label;
-    outcome result;
-    result.error_code_ = yb_charspace::err_label_not_found;
-    result.message_ = yb_charspace::error_messages[yb_charspace::err_label_not_found];
-    return result;
+    impl& s = state();
+    return s.attempt([&] { return s.finish_run(s.engine.call(label)); });
 }
 
-bool interpreter::restart() { return false; }
+bool interpreter::restart() {
+    impl& s = state();
+    try {
+        s.engine.restart();
+    } catch (const yb_charspace::yb_err&) {
+        return false;  // refused inside a host function
+    }
+    return true;
+}
 
 bool interpreter::reset() {
     impl& s = state();
-    s.engine.reset();
-    s.engine.load(nullptr);
-    s.programs.clear();
+    try {
+        s.engine.reset();
+        s.engine.load(nullptr);
+    } catch (const yb_charspace::yb_err&) {
+        return false;  // refused inside a host function
+    }
     return true;
 }
 
@@ -382,17 +382,6 @@ bool interpreter::add_string(std::string_view name, std::function<std::string(co
     return s.engine.add_string_function(std::string(name).c_str(), s.host_function(std::move(function)));
 }
 
-bool interpreter::bind(std::string_view name, float& storage) {
-    (void)name;
-    (void)storage;
-    return false;
-}
-
-bool interpreter::bind(std::string_view name, std::int32_t& storage) {
-    (void)name;
-    (void)storage;
-    return false;
-}
 
 namespace {
 
@@ -408,6 +397,18 @@ bool quietly(Access access) {
 }
 
 }  // namespace
+
+bool interpreter::bind(std::string_view name, float& storage) {
+    yb_ybasic& e = state().engine;
+    const std::string n(name);
+    return quietly([&] { return e.bind_variable(n.c_str(), storage); });
+}
+
+bool interpreter::bind(std::string_view name, std::int32_t& storage) {
+    yb_ybasic& e = state().engine;
+    const std::string n(name);
+    return quietly([&] { return e.bind_variable(n.c_str(), storage); });
+}
 
 bool interpreter::set(std::string_view name, float value) {
     yb_ybasic& e = state().engine;
@@ -476,7 +477,7 @@ std::optional<std::string> interpreter::get_string(std::string_view name) {
 }
 
 void interpreter::for_each_variable(const std::function<void(std::string_view name, int type, bool is_array)>& visit) {
-    (void)visit;
+    state().engine.for_each_variable(visit);
 }
 
 void interpreter::set_memory_budget(std::uint64_t bytes) { state().engine.set_memory_budget(bytes); }

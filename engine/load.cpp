@@ -1,12 +1,18 @@
 // Program loading: one pass over a program stream through the program
 // context records every label at the start of a line and gathers the items
 // of every DATA statement into the engine's DATA text. Every token passes the
-// token reader, so lexical errors surface here.
+// token reader, so lexical errors surface here. The engine remembers each
+// loaded program (its start, its name, the stream when it owns it), so that
+// restart and call can find it again and errors can name it.
 #include <algorithm>
+#include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "engine/yb_engine.h"
+#include "streams/yb_program_file.h"
+#include "streams/yb_program_text.h"
 
 namespace yb_charspace {
 
@@ -91,18 +97,43 @@ void yb_ybasic::note_line_table(std::istream& program, std::streampos start) {
         on_buffer(program, false, [&] { return program.rdbuf()->pubseekpos(start, std::ios::in) != std::streampos(-1); });
 }
 
-void yb_ybasic::load(std::istream* program) {
+void yb_ybasic::load(std::istream* program) { load_program(program, std::string(), nullptr); }
+
+void yb_ybasic::load(std::istream* program, std::string name) {
+    load_program(program, std::move(name), nullptr);
+}
+
+void yb_ybasic::load_program(std::istream* program, std::string name, std::unique_ptr<std::istream> owned) {
+    yb_busy_guard busy(*this);
     const yb_meter_scope charged = metered();
     token_cache_.empty();
     statement_cache_.empty();
+    // The next run starts in what is loaded now, not where a failed routine was called.
+    resume_.reset();
     fault_ = {};
     program_context.fault_token = -1;
+    if (program == nullptr) {
+        program_context.reader.set_input_stream(nullptr);
+        return;
+    }
+    // Recorded before the stream is attached, so that an owned stream never
+    // outlives its record while the program context reads it.
+    programs_.push_back(yb_loaded_program{program, std::streampos(0), std::move(name), std::move(owned), false});
     program_context.reader.set_input_stream(program);
-    if (program == nullptr) return;
     const std::streampos start = program->tellg();
+    programs_.back().start = start;
     // Made first, so that the report of a load error has it too.
     note_line_table(*program, start);
+    read_structure(start);
+    programs_.back().complete = true;
 
+    program_context.seek_to(start);
+    stop_position = start;
+    stop_code = 0;
+    end_detected = 0;
+}
+
+void yb_ybasic::read_structure(std::streampos start) {
     // Loading looks for labels, comments and DATA only; variables, arrays and
     // functions are not looked up, and the tokens read once do not go through
     // the token cache.
@@ -157,11 +188,67 @@ void yb_ybasic::load(std::istream* program) {
     data_context.reader.set_input_stream(data_text.get());
     data_context.seek_to(data_context.reader.start_position);
     data_context.get_token();
+}
 
-    program_context.seek_to(start);
-    stop_position = start;
-    stop_code = 0;
-    end_detected = 0;
+void yb_ybasic::read_programs_again() {
+    yb_istream where;
+    where.share_stream(program_context.reader);
+    const std::streampos at = where.stream != nullptr ? program_context.reader.position_or_end() : std::streampos(0);
+    token_cache_.empty();
+    labels.clear();
+    data_text.reset();
+    credit_cost(data_text_charge_);
+    data_text_charge_ = 0;
+    data_context.reader.set_input_stream(nullptr);
+    for (const yb_loaded_program& program : programs_) {
+        if (!program.complete) continue;
+        program.stream->clear();
+        program.stream->seekg(program.start);
+        program_context.reader.set_input_stream(program.stream);
+        read_structure(program.start);
+    }
+    programs_discarded_ = false;
+    if (where.stream == nullptr) {
+        program_context.reader.set_input_stream(nullptr);
+        return;
+    }
+    program_context.reader.set_input_stream(where.stream);
+    program_context.reader.share_stream(where);
+    program_context.seek_to(at);
+}
+
+void yb_ybasic::load_text(std::string text, std::string name) {
+    auto owned = std::make_unique<yb_program_text>(std::move(text));
+    std::istream* stream = owned.get();
+    load_program(stream, std::move(name), std::move(owned));
+}
+
+void yb_ybasic::load_file(const std::string& path) {
+    // A file that cannot be opened is a stream that cannot be read: loading
+    // it fails with error 9, and the error names the path.
+    auto owned = std::make_unique<yb_program_file>(path.c_str());
+    std::istream* stream = owned.get();
+    load_program(stream, path, std::move(owned));
+}
+
+std::string_view yb_ybasic::program_name() const {
+    const std::istream* attached = program_context.reader.stream;
+    if (attached == nullptr) return {};
+    for (const yb_loaded_program& program : programs_)
+        if (program.stream == attached) return program.name;
+    return {};
+}
+
+std::string yb_ybasic::describe(const std::exception& error) const {
+    // location() only reads the stream and puts it back.
+    const yb_location where = const_cast<yb_ybasic*>(this)->location();
+    std::string text(program_name());
+    if (where.line > 0) {
+        if (!text.empty()) text += ':';
+        text += std::to_string(where.line) + ':' + std::to_string(where.column);
+    }
+    if (!text.empty()) text += ": ";
+    return text + error.what();
 }
 
 }  // namespace yb_charspace

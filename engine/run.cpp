@@ -38,7 +38,13 @@ void call_as_statement(yb_parse_context& context) {
 }  // namespace
 
 StopCode yb_ybasic::run() {
+    yb_busy_guard busy(*this);
     const yb_meter_scope charged = metered();
+    if (resume_) apply_resume();
+    return run_settling_faults();
+}
+
+StopCode yb_ybasic::run_settling_faults() {
     // However the run ends, it consumes the stop request made during it; one
     // made after this belongs to the next run.
     struct run_scope {
@@ -49,12 +55,17 @@ StopCode yb_ybasic::run() {
             engine.stop_flags_.store(0, std::memory_order_relaxed);
         }
     } scope{*this};
-    // An error is not handled here: the stream is settled for the report and
-    // the exception goes on to the host unchanged.
+    // An error is not handled here: the stream is settled for the report, a
+    // routine the host called drops what it pushed, and the exception goes
+    // on to the host unchanged.
     try {
         const StopCode code = run_statements();
         program_context.reader.distrust();
         statement_cache_.drop_fold();
+        if (detach_after_return_) {
+            detach_after_return_ = false;
+            program_context.reader.set_input_stream(nullptr);
+        }
         return code;
     } catch (const yb_interrupt&) {
         program_context.reader.distrust();
@@ -66,12 +77,14 @@ StopCode yb_ybasic::run() {
         statement_cache_.abandon(program_context);
         statement_cache_.drop_fold();
         settle_after_fault(error.code());
+        unwind_failed_routine();
         throw;
     } catch (...) {
         program_context.reader.distrust();
         statement_cache_.abandon(program_context);
         statement_cache_.drop_fold();
         settle_after_fault(-1);
+        unwind_failed_routine();
         throw;
     }
 }
@@ -365,7 +378,8 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
             gosub_stack.count >= static_cast<unsigned>(gosub_limit))
             break;
         if (kind == yb_compiled_statement::go_back) {
-            if (gosub_stack.count == 0) break;
+            // A RETURN to the host is the handler's as well.
+            if (gosub_stack.count == 0 || returns_to_host()) break;
             const yb_data_for_jump& back = gosub_stack.current->value;
             if ((back.reader_state.stream != nullptr && back.reader_state.stream != context.reader.stream) ||
                 std::streamoff(back.position) != entry->exits[0].start)
@@ -455,6 +469,7 @@ bool yb_ybasic::execute_statement() {
     // IF, GOTO and NEXT are recorded as they run while nothing watches them.
     const bool recording = statement_cache_.on() && may_be_compiled(context) && current_operator->functor == nullptr &&
                            stop_after == 0 && current_operator->break_before == 0 &&
+                           !(handler == &yb_parse_context::op_return && returns_to_host()) &&
                            statement_cache_.record(context, compiled_kind(handler));
     (context.*handler)();
     if (recording) statement_cache_.finish(context);
@@ -466,6 +481,11 @@ bool yb_ybasic::execute_statement() {
     if (functor != nullptr) {
         context.reader.distrust();
         functor->after_operator(this);
+    }
+    // A RETURN came back to the host; no break after it is taken.
+    if (host_return_) {
+        finish_return_to_host();
+        return false;
     }
     // The handler left the first token after the statement current; a break
     // after the statement leaves the stream before it for the next run.

@@ -9,9 +9,12 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <ios>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -47,7 +50,8 @@ enum StopCode {
     NOLOADEND,               // no program stream is attached
     BREAKBEFOREOPERATOR,     // a statement marked break_before is about to run
     BREAKAFTEROPERATOR,      // a statement marked break_after has run
-    INTERRUPTEND = 8         // request_stop or the statement budget stopped the run
+    INTERRUPTEND = 8,        // request_stop or the statement budget stopped the run
+    RETURNEND = 9            // the RETURN of a routine started by call came back to the host
 };
 
 // The statement keyword as a static text with its length counting the NUL.
@@ -201,8 +205,38 @@ public:
 
     // Loads one program stream (labels, DATA text); null detaches the program stream.
     void load(std::istream* program);
+    // The same, and gives the borrowed stream a name for program_name and describe.
+    void load(std::istream* program, std::string name);
+    // A host gets a program run from a string it need not keep: the engine owns
+    // the text until reset (the name as load's).
+    void load_text(std::string text, std::string name = {});
+    // A host gets a program file opened, kept and named by its path; error 9
+    // when it cannot be read, as for any stream that cannot be read.
+    void load_file(const std::string& path);
+    // The name of the program where the run stands, or where it failed; empty
+    // for a program loaded without a name, or when none is attached.
+    std::string_view program_name() const;
+    // A host gets a compiler-style message for an error that left run, call or
+    // load: "NAME:LINE:COLUMN: MESSAGE" with location()'s line and column and
+    // the error's what() ("LINE:COLUMN: MESSAGE" for an unnamed program;
+    // without a line, just the name and ": " before the message).
+    std::string describe(const std::exception& error) const;
+
     // Runs from where program_context stands until a stop.
     StopCode run();
+    // A host gets a BASIC subroutine run as an event handler: the routine at
+    // the label runs as GOSUB would run it, and its RETURN ends the call with
+    // RETURNEND, the program back where it stood (a paused run keeps its place).
+    // A routine that stops early returns that stop code, and the next run goes
+    // on with it up to its RETURN. Error 12 for an unknown label. A call that
+    // fails drops what it pushed, and the next run continues the program.
+    StopCode call(std::string_view label);
+    // A host gets a loaded program run again without loading it: the next run
+    // starts at the beginning of the first program loaded since reset, with
+    // the FOR and GOSUB records dropped, the END state cleared and READ back
+    // at the first DATA item. Variables, labels, DATA, functions and settings
+    // stay. Works after any stop code and after an error.
+    void restart();
     // Asks the run to stop: run returns INTERRUPTEND before its next statement
     // starts, or inside a statement's long work, which then starts again at
     // the next run. Safe from any thread and from a signal handler. A request
@@ -224,8 +258,10 @@ public:
     void set_statement_budget(std::uint64_t count) { statement_budget_ = count; }
     std::uint64_t statement_budget() const { return statement_budget_; }
     // Discards labels, FOR records, the GOSUB stack, the DATA text, variables,
-    // arrays and files; keeps registrations, attachments, the run state and
-    // the random generator's state.
+    // arrays and files, and forgets the loaded programs (those the engine owns
+    // go, and a program stream that is one of them is detached) and the
+    // bindings; keeps registrations, other attachments, the run state, the
+    // user pointer and the random generator's state.
     void reset();
     // --- stops inside long work: the statement handlers, the expression
     // evaluator and the token reader call these at points where the stream
@@ -353,6 +389,21 @@ public:
     bool readvar(const char* name, std::int64_t& value);
     // A string variable's text; false for a number variable.
     bool readvar(const char* name, std::string& value);
+    // A host gets a variable that is its own storage: the program's scalar of
+    // that name reads and writes `storage` directly, until reset or until the
+    // name is bound again (STOP and END keep it). A float name takes a float,
+    // an int name ("%") an int; anything else is error 52. False, and nothing
+    // bound, when the text is not exactly one variable name.
+    bool bind_variable(const char* name, float& storage);
+    bool bind_variable(const char* name, std::int32_t& storage);
+    // A host gets every scalar and array of the program, for a variables
+    // panel: visit(name, type code as identvar gives it, is_array), the
+    // scalars first, then the arrays, each in name order.
+    void for_each_variable(const std::function<void(std::string_view name, int type_code, bool is_array)>& visit);
+    // A host gets its own pointer back in the eight-parameter callbacks; the
+    // engine never uses it, and reset keeps it.
+    void set_user_data(void* data) { user_data_ = data; }
+    void* user_data() const { return user_data_; }
     std::int32_t identvar(const char* name);
     std::int32_t identarray(const char* name);
     const std::uint32_t* sizearray(const char* name, std::uint32_t& count);
@@ -366,6 +417,10 @@ public:
     yb_var** find_slot_for_read(const char* name);
 
 private:
+    // The statements reach the call-in state: RETURN for the routine's way
+    // back, FOR to mark its records, STOP and END to discard the program's state.
+    friend class yb_parse_context;
+
     // The integer overload's value beyond the int range, as a float.
     bool write_wide_integer(const char* name, double value);
     bool register_function(std::unique_ptr<yb_api> function);
@@ -376,6 +431,9 @@ private:
         return register_function(std::make_unique<yb_api_callable<Result, F>>(name, std::move(function)));
     }
 
+    // The run loop as run and call run it: a failure settles the stream for
+    // the report and unwinds a routine the host called.
+    StopCode run_settling_faults();
     // The run loop itself; run settles the stream when it fails.
     StopCode run_statements();
     // On the way out of a failed run or load: puts the program stream where
@@ -478,6 +536,95 @@ private:
     // Line ends and labels passed since the budget was spent, in this run.
     std::uint32_t passed_after_budget_ = 0;
 
+    // --- call-in: routines the host calls, re-runs, owned programs -------------
+    // Where the program stood when a routine was called, and the run state
+    // the next run needs to go on from there exactly.
+    struct yb_host_frame {
+        yb_data_for_jump outer;      // a null stream: no program stream was attached
+        unsigned gosub_floor = 0;    // the GOSUB depth at the call
+        std::int32_t stop_code = 0;
+        std::uint8_t end_detected = 0;
+        bool break_before_taken = false;
+    };
+    // A loaded program: the stream, where it starts, its name, and the stream
+    // itself when the engine owns it (load_text, load_file).
+    struct yb_loaded_program {
+        std::istream* stream = nullptr;
+        std::streampos start = std::streampos(0);
+        std::string name;
+        std::unique_ptr<std::istream> owned;
+        bool complete = false;  // the load succeeded
+    };
+    struct yb_binding {
+        std::string name;
+        float* float_storage = nullptr;
+        std::int32_t* int_storage = nullptr;
+    };
+    static constexpr unsigned no_host_frame = ~0u;
+    // Makes the binding's scalar (created when new) hold the host's storage.
+    void attach_binding(const yb_binding& binding);
+    // bind_variable for either storage (the other one null).
+    bool bind_scalar(const char* name, float* float_storage, std::int32_t* int_storage);
+
+    // Refuses a run, call, load, reset or restart from inside a callback of
+    // this engine, with error 108; marks the engine busy while it lives.
+    class yb_busy_guard {
+    public:
+        explicit yb_busy_guard(yb_ybasic& engine);
+        yb_busy_guard(const yb_busy_guard&) = delete;
+        yb_busy_guard& operator=(const yb_busy_guard&) = delete;
+        ~yb_busy_guard() { engine_.busy_ = false; }
+
+    private:
+        yb_ybasic& engine_;
+    };
+
+    // reset without the busy check and without forgetting the loaded
+    // programs and bindings: what STOP and END do. `by_program` notes that
+    // the labels and DATA must be read again before restart or call.
+    void discard_program_state(bool by_program);
+    // Everything restart drops, in one place: FOR and GOSUB records, the
+    // routines' frames, the END state and the stop code. The compiled
+    // statements stay: the text is the same, and the FOR records' generation
+    // stamps the ones that depend on them. Other run state belongs here too.
+    void drop_run_records();
+    // Reads the labels and DATA of every loaded program again, after STOP or END discarded them.
+    void read_programs_again();
+    // The label and DATA pass over the program stream, which stands at `start`.
+    void read_structure(std::streampos start);
+    // Loads one stream as an entry of programs_ (named, possibly owned).
+    void load_program(std::istream* program, std::string name, std::unique_ptr<std::istream> owned);
+    // RETURN at the GOSUB depth of the innermost frame goes back to the host.
+    bool returns_to_host() const { return gosub_stack.count == host_return_floor_; }
+    // RETURN to the host: reads on where the program stood when the routine was called.
+    void return_to_host();
+    // After the handler of that RETURN: the run stops with RETURNEND.
+    void finish_return_to_host();
+    // A failed run or call inside a routine: drops what the routine pushed
+    // and keeps the place it was called from for the next run.
+    void unwind_failed_routine();
+    // The place the next run or call starts from after a failed routine.
+    void apply_resume();
+    // How many routines the host has called that have not returned yet.
+    std::uint32_t open_calls() const { return static_cast<std::uint32_t>(host_frames_.size()); }
+    void set_host_return_floor() {
+        host_return_floor_ = host_frames_.empty() ? no_host_frame : host_frames_.back().gosub_floor;
+    }
+
+    // for_loops.generation when drop_run_records last emptied it.
+    std::uint64_t for_loops_emptied_ = ~std::uint64_t(0);
+    std::vector<yb_host_frame> host_frames_;
+    unsigned host_return_floor_ = no_host_frame;
+    bool host_return_ = false;
+    // The routine was called with no program stream attached: none is once the run has stopped.
+    bool detach_after_return_ = false;
+    std::optional<yb_host_frame> resume_;
+    std::vector<yb_loaded_program> programs_;
+    bool programs_discarded_ = false;
+    std::vector<yb_binding> bindings_;
+    bool busy_ = false;
+    void* user_data_ = nullptr;
+
     // The line tables of the loaded program streams, one per stream; reset
     // keeps only that of the stream the program context reads.
     std::vector<yb_line_table> line_tables_;
@@ -485,6 +632,9 @@ private:
     // Makes the line table of a stream being loaded, replacing an older one,
     // and puts the stream back at `start`.
     void note_line_table(std::istream& program, std::streampos start);
+    // Forgets the line tables of streams that are not `kept` (the attached one stays).
+    template <class Kept>
+    void keep_line_tables(Kept kept);
 
     // What the program context's token reads produced, by position; see
     // set_token_cache_size.

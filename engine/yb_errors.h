@@ -85,11 +85,12 @@ enum yb_error_code : std::int32_t {
     err_stop_message = 104,
     err_nesting_too_deep = 105,
     err_file_access = 106,
-    err_memory_budget = 107
+    err_memory_budget = 107,
+    err_engine_running = 108
 };
 
-// Number of texts in error_messages (codes 0 to 107).
-constexpr std::int32_t error_message_count = 108;
+// Number of texts in error_messages (codes 0 to 108).
+constexpr std::int32_t error_message_count = 109;
 
 // The engine exception: holds only the code; thrown and caught by value. A
 // host may catch it as a std::exception too.

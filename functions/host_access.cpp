@@ -138,7 +138,10 @@ yb_text_view key_for(const char* name) {
 // it with error 52, as an assignment does.
 bool assign_number_into(yb_var** slot, yb_number number) {
     if (slot == nullptr || *slot == nullptr) return false;
-    if (!assign_number(*slot, number)) throw_error(err_arithmetic_string);
+    if (assign_number(*slot, number)) return true;
+    // A bound variable takes the number through its assignment; a string refuses it.
+    if ((*slot)->type_code() == type_string) throw_error(err_arithmetic_string);
+    (*slot)->assign(make_number_value(number).get());
     return true;
 }
 
@@ -155,6 +158,8 @@ bool number_named(yb_ybasic& engine, const char* name, yb_number& number, bool s
     yb_var* value = value_named(engine, name);
     if (value == nullptr) return false;
     if (value_number(value, number)) return true;
+    // A bound variable's number is read through a plain copy.
+    if (value->type_code() != type_string) return value_number(value->clone().get(), number);
     if (string_raises) throw_error(err_arithmetic_string);
     return false;
 }

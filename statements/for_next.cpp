@@ -112,6 +112,7 @@ void yb_parse_context::op_for() {
     } else {
         loop = engine->for_loops.insert_front(std::make_unique<yb_forfor>(key, token_start, limit, step));
     }
+    loop->call_depth = engine->open_calls();
 
     if (compare_values(*slot, loop->limit.get(), loop->relation)) return;
     skip_to_next(*this, key);

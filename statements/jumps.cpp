@@ -21,7 +21,8 @@ yb_label::~yb_label() = default;
 void define_label(yb_ybasic* engine, std::streampos position) {
     yb_parse_context& context = engine->program_context;
     if (engine->labels.find(context.text) != nullptr) throw_error(err_duplicate_label);
-    engine->labels.insert_front(std::make_unique<yb_label>(context.text, context.reader, position));
+    yb_label* label = engine->labels.insert_front(std::make_unique<yb_label>(context.text, context.reader, position));
+    label->body = context.position();
 }
 
 void save_position(yb_parse_context& context, yb_data_for_jump& record) {
@@ -73,6 +74,11 @@ void yb_parse_context::op_gosub() {
 }
 
 void yb_parse_context::op_return() {
+    // The RETURN of a routine the host called goes back to the host.
+    if (engine->returns_to_host()) {
+        engine->return_to_host();
+        return;
+    }
     if (engine->gosub_stack.count == 0) throw_error(err_return_without_gosub);
     yb_data_for_jump back;
     engine->gosub_stack.pop(&back);

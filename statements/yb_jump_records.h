@@ -34,6 +34,10 @@ public:
 // Labels and FOR records are charged to the memory meter.
 class yb_label : public yb_data_for_jump, public yb_type_name, public yb_metered {
 public:
+    // Right after the label token: where a routine the host calls starts,
+    // with the line end and the label before it passed over.
+    std::streampos body = std::streampos(-1);
+
     yb_label(yb_text_view name, const yb_istream& reader, std::streampos position);
     ~yb_label() override;
 };
@@ -45,6 +49,9 @@ public:
     std::unique_ptr<yb_var> limit;
     std::unique_ptr<yb_var> step;
     std::int32_t relation;     // ">=" for a negative step, "<=" otherwise
+    // How many host calls were open when the loop was entered last: a failed
+    // call drops the loops entered inside it.
+    std::uint32_t call_depth = 0;
 
     // Both take the limit and step from their guards once nothing can fail: a
     // step that cannot be compared leaves them there (and the record as it was).

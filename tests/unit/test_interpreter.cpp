@@ -283,6 +283,62 @@ TEST(interpreter, reset_discards_the_programs_and_keeps_functions_and_settings) 
     EXPECT_EQ(c.text(), "1\n");
 }
 
+TEST(interpreter, call_runs_a_subroutine_and_a_failed_one_leaves_the_script_usable) {
+    captured c;
+    ASSERT_TRUE(c.basic.load_text("N% = 0\n@\nPRINT 'main'\nEND\nH: N% = N% + 1\nPRINT 10 / (N% - 2)\nRETURN\n",
+                                  "events.bas").ok());
+    EXPECT_EQ(c.basic.run().stop_code(), ybasic::BREAKPOINTEND);
+    EXPECT_EQ(c.basic.call("H").stop_code(), ybasic::RETURNEND);
+    const outcome failed = c.basic.call("H");
+    EXPECT_EQ(failed.error_code(), 1);
+    EXPECT_EQ(failed.line(), 6);
+    EXPECT_EQ(failed.program(), "events.bas");
+    EXPECT_EQ(c.basic.call("H").stop_code(), ybasic::RETURNEND);
+    EXPECT_EQ(c.basic.call("NOWHERE").error_code(), 12);
+    EXPECT_EQ(c.basic.get<std::int32_t>("N%"), 3);
+    EXPECT_EQ(c.basic.run().stop_code(), ybasic::ENDOPERATORDETECT);  // the paused program goes on
+    EXPECT_EQ(c.text(), "-10\n10\nmain\n");
+}
+
+TEST(interpreter, restart_runs_again_and_nested_runs_are_refused) {
+    captured c;
+    outcome nested;
+    bool restarted = true;
+    c.basic.add_function("INSIDE", [&](const ybasic::args& a) {
+        nested = a.caller().run();
+        restarted = a.caller().restart();
+        return 1.0f;
+    });
+    ASSERT_TRUE(c.basic.load_text("RUNS% = RUNS% + 1\nX = INSIDE()\nPRINT RUNS%\n").ok());
+    EXPECT_TRUE(c.basic.run().ok());
+    EXPECT_EQ(nested.error_code(), 108);
+    EXPECT_EQ(nested.line(), 0);
+    EXPECT_FALSE(restarted);
+    EXPECT_TRUE(c.basic.restart());
+    EXPECT_TRUE(c.basic.run().ok());
+    EXPECT_EQ(c.text(), "1\n2\n");
+}
+
+TEST(interpreter, bound_variables_are_the_hosts_storage_and_variables_can_be_listed) {
+    captured c;
+    float x = 2;
+    std::int32_t lives = 3;
+    EXPECT_TRUE(c.basic.bind("PX", x));
+    EXPECT_TRUE(c.basic.bind("LIVES%", lives));
+    EXPECT_FALSE(c.basic.bind("NAME$", x));
+    EXPECT_FALSE(c.basic.bind("PX%", x));
+    EXPECT_FALSE(c.basic.bind("PX + 1", x));
+    ASSERT_TRUE(c.basic.load_text("PX = PX + 1\nLIVES% = LIVES% - 1\nDIM G$(2)\nS$ = 'a'\n").ok());
+    EXPECT_TRUE(c.basic.run().ok());
+    EXPECT_EQ(x, 3.0f);
+    EXPECT_EQ(lives, 2);
+    std::vector<std::string> seen;
+    c.basic.for_each_variable([&seen](std::string_view name, int type, bool is_array) {
+        seen.push_back(std::string(name) + ' ' + std::to_string(type) + (is_array ? " array" : ""));
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"LIVES% 1", "PX 0", "S$ 2", "G$ 2 array"}));
+}
+
 TEST(interpreter, a_moved_handle_keeps_its_engine_and_the_old_one_starts_afresh) {
     interpreter first;
     std::string out;

@@ -1,0 +1,50 @@
+// Instructions per host call into a script, the ybasic side: `call` of an
+// empty subroutine, or `restart` + `run` of a two-line program, repeated N
+// times. bench/host_calls.sh runs it under callgrind at two counts and takes
+// the difference per iteration, beside host_calls_lua.cpp doing the same in Lua.
+// The mode reload runs the two-line program as a host had to before restart:
+// reset, load and run.
+//   ybasic_host_calls call|rerun|reload N
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include <ybasic/ybasic.h>
+
+using namespace yb_charspace;
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: ybasic_host_calls call|rerun|reload N\n";
+        return 2;
+    }
+    const std::string what = argv[1];
+    const long count = std::strtol(argv[2], nullptr, 10);
+    std::ostringstream output;
+    std::istringstream input;
+    yb_ybasic engine(&output, &input);
+    if (what == "call") {
+        engine.load_text("GOTO E\nH: RETURN\nE:\n");
+        engine.run();
+        for (long i = 0; i < count; ++i)
+            if (engine.call("H") != RETURNEND) return 1;
+    } else if (what == "reload") {
+        yb_program_text program("X = 1\nY = X + 1\n");
+        for (long i = 0; i < count; ++i) {
+            engine.reset();
+            engine.load(&program);
+            if (engine.run() != ENDFILEEND) return 1;
+        }
+    } else {
+        engine.load_text("X = 1\nY = X + 1\n");
+        for (long i = 0; i < count; ++i) {
+            engine.restart();
+            if (engine.run() != ENDFILEEND) return 1;
+        }
+        float y = 0;
+        engine.readvar("Y", y);
+        if (y != 2) return 1;
+    }
+    return 0;
+}

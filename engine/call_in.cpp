@@ -1,0 +1,164 @@
+// Calls into the program from the host: a routine run as GOSUB would run it,
+// whose RETURN comes back to the host, and the re-run of a loaded program.
+// Each open call keeps a frame with the place the program stood, so the next
+// run goes on there; a routine that fails drops what it pushed.
+#include <string>
+#include <vector>
+
+#include "engine/yb_engine.h"
+
+namespace yb_charspace {
+
+yb_ybasic::yb_busy_guard::yb_busy_guard(yb_ybasic& engine) : engine_(engine) {
+    if (engine_.busy_) throw_error(err_engine_running);
+    engine_.busy_ = true;
+}
+
+void yb_ybasic::drop_run_records() {
+    // Emptying a table walks all its buckets; one that has not changed since
+    // it was emptied here is empty still.
+    if (for_loops.generation != for_loops_emptied_) {
+        for_loops.clear();
+        for_loops_emptied_ = for_loops.generation;
+    }
+    gosub_stack.clear();
+    host_frames_.clear();
+    set_host_return_floor();
+    host_return_ = false;
+    resume_.reset();
+    end_detected = 0;
+    stop_code = 0;
+    break_before_taken_ = false;
+}
+
+void yb_ybasic::restart() {
+    yb_busy_guard busy(*this);
+    const yb_meter_scope charged = metered();
+    drop_run_records();
+    if (programs_discarded_) read_programs_again();
+    // READ starts again from the first DATA item, as after RESTORE, unless
+    // the DATA context still stands on it.
+    if (data_text != nullptr && data_context.token_start != data_context.reader.start_position) {
+        data_context.seek_to(data_context.reader.start_position);
+        data_context.get_token();
+    }
+    for (const yb_loaded_program& program : programs_) {
+        if (!program.complete) continue;
+        if (get_program_stream() != program.stream) set_program_stream(program.stream);
+        program_context.seek_to(program.start);
+        stop_position = program.start;
+        return;
+    }
+}
+
+StopCode yb_ybasic::call(std::string_view label) {
+    yb_busy_guard busy(*this);
+    const yb_meter_scope charged = metered();
+    if (programs_discarded_) read_programs_again();
+    // Label names are kept with their NUL, so the lookup needs one too.
+    char short_key[64];
+    std::string long_key;
+    const char* key = short_key;
+    if (label.size() < sizeof short_key) {
+        label.copy(short_key, label.size());
+        short_key[label.size()] = '\0';
+    } else {
+        long_key = label;
+        key = long_key.c_str();
+    }
+    yb_label* target = labels.find(yb_text_view{key, static_cast<std::uint32_t>(label.size() + 1)});
+    if (target == nullptr) throw_error(err_label_not_found);
+    if (gosub_limit != 0 && gosub_stack.count >= static_cast<unsigned>(gosub_limit)) throw_error(err_gosub_nesting);
+
+    host_frames_.emplace_back();
+    yb_host_frame& frame = host_frames_.back();
+    if (resume_) {
+        // After a failed routine the program still stands where it was called.
+        frame = *resume_;
+        resume_.reset();
+    } else {
+        yb_istream& reader = program_context.reader;
+        frame.outer.reader_state.share_stream(reader);
+        if (reader.stream != nullptr) frame.outer.position = reader.position_or_end();
+        frame.stop_code = stop_code;
+        frame.end_detected = end_detected;
+        // A break before the statement the program stands at was taken already.
+        frame.break_before_taken = break_before_taken_ || stop_code == BREAKBEFOREOPERATOR;
+    }
+    frame.gosub_floor = gosub_stack.count;
+    host_return_floor_ = frame.gosub_floor;
+    stop_code = 0;
+    end_detected = 0;
+    break_before_taken_ = false;
+    // Straight to the routine's first statement, past the line end and the label.
+    program_context.reader.share_stream(target->reader_state);
+    program_context.seek_to(target->body);
+    return run_settling_faults();
+}
+
+void yb_ybasic::return_to_host() {
+    // The frame stays until the run has stopped; a RETURN from here on
+    // belongs to the frame below it.
+    host_return_ = true;
+    const std::size_t open = host_frames_.size();
+    host_return_floor_ = open >= 2 ? host_frames_[open - 2].gosub_floor : no_host_frame;
+    // The stream goes back to where the program stood, which becomes the
+    // current token's start, so the run loop stops there as after a break
+    // before a statement. A program without a stream is detached again when
+    // the run stops.
+    const yb_data_for_jump& outer = host_frames_.back().outer;
+    if (outer.reader_state.stream != nullptr) {
+        jump_to(program_context, outer);
+        program_context.token_start = program_context.reader.tell();
+    }
+}
+
+void yb_ybasic::finish_return_to_host() {
+    host_return_ = false;
+    const yb_host_frame& frame = host_frames_.back();
+    // The run loop still reads the stream's position as it stops.
+    detach_after_return_ = frame.outer.reader_state.stream == nullptr;
+    stop_code = RETURNEND;
+    end_detected = frame.end_detected;
+    break_before_taken_ = frame.break_before_taken;
+    host_frames_.pop_back();
+}
+
+void yb_ybasic::unwind_failed_routine() {
+    if (host_frames_.empty()) return;
+    if (host_return_) {
+        // A functor failed after the routine's RETURN: the routine is over.
+        host_return_ = false;
+        resume_ = host_frames_.back();
+        host_frames_.pop_back();
+        return;
+    }
+    const yb_host_frame frame = host_frames_.back();
+    host_frames_.pop_back();
+    set_host_return_floor();
+    while (gosub_stack.count > frame.gosub_floor) gosub_stack.pop();
+    // The loops entered inside the routine go with it.
+    const std::uint32_t depth = open_calls();
+    std::vector<std::string> entered;
+    for_loops.for_each([&entered, depth](yb_forfor* loop) {
+        if (loop->call_depth > depth) entered.emplace_back(loop->c_str(), loop->length - 1);
+    });
+    for (const std::string& name : entered)
+        for_loops.erase(yb_text_view{name.c_str(), static_cast<std::uint32_t>(name.size() + 1)});
+    resume_ = frame;
+}
+
+void yb_ybasic::apply_resume() {
+    const yb_host_frame frame = *resume_;
+    resume_.reset();
+    if (frame.outer.reader_state.stream == nullptr) {
+        program_context.reader.set_input_stream(nullptr);
+    } else {
+        jump_to(program_context, frame.outer);
+    }
+    stop_code = frame.stop_code;
+    end_detected = frame.end_detected;
+    break_before_taken_ = frame.break_before_taken;
+}
+
+}  // namespace yb_charspace
