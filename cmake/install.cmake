@@ -1,22 +1,23 @@
 # Installation: the library, the public headers under include/ybasic/, the
 # console, a CMake package for find_package(ybasic) and a pkg-config file.
 # The headers include one another by relative paths, so -I PREFIX/include is
-# the only include folder a host needs.
+# the only include folder a host needs, as in the build tree.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-install(TARGETS ybasic EXPORT ybasicTargets
+install(TARGETS ybasic ybasic_full EXPORT ybasicTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-if(BUILD_SHARED_LIBS)
-  # The installed console finds the shared library beside it, wherever the prefix is.
-  set_target_properties(ybasic_console PROPERTIES
-    INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
-endif()
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ybasic_console RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES include/ybasic/ybasic.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ybasic)
+install(FILES include/ybasic/interpreter.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ybasic)
+# The full interface's umbrella reaches the engine's folders from the source
+# tree's include/ybasic/; installed, they lie beside it.
+file(READ include/ybasic/ybasic.h umbrella)
+string(REPLACE "#include \"../../" "#include \"" umbrella "${umbrella}")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/installed/ybasic.h "${umbrella}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS include/ybasic/ybasic.h)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/installed/ybasic.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ybasic)
 foreach(header IN LISTS YBASIC_HEADERS)
   file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${header})
   get_filename_component(rel_dir ${rel} DIRECTORY)

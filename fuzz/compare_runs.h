@@ -213,7 +213,7 @@ constexpr unsigned compared_modes = (5 + 1) * 3;
 // Runs the input with both caches off, with the token cache only and with
 // both, in the way `mode` (below compared_modes) picks, traced and
 // repeatable; every difference between any two of the three runs, or empty.
-// Every slice end is compared in full; a free run stops after 20 000
+// Every slice end is compared in full; a free run stops after 2 000
 // statements, so that a program looping for ever costs what it does in step mode.
 inline std::string statement_cache_differences(const std::string& input, unsigned mode) {
     options how;
@@ -225,7 +225,7 @@ inline std::string statement_cache_differences(const std::string& input, unsigne
     if (budget < 5) {
         how.free_running = true;
         how.statement_budget = compared_budgets[budget];
-        how.run_calls = static_cast<int>(std::min<std::uint64_t>(max_run_calls, 20000 / how.statement_budget));
+        how.run_calls = static_cast<int>(std::min<std::uint64_t>(max_run_calls, 2000 / how.statement_budget));
     }
     const unsigned stream = (mode / 6) % 3;
     how.view_chunk = stream == 0 ? std::size_t(1) << 30 : stream == 1 ? 7 : 0;

@@ -1,24 +1,16 @@
 // Task c: set the program's variables before it runs and read its results.
-#include <ybasic/ybasic.h>
+#include <ybasic/interpreter.h>
 
 #include <iostream>
-#include <string>
-
-using namespace yb_charspace;
 
 int main() {
-    yb_ybasic engine(&std::cout, &std::cin);
-    yb_program_text program("SCORE% = SCORE% + BONUS%\nRANK$ = 'gold'\nRATIO = SCORE% / 4\n");
-    engine.load(&program);
-    engine.writevar("SCORE%", 123456789);
-    engine.writevar("BONUS%", 11);
-    engine.run();
-    std::int32_t score = 0;
-    std::string rank;
-    float ratio = 0;
-    engine.readvar("SCORE%", score);
-    engine.readvar("RANK$", rank);
-    engine.readvar("RATIO", ratio);
-    std::cout << score << ' ' << rank << ' ' << ratio << '\n';
+    ybasic::interpreter basic;
+    basic.load_text("SCORE% = SCORE% + BONUS%\nRANK$ = 'gold'\nRATIO = SCORE% / 4\n");
+    basic.set("SCORE%", 123456789);
+    basic.set("BONUS%", 11);
+    basic.run();
+    const std::int32_t score = basic.get<std::int32_t>("SCORE%").value_or(0);
+    std::cout << score << ' ' << basic.get<std::string>("RANK$").value_or("?") << ' '
+              << basic.get<float>("RATIO").value_or(0) << '\n';
     return score == 123456800 ? 0 : 1;
 }

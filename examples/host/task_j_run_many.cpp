@@ -1,33 +1,25 @@
 // Task j: load a program once and run it many times, each run from its top
 // with new input; the variables it keeps count the runs.
-#include <ybasic/ybasic.h>
+#include <ybasic/interpreter.h>
 
 #include <iostream>
-#include <sstream>
-
-using namespace yb_charspace;
 
 int main() {
-    std::ostringstream output;
-    std::istringstream input;
-    yb_ybasic engine(&output, &input);
-    engine.load_text(
+    ybasic::interpreter basic;
+    basic.load_text(
         "RUNS% = RUNS% + 1\n"
         "SUM = 0\n"
         "FOR I = 1 TO N%\n"
         "SUM = SUM + I\n"
         "NEXT I\n");
-    engine.writevar("RUNS%", 0);
+    basic.set("RUNS%", 0);
     for (std::int32_t n : {10, 100, 1000}) {
-        engine.writevar("N%", n);
-        engine.restart();
-        engine.run();
-        float sum = 0;
-        engine.readvar("SUM", sum);
-        std::cout << "N = " << n << ": SUM = " << sum << '\n';
+        basic.set("N%", n);
+        basic.restart();
+        basic.run();
+        std::cout << "N = " << n << ": SUM = " << basic.get<float>("SUM").value_or(0) << '\n';
     }
-    std::int32_t runs = 0;
-    engine.readvar("RUNS%", runs);
+    const std::int32_t runs = basic.get<std::int32_t>("RUNS%").value_or(0);
     std::cout << "runs: " << runs << '\n';
     return runs == 3 ? 0 : 1;
 }

@@ -1,0 +1,501 @@
+// ybasic::interpreter: the narrow host interface over one engine. Errors of
+// the engine become outcomes here, and output and input go through the host's
+// callables by a PRINT and an INPUT functor as the console's do.
+#include <ybasic/interpreter.h>
+
+#include <iostream>
+#include <sstream>
+#include <streambuf>
+#include <vector>
+
+#include "engine/yb_engine.h"
+
+namespace ybasic {
+
+using yb_charspace::yb_ybasic;
+
+namespace {
+
+// The host's output or input function, which the host may replace from inside
+// a call of it: the running one lives until its call returns, and the
+// replacement takes its place then.
+template <class Signature>
+class host_function_slot {
+public:
+    explicit host_function_slot(std::function<Signature> function) : current_(std::move(function)) {}
+
+    void replace(std::function<Signature> function) {
+        if (calls_ == 0) {
+            current_ = std::move(function);
+        } else {
+            next_ = std::move(function);
+            replaced_ = true;
+        }
+    }
+    explicit operator bool() const { return static_cast<bool>(current_); }
+
+    template <class... Args>
+    auto operator()(Args&&... arguments) {
+        struct call_guard {
+            host_function_slot& slot;
+            ~call_guard() {
+                if (--slot.calls_ == 0 && slot.replaced_) {
+                    slot.current_ = std::move(slot.next_);
+                    slot.replaced_ = false;
+                }
+            }
+        } guard{*this};
+        ++calls_;
+        return current_(std::forward<Args>(arguments)...);
+    }
+
+private:
+    std::function<Signature> current_;
+    std::function<Signature> next_;
+    int calls_ = 0;
+    bool replaced_ = false;
+};
+
+// PRINT's text gathers here until the statement ends (or the run stops or
+// waits for input); then the host's output function gets it in one piece.
+class output_buffer final : public std::streambuf {
+public:
+    output_buffer() { setp(area_, area_ + sizeof area_); }
+
+    void flush(host_function_slot<void(std::string_view)>& write) {
+        gather();
+        if (pending_.empty()) return;
+        // Emptied before the host sees it, so a host that throws loses
+        // nothing the next PRINT writes.
+        std::string text;
+        text.swap(pending_);
+        if (write) write(text);
+    }
+
+protected:
+    int_type overflow(int_type c) override {
+        gather();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) pending_.push_back(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+
+private:
+    void gather() {
+        if (pptr() == pbase()) return;  // as after every run that printed nothing
+        pending_.append(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+        setp(area_, area_ + sizeof area_);
+    }
+
+    char area_[512];
+    std::string pending_;
+};
+
+const char* stop_name(int code) {
+    static const char* const names[] = {"ENDFILEEND",          "ENDOPERATORDETECT",  "EOLEND",
+                                        "BREAKPOINTEND",       "NOLOADEND",          "BREAKBEFOREOPERATOR",
+                                        "BREAKAFTEROPERATOR",  "INTERRUPTEND",       "RETURNEND"};
+    return code >= ENDFILEEND && code <= RETURNEND ? names[code - ENDFILEEND] : "";
+}
+
+// The stops a debugger shows the place of.
+bool is_debugging_stop(int code) {
+    return code == EOLEND || code == BREAKPOINTEND || code == BREAKBEFOREOPERATOR || code == BREAKAFTEROPERATOR;
+}
+
+}  // namespace
+
+// The handle's state stays out of the shared library's exported interface,
+// although it is a member of an exported class.
+#if defined(__GNUC__)
+#define YB_INTERPRETER_STATE __attribute__((visibility("hidden")))
+#else
+#define YB_INTERPRETER_STATE
+#endif
+
+struct YB_INTERPRETER_STATE interpreter::impl {
+    // PRINT statements write through the output buffer; when one ends, its
+    // text goes to the host.
+    struct print_functor final : yb_charspace::yb_functor_break_base {
+        impl* owner;
+        explicit print_functor(impl* o) : owner(o) {}
+        void before_operator(yb_ybasic*) override {}
+        void after_operator(yb_ybasic*) override { owner->flush_output(); }
+    };
+    // Before each console INPUT statement the host's input function gives
+    // the text the statement reads.
+    struct input_functor final : yb_charspace::yb_functor_break_base {
+        impl* owner;
+        explicit input_functor(impl* o) : owner(o) {}
+        void before_operator(yb_ybasic* engine) override { owner->feed_input(*engine); }
+        void after_operator(yb_ybasic*) override {}
+    };
+
+    explicit impl(interpreter* o) : owner(o) {
+        engine.set_break_functor("PRINT", &print);
+        engine.set_break_functor("INPUT", &input);
+    }
+    impl(const impl&) = delete;
+    impl& operator=(const impl&) = delete;
+
+    void flush_output() { out_buffer.flush(write); }
+
+    void feed_input(yb_ybasic& running) {
+        // A look at the token after the keyword: INPUT # reads a BASIC file.
+        // The statement reads that token again.
+        yb_charspace::yb_parse_context& context = running.program_context;
+        context.get_token();
+        const bool from_file = context.kind == yb_charspace::TK_HASH;
+        context.seek_to(running.stop_position);
+        if (from_file) return;
+        flush_output();  // a prompt shows before the answer is asked for
+        std::string answer;
+        if (!read || !read(answer)) answer.clear();
+        feed.clear();
+        feed.str(std::move(answer));
+        running.input_context.reader.set_input_stream(&feed);
+    }
+
+    // A host function's callable as the engine calls it: the arguments reach
+    // it as ybasic::args, and a fault it recorded becomes the engine error
+    // once it has returned.
+    template <class Result>
+    auto host_function(std::function<Result(const args&)> function) {
+        return [function = std::move(function), this](yb_ybasic&, const yb_charspace::yb_args& call) -> Result {
+            args view(&call, owner);
+            Result result = function(view);
+            if (view.failure_ != 0) yb_charspace::throw_error(view.failure_);
+            return result;
+        };
+    }
+
+    // A load attaches the program it loads; the run goes on where it stands,
+    // and a new interpreter starts at its first program.
+    template <class Load>
+    void load_keeping_place(Load load) {
+        std::istream* before = engine.get_program_stream();
+        load();
+        if (before != nullptr) engine.set_program_stream(before);
+    }
+
+    // Runs an engine operation that may fail (a load, run or call) to its outcome.
+    template <class Operation>
+    outcome attempt(Operation operation);
+    outcome finish_run(int stop);
+    outcome failed(const yb_charspace::yb_err& error);
+
+    interpreter* owner;
+    host_function_slot<void(std::string_view)> write{[](std::string_view text) {
+        std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }};
+    // As the console reads: one word, white space before it and ending it.
+    host_function_slot<bool(std::string&)> read{[](std::string& answer) { return static_cast<bool>(std::cin >> answer); }};
+    output_buffer out_buffer;
+    std::ostream out_stream{&out_buffer};
+    std::istringstream feed;  // the answers of the INPUT statement running
+    print_functor print{this};
+    input_functor input{this};
+    yb_ybasic engine{&out_stream, &feed};
+};
+
+outcome interpreter::impl::failed(const yb_charspace::yb_err& error) {
+    flush_output();
+    outcome result;
+    result.error_code_ = error.code();
+    result.message_ = error.what();
+    // A run, call or load refused inside a host function: the running
+    // program's place is not this error's.
+    if (error.code() == yb_charspace::err_engine_running) return result;
+    const yb_charspace::yb_location where = engine.location();
+    result.line_ = where.line;
+    result.column_ = where.column;
+    result.program_ = std::string(engine.program_name());
+    return result;
+}
+
+outcome interpreter::impl::finish_run(int stop) {
+    flush_output();
+    outcome result;
+    result.stop_code_ = stop;
+    result.message_ = stop_name(stop);
+    if (is_debugging_stop(stop)) {
+        const yb_charspace::yb_location where = engine.location();
+        result.line_ = where.line;
+        result.column_ = where.column;
+        result.program_ = std::string(engine.program_name());
+    }
+    return result;
+}
+
+template <class Operation>
+outcome interpreter::impl::attempt(Operation operation) {
+    try {
+        return operation();
+    } catch (const yb_charspace::yb_err& error) {
+        return failed(error);
+    } catch (...) {
+        flush_output();
+        throw;
+    }
+}
+
+// --- outcome ---------------------------------------------------------------------
+
+std::string outcome::describe() const {
+    std::string text;
+    if (line_ > 0) {
+        if (!program_.empty()) text.append(program_).push_back(':');
+        text.append(std::to_string(line_)).push_back(':');
+        text.append(std::to_string(column_)).append(": ");
+    }
+    text.append(message_);
+    return text;
+}
+
+// --- args ------------------------------------------------------------------------
+
+namespace {
+const yb_charspace::yb_args& call_of(const void* call) { return *static_cast<const yb_charspace::yb_args*>(call); }
+}  // namespace
+
+int args::size() const { return call_of(call_).size(); }
+
+int args::type(int k) const { return call_of(call_).type(k); }
+
+namespace {
+bool is_number(int kind) { return kind == FLOAT_TYPE || kind == INT_TYPE; }
+}  // namespace
+
+float args::number(int k) const { return wanted(is_number(type(k))) ? call_of(call_).number(k) : 0.0f; }
+
+std::int32_t args::integer(int k) const { return wanted(is_number(type(k))) ? call_of(call_).integer(k) : 0; }
+
+std::string_view args::text(int k) const {
+    return wanted(type(k) == STRING_TYPE) ? call_of(call_).text(k) : std::string_view();
+}
+
+std::string_view args::source(int k) const {
+    return wanted(type(k) != NO_VALUE) ? call_of(call_).source(k) : std::string_view();
+}
+
+bool args::wanted(bool present) const {
+    if (!present) fault(yb_charspace::err_builtin_parameters);
+    return present;
+}
+
+void args::fail(int error_code) const { fault(error_code > 0 ? error_code : yb_charspace::err_builtin_parameters); }
+
+void args::fault(int error_code) const {
+    if (failure_ == 0) failure_ = error_code;
+}
+
+interpreter& args::caller() const { return *caller_; }
+
+// --- interpreter -----------------------------------------------------------------
+
+interpreter::interpreter() : impl_(new impl(this)) {}
+
+interpreter::~interpreter() { delete impl_; }
+
+interpreter::interpreter(interpreter&& other) noexcept : impl_(std::exchange(other.impl_, nullptr)) {
+    if (impl_ != nullptr) impl_->owner = this;
+}
+
+interpreter& interpreter::operator=(interpreter&& other) noexcept {
+    if (this != &other) {
+        delete impl_;
+        impl_ = std::exchange(other.impl_, nullptr);
+        if (impl_ != nullptr) impl_->owner = this;
+    }
+    return *this;
+}
+
+interpreter::impl& interpreter::state() {
+    if (impl_ == nullptr) impl_ = new impl(this);
+    return *impl_;
+}
+
+void interpreter::set_output(std::function<void(std::string_view)> write) { state().write.replace(std::move(write)); }
+
+void interpreter::set_input(std::function<bool(std::string&)> read) { state().read.replace(std::move(read)); }
+
+outcome interpreter::load_text(std::string text, std::string name) {
+    impl& s = state();
+    return s.attempt([&] {
+        s.load_keeping_place([&] { s.engine.load_text(std::move(text), std::move(name)); });
+        return outcome();
+    });
+}
+
+outcome interpreter::load_file(std::string path) {
+    impl& s = state();
+    outcome result = s.attempt([&] {
+        s.load_keeping_place([&] { s.engine.load_file(path); });
+        return outcome();
+    });
+    if (!result.ok()) result.program_ = std::move(path);  // also when the file could not be opened
+    return result;
+}
+
+outcome interpreter::run() {
+    impl& s = state();
+    return s.attempt([&] { return s.finish_run(s.engine.run()); });
+}
+
+outcome interpreter::call(std::string_view label) {
+    impl& s = state();
+    return s.attempt([&] { return s.finish_run(s.engine.call(label)); });
+}
+
+bool interpreter::restart() {
+    impl& s = state();
+    try {
+        s.engine.restart();
+    } catch (const yb_charspace::yb_err&) {
+        return false;  // refused inside a host function
+    }
+    return true;
+}
+
+bool interpreter::reset() {
+    impl& s = state();
+    try {
+        s.engine.reset();
+        s.engine.load(nullptr);
+    } catch (const yb_charspace::yb_err&) {
+        return false;  // refused inside a host function
+    }
+    return true;
+}
+
+bool interpreter::add_float(std::string_view name, std::function<float(const args&)> function) {
+    impl& s = state();
+    return s.engine.add_float_function(std::string(name).c_str(), s.host_function(std::move(function)));
+}
+
+bool interpreter::add_int(std::string_view name, std::function<std::int32_t(const args&)> function) {
+    impl& s = state();
+    return s.engine.add_int_function(std::string(name).c_str(), s.host_function(std::move(function)));
+}
+
+bool interpreter::add_string(std::string_view name, std::function<std::string(const args&)> function) {
+    impl& s = state();
+    return s.engine.add_string_function(std::string(name).c_str(), s.host_function(std::move(function)));
+}
+
+
+namespace {
+
+// Host access never lets an engine error out: a name that does not resolve,
+// an index out of range or a value of the wrong kind gives false.
+template <class Access>
+bool quietly(Access access) {
+    try {
+        return access();
+    } catch (const yb_charspace::yb_err&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+bool interpreter::bind(std::string_view name, float& storage) {
+    yb_ybasic& e = state().engine;
+    const std::string n(name);
+    return quietly([&] { return e.bind_variable(n.c_str(), storage); });
+}
+
+bool interpreter::bind(std::string_view name, std::int32_t& storage) {
+    yb_ybasic& e = state().engine;
+    const std::string n(name);
+    return quietly([&] { return e.bind_variable(n.c_str(), storage); });
+}
+
+bool interpreter::set(std::string_view name, float value) {
+    yb_ybasic& e = state().engine;
+    const std::string n(name);
+    return quietly([&] { return e.writevar(n.c_str(), value); });
+}
+
+bool interpreter::set(std::string_view name, double value) {
+    yb_ybasic& e = state().engine;
+    const std::string n(name);
+    return quietly([&] { return e.writevar(n.c_str(), value); });
+}
+
+bool interpreter::set(std::string_view name, std::int32_t value) {
+    yb_ybasic& e = state().engine;
+    const std::string n(name);
+    return quietly([&] { return e.writevar(n.c_str(), value); });
+}
+
+bool interpreter::set(std::string_view name, std::int64_t value) {
+    if (value < INT32_MIN || value > INT32_MAX) return false;
+    return set(name, static_cast<std::int32_t>(value));
+}
+
+bool interpreter::set(std::string_view name, std::string_view value) {
+    yb_ybasic& e = state().engine;
+    const std::string n(name);
+    const std::string v(value);
+    return quietly([&] { return e.writevar(n.c_str(), v.c_str()); });
+}
+
+std::optional<float> interpreter::get_float(std::string_view name) {
+    yb_ybasic& e = state().engine;
+    const std::string n(name);
+    float value = 0.0f;
+    if (!quietly([&] { return e.readvar(n.c_str(), value); })) return std::nullopt;
+    return value;
+}
+
+std::optional<double> interpreter::get_double(std::string_view name) {
+    std::optional<float> value = get_float(name);
+    if (!value) return std::nullopt;
+    return static_cast<double>(*value);
+}
+
+std::optional<std::int32_t> interpreter::get_int(std::string_view name) {
+    yb_ybasic& e = state().engine;
+    const std::string n(name);
+    std::int32_t value = 0;
+    if (!quietly([&] { return e.readvar(n.c_str(), value); })) return std::nullopt;
+    return value;
+}
+
+std::optional<std::int64_t> interpreter::get_int64(std::string_view name) {
+    std::optional<std::int32_t> value = get_int(name);
+    if (!value) return std::nullopt;
+    return static_cast<std::int64_t>(*value);
+}
+
+std::optional<std::string> interpreter::get_string(std::string_view name) {
+    yb_ybasic& e = state().engine;
+    const std::string n(name);
+    std::string value;
+    if (!quietly([&] { return e.readvar(n.c_str(), value); })) return std::nullopt;
+    return value;
+}
+
+void interpreter::for_each_variable(const std::function<void(std::string_view name, int type, bool is_array)>& visit) {
+    state().engine.for_each_variable(visit);
+}
+
+void interpreter::set_memory_budget(std::uint64_t bytes) { state().engine.set_memory_budget(bytes); }
+
+void interpreter::set_statement_budget(std::uint64_t count) { state().engine.set_statement_budget(count); }
+
+void interpreter::request_stop() noexcept {
+    if (impl_ != nullptr) impl_->engine.request_stop();
+}
+
+void interpreter::set_file_access(bool allowed) { state().engine.set_file_access(allowed); }
+
+void interpreter::set_input_literals_only(bool only) { state().engine.set_input_literals_only(only); }
+
+void interpreter::set_step_mode(bool on) { state().engine.step_mode = on ? 1 : 0; }
+
+bool interpreter::set_break(std::string_view keyword, bool before, bool after) {
+    return state().engine.set_break_mode(std::string(keyword).c_str(), before ? 1 : 0, after ? 1 : 0);
+}
+
+}  // namespace ybasic

@@ -1,0 +1,304 @@
+// ybasic::interpreter: the narrow, stable host interface of ybasic. One handle
+// owns one engine behind a pointer; every result comes back as a value (an
+// outcome, a bool, an optional), never as an exception of the library's. The
+// header includes no other header of ybasic and no <iostream>, leaves no macro
+// defined, and compiles with -fno-rtti and -fno-exceptions. Its ABI changes
+// only with the major version (and the shared library's SONAME).
+//
+// The full interface of the engine (namespace yb_charspace, <ybasic/ybasic.h>)
+// stays available beside it; see docs/embedding.md for its stability rule.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+// std::function alone: with libstdc++ its own header, which spares a host the
+// rest of <functional> (searchers, hash tables) and half of this header's
+// compile time.
+#if defined(__GLIBCXX__) && __has_include(<bits/std_function.h>)
+#include <bits/std_function.h>
+#else
+#include <functional>
+#endif
+
+#if defined(_WIN32) && defined(YBASIC_SHARED_LIBRARY)
+#define YBASIC_API __declspec(dllexport)
+#elif defined(_WIN32) && defined(YBASIC_SHARED)
+#define YBASIC_API __declspec(dllimport)
+#elif defined(__GNUC__)
+#define YBASIC_API __attribute__((visibility("default")))
+#else
+#define YBASIC_API
+#endif
+
+namespace ybasic {
+
+// Why run or call returned (the names are the texts the console prints).
+enum stop : int {
+    ENDFILEEND = 1,        // the program text ended
+    ENDOPERATORDETECT,     // an END statement was executed
+    EOLEND,                // a line end was reached in step mode
+    BREAKPOINTEND,         // a breakpoint character "@" was met
+    NOLOADEND,             // nothing is loaded
+    BREAKBEFOREOPERATOR,   // a statement with a break before is about to run
+    BREAKAFTEROPERATOR,    // a statement with a break after has run
+    INTERRUPTEND,          // request_stop or the statement budget stopped the run
+    RETURNEND              // the subroutine started by call returned to the host
+};
+
+// The type codes for_each_variable and args::type give.
+enum value_type : int { FLOAT_TYPE = 0, INT_TYPE = 1, STRING_TYPE = 2, NO_VALUE = 3 };
+
+class interpreter;
+
+// What load_text, load_file, run and call came to. After an error ok() is
+// false, error_code() and message() say what failed and program(), line()
+// and column() where (line and column count from 1; the column in bytes, at
+// the token the error is about). After a stop ok() is true and stop_code()
+// says why; line and column then tell where the program stands after the
+// debugging stops (EOLEND, BREAKPOINTEND, BREAKBEFOREOPERATOR and
+// BREAKAFTEROPERATOR) and are 0 after the others. A load that succeeded has
+// stop code 0 and an empty message.
+class YBASIC_API outcome {
+public:
+    outcome() = default;
+
+    bool ok() const { return error_code_ == 0; }
+    int stop_code() const { return stop_code_; }
+    // 0 when ok.
+    int error_code() const { return error_code_; }
+    // The error's message ("Divide by zero"), or the stop code's name
+    // ("ENDFILEEND"); a static text.
+    std::string_view message() const { return message_; }
+    // The name the program was loaded under (load_file: its path); may be empty.
+    std::string_view program() const { return program_; }
+    int line() const { return line_; }
+    int column() const { return column_; }
+    // "NAME:LINE:COLUMN: MESSAGE"; without a name "LINE:COLUMN: MESSAGE",
+    // and the message alone where there is no line.
+    std::string describe() const;
+
+private:
+    friend class interpreter;
+
+    int stop_code_ = 0;
+    int error_code_ = 0;
+    int line_ = 0;
+    int column_ = 0;
+    std::string_view message_;
+    std::string program_;
+};
+
+// The arguments of one call of a host function, by position (0 to size() - 1).
+// Valid only during the call. An accessor asked for an argument that is not
+// there or not of its kind gives 0 or an empty text, and the call then fails
+// with error 23 ("Error in parameters built-in function") once the function
+// returns, as the built-ins do; fail() makes it fail with a code of the host's
+// choosing. Nothing here throws.
+class YBASIC_API args {
+public:
+    args(const args&) = delete;
+    args& operator=(const args&) = delete;
+
+    int size() const;
+    // FLOAT_TYPE, INT_TYPE or STRING_TYPE; NO_VALUE for a position that is no argument.
+    int type(int k) const;
+    // A float or an int argument, as a float.
+    float number(int k) const;
+    // An int argument, or a float one converted as assigning it to an int
+    // variable does (toward zero; NaN and values beyond the range give -2147483648).
+    std::int32_t integer(int k) const;
+    // A string argument's characters.
+    std::string_view text(int k) const;
+    // Any argument's source text as the program wrote it.
+    std::string_view source(int k) const;
+    // The call fails with this error code once the function returns; its result is dropped.
+    void fail(int error_code) const;
+    // The interpreter making the call, for set, get and the other host access.
+    interpreter& caller() const;
+
+private:
+    friend class interpreter;
+    args(const void* call, interpreter* caller) : call_(call), caller_(caller) {}
+    // Records a fault of an accessor: the first one decides the error code.
+    void fault(int error_code) const;
+    // `present`; error 23 is recorded when it is false.
+    bool wanted(bool present) const;
+
+    const void* call_;
+    interpreter* caller_;
+    mutable int failure_ = 0;
+};
+
+class YBASIC_API interpreter {
+public:
+    // A new engine: output to the standard output and input from the standard
+    // input as the console does them (each PRINT statement's text written when
+    // it ends, one word read for each INPUT statement), the built-in functions
+    // registered, nothing loaded.
+    interpreter();
+    ~interpreter();
+    // The engine moves with the handle; the moved-from handle builds a new
+    // engine the next time it is used (request_stop on it does nothing).
+    interpreter(interpreter&& other) noexcept;
+    interpreter& operator=(interpreter&& other) noexcept;
+    interpreter(const interpreter&) = delete;
+    interpreter& operator=(const interpreter&) = delete;
+
+    // Where PRINT writes: called with each PRINT statement's text when the
+    // statement ends (and with what is pending when a run stops, fails or
+    // waits for input). An empty function drops the output.
+    void set_output(std::function<void(std::string_view)> write);
+    // What INPUT reads: called once for each INPUT statement (not INPUT #)
+    // with an empty string to fill with the answers; false means the input
+    // has ended. An empty function is an input that has ended.
+    void set_input(std::function<bool(std::string&)> read);
+
+    // Loads a program the interpreter keeps until reset. Several programs may
+    // be loaded; they share labels and DATA, and run starts at the first one.
+    outcome load_text(std::string text, std::string name = {});
+    // Loads a program file; its path is its name.
+    outcome load_file(std::string path);
+    // Runs from where the program stands until it stops or fails.
+    outcome run();
+    // Runs the subroutine at `label` as GOSUB would, until its RETURN comes
+    // back to the host (RETURNEND) or it stops early; the program keeps its place.
+    outcome call(std::string_view label);
+    // The next run starts again at the beginning of the first program, with
+    // variables, functions and settings kept. False when refused: called from
+    // a host function of this interpreter while it runs.
+    bool restart();
+    // Discards the programs and everything they made (variables, arrays,
+    // labels, DATA, files, bindings); keeps functions and settings. False when
+    // refused, as restart.
+    bool reset();
+
+    // Registers a host function the program calls by `name` (the name taken
+    // as given: case and "%" or "$" ending included). `function` is called as
+    // function(const args&) and its return type chooses the result: a
+    // floating type a float function, an integer of at most 32 bits an int
+    // function, a std::string (or what converts to one) a string function.
+    // True when a function of the same name was replaced.
+    template <class F>
+    bool add_function(std::string_view name, F function);
+
+    // The program's variable of this name (a float name, or an int name with
+    // "%") reads and writes `storage` directly until reset or a new binding of
+    // the name. False when the name is no such variable name.
+    bool bind(std::string_view name, float& storage);
+    bool bind(std::string_view name, std::int32_t& storage);
+
+    // Host access by the text the program would write ("TOTAL", "N%",
+    // "GRID(2, 3)"): set creates a scalar for a new name and converts the
+    // value as an assignment does; get converts the variable's value to T
+    // (float, double, std::int32_t, std::int64_t or std::string; a number for
+    // a number, a text for a string). False, or no value, when the text names
+    // no variable (get: no defined variable) or the value does not fit.
+    bool set(std::string_view name, float value);
+    bool set(std::string_view name, double value);
+    bool set(std::string_view name, std::int32_t value);
+    bool set(std::string_view name, std::int64_t value);
+    bool set(std::string_view name, std::string_view value);
+    bool set(std::string_view name, const char* value) {
+        return set(name, value != nullptr ? std::string_view(value) : std::string_view());
+    }
+    bool set(std::string_view name, char value) = delete;
+    bool set(std::string_view name, bool value) = delete;
+    template <class T>
+    std::optional<T> get(std::string_view name);
+
+    // Calls visit(name, type, is_array) for every scalar and array of the program.
+    void for_each_variable(const std::function<void(std::string_view name, int type, bool is_array)>& visit);
+
+    // Sandbox and budgets.
+    // Most bytes the program's arrays may hold (and characters a string may
+    // reach); beyond it error 107. Default 1 GiB; 0: no budget.
+    void set_memory_budget(std::uint64_t bytes);
+    // Most statements one run or call executes before INTERRUPTEND; 0 (the default): no limit.
+    void set_statement_budget(std::uint64_t count);
+    // The run stops with INTERRUPTEND before its next statement. Safe from any
+    // thread and from a signal handler.
+    void request_stop() noexcept;
+    // Off: OPEN and KILL fail with error 106 before touching any file. Default on.
+    void set_file_access(bool allowed);
+    // On: INPUT takes only number literals and quoted strings. Default off.
+    void set_input_literals_only(bool only);
+
+    // Debugging aids; a breakpoint character "@" in the program text always
+    // stops the run with BREAKPOINTEND.
+    // On: the run stops at every line end with EOLEND.
+    void set_step_mode(bool on);
+    // The run stops before (BREAKBEFOREOPERATOR) and after
+    // (BREAKAFTEROPERATOR) each statement of this keyword ("PRINT", "GOTO").
+    // False for a word that is no statement keyword.
+    bool set_break(std::string_view keyword, bool before, bool after);
+
+private:
+    template <class T>
+    struct is_std_function : std::false_type {};
+    template <class Signature>
+    struct is_std_function<std::function<Signature>> : std::true_type {};
+
+    struct impl;
+    // The engine, built anew for a moved-from handle.
+    impl& state();
+
+    bool add_float(std::string_view name, std::function<float(const args&)> function);
+    bool add_int(std::string_view name, std::function<std::int32_t(const args&)> function);
+    bool add_string(std::string_view name, std::function<std::string(const args&)> function);
+    std::optional<float> get_float(std::string_view name);
+    std::optional<double> get_double(std::string_view name);
+    std::optional<std::int32_t> get_int(std::string_view name);
+    std::optional<std::int64_t> get_int64(std::string_view name);
+    std::optional<std::string> get_string(std::string_view name);
+
+    impl* impl_;  // owned; null in a moved-from handle
+};
+
+template <class F>
+bool interpreter::add_function(std::string_view name, F function) {
+    static_assert(std::is_invocable_v<F&, const args&>, "a host function is called as function(const ybasic::args&)");
+    using result = std::decay_t<std::invoke_result_t<F&, const args&>>;
+    // A null function pointer or an empty std::function could never be called.
+    if constexpr (std::is_pointer_v<F> || std::is_member_pointer_v<F> || is_std_function<F>::value) {
+        if (!function) return false;
+    }
+    if constexpr (std::is_floating_point_v<result>) {
+        return add_float(name, [f = std::move(function)](const args& a) mutable { return static_cast<float>(f(a)); });
+    } else if constexpr (std::is_integral_v<result>) {
+        static_assert(sizeof(result) < sizeof(std::int32_t) ||
+                          (sizeof(result) == sizeof(std::int32_t) && std::is_signed_v<result>),
+                      "an int function returns a value that fits std::int32_t (convert wider integers explicitly)");
+        return add_int(name, [f = std::move(function)](const args& a) mutable { return static_cast<std::int32_t>(f(a)); });
+    } else if constexpr (std::is_convertible_v<result, const char*>) {
+        // A C text; a null one is the empty string.
+        return add_string(name, [f = std::move(function)](const args& a) mutable {
+            const char* text = f(a);
+            return text != nullptr ? std::string(text) : std::string();
+        });
+    } else {
+        static_assert(std::is_convertible_v<result, std::string>,
+                      "a host function returns a floating type, an integer or a std::string");
+        return add_string(name, [f = std::move(function)](const args& a) mutable { return std::string(f(a)); });
+    }
+}
+
+template <class T>
+std::optional<T> interpreter::get(std::string_view name) {
+    if constexpr (std::is_same_v<T, float>) return get_float(name);
+    else if constexpr (std::is_same_v<T, double>) return get_double(name);
+    else if constexpr (std::is_same_v<T, std::int32_t>) return get_int(name);
+    else if constexpr (std::is_same_v<T, std::int64_t>) return get_int64(name);
+    else {
+        static_assert(std::is_same_v<T, std::string>,
+                      "get reads a float, double, std::int32_t, std::int64_t or std::string");
+        return get_string(name);
+    }
+}
+
+}  // namespace ybasic
+
+#undef YBASIC_API

@@ -1,0 +1,364 @@
+// The narrow host interface, ybasic::interpreter: output and input through the
+// host's callables, host functions by return type, host access, results in
+// place of exceptions, the debugging stops and the moved handle.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <ybasic/interpreter.h>
+
+#include "test_support.h"
+
+namespace {
+
+using ybasic::interpreter;
+using ybasic::outcome;
+
+// An interpreter whose PRINT pieces are kept, each as the host received it.
+struct captured {
+    interpreter basic;
+    std::vector<std::string> pieces;
+    captured() {
+        basic.set_output([this](std::string_view text) { pieces.emplace_back(text); });
+        basic.set_input(nullptr);
+    }
+    std::string text() const {
+        std::string all;
+        for (const std::string& piece : pieces) all += piece;
+        return all;
+    }
+    // A program of its own: what an earlier one left is discarded first.
+    outcome run(const std::string& program, const std::string& name = {}) {
+        basic.reset();
+        const outcome loaded = basic.load_text(program, name);
+        return loaded.ok() ? basic.run() : loaded;
+    }
+};
+
+TEST(interpreter, output_reaches_the_host_once_per_print_statement) {
+    captured c;
+    const outcome result = c.run("PRINT 'a';\nPRINT 'b'\nX = 1\nPRINT 'c'; 2\n");
+    EXPECT_TRUE(result.ok());
+    EXPECT_EQ(result.stop_code(), ybasic::ENDFILEEND);
+    EXPECT_EQ(result.message(), "ENDFILEEND");
+    EXPECT_EQ(c.pieces, (std::vector<std::string>{"a", "b\n", "c2\n"}));
+}
+
+TEST(interpreter, the_output_function_may_replace_itself_while_it_runs) {
+    interpreter basic;
+    std::string first, second;
+    basic.set_output([&](std::string_view text) {
+        first += text;
+        basic.set_output([&second](std::string_view later) { second += later; });
+        first += "|";  // still the first function, whose captures are still alive
+    });
+    ASSERT_TRUE(basic.load_text("PRINT 1\nPRINT 2\n").ok());
+    EXPECT_TRUE(basic.run().ok());
+    EXPECT_EQ(first, "1\n|");
+    EXPECT_EQ(second, "2\n");
+}
+
+TEST(interpreter, input_asks_the_host_once_per_input_statement_after_the_prompt) {
+    captured c;
+    std::vector<std::string> answers{"7", "'x',2.5"};
+    std::size_t asked = 0;
+    std::vector<std::string> shown;  // what the host had been given when asked
+    c.basic.set_input([&](std::string& answer) {
+        shown.push_back(c.text());
+        if (asked == answers.size()) return false;
+        answer = answers[asked++];
+        return true;
+    });
+    const outcome result = c.run("PRINT 'N? ';\nINPUT N%\nPRINT N%\nPRINT 'S, F? ';\nINPUT S$, F\nPRINT S$; F\n");
+    EXPECT_TRUE(result.ok()) << result.describe();
+    EXPECT_EQ(c.text(), "N? 7\nS, F? x2.5\n");
+    EXPECT_EQ(shown, (std::vector<std::string>{"N? ", "N? 7\nS, F? "}));
+
+    // An input that has ended gives INPUT no answer.
+    const outcome ended = c.run("INPUT Z\n");
+    EXPECT_EQ(ended.error_code(), 9);
+}
+
+TEST(interpreter, host_functions_take_their_result_kind_from_the_return_type) {
+    captured c;
+    EXPECT_FALSE(c.basic.add_function("HALF", [](const ybasic::args& a) { return a.number(0) / 2.0; }));
+    EXPECT_FALSE(c.basic.add_function("COUNT%", [](const ybasic::args& a) { return a.size(); }));
+    EXPECT_FALSE(c.basic.add_function("JOIN$", [](const ybasic::args& a) {
+        std::string text;
+        for (int k = 0; k < a.size(); ++k) text += a.type(k) == ybasic::STRING_TYPE ? std::string(a.text(k)) : "#";
+        return text;
+    }));
+    EXPECT_FALSE(c.basic.add_function("NAME$", [](const ybasic::args&) -> const char* { return nullptr; }));
+    EXPECT_TRUE(c.basic.add_function("HALF", [](const ybasic::args& a) { return a.number(0) / 4.0f; }));
+    int (*none)(const ybasic::args&) = nullptr;
+    EXPECT_FALSE(c.basic.add_function("NONE%", none));
+    const outcome result = c.run("PRINT HALF(6); ' '; COUNT%(1, 'a', 2.5); ' '; JOIN$('x', 1, 'y'); NAME$()\n");
+    EXPECT_TRUE(result.ok()) << result.describe();
+    EXPECT_EQ(c.text(), "1.5 3 x#y\n");
+}
+
+TEST(interpreter, argument_faults_and_fail_become_errors_of_the_call) {
+    struct case_ {
+        const char* program;
+        int error;
+    };
+    const case_ cases[] = {
+        {"X = TWICE('text')\n", 23},   // a string where a number is wanted
+        {"X = TWICE()\n", 23},         // no argument at all
+        {"X = TWICE(-1)\n", 29},       // the host's own choice of code
+    };
+    for (const case_& k : cases) {
+        captured c;
+        c.basic.add_function("TWICE", [](const ybasic::args& a) {
+            const float x = a.number(0);
+            if (x < 0) a.fail(29);
+            return 2 * x;
+        });
+        const outcome result = c.run(k.program, "calc.bas");
+        EXPECT_FALSE(result.ok()) << k.program;
+        EXPECT_EQ(result.error_code(), k.error) << k.program;
+        EXPECT_EQ(result.line(), 1) << k.program;
+        EXPECT_EQ(c.basic.get<float>("X"), 0.0f) << "the assignment did not happen: " << k.program;
+    }
+}
+
+TEST(interpreter, a_host_exception_passes_through_run_unchanged_and_the_interpreter_goes_on) {
+    captured c;
+    c.basic.add_function("BOOM", [](const ybasic::args&) -> float { throw std::runtime_error("host fault"); });
+    ASSERT_TRUE(c.basic.load_text("PRINT 'before'\nX = BOOM()\n").ok());
+    EXPECT_THROW(
+        {
+            try {
+                (void)c.basic.run();
+            } catch (const std::runtime_error& error) {
+                EXPECT_STREQ(error.what(), "host fault");
+                throw;
+            }
+        },
+        std::runtime_error);
+    EXPECT_EQ(c.text(), "before\n");
+    EXPECT_TRUE(c.basic.reset());
+    EXPECT_TRUE(c.run("PRINT 'after'\n").ok());
+    EXPECT_EQ(c.text(), "before\nafter\n");
+}
+
+TEST(interpreter, errors_are_outcomes_with_their_place) {
+    struct case_ {
+        const char* program;
+        const char* name;
+        int error;
+        int line;
+        const char* described_start;
+    };
+    const case_ cases[] = {
+        {"X = 1\nPRINT 10 / (X - 1)\n", "div.bas", 1, 2, "div.bas:2:"},
+        {"PRINT 1\nPRINT 'unclosed\n", "", 57, 2, "2:"},   // found while loading
+        {"GOTO NOWHERE\n", "jump.bas", 12, 1, "jump.bas:1:"},
+    };
+    for (const case_& k : cases) {
+        captured c;
+        const outcome result = c.run(k.program, k.name);
+        EXPECT_FALSE(result.ok()) << k.program;
+        EXPECT_EQ(result.stop_code(), 0) << k.program;
+        EXPECT_EQ(result.error_code(), k.error) << k.program;
+        EXPECT_EQ(result.line(), k.line) << k.program;
+        EXPECT_GT(result.column(), 0) << k.program;
+        EXPECT_EQ(result.program(), k.name) << k.program;
+        const std::string described = result.describe();
+        EXPECT_EQ(described.rfind(k.described_start, 0), 0u) << described;
+        EXPECT_EQ(described.substr(described.size() - result.message().size()), result.message());
+    }
+}
+
+TEST(interpreter, set_and_get_convert_as_assignments_do) {
+    captured c;
+    ASSERT_TRUE(c.run("DIM G(3)\nG(2) = 1.5\nS$ = 'text'\nN% = 7\n").ok());
+    interpreter& b = c.basic;
+    EXPECT_TRUE(b.set("F", 2.5f));
+    EXPECT_TRUE(b.set("D", 0.125));
+    EXPECT_TRUE(b.set("I%", std::int32_t{-3}));
+    EXPECT_TRUE(b.set("L%", std::int64_t{123456789}));
+    EXPECT_TRUE(b.set("T$", "words"));
+    EXPECT_TRUE(b.set("T2$", std::string("more")));
+    EXPECT_TRUE(b.set("G(3)", 4));
+    EXPECT_TRUE(b.set("N%", 9.75));  // truncated toward zero into an int variable
+    EXPECT_EQ(b.get<float>("F"), 2.5f);
+    EXPECT_EQ(b.get<double>("D"), 0.125);
+    EXPECT_EQ(b.get<std::int32_t>("I%"), -3);
+    EXPECT_EQ(b.get<std::int64_t>("L%"), 123456789);
+    EXPECT_EQ(b.get<std::string>("T$"), "words");
+    EXPECT_EQ(b.get<std::string>("T2$"), "more");
+    EXPECT_EQ(b.get<float>("G(2)"), 1.5f);
+    EXPECT_EQ(b.get<float>("G(3)"), 4.0f);
+    EXPECT_EQ(b.get<std::int32_t>("N%"), 9);
+
+    // Nothing named, the wrong kind, or out of range: no value, no exception.
+    EXPECT_FALSE(b.get<float>("NEVER"));
+    EXPECT_FALSE(b.get<float>("S$"));
+    EXPECT_FALSE(b.get<std::string>("N%"));
+    EXPECT_FALSE(b.get<float>("G(9)"));
+    EXPECT_FALSE(b.set("S$", 1.0f));
+    EXPECT_FALSE(b.set("N%", "text"));
+    EXPECT_FALSE(b.set("G(0)", 1.0f));
+    EXPECT_FALSE(b.set("7", 1.0f));
+    EXPECT_FALSE(b.set("BIG%", std::int64_t{1} << 40));
+}
+
+TEST(interpreter, debugging_stops_tell_where_the_program_stands) {
+    captured c;
+    ASSERT_TRUE(c.basic.load_text("PRINT 1\nPRINT 2 @ PRINT 3\nGOTO 10\n10 PRINT 4\n", "debug.bas").ok());
+    c.basic.set_step_mode(true);
+    outcome stop = c.basic.run();
+    EXPECT_EQ(stop.stop_code(), ybasic::EOLEND);
+    EXPECT_EQ(stop.line(), 2);  // the next line to run
+    EXPECT_EQ(stop.program(), "debug.bas");
+    c.basic.set_step_mode(false);
+    stop = c.basic.run();
+    EXPECT_EQ(stop.stop_code(), ybasic::BREAKPOINTEND);
+    EXPECT_EQ(stop.line(), 2);
+    EXPECT_TRUE(c.basic.set_break("GOTO", true, false));
+    EXPECT_FALSE(c.basic.set_break("WHILE", true, false));
+    stop = c.basic.run();
+    EXPECT_EQ(stop.stop_code(), ybasic::BREAKBEFOREOPERATOR);
+    EXPECT_EQ(stop.line(), 3);
+    EXPECT_EQ(stop.describe(), "debug.bas:3:1: BREAKBEFOREOPERATOR");
+    stop = c.basic.run();
+    EXPECT_EQ(stop.stop_code(), ybasic::ENDFILEEND);
+    EXPECT_EQ(stop.line(), 0);
+    EXPECT_EQ(c.text(), "1\n2\n3\n4\n");
+}
+
+TEST(interpreter, budgets_and_stop_requests_interrupt_the_run) {
+    captured c;
+    ASSERT_TRUE(c.basic.load_text("10 N = N + 1\nGOTO 10\n").ok());
+    c.basic.set_statement_budget(100);
+    EXPECT_EQ(c.basic.run().stop_code(), ybasic::INTERRUPTEND);
+    EXPECT_EQ(c.basic.get<float>("N"), 50.0f);
+    c.basic.set_statement_budget(0);
+    c.basic.request_stop();
+    EXPECT_EQ(c.basic.run().stop_code(), ybasic::INTERRUPTEND);
+    EXPECT_EQ(c.basic.get<float>("N"), 50.0f);
+
+    c.basic.set_memory_budget(1000);
+    c.basic.set_file_access(false);
+    EXPECT_EQ(c.run("DIM A(1000)\n").error_code(), 107);
+    EXPECT_EQ(c.run("KILL 'x'\n").error_code(), 106);
+    c.basic.set_input([](std::string& answer) { answer = "N"; return true; });
+    c.basic.set_input_literals_only(true);
+    EXPECT_EQ(c.run("INPUT Q\n").error_code(), 7);
+}
+
+TEST(interpreter, programs_load_from_files_and_run_from_the_first) {
+    const auto dir = yb_test::scratch_dir();
+    const std::string main_path = (dir / "main.bas").string();
+    const std::string lib_path = (dir / "lib.bas").string();
+    std::ofstream(main_path, std::ios::binary) << "GOSUB GREET\nPRINT 'back'\nEND\n";
+    std::ofstream(lib_path, std::ios::binary) << "GREET: PRINT 'hello'\nRETURN\n";
+    captured c;
+    EXPECT_TRUE(c.basic.load_file(main_path).ok());
+    EXPECT_TRUE(c.basic.load_file(lib_path).ok());
+    const outcome ended = c.basic.run();
+    EXPECT_EQ(ended.stop_code(), ybasic::ENDOPERATORDETECT) << ended.describe();
+    EXPECT_EQ(c.text(), "hello\nback\n");
+
+    const outcome missing = c.basic.load_file((dir / "missing.bas").string());
+    EXPECT_FALSE(missing.ok());
+    EXPECT_EQ(missing.program(), (dir / "missing.bas").string());
+}
+
+TEST(interpreter, reset_discards_the_programs_and_keeps_functions_and_settings) {
+    captured c;
+    c.basic.add_function("ONE%", [](const ybasic::args&) { return 1; });
+    c.basic.set_file_access(false);
+    ASSERT_TRUE(c.run("X = 5\n").ok());
+    EXPECT_TRUE(c.basic.reset());
+    EXPECT_FALSE(c.basic.get<float>("X"));
+    EXPECT_EQ(c.basic.run().stop_code(), ybasic::NOLOADEND);
+    EXPECT_TRUE(c.run("PRINT ONE%()\n").ok());
+    EXPECT_EQ(c.run("KILL 'x'\n").error_code(), 106);
+    EXPECT_EQ(c.text(), "1\n");
+}
+
+TEST(interpreter, call_runs_a_subroutine_and_a_failed_one_leaves_the_script_usable) {
+    captured c;
+    ASSERT_TRUE(c.basic.load_text("N% = 0\n@\nPRINT 'main'\nEND\nH: N% = N% + 1\nPRINT 10 / (N% - 2)\nRETURN\n",
+                                  "events.bas").ok());
+    EXPECT_EQ(c.basic.run().stop_code(), ybasic::BREAKPOINTEND);
+    EXPECT_EQ(c.basic.call("H").stop_code(), ybasic::RETURNEND);
+    const outcome failed = c.basic.call("H");
+    EXPECT_EQ(failed.error_code(), 1);
+    EXPECT_EQ(failed.line(), 6);
+    EXPECT_EQ(failed.program(), "events.bas");
+    EXPECT_EQ(c.basic.call("H").stop_code(), ybasic::RETURNEND);
+    EXPECT_EQ(c.basic.call("NOWHERE").error_code(), 12);
+    EXPECT_EQ(c.basic.get<std::int32_t>("N%"), 3);
+    EXPECT_EQ(c.basic.run().stop_code(), ybasic::ENDOPERATORDETECT);  // the paused program goes on
+    EXPECT_EQ(c.text(), "-10\n10\nmain\n");
+}
+
+TEST(interpreter, restart_runs_again_and_nested_runs_are_refused) {
+    captured c;
+    outcome nested;
+    bool restarted = true;
+    c.basic.add_function("INSIDE", [&](const ybasic::args& a) {
+        nested = a.caller().run();
+        restarted = a.caller().restart();
+        return 1.0f;
+    });
+    ASSERT_TRUE(c.basic.load_text("RUNS% = RUNS% + 1\nX = INSIDE()\nPRINT RUNS%\n").ok());
+    EXPECT_TRUE(c.basic.run().ok());
+    EXPECT_EQ(nested.error_code(), 108);
+    EXPECT_EQ(nested.line(), 0);
+    EXPECT_FALSE(restarted);
+    EXPECT_TRUE(c.basic.restart());
+    EXPECT_TRUE(c.basic.run().ok());
+    EXPECT_EQ(c.text(), "1\n2\n");
+}
+
+TEST(interpreter, bound_variables_are_the_hosts_storage_and_variables_can_be_listed) {
+    captured c;
+    float x = 2;
+    std::int32_t lives = 3;
+    EXPECT_TRUE(c.basic.bind("PX", x));
+    EXPECT_TRUE(c.basic.bind("LIVES%", lives));
+    EXPECT_FALSE(c.basic.bind("NAME$", x));
+    EXPECT_FALSE(c.basic.bind("PX%", x));
+    EXPECT_FALSE(c.basic.bind("PX + 1", x));
+    ASSERT_TRUE(c.basic.load_text("PX = PX + 1\nLIVES% = LIVES% - 1\nDIM G$(2)\nS$ = 'a'\n").ok());
+    EXPECT_TRUE(c.basic.run().ok());
+    EXPECT_EQ(x, 3.0f);
+    EXPECT_EQ(lives, 2);
+    std::vector<std::string> seen;
+    c.basic.for_each_variable([&seen](std::string_view name, int type, bool is_array) {
+        seen.push_back(std::string(name) + ' ' + std::to_string(type) + (is_array ? " array" : ""));
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"LIVES% 1", "PX 0", "S$ 2", "G$ 2 array"}));
+}
+
+TEST(interpreter, a_moved_handle_keeps_its_engine_and_the_old_one_starts_afresh) {
+    interpreter first;
+    std::string out;
+    first.set_output([&out](std::string_view text) { out += text; });
+    first.add_function("ME%", [](const ybasic::args& a) { return a.caller().get<std::int32_t>("ID%").value_or(-1); });
+    ASSERT_TRUE(first.set("ID%", 1));
+    ASSERT_TRUE(first.load_text("PRINT ME%()\n").ok());
+    interpreter second(std::move(first));
+    interpreter third;
+    third = std::move(second);
+    EXPECT_TRUE(third.run().ok());
+    EXPECT_EQ(out, "1\n");
+
+    first.request_stop();  // nothing to stop
+    first.set_output(nullptr);
+    EXPECT_EQ(first.run().stop_code(), ybasic::NOLOADEND);
+    EXPECT_FALSE(first.get<std::int32_t>("ID%"));
+    EXPECT_TRUE(first.load_text("X = 2\n").ok());
+    EXPECT_TRUE(first.run().ok());
+    EXPECT_EQ(first.get<float>("X"), 2.0f);
+}
+
+}  // namespace
