@@ -362,8 +362,8 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
         yb_operator_entry* const keyword = entry->keyword;
         if (keyword != nullptr && (keyword->functor != nullptr || keyword->break_before != 0 || keyword->break_after != 0))
             break;
-        yb_number value;
-        const int way = yb_statement_cache::choose_exit(*entry, value);
+        yb_number values[3];
+        const int way = yb_statement_cache::choose_exit(*entry, values);
         if (way < 0) break;
         const yb_compiled_statement::kind_type kind = entry->kind;
         const yb_label* label = kind == yb_compiled_statement::go_to || kind == yb_compiled_statement::go_sub
@@ -407,7 +407,9 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
             if (back.reader_state.stream != nullptr) context.reader.share_stream(back.reader_state);
         }
         if (kind == yb_compiled_statement::assignment || kind == yb_compiled_statement::next_loop)
-            assign_number(static_cast<yb_varone*>(entry->target)->value, value);
+            assign_number(static_cast<yb_varone*>(entry->target)->value, values[0]);
+        else if (kind == yb_compiled_statement::for_loop)
+            yb_statement_cache::enter_loop(*entry, values);
         else if (label != nullptr && label->reader_state.stream != nullptr)
             context.reader.share_stream(label->reader_state);
         if (entry->kind == yb_compiled_statement::next_loop) {
@@ -466,7 +468,7 @@ bool yb_ybasic::execute_statement() {
         handler == &yb_parse_context::op_input)
         context.reader.distrust();
     if (current_operator->functor != nullptr) current_operator->functor->before_operator(this);
-    // IF, GOTO and NEXT are recorded as they run while nothing watches them.
+    // IF, GOTO, FOR and NEXT are recorded as they run while nothing watches them.
     const bool recording = statement_cache_.on() && may_be_compiled(context) && current_operator->functor == nullptr &&
                            stop_after == 0 && current_operator->break_before == 0 &&
                            !(handler == &yb_parse_context::op_return && returns_to_host()) &&

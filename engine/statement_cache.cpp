@@ -32,6 +32,7 @@ bool yb_statement_cache::record(yb_parse_context& context, yb_compiled_statement
     scratch_.compiled = true;
     scratch_.step_count = 0;
     scratch_.relation = 0;
+    scratch_.split = 0;
     scratch_.depth = 0;
     scratch_.target = nullptr;
     scratch_.loop = nullptr;
@@ -101,7 +102,13 @@ void yb_statement_cache::finish(yb_parse_context& context) {
         (scratch_.target == nullptr || !value_number(static_cast<yb_varone*>(scratch_.target)->value, value)))
         scratch_.compiled = false;
     if (by_label && scratch_.target == nullptr) scratch_.compiled = false;
-    if (scratch_.kind == yb_compiled_statement::next_loop && (scratch_.target == nullptr || scratch_.loop == nullptr))
+    if ((scratch_.kind == yb_compiled_statement::next_loop || scratch_.kind == yb_compiled_statement::for_loop) &&
+        (scratch_.target == nullptr || scratch_.loop == nullptr))
+        scratch_.compiled = false;
+    // A FOR's record ends with its three values computed, into a number counter.
+    if (scratch_.kind == yb_compiled_statement::for_loop && scratch_.compiled &&
+        (!value_number(static_cast<yb_varone*>(scratch_.target)->value, value) || scratch_.split == 0 ||
+         scratch_.split >= scratch_.step_count))
         scratch_.compiled = false;
     // A new name's assignment created its variable: its next run starts with
     // a scalar's name, whose lookup writes fewer found fields, and is recorded then.
@@ -131,37 +138,42 @@ void yb_statement_cache::finish(yb_parse_context& context) {
     expect_fold(entry, branch_);
 }
 
-int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_number& value) {
-    // The jumps' own conditions (the GOSUB stack, the stream) are the run loop's to check.
-    if (entry.kind == yb_compiled_statement::go_to || entry.kind == yb_compiled_statement::go_sub ||
-        entry.kind == yb_compiled_statement::go_back)
-        return 0;
-    if (entry.kind == yb_compiled_statement::next_loop) {
-        // The counter takes the sum of its value and the step in its own
-        // class, and the loop goes on while that compares with the limit.
-        const yb_forfor& loop = *entry.loop;
-        yb_var* const counter = static_cast<const yb_varone*>(entry.target)->value;
-        yb_number count, step, limit;
-        if (!value_number(counter, count) || !value_number(loop.step.get(), step) ||
-            !value_number(loop.limit.get(), limit))
-            return -1;
-        value = number_add(count, step);
-        const yb_number stored = count.is_float ? float_number(number_to_float(value)) : int_number(number_to_int(value));
-        const int way = number_relate(stored, limit, loop.relation) ? 1 : 0;
-        if (entry.exits[way].start < 0) return -1;
-        if (way == 1 && std::streamoff(loop.position) != entry.exits[1].start) return -1;
-        return way;
-    }
-    yb_number stack[yb_compiled_statement::step_capacity];
-    std::uint32_t top = 0;
-    for (std::uint32_t i = 0; i < entry.step_count; ++i) {
+namespace {
+
+// A number as a variable of this class (int or float) holds it.
+inline yb_number as_class(std::int32_t number_class, yb_number n) {
+    return number_class == type_float ? float_number(number_to_float(n)) : int_number(number_to_int(n));
+}
+
+// The loop's relation for a step: one of 0 counts as not negative.
+inline std::int32_t relation_for(yb_number step) {
+    return number_relate(step, int_number(0), rel_less) ? rel_greater_equal : rel_less_equal;
+}
+
+// Runs the steps [begin, end) on the stack, whose top is `top`; with
+// `counter` set, that scalar reads as `counter_value` (a FOR's limit and step
+// read the counter its start value has set). False when the token path must
+// run the statement: a zero divisor, a value not a number. Inlined where the
+// compiler optimizes: each statement runs through it.
+#if defined(__GNUC__) && defined(__OPTIMIZE__)
+#define YB_STEPS_INLINE __attribute__((always_inline)) inline
+#else
+#define YB_STEPS_INLINE inline
+#endif
+template <bool with_counter>
+YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t begin, std::uint32_t end, yb_number* stack,
+                      std::uint32_t& top, const yb_varone* counter, yb_number counter_value) {
+    for (std::uint32_t i = begin; i < end; ++i) {
         const yb_compiled_step& step = entry.steps[i];
         switch (step.code) {
             case yb_compiled_step::push_number:
                 stack[top++] = step.number;
                 break;
             case yb_compiled_step::push_scalar:
-                if (!value_number(step.scalar->value, stack[top])) return -1;
+                if (with_counter && step.scalar == counter)
+                    stack[top] = counter_value;
+                else if (!value_number(step.scalar->value, stack[top]))
+                    return false;
                 ++top;
                 break;
             case yb_compiled_step::negate:
@@ -178,7 +190,7 @@ int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_numbe
                 break;
             case yb_compiled_step::divide:
                 // The evaluator's test before a division: the token path raises the error.
-                if (number_is_zero(stack[top - 1])) return -1;
+                if (number_is_zero(stack[top - 1])) return false;
                 top = apply(stack, top, number_div);
                 break;
             case yb_compiled_step::power:
@@ -186,14 +198,85 @@ int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_numbe
                 break;
         }
     }
+    return true;
+}
+
+// A FOR's way into its loop: 1, with its start, limit and step in `values`;
+// -1 when the token path must run it.
+int choose_for_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
+    // The token path makes the new limit and step before it lets the old ones
+    // go: without room for both under the memory budget it fails there.
+    constexpr std::uint64_t number_block = sizeof(yb_int) > sizeof(yb_float) ? sizeof(yb_int) : sizeof(yb_float);
+    if (const yb_memory_meter* meter = current_memory_meter; meter != nullptr && !meter->fits(2 * block_cost(number_block)))
+        return -1;
+    const yb_varone* const counter = static_cast<const yb_varone*>(entry.target);
+    const std::int32_t counter_class = counter->value->number_class();
+    if (counter_class != type_int && counter_class != type_float) return -1;
+    yb_number stack[yb_compiled_statement::step_capacity];
+    std::uint32_t top = 0;
+    if (!run_steps<false>(entry, 0, entry.split, stack, top, nullptr, yb_number{}) || top != 1) return -1;
+    const yb_number count = as_class(counter_class, stack[0]);
+    if (!run_steps<true>(entry, entry.split, entry.step_count, stack, top, counter, count) || top != 3) return -1;
+    // The loop's record takes a limit and a step of the classes it holds
+    // (the token path makes new ones of the classes computed); a loop not
+    // entered is the token path's.
+    const yb_forfor& loop = *entry.loop;
+    yb_number limit, step;
+    if (!value_number(loop.limit.get(), limit) || !value_number(loop.step.get(), step) ||
+        limit.is_float != stack[1].is_float || step.is_float != stack[2].is_float)
+        return -1;
+    if (!number_relate(count, stack[1], relation_for(stack[2]))) return -1;
+    if (entry.exits[1].start < 0) return -1;
+    values[0] = stack[0];
+    values[1] = stack[1];
+    values[2] = stack[2];
+    return 1;
+}
+
+}  // namespace
+
+int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
+    // The jumps' own conditions (the GOSUB stack, the stream) are the run loop's to check.
+    if (entry.kind == yb_compiled_statement::go_to || entry.kind == yb_compiled_statement::go_sub ||
+        entry.kind == yb_compiled_statement::go_back)
+        return 0;
+    if (entry.kind == yb_compiled_statement::next_loop) {
+        // The counter takes the sum of its value and the step in its own
+        // class, and the loop goes on while that compares with the limit.
+        const yb_forfor& loop = *entry.loop;
+        yb_var* const counter = static_cast<const yb_varone*>(entry.target)->value;
+        yb_number count, step, limit;
+        if (!value_number(counter, count) || !value_number(loop.step.get(), step) ||
+            !value_number(loop.limit.get(), limit))
+            return -1;
+        values[0] = number_add(count, step);
+        const yb_number stored = count.is_float ? float_number(number_to_float(values[0])) : int_number(number_to_int(values[0]));
+        const int way = number_relate(stored, limit, loop.relation) ? 1 : 0;
+        if (entry.exits[way].start < 0) return -1;
+        if (way == 1 && std::streamoff(loop.position) != entry.exits[1].start) return -1;
+        return way;
+    }
+    if (entry.kind == yb_compiled_statement::for_loop) return choose_for_exit(entry, values);
+    yb_number stack[yb_compiled_statement::step_capacity];
+    std::uint32_t top = 0;
+    if (!run_steps<false>(entry, 0, entry.step_count, stack, top, nullptr, yb_number{})) return -1;
     if (entry.kind == yb_compiled_statement::if_then) {
         const int way = number_relate(stack[0], stack[1], entry.relation) ? 1 : 0;
         return entry.exits[way].start < 0 ? -1 : way;
     }
     const std::int32_t target_class = static_cast<const yb_varone*>(entry.target)->value->number_class();
     if (target_class != type_int && target_class != type_float) return -1;
-    value = stack[0];
+    values[0] = stack[0];
     return 0;
+}
+
+void yb_statement_cache::enter_loop(const yb_compiled_statement& entry, const yb_number (&values)[3]) {
+    assign_number(static_cast<const yb_varone*>(entry.target)->value, values[0]);
+    yb_forfor& loop = *entry.loop;
+    assign_number(loop.limit.get(), values[1]);
+    assign_number(loop.step.get(), values[2]);
+    loop.relation = relation_for(values[2]);
+    loop.position = std::streampos(entry.exits[1].start);
 }
 
 }  // namespace yb_charspace

@@ -474,7 +474,7 @@ private:
         const auto handler = context.found_operator->handler;
         return handler == &yb_parse_context::op_if || handler == &yb_parse_context::op_goto ||
                handler == &yb_parse_context::op_next || handler == &yb_parse_context::op_gosub ||
-               handler == &yb_parse_context::op_return;
+               handler == &yb_parse_context::op_return || handler == &yb_parse_context::op_for;
     }
     // The kind of record a keyword statement that may be compiled takes.
     static yb_compiled_statement::kind_type compiled_kind(void (yb_parse_context::*handler)()) {
@@ -482,6 +482,7 @@ private:
                : handler == &yb_parse_context::op_goto  ? yb_compiled_statement::go_to
                : handler == &yb_parse_context::op_gosub ? yb_compiled_statement::go_sub
                : handler == &yb_parse_context::op_next  ? yb_compiled_statement::next_loop
+               : handler == &yb_parse_context::op_for   ? yb_compiled_statement::for_loop
                                                         : yb_compiled_statement::go_back;
     }
     // True when nothing sends a statement to the token path whatever its

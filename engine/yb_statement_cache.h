@@ -47,7 +47,7 @@ struct yb_statement_exit {
 
 // A statement as its last run on the token path did it.
 struct yb_compiled_statement {
-    enum kind_type : std::uint8_t { assignment, if_then, go_to, next_loop, go_sub, go_back };
+    enum kind_type : std::uint8_t { assignment, if_then, go_to, next_loop, go_sub, go_back, for_loop };
     static constexpr std::uint32_t step_capacity = 20;
 
     const void* buffer = nullptr;  // key: the stream buffer read
@@ -57,18 +57,22 @@ struct yb_compiled_statement {
     bool compiled = false;         // false: the statement stays on the token path
     std::uint8_t step_count = 0;
     std::int8_t relation = 0;      // if_then: the relation of the two values
+    // for_loop: the steps of the start value; those after it compute the
+    // limit and the step, reading the counter as the start value left it.
+    std::uint8_t split = 0;
     std::int32_t depth = 0;        // the deepest expression nesting it reached
     std::uint64_t stamp = 0;       // table generations behind the pointers here
-    // assignment and next_loop: the yb_varone assigned; go_to and go_sub:
-    // the yb_label jumped to.
+    // assignment, next_loop and for_loop: the yb_varone assigned; go_to and
+    // go_sub: the yb_label jumped to.
     void* target = nullptr;
-    yb_forfor* loop = nullptr;  // next_loop: the loop's record
+    yb_forfor* loop = nullptr;  // next_loop and for_loop: the loop's record
     std::int64_t resume = 0;    // go_sub: where RETURN resumes reading (after the label)
     yb_operator_entry* keyword = nullptr;  // if_then and go_to: the statement's entry
     // assignment and go_to: exits[0]; if_then: exits[1] when the relation
     // holds, exits[0] when it does not; next_loop: exits[1] back into the
     // loop (while the loop starts where it did), exits[0] past it; each
-    // recorded when first taken. go_sub: exits[0]; go_back: exits[0], while
+    // recorded when first taken. for_loop: exits[1] into the loop (a loop
+    // not entered is the token path's, which reads forward to its NEXT). go_sub: exits[0]; go_back: exits[0], while
     // the GOSUB returned to is the one it recorded.
     yb_statement_exit exits[2];
     yb_compiled_step steps[step_capacity];
@@ -113,10 +117,14 @@ public:
         return &entry;
     }
     // The way out the record takes now, computed without changing anything
-    // (an assignment's value into `value`): its index in `exits`, or -1 when
-    // the token path must run the statement: a zero divisor, a value of
-    // another class, a way out not recorded yet.
-    static int choose_exit(const yb_compiled_statement& entry, yb_number& value);
+    // (an assignment's value into values[0]; a FOR's start, limit and step
+    // into values[0] to values[2]): its index in `exits`, or -1 when the
+    // token path must run the statement: a zero divisor, a value of another
+    // class, a way out not recorded yet.
+    static int choose_exit(const yb_compiled_statement& entry, yb_number (&values)[3]);
+    // A FOR's effects, as its handler leaves them, from the values
+    // choose_exit gave: the counter, the loop's limit, step, relation and start.
+    static void enter_loop(const yb_compiled_statement& entry, const yb_number (&values)[3]);
     // Leaves the found fields as the statement's lookups left them.
     static void leave_by(const yb_statement_exit& exit, yb_parse_context& context) {
         const std::uint8_t written = exit.found_written;
@@ -164,6 +172,8 @@ public:
     void note_target(void* target) { scratch_.target = target; }
     void note_loop(yb_forfor* loop) { scratch_.loop = loop; }
     void note_resume(std::int64_t position) { scratch_.resume = position; }
+    // A FOR's start value is computed: the steps after this compute its limit and step.
+    void note_split() { scratch_.split = scratch_.step_count; }
     void note_number(yb_parse_context& context, yb_number number) {
         if (yb_compiled_step* step = add_step(context, yb_compiled_step::push_number)) step->number = number;
     }

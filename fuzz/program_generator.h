@@ -497,10 +497,17 @@ inline std::string loop_program(std::uint32_t seed) {
     const auto assignment = [&] { return variable() + " = " + expression(3); };
     const char* const host_names[] = {"A", "K", "N", "Z", "LEN%"};
     std::string text = "K = 0\nA = 1\nB = 2\nC% = 3\nD% = 4\nZ = 0\nDIM M(10)\n10 K = K + 1\n";
-    // Half the bodies are an inner loop, counting up or down, by int or float.
+    // Three bodies in four are an inner loop, counting up or down, by int or float.
     const int inner = below(4);
     if (inner == 1) text += "FOR J% = 1 TO " + std::to_string(1 + below(4)) + "\n";
     if (inner == 2) text += "FOR J = " + std::to_string(below(3)) + ".5 TO 0 STEP -0.5\n";
+    // A start that may fail at a given pass, a limit read from the counter
+    // the start has just set (a loop of a few passes, one or none).
+    if (inner == 3) {
+        text += "FOR J = " + expression(1);
+        if (below(2) == 0) text += " / (K - " + std::to_string(1 + below(passes)) + ")";
+        text += " TO J + " + std::to_string(below(4) - 1) + (below(2) == 0 ? " STEP 0.5" : "") + "\n";
+    }
     for (int line = 0, lines = 2 + below(6); line < lines; ++line) {
         switch (below(9)) {
             case 0:
@@ -532,7 +539,7 @@ inline std::string loop_program(std::uint32_t seed) {
         }
     }
     if (inner == 1) text += "NEXT J%\n";
-    if (inner == 2) text += "NEXT J\n";
+    if (inner == 2 || inner == 3) text += "NEXT J\n";
     text += "20 Z = Z + 1\nIF K < " + std::to_string(passes) + " THEN GOTO 10\nPRINT A; B; C%; D%; Z\nEND\n";
     text += "30 Z = Z + 2\nRETURN\n";
     return text;

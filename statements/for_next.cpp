@@ -84,9 +84,21 @@ void yb_parse_context::op_for() {
     get_token();
     if (!names_variable(kind)) throw_error(err_for_counter);
     const bool element = kind == TK_ARRAY_NAME;
+    const std::int32_t counter_kind = kind;
     yb_varbase* counter = get_variable();
+    // Only a scalar counter is recorded; a new one is recorded the next time,
+    // when its name's lookup is a scalar's.
+    if (recording != nullptr) {
+        if (counter_kind == TK_VARIABLE_NAME)
+            recording->note_target(counter);
+        else if (counter_kind == TK_NEW_NAME)
+            recording->abandon(*this);
+        else
+            recording->stop(*this);
+    }
     yb_var** slot = counter->value_slot();
     parse_assignment(slot);
+    if (recording != nullptr) recording->note_split();
     if (!token_is(*this, "TO")) throw_error(err_missing_to);
     // Taken now: a start expression naming another element of the same array
     // has moved the array's selection. A scalar's key text is its name.
@@ -103,6 +115,7 @@ void yb_parse_context::op_for() {
         eval_expression(*this, step.slot());
     } else {
         store_value(step.slot(), make_int(1));
+        if (recording != nullptr) recording->note_number(*this, int_number(1));
     }
 
     // A loop entered again takes over the record of its last entry.
@@ -114,7 +127,13 @@ void yb_parse_context::op_for() {
     }
     loop->call_depth = engine->open_calls();
 
-    if (compare_values(*slot, loop->limit.get(), loop->relation)) return;
+    if (recording != nullptr) recording->note_loop(loop);
+    if (compare_values(*slot, loop->limit.get(), loop->relation)) {
+        if (recording != nullptr) recording->note_branch(true);
+        return;
+    }
+    // A loop not entered stays the token path's (see yb_compiled_statement).
+    if (recording != nullptr) recording->abandon(*this);
     skip_to_next(*this, key);
 }
 

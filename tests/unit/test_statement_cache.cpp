@@ -197,6 +197,11 @@ TEST(statement_cache, number_assignments_run_from_their_records_as_on_the_token_
          "FOR I% = 1 TO 3\nFOR J = 2 TO 0 STEP -0.5\nS = S + I% * J\nNEXT J\nNEXT I%\n"
          "FOR I% = 10 TO 12 STEP 2\nT = T + I%\nNEXT I%\nPRINT S; T; I%; J\n",
          {"S", "T", "I%", "J"}, "302214-0.5\n"},
+        {"FORs entered again: a limit read from the counter just set, an int counter from a fraction, "
+         "a step that changes class between passes, a loop not entered at the first passes",
+         "K = 0\n10 K = K + 1\nFOR J% = K / 2 TO J% + 1\nS = S + J%\nNEXT J%\nFOR I = 1 TO K - 3 STEP K / 2\n"
+         "T = T + I\nNEXT I\nIF K < 6 THEN GOTO 10\nPRINT S; ' '; T; ' '; J%; ' '; I\n",
+         {"S", "T", "J%", "I"}, "24 3 5 4\n"},
         {"one NEXT reached from two FORs of its counter, which start the loop in different places",
          "K = 0\n10 K = K + 1\nIF K = 2 THEN GOTO 30\nFOR I = 1 TO 2\nGOTO 40\n30 FOR I = 5 TO 6\n40 S = S + I\nNEXT I\n"
          "IF K < 3 THEN GOTO 10\nPRINT S\n",
@@ -252,6 +257,19 @@ TEST(statement_cache, a_value_written_by_the_host_between_runs_is_read) {
     const auto reference = run_program(program, both_off, stream_kind::text, 3, {"A", "B"}, write_b);
     for (const configuration how : configurations)
         EXPECT_EQ(run_program(program, how, stream_kind::text, 3, {"A", "B"}, write_b), reference);
+}
+
+// The token path's FOR makes its limit and step anew before it lets the old
+// ones go: with no room for them, it fails with error 107, compiled or not.
+TEST(statement_cache, a_for_without_room_for_its_limit_and_step_fails_as_on_the_token_path) {
+    const std::string program = "FOR K = 1 TO 6\nFOR J = 1 TO K STEP 0.5\nA = A + J\nNEXT J\nNEXT K\nPRINT A\n";
+    const auto squeeze = [](yb_ybasic& engine, int calls) {
+        if (calls == 8) engine.set_memory_budget(engine.memory_in_use() + 1);
+    };
+    const auto reference = run_program(program, both_off, stream_kind::text, 2, {"A", "J", "K"}, squeeze);
+    ASSERT_NE(reference.back().find("error 107"), std::string::npos) << reference.back();
+    for (const configuration how : configurations)
+        EXPECT_EQ(run_program(program, how, stream_kind::text, 2, {"A", "J", "K"}, squeeze), reference);
 }
 
 namespace {
@@ -322,6 +340,7 @@ TEST(statement_cache, every_kind_at_every_moment_leaves_what_the_token_path_leav
         {"GOTO", "GOTO 15\nA = 0\n15 A = A + @1 - @2", 1, ""},
         {"GOSUB", "GOSUB 100\nA = A + @1 - @2", 2, "100 B = B + 1\nRETURN\n"},
         {"NEXT", "FOR J = 1 TO 2\nA = A + @1 - @2\nNEXT J", 4, ""},
+        {"FOR", "FOR J = @1 TO @2 + J STEP 0.5\nA = A + J\nNEXT J", 3, ""},
         {"RETURN", "GOSUB 100\nA = A + @1 - @2", 5, "100 RETURN\n"},
     };
     const char* const moments[] = {"stop before", "break after", "error in the first operand",
