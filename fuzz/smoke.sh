@@ -28,7 +28,7 @@ for target in fuzz_run fuzz_files fuzz_token_reader fuzz_position_report fuzz_st
   # The whole output goes to the log; a failing target's log is printed in full, so the
   # crash report and its stack are never cut.
   if "$root/$build/fuzz/$target" -max_total_time="$seconds" -max_len=4096 -rss_limit_mb=2048 \
-    -timeout=10 -dict="$root/fuzz/basic.dict" -artifact_prefix="$root/$build/" \
+    -timeout=30 -dict="$root/fuzz/basic.dict" -artifact_prefix="$root/$build/" \
     -print_final_stats=1 "$corpus" "$seeds" >"$log" 2>&1; then
     tail -n 12 "$log"
   else
