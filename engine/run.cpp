@@ -58,31 +58,31 @@ StopCode yb_ybasic::run_settling_faults() {
     // An error is not handled here: the stream is settled for the report, a
     // routine the host called drops what it pushed, and the exception goes
     // on to the host unchanged.
+    // However the run leaves the statement path: no view stays trusted, a
+    // recording the run was making is dropped, and so is a pending fold.
+    const auto leave_statements = [this] {
+        program_context.reader.distrust();
+        statement_cache_.abandon(program_context);
+        statement_cache_.drop_fold();
+    };
     try {
         const StopCode code = run_statements();
-        program_context.reader.distrust();
-        statement_cache_.drop_fold();
+        leave_statements();
         if (detach_after_return_) {
             detach_after_return_ = false;
             program_context.reader.set_input_stream(nullptr);
         }
         return code;
     } catch (const yb_interrupt&) {
-        program_context.reader.distrust();
-        statement_cache_.abandon(program_context);
-        statement_cache_.drop_fold();
+        leave_statements();
         return stop_at_resume_place();
     } catch (const yb_err& error) {
-        program_context.reader.distrust();
-        statement_cache_.abandon(program_context);
-        statement_cache_.drop_fold();
+        leave_statements();
         settle_after_fault(error.code());
         unwind_failed_routine();
         throw;
     } catch (...) {
-        program_context.reader.distrust();
-        statement_cache_.abandon(program_context);
-        statement_cache_.drop_fold();
+        leave_statements();
         settle_after_fault(-1);
         unwind_failed_routine();
         throw;
