@@ -21,9 +21,16 @@ namespace {
 // (a new name creates a scalar) takes "=" and the expression, and the token
 // after the expression stays current.
 inline void run_assignment(yb_parse_context& context) {
+    const bool element = context.kind == TK_ARRAY_NAME;
     yb_varbase* variable = context.get_variable();
-    // Only an assignment to a scalar or a new name is recorded.
-    if (context.recording != nullptr) context.recording->note_target(static_cast<yb_varone*>(variable));
+    // The target's slot is taken before the expression is read: an element
+    // the expression selects in the same array leaves the target as it is.
+    if (context.recording != nullptr) {
+        if (element)
+            context.recording->note_element_target(context);
+        else
+            context.recording->note_target(static_cast<yb_varone*>(variable));
+    }
     context.parse_assignment(variable->value_slot());
 }
 
@@ -312,7 +319,10 @@ StopCode yb_ybasic::run_statements() {
                     run_assignment(context);
                 break;
             case TK_ARRAY_NAME:
-                run_assignment(context);
+                if (statement_cache_.on())
+                    run_cached_assignment();
+                else
+                    run_assignment(context);
                 break;
             default:
                 throw_error(err_syntax);
@@ -363,7 +373,8 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
         if (keyword != nullptr && (keyword->functor != nullptr || keyword->break_before != 0 || keyword->break_after != 0))
             break;
         yb_number values[3];
-        const int way = yb_statement_cache::choose_exit(*entry, values);
+        yb_element_choices elements;
+        const int way = yb_statement_cache::choose_exit(*entry, values, elements);
         if (way < 0) break;
         const yb_compiled_statement::kind_type kind = entry->kind;
         const yb_label* label = kind == yb_compiled_statement::go_to || kind == yb_compiled_statement::go_sub
@@ -406,11 +417,20 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
             gosub_stack.pop(&back);
             if (back.reader_state.stream != nullptr) context.reader.share_stream(back.reader_state);
         }
-        if (kind == yb_compiled_statement::assignment || kind == yb_compiled_statement::next_loop)
+        // The elements the statement read or wrote are left selected (only
+        // the kinds with steps read any).
+        if (kind == yb_compiled_statement::assignment) {
+            yb_statement_cache::commit_elements(elements);
+            assign_number(entry->element_target ? *elements.target : static_cast<yb_varone*>(entry->target)->value,
+                          values[0]);
+        } else if (kind == yb_compiled_statement::next_loop) {
             assign_number(static_cast<yb_varone*>(entry->target)->value, values[0]);
-        else if (kind == yb_compiled_statement::for_loop)
+        } else if (kind == yb_compiled_statement::for_loop) {
+            yb_statement_cache::commit_elements(elements);
             yb_statement_cache::enter_loop(*entry, values);
-        else if (label != nullptr && label->reader_state.stream != nullptr)
+        } else if (kind == yb_compiled_statement::if_then) {
+            yb_statement_cache::commit_elements(elements);
+        } else if (label != nullptr && label->reader_state.stream != nullptr)
             context.reader.share_stream(label->reader_state);
         if (entry->kind == yb_compiled_statement::next_loop) {
             // NEXT's memo of the loop its counter found, as NEXT leaves it.

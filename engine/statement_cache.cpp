@@ -4,6 +4,7 @@
 #include "engine/yb_statement_cache.h"
 
 #include "engine/yb_engine.h"
+#include "storage/yb_variables.h"
 
 namespace yb_charspace {
 
@@ -37,6 +38,7 @@ bool yb_statement_cache::record(yb_parse_context& context, yb_compiled_statement
     scratch_.target = nullptr;
     scratch_.loop = nullptr;
     scratch_.resume = 0;
+    scratch_.element_target = false;
     scratch_.keyword = kind == yb_compiled_statement::assignment ? nullptr : context.found_operator;
     base_depth_ = context.engine->nesting_depth;
     stream_ = context.reader.stream;
@@ -99,7 +101,10 @@ void yb_statement_cache::finish(yb_parse_context& context) {
     // An assignment's record ends with one value assigned to a number variable.
     yb_number value;
     if (scratch_.kind == yb_compiled_statement::assignment &&
-        (scratch_.target == nullptr || !value_number(static_cast<yb_varone*>(scratch_.target)->value, value)))
+        (scratch_.target == nullptr ||
+         !value_number(scratch_.element_target ? *static_cast<yb_vararray*>(scratch_.target)->value_slot()
+                                               : static_cast<yb_varone*>(scratch_.target)->value,
+                       value)))
         scratch_.compiled = false;
     if (by_label && scratch_.target == nullptr) scratch_.compiled = false;
     if ((scratch_.kind == yb_compiled_statement::next_loop || scratch_.kind == yb_compiled_statement::for_loop) &&
@@ -160,9 +165,27 @@ inline std::int32_t relation_for(yb_number step) {
 #else
 #define YB_STEPS_INLINE inline
 #endif
+// The slot of the element the `count` indices on top of the stack select,
+// with the token path's conversion and checks (an index converted as an int,
+// positive, as many as the array has dimensions, each within its size); the
+// indices are taken off the stack. Null when the token path must raise the error.
+inline yb_var** element_slot(const yb_vararray& array, std::uint32_t count, const yb_number* stack, std::uint32_t& top,
+                             std::uint32_t& cell) {
+    top -= count;
+    if (count != array.dims.length) return nullptr;
+    cell = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::int32_t index = number_to_int(stack[top + i]);
+        if (index <= 0 || static_cast<std::uint32_t>(index) - 1 >= array.dims.data[i]) return nullptr;
+        cell += (static_cast<std::uint32_t>(index) - 1) * array.multipliers.data[i];
+    }
+    return &array.elements->slots[cell];
+}
+
 template <bool with_counter>
 YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t begin, std::uint32_t end, yb_number* stack,
-                      std::uint32_t& top, const yb_varone* counter, yb_number counter_value) {
+                      std::uint32_t& top, const yb_varone* counter, yb_number counter_value,
+                      yb_element_choices& elements) {
     for (std::uint32_t i = begin; i < end; ++i) {
         const yb_compiled_step& step = entry.steps[i];
         switch (step.code) {
@@ -196,6 +219,22 @@ YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t
             case yb_compiled_step::power:
                 top = apply(stack, top, number_pow);
                 break;
+            case yb_compiled_step::push_element:
+            case yb_compiled_step::select_element: {
+                std::uint32_t cell = 0;
+                yb_var** const slot = element_slot(*step.array, static_cast<std::uint32_t>(step.number.i), stack, top, cell);
+                if (slot == nullptr) return false;
+                elements.arrays[elements.count] = step.array;
+                elements.cells[elements.count++] = cell;
+                if (step.code == yb_compiled_step::select_element) {
+                    if ((*slot)->number_class() != type_int && (*slot)->number_class() != type_float) return false;
+                    elements.target = slot;
+                    break;
+                }
+                if (!value_number(*slot, stack[top])) return false;
+                ++top;
+                break;
+            }
         }
     }
     return true;
@@ -203,7 +242,7 @@ YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t
 
 // A FOR's way into its loop: 1, with its start, limit and step in `values`;
 // -1 when the token path must run it.
-int choose_for_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
+int choose_for_exit(const yb_compiled_statement& entry, yb_number (&values)[3], yb_element_choices& elements) {
     // The token path makes the new limit and step before it lets the old ones
     // go: without room for both under the memory budget it fails there.
     constexpr std::uint64_t number_block = sizeof(yb_int) > sizeof(yb_float) ? sizeof(yb_int) : sizeof(yb_float);
@@ -214,9 +253,10 @@ int choose_for_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) 
     if (counter_class != type_int && counter_class != type_float) return -1;
     yb_number stack[yb_compiled_statement::step_capacity];
     std::uint32_t top = 0;
-    if (!run_steps<false>(entry, 0, entry.split, stack, top, nullptr, yb_number{}) || top != 1) return -1;
+    if (!run_steps<false>(entry, 0, entry.split, stack, top, nullptr, yb_number{}, elements) || top != 1) return -1;
     const yb_number count = as_class(counter_class, stack[0]);
-    if (!run_steps<true>(entry, entry.split, entry.step_count, stack, top, counter, count) || top != 3) return -1;
+    if (!run_steps<true>(entry, entry.split, entry.step_count, stack, top, counter, count, elements) || top != 3)
+        return -1;
     // The loop's record takes a limit and a step of the classes it holds
     // (the token path makes new ones of the classes computed); a loop not
     // entered is the token path's.
@@ -235,7 +275,8 @@ int choose_for_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) 
 
 }  // namespace
 
-int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
+int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_number (&values)[3],
+                                    yb_element_choices& elements) {
     // The jumps' own conditions (the GOSUB stack, the stream) are the run loop's to check.
     if (entry.kind == yb_compiled_statement::go_to || entry.kind == yb_compiled_statement::go_sub ||
         entry.kind == yb_compiled_statement::go_back)
@@ -256,19 +297,23 @@ int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_numbe
         if (way == 1 && std::streamoff(loop.position) != entry.exits[1].start) return -1;
         return way;
     }
-    if (entry.kind == yb_compiled_statement::for_loop) return choose_for_exit(entry, values);
+    if (entry.kind == yb_compiled_statement::for_loop) return choose_for_exit(entry, values, elements);
     yb_number stack[yb_compiled_statement::step_capacity];
     std::uint32_t top = 0;
-    if (!run_steps<false>(entry, 0, entry.step_count, stack, top, nullptr, yb_number{})) return -1;
+    if (!run_steps<false>(entry, 0, entry.step_count, stack, top, nullptr, yb_number{}, elements)) return -1;
     if (entry.kind == yb_compiled_statement::if_then) {
         const int way = number_relate(stack[0], stack[1], entry.relation) ? 1 : 0;
         return entry.exits[way].start < 0 ? -1 : way;
     }
-    const std::int32_t target_class = static_cast<const yb_varone*>(entry.target)->value->number_class();
-    if (target_class != type_int && target_class != type_float) return -1;
+    // An element's class was checked when its step selected it.
+    if (!entry.element_target) {
+        const std::int32_t target_class = static_cast<const yb_varone*>(entry.target)->value->number_class();
+        if (target_class != type_int && target_class != type_float) return -1;
+    }
     values[0] = stack[0];
     return 0;
 }
+
 
 void yb_statement_cache::enter_loop(const yb_compiled_statement& entry, const yb_number (&values)[3]) {
     assign_number(static_cast<const yb_varone*>(entry.target)->value, values[0]);

@@ -16,20 +16,39 @@
 #include "../lexer/yb_cache_table.h"
 #include "../lexer/yb_parse_context.h"
 #include "../lexer/yb_token_cache.h"
+#include "../storage/yb_variables.h"
 #include "../values/yb_values.h"
 
 namespace yb_charspace {
 
 class yb_varone;
+class yb_vararray;
 class yb_label;
 class yb_forfor;
 
 // One step of a compiled statement, applied to a stack of numbers.
 struct yb_compiled_step {
-    enum code_type : std::uint8_t { push_number, push_scalar, add, subtract, multiply, divide, power, negate };
+    // push_element: the element of `array` the indices on top of the stack
+    // select (number.i of them, the first deepest) takes their place;
+    // select_element: they select the element an assignment stores into.
+    enum code_type : std::uint8_t {
+        push_number, push_scalar, add, subtract, multiply, divide, power, negate, push_element, select_element
+    };
     code_type code = push_number;
-    yb_number number = {false, 0, 0.0f};  // push_number
+    yb_number number = {false, 0, 0.0f};  // push_number; push_element and select_element: number.i indices
     const yb_varone* scalar = nullptr;    // push_scalar: its value when the step runs
+    yb_vararray* array = nullptr;         // push_element and select_element
+};
+
+// The elements a compiled statement's steps selected, in the order the token
+// path selects them, left selected when the statement commits; and the slot
+// an assignment to an element stores into.
+struct yb_element_choices {
+    static constexpr std::uint32_t capacity = 20;  // one per step at most
+    std::uint32_t count = 0;
+    yb_vararray* arrays[capacity];
+    std::uint32_t cells[capacity];
+    yb_var** target;  // set by the select_element step
 };
 
 // How a compiled statement leaves the program context: the token after it,
@@ -76,7 +95,11 @@ struct yb_compiled_statement {
     // the GOSUB returned to is the one it recorded.
     yb_statement_exit exits[2];
     yb_compiled_step steps[step_capacity];
+    // assignment: the target is an element, selected by the select_element
+    // step; `target` is then its yb_vararray.
+    bool element_target = false;
 };
+static_assert(yb_element_choices::capacity == yb_compiled_statement::step_capacity, "a selection for every step");
 
 // The generations of the tables a record depends on: those its names were
 // looked up in, the labels and the FOR loop records.
@@ -121,7 +144,12 @@ public:
     // into values[0] to values[2]): its index in `exits`, or -1 when the
     // token path must run the statement: a zero divisor, a value of another
     // class, a way out not recorded yet.
-    static int choose_exit(const yb_compiled_statement& entry, yb_number (&values)[3]);
+    // The elements its steps select go into `elements`, for commit_elements.
+    static int choose_exit(const yb_compiled_statement& entry, yb_number (&values)[3], yb_element_choices& elements);
+    // Leaves the elements selected as the token path leaves them.
+    static void commit_elements(const yb_element_choices& elements) {
+        for (std::uint32_t i = 0; i < elements.count; ++i) elements.arrays[i]->selected = elements.cells[i];
+    }
     // A FOR's effects, as its handler leaves them, from the values
     // choose_exit gave: the counter, the loop's limit, step, relation and start.
     static void enter_loop(const yb_compiled_statement& entry, const yb_number (&values)[3]);
@@ -181,6 +209,24 @@ public:
         if (yb_compiled_step* step = add_step(context, yb_compiled_step::push_scalar)) step->scalar = scalar;
     }
     void note_operation(yb_parse_context& context, yb_compiled_step::code_type code) { add_step(context, code); }
+    // An element read: its array, selected by the last `count` values.
+    void note_element(yb_parse_context& context, yb_vararray* array, std::uint32_t count) {
+        if (yb_compiled_step* step = add_step(context, yb_compiled_step::push_element)) {
+            step->number = int_number(static_cast<std::int32_t>(count));
+            step->array = array;
+        }
+    }
+    // The element just noted is the assignment's target rather than a value read.
+    void note_element_target(yb_parse_context& context) {
+        if (scratch_.step_count == 0 || scratch_.steps[scratch_.step_count - 1].code != yb_compiled_step::push_element) {
+            stop(context);
+            return;
+        }
+        yb_compiled_step& step = scratch_.steps[scratch_.step_count - 1];
+        step.code = yb_compiled_step::select_element;
+        scratch_.target = step.array;
+        scratch_.element_target = true;
+    }
     void note_depth(std::int32_t depth) {
         if (depth - base_depth_ > scratch_.depth) scratch_.depth = depth - base_depth_;
     }

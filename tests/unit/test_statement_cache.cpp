@@ -324,7 +324,8 @@ TEST(statement_cache, generated_loops_run_alike_with_both_caches_the_token_cache
 
 // Each statement kind the cache records, at each moment a host can look:
 // a stop asked for just before it, a break after it, an error in either of
-// its operands at the third pass, a host call just after it. Every stop and
+// its operands at the third pass, a host call just after it, the arrays it
+// reads replaced at the third pass. Every stop and
 // host call is compared in full (compare_runs.h) with both caches off, the
 // token cache only and both, run free in slices of 1 and 1000 statements and
 // in step mode.
@@ -342,9 +343,17 @@ TEST(statement_cache, every_kind_at_every_moment_leaves_what_the_token_path_leav
         {"NEXT", "FOR J = 1 TO 2\nA = A + @1 - @2\nNEXT J", 4, ""},
         {"FOR", "FOR J = @1 TO @2 + J STEP 0.5\nA = A + J\nNEXT J", 3, ""},
         {"RETURN", "GOSUB 100\nA = A + @1 - @2", 5, "100 RETURN\n"},
+        // The first operand in an index; the second read of each statement
+        // selects another element of the same array last.
+        {"element assignment", "M(K + (@1) * 0) = @2 - M(11 - K)", -1, ""},
+        {"element read by IF", "IF M(K + (@1) * 0) < @2 + M(1) THEN M(K) = K", 0, ""},
+        {"element read by FOR", "FOR J = M(K + (@1) * 0) TO @2 + J + M(2) STEP 0.5\nA = A + J\nNEXT J", 3, ""},
+        // Indices that truncate, the first out of range at the sixth pass.
+        {"two dimensions", "N%(K / 2 + 1 + (@1) * 0, 2) = @2 + N%(1, K / 2 + 1)", -1, ""},
     };
     const char* const moments[] = {"stop before", "break after", "error in the first operand",
-                                   "error in the second operand", "host call after"};
+                                   "error in the second operand", "host call after",
+                                   "arrays replaced by smaller ones", "arrays replaced by larger ones"};
     for (const kind& k : kinds) {
         for (const char* moment : moments) {
             const std::string what = std::string(moment);
@@ -359,7 +368,10 @@ TEST(statement_cache, every_kind_at_every_moment_leaves_what_the_token_path_leav
             if (what == "break after" && k.keyword >= 0)
                 before = "IF K = 3 THEN X = HOSTDO(1, " + std::to_string(k.keyword) + ", 'A')\n";
             if (what == "host call after") after = "X = HOST('A')\n";
-            const std::string program = "K = 0\nA = 1\nB = 2\n10 K = K + 1\n" + before + statement + "\n" + after +
+            if (what == "arrays replaced by smaller ones") before = "IF K = 3 THEN DIM M(2), N%(1, 2)\n";
+            if (what == "arrays replaced by larger ones") before = "IF K = 3 THEN DIM M(12), N%(5, 5)\n";
+            const std::string program = "K = 0\nA = 1\nB = 2\nDIM M(10), N%(3, 4)\n10 K = K + 1\n" + before +
+                                        statement + "\n" + after +
                                         "IF K < 6 THEN GOTO 10\nPRINT A; B\nEND\n" + k.after_program;
             for (const unsigned mode : {0u, 4u, 5u})
                 EXPECT_EQ("", yb_bounded_run::statement_cache_differences(program, mode))
