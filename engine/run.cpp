@@ -364,7 +364,8 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
     yb_viewed_streambuf* const view = context.reader.trusted_view();
     if (view == nullptr) return compiled_run::not_run;
     std::int64_t at = std::streamoff(context.token_start);
-    const yb_compiled_statement* entry = statement_cache_.find(view, at, nesting_depth, nesting_limit);
+    const std::uint64_t tables = statement_cache_.current_stamp();
+    const yb_compiled_statement* entry = statement_cache_.find(view, at, nesting_depth, nesting_limit, tables);
     // The first statement's token is read and counted against the budget;
     // those after it are neither, until the chain stops at one.
     bool counted = true;
@@ -372,11 +373,14 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
         yb_operator_entry* const keyword = entry->keyword;
         if (keyword != nullptr && (keyword->functor != nullptr || keyword->break_before != 0 || keyword->break_after != 0))
             break;
+        const yb_compiled_statement::kind_type kind = entry->kind;
         yb_number values[3];
         yb_element_choices elements;
-        const int way = yb_statement_cache::choose_exit(*entry, values, elements);
+        // A jump has one way out, checked below.
+        const bool jump = kind == yb_compiled_statement::go_to || kind == yb_compiled_statement::go_sub ||
+                          kind == yb_compiled_statement::go_back;
+        const int way = jump ? 0 : yb_statement_cache::choose_exit(*entry, values, elements);
         if (way < 0) break;
-        const yb_compiled_statement::kind_type kind = entry->kind;
         const yb_label* label = kind == yb_compiled_statement::go_to || kind == yb_compiled_statement::go_sub
                                     ? static_cast<const yb_label*>(entry->target)
                                     : nullptr;
@@ -420,7 +424,7 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
         // The elements the statement read or wrote are left selected (only
         // the kinds with steps read any).
         if (kind == yb_compiled_statement::assignment) {
-            yb_statement_cache::commit_elements(elements);
+            if (entry->has_elements) yb_statement_cache::commit_elements(elements);
             assign_number(entry->element_target ? *elements.target : static_cast<yb_varone*>(entry->target)->value,
                           values[0]);
         } else if (kind == yb_compiled_statement::next_loop) {
@@ -429,7 +433,7 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
             yb_statement_cache::commit_elements(elements);
             yb_statement_cache::enter_loop(*entry, values);
         } else if (kind == yb_compiled_statement::if_then) {
-            yb_statement_cache::commit_elements(elements);
+            if (entry->has_elements) yb_statement_cache::commit_elements(elements);
         } else if (label != nullptr && label->reader_state.stream != nullptr)
             context.reader.share_stream(label->reader_state);
         if (entry->kind == yb_compiled_statement::next_loop) {
@@ -450,7 +454,7 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
             return compiled_run::ran;
         }
         at = exit.next;
-        entry = statement_cache_.find(view, at, nesting_depth, nesting_limit);
+        entry = statement_cache_.find(view, at, nesting_depth, nesting_limit, tables);
     }
     if (counted) return compiled_run::not_run;
     // The next statement's first token, read as the run loop would read it.

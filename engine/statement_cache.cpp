@@ -39,6 +39,7 @@ bool yb_statement_cache::record(yb_parse_context& context, yb_compiled_statement
     scratch_.loop = nullptr;
     scratch_.resume = 0;
     scratch_.element_target = false;
+    scratch_.has_elements = false;
     scratch_.keyword = kind == yb_compiled_statement::assignment ? nullptr : context.found_operator;
     base_depth_ = context.engine->nesting_depth;
     stream_ = context.reader.stream;
@@ -165,6 +166,13 @@ inline std::int32_t relation_for(yb_number step) {
 #else
 #define YB_STEPS_INLINE inline
 #endif
+// Each kind's way out is a function of its own, so that the dispatch on the
+// kind costs a jump and each kind pays only for the frame it needs.
+#if defined(__GNUC__)
+#define YB_KIND_EXIT __attribute__((noinline))
+#else
+#define YB_KIND_EXIT
+#endif
 // The slot of the element the `count` indices on top of the stack select,
 // with the token path's conversion and checks (an index converted as an int,
 // positive, as many as the array has dimensions, each within its size); the
@@ -182,10 +190,13 @@ inline yb_var** element_slot(const yb_vararray& array, std::uint32_t count, cons
     return &array.elements->slots[cell];
 }
 
+// With `elements` given, a step may read or select an element, and notes
+// its selection there; without (a record whose steps read none), the loop of
+// most statements stays free of them.
 template <bool with_counter>
 YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t begin, std::uint32_t end, yb_number* stack,
                       std::uint32_t& top, const yb_varone* counter, yb_number counter_value,
-                      yb_element_choices& elements) {
+                      yb_element_choices* elements) {
     for (std::uint32_t i = begin; i < end; ++i) {
         const yb_compiled_step& step = entry.steps[i];
         switch (step.code) {
@@ -221,14 +232,15 @@ YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t
                 break;
             case yb_compiled_step::push_element:
             case yb_compiled_step::select_element: {
+                if (elements == nullptr) return false;
                 std::uint32_t cell = 0;
                 yb_var** const slot = element_slot(*step.array, static_cast<std::uint32_t>(step.number.i), stack, top, cell);
                 if (slot == nullptr) return false;
-                elements.arrays[elements.count] = step.array;
-                elements.cells[elements.count++] = cell;
+                elements->arrays[elements->count] = step.array;
+                elements->cells[elements->count++] = cell;
                 if (step.code == yb_compiled_step::select_element) {
                     if ((*slot)->number_class() != type_int && (*slot)->number_class() != type_float) return false;
-                    elements.target = slot;
+                    elements->target = slot;
                     break;
                 }
                 if (!value_number(*slot, stack[top])) return false;
@@ -242,7 +254,7 @@ YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t
 
 // A FOR's way into its loop: 1, with its start, limit and step in `values`;
 // -1 when the token path must run it.
-int choose_for_exit(const yb_compiled_statement& entry, yb_number (&values)[3], yb_element_choices& elements) {
+YB_KIND_EXIT int choose_for_exit(const yb_compiled_statement& entry, yb_number (&values)[3], yb_element_choices& elements) {
     // The token path makes the new limit and step before it lets the old ones
     // go: without room for both under the memory budget it fails there.
     constexpr std::uint64_t number_block = sizeof(yb_int) > sizeof(yb_float) ? sizeof(yb_int) : sizeof(yb_float);
@@ -253,9 +265,9 @@ int choose_for_exit(const yb_compiled_statement& entry, yb_number (&values)[3], 
     if (counter_class != type_int && counter_class != type_float) return -1;
     yb_number stack[yb_compiled_statement::step_capacity];
     std::uint32_t top = 0;
-    if (!run_steps<false>(entry, 0, entry.split, stack, top, nullptr, yb_number{}, elements) || top != 1) return -1;
+    if (!run_steps<false>(entry, 0, entry.split, stack, top, nullptr, yb_number{}, &elements) || top != 1) return -1;
     const yb_number count = as_class(counter_class, stack[0]);
-    if (!run_steps<true>(entry, entry.split, entry.step_count, stack, top, counter, count, elements) || top != 3)
+    if (!run_steps<true>(entry, entry.split, entry.step_count, stack, top, counter, count, &elements) || top != 3)
         return -1;
     // The loop's record takes a limit and a step of the classes it holds
     // (the token path makes new ones of the classes computed); a loop not
@@ -273,39 +285,48 @@ int choose_for_exit(const yb_compiled_statement& entry, yb_number (&values)[3], 
     return 1;
 }
 
-}  // namespace
+// A NEXT's way: the counter takes the sum of its value and the step in its
+// own class, and the loop goes on while that compares with the limit.
+YB_KIND_EXIT int choose_next_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
+    const yb_forfor& loop = *entry.loop;
+    yb_var* const counter = static_cast<const yb_varone*>(entry.target)->value;
+    yb_number count, step, limit;
+    if (!value_number(counter, count) || !value_number(loop.step.get(), step) || !value_number(loop.limit.get(), limit))
+        return -1;
+    values[0] = number_add(count, step);
+    const yb_number stored = count.is_float ? float_number(number_to_float(values[0])) : int_number(number_to_int(values[0]));
+    const int way = number_relate(stored, limit, loop.relation) ? 1 : 0;
+    if (entry.exits[way].start < 0) return -1;
+    if (way == 1 && std::streamoff(loop.position) != entry.exits[1].start) return -1;
+    return way;
+}
 
-int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_number (&values)[3],
-                                    yb_element_choices& elements) {
-    // The jumps' own conditions (the GOSUB stack, the stream) are the run loop's to check.
-    if (entry.kind == yb_compiled_statement::go_to || entry.kind == yb_compiled_statement::go_sub ||
-        entry.kind == yb_compiled_statement::go_back)
-        return 0;
-    if (entry.kind == yb_compiled_statement::next_loop) {
-        // The counter takes the sum of its value and the step in its own
-        // class, and the loop goes on while that compares with the limit.
-        const yb_forfor& loop = *entry.loop;
-        yb_var* const counter = static_cast<const yb_varone*>(entry.target)->value;
-        yb_number count, step, limit;
-        if (!value_number(counter, count) || !value_number(loop.step.get(), step) ||
-            !value_number(loop.limit.get(), limit))
-            return -1;
-        values[0] = number_add(count, step);
-        const yb_number stored = count.is_float ? float_number(number_to_float(values[0])) : int_number(number_to_int(values[0]));
-        const int way = number_relate(stored, limit, loop.relation) ? 1 : 0;
-        if (entry.exits[way].start < 0) return -1;
-        if (way == 1 && std::streamoff(loop.position) != entry.exits[1].start) return -1;
-        return way;
-    }
-    if (entry.kind == yb_compiled_statement::for_loop) return choose_for_exit(entry, values, elements);
+// An assignment's value, or an IF's way, from the record's steps.
+YB_KIND_EXIT int choose_expression_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
     yb_number stack[yb_compiled_statement::step_capacity];
     std::uint32_t top = 0;
-    if (!run_steps<false>(entry, 0, entry.step_count, stack, top, nullptr, yb_number{}, elements)) return -1;
+    if (!run_steps<false>(entry, 0, entry.step_count, stack, top, nullptr, yb_number{}, nullptr)) return -1;
     if (entry.kind == yb_compiled_statement::if_then) {
         const int way = number_relate(stack[0], stack[1], entry.relation) ? 1 : 0;
         return entry.exits[way].start < 0 ? -1 : way;
     }
-    // An element's class was checked when its step selected it.
+    const std::int32_t target_class = static_cast<const yb_varone*>(entry.target)->value->number_class();
+    if (target_class != type_int && target_class != type_float) return -1;
+    values[0] = stack[0];
+    return 0;
+}
+
+// The same for a record whose steps read or select elements; an element
+// target's class is checked when its step selects it.
+YB_KIND_EXIT int choose_element_exit(const yb_compiled_statement& entry, yb_number (&values)[3],
+                                     yb_element_choices& elements) {
+    yb_number stack[yb_compiled_statement::step_capacity];
+    std::uint32_t top = 0;
+    if (!run_steps<false>(entry, 0, entry.step_count, stack, top, nullptr, yb_number{}, &elements)) return -1;
+    if (entry.kind == yb_compiled_statement::if_then) {
+        const int way = number_relate(stack[0], stack[1], entry.relation) ? 1 : 0;
+        return entry.exits[way].start < 0 ? -1 : way;
+    }
     if (!entry.element_target) {
         const std::int32_t target_class = static_cast<const yb_varone*>(entry.target)->value->number_class();
         if (target_class != type_int && target_class != type_float) return -1;
@@ -314,6 +335,27 @@ int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_numbe
     return 0;
 }
 
+#undef YB_KIND_EXIT
+#undef YB_STEPS_INLINE
+
+}  // namespace
+
+int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_number (&values)[3],
+                                    yb_element_choices& elements) {
+    switch (entry.kind) {
+        case yb_compiled_statement::go_to:
+        case yb_compiled_statement::go_sub:
+        case yb_compiled_statement::go_back:
+            // The jumps' own conditions (the GOSUB stack, the stream) are the run loop's to check.
+            return 0;
+        case yb_compiled_statement::next_loop:
+            return choose_next_exit(entry, values);
+        case yb_compiled_statement::for_loop:
+            return choose_for_exit(entry, values, elements);
+        default:
+            return entry.has_elements ? choose_element_exit(entry, values, elements) : choose_expression_exit(entry, values);
+    }
+}
 
 void yb_statement_cache::enter_loop(const yb_compiled_statement& entry, const yb_number (&values)[3]) {
     assign_number(static_cast<const yb_varone*>(entry.target)->value, values[0]);

@@ -36,8 +36,11 @@ struct yb_compiled_step {
     };
     code_type code = push_number;
     yb_number number = {false, 0, 0.0f};  // push_number; push_element and select_element: number.i indices
-    const yb_varone* scalar = nullptr;    // push_scalar: its value when the step runs
-    yb_vararray* array = nullptr;         // push_element and select_element
+    // One variable a step reads, which keeps the steps small.
+    union {
+        const yb_varone* scalar = nullptr;  // push_scalar: its value when the step runs
+        yb_vararray* array;                 // push_element and select_element
+    };
 };
 
 // The elements a compiled statement's steps selected, in the order the token
@@ -98,6 +101,7 @@ struct yb_compiled_statement {
     // assignment: the target is an element, selected by the select_element
     // step; `target` is then its yb_vararray.
     bool element_target = false;
+    bool has_elements = false;  // a step reads or selects an element
 };
 static_assert(yb_element_choices::capacity == yb_compiled_statement::step_capacity, "a selection for every step");
 
@@ -134,8 +138,15 @@ public:
     // within the limit from the depth given; null otherwise.
     const yb_compiled_statement* find(const void* view, std::int64_t start, std::int32_t depth,
                                       std::int32_t depth_limit) {
+        return find(view, start, depth, depth_limit, stamp());
+    }
+    // The same, with the tables' stamp as current_stamp gave it: a chain of
+    // compiled statements takes it once, since none of them changes a table
+    // (no name is created, no label or loop record added or dropped).
+    const yb_compiled_statement* find(const void* view, std::int64_t start, std::int32_t depth,
+                                      std::int32_t depth_limit, std::uint64_t tables) {
         const yb_compiled_statement& entry = table_.entry_for(view, start);
-        if (!table_.holds(entry, view, start) || !entry.compiled || entry.stamp != stamp()) return nullptr;
+        if (!table_.holds(entry, view, start) || !entry.compiled || entry.stamp != tables) return nullptr;
         if (std::int64_t(depth) + entry.depth > depth_limit) return nullptr;
         return &entry;
     }
@@ -150,6 +161,7 @@ public:
     static void commit_elements(const yb_element_choices& elements) {
         for (std::uint32_t i = 0; i < elements.count; ++i) elements.arrays[i]->selected = elements.cells[i];
     }
+    std::uint64_t current_stamp() const { return stamp(); }
     // A FOR's effects, as its handler leaves them, from the values
     // choose_exit gave: the counter, the loop's limit, step, relation and start.
     static void enter_loop(const yb_compiled_statement& entry, const yb_number (&values)[3]);
@@ -214,6 +226,7 @@ public:
         if (yb_compiled_step* step = add_step(context, yb_compiled_step::push_element)) {
             step->number = int_number(static_cast<std::int32_t>(count));
             step->array = array;
+            scratch_.has_elements = true;
         }
     }
     // The element just noted is the assignment's target rather than a value read.
