@@ -423,12 +423,13 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
         }
         // The elements the statement read or wrote are left selected (only
         // the kinds with steps read any).
-        if (kind == yb_compiled_statement::assignment) {
-            if (entry->has_elements) yb_statement_cache::commit_elements(elements);
+        if ((kind == yb_compiled_statement::assignment || kind == yb_compiled_statement::next_loop) &&
+            !entry->has_elements) {
+            assign_number(static_cast<yb_varone*>(entry->target)->value, values[0]);
+        } else if (kind == yb_compiled_statement::assignment) {
+            yb_statement_cache::commit_elements(elements);
             assign_number(entry->element_target ? *elements.target : static_cast<yb_varone*>(entry->target)->value,
                           values[0]);
-        } else if (kind == yb_compiled_statement::next_loop) {
-            assign_number(static_cast<yb_varone*>(entry->target)->value, values[0]);
         } else if (kind == yb_compiled_statement::for_loop) {
             yb_statement_cache::commit_elements(elements);
             yb_statement_cache::enter_loop(*entry, values);

@@ -265,6 +265,7 @@ YB_KIND_EXIT int choose_for_exit(const yb_compiled_statement& entry, yb_number (
     if (counter_class != type_int && counter_class != type_float) return -1;
     yb_number stack[yb_compiled_statement::step_capacity];
     std::uint32_t top = 0;
+    elements.count = 0;
     if (!run_steps<false>(entry, 0, entry.split, stack, top, nullptr, yb_number{}, &elements) || top != 1) return -1;
     const yb_number count = as_class(counter_class, stack[0]);
     if (!run_steps<true>(entry, entry.split, entry.step_count, stack, top, counter, count, &elements) || top != 3)
@@ -322,6 +323,7 @@ YB_KIND_EXIT int choose_element_exit(const yb_compiled_statement& entry, yb_numb
                                      yb_element_choices& elements) {
     yb_number stack[yb_compiled_statement::step_capacity];
     std::uint32_t top = 0;
+    elements.count = 0;
     if (!run_steps<false>(entry, 0, entry.step_count, stack, top, nullptr, yb_number{}, &elements)) return -1;
     if (entry.kind == yb_compiled_statement::if_then) {
         const int way = number_relate(stack[0], stack[1], entry.relation) ? 1 : 0;

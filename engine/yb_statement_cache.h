@@ -48,7 +48,7 @@ struct yb_compiled_step {
 // an assignment to an element stores into.
 struct yb_element_choices {
     static constexpr std::uint32_t capacity = 20;  // one per step at most
-    std::uint32_t count = 0;
+    std::uint32_t count;  // set by the ways out that run steps which may read elements
     yb_vararray* arrays[capacity];
     std::uint32_t cells[capacity];
     yb_var** target;  // set by the select_element step

@@ -52,7 +52,7 @@ std::string moment(yb_ybasic& engine, const std::ostringstream& out, const char*
          << name_of(context.found_function) << " scalar " << name_of(context.found_scalar) << " array "
          << name_of(context.found_array) << " stop_position " << std::streamoff(engine.stop_position)
          << " current_operator " << (engine.current_operator != nullptr ? engine.current_operator->keyword.data : "-")
-         << " depth " << engine.nesting_depth;
+         << " depth " << engine.nesting_depth << " selections " << yb_bounded_run::selections(engine);
     std::istream* program = engine.get_program_stream();
     if (program != nullptr) {
         text << " flags " << program->rdstate();
@@ -214,6 +214,18 @@ TEST(statement_cache, number_assignments_run_from_their_records_as_on_the_token_
          "K = 0\n10 K = K + 1\nIF K < 4 THEN GOSUB 100\nIF K < 6 THEN GOTO 10\n100 RETURN\n", {"K"}, ""},
         {"a block IF without ENDIF first skipped at the fourth pass",
          "FOR K = 1 TO 5\nIF K < 4 THEN\nA = K\nNEXT K\n", {"K", "A"}, ""},
+        {"elements read and written, an element as an index, two dimensions, indices truncated",
+         "DIM M(10), N%(3, 4)\nFOR K = 1 TO 9\nM(K) = K * 2\nM(M(1) + K / 2) = M(K) + 1\n"
+         "N%(K / 3.5 + 1, K / 3 + 1) = M(10 - K) * 0.5\nS = S + N%(2, 2) - M(M(1))\nNEXT K\nPRINT S; M(6); N%(3, 4)\n",
+         {"K", "S"}, "-10191\n"},
+        {"a FOR whose limit reads an element indexed by the counter its start set",
+         "DIM M(10)\nFOR K = 1 TO 10\nM(K) = 11 - K\nNEXT K\nFOR R = 1 TO 3\nFOR J = 1 TO M(J + 5)\nS = S + J\nNEXT J\n"
+         "NEXT R\nPRINT S\n",
+         {"S", "J"}, "45\n"},
+        {"an index of zero at the sixth pass", "DIM M(10)\nFOR K = 1 TO 9\nM(K) = 1\nA = M(6 - K) + A\nNEXT K\n",
+         {"K", "A"}, ""},
+        {"string elements stay on the token path",
+         "DIM A$(3)\nFOR K = 1 TO 3\nA$(K) = 'x'\nN = N + LEN%(A$(K))\nNEXT K\nPRINT N\n", {"N"}, "3\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
