@@ -379,7 +379,9 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
         // A jump has one way out, checked below.
         const bool jump = kind == yb_compiled_statement::go_to || kind == yb_compiled_statement::go_sub ||
                           kind == yb_compiled_statement::go_back;
-        const int way = jump ? 0 : yb_statement_cache::choose_exit(*entry, values, elements);
+        const int way = jump                 ? 0
+                        : entry->has_elements ? yb_statement_cache::choose_exit_with_elements(*entry, values, elements)
+                                              : yb_statement_cache::choose_exit(*entry, values);
         if (way < 0) break;
         const yb_label* label = kind == yb_compiled_statement::go_to || kind == yb_compiled_statement::go_sub
                                     ? static_cast<const yb_label*>(entry->target)
@@ -421,21 +423,13 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
             gosub_stack.pop(&back);
             if (back.reader_state.stream != nullptr) context.reader.share_stream(back.reader_state);
         }
-        // The elements the statement read or wrote are left selected (only
-        // the kinds with steps read any).
-        if ((kind == yb_compiled_statement::assignment || kind == yb_compiled_statement::next_loop) &&
-            !entry->has_elements) {
+        if (entry->has_elements)
+            yb_statement_cache::commit_with_elements(*entry, values, elements);
+        else if (kind == yb_compiled_statement::assignment || kind == yb_compiled_statement::next_loop)
             assign_number(static_cast<yb_varone*>(entry->target)->value, values[0]);
-        } else if (kind == yb_compiled_statement::assignment) {
-            yb_statement_cache::commit_elements(elements);
-            assign_number(entry->element_target ? *elements.target : static_cast<yb_varone*>(entry->target)->value,
-                          values[0]);
-        } else if (kind == yb_compiled_statement::for_loop) {
-            yb_statement_cache::commit_elements(elements);
+        else if (kind == yb_compiled_statement::for_loop)
             yb_statement_cache::enter_loop(*entry, values);
-        } else if (kind == yb_compiled_statement::if_then) {
-            if (entry->has_elements) yb_statement_cache::commit_elements(elements);
-        } else if (label != nullptr && label->reader_state.stream != nullptr)
+        else if (label != nullptr && label->reader_state.stream != nullptr)
             context.reader.share_stream(label->reader_state);
         if (entry->kind == yb_compiled_statement::next_loop) {
             // NEXT's memo of the loop its counter found, as NEXT leaves it.

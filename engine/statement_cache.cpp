@@ -254,7 +254,9 @@ YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t
 
 // A FOR's way into its loop: 1, with its start, limit and step in `values`;
 // -1 when the token path must run it.
-YB_KIND_EXIT int choose_for_exit(const yb_compiled_statement& entry, yb_number (&values)[3], yb_element_choices& elements) {
+// The elements its steps select go into `elements`, which is null for a
+// record whose steps select none.
+YB_KIND_EXIT int choose_for_exit(const yb_compiled_statement& entry, yb_number (&values)[3], yb_element_choices* elements) {
     // The token path makes the new limit and step before it lets the old ones
     // go: without room for both under the memory budget it fails there.
     constexpr std::uint64_t number_block = sizeof(yb_int) > sizeof(yb_float) ? sizeof(yb_int) : sizeof(yb_float);
@@ -265,10 +267,9 @@ YB_KIND_EXIT int choose_for_exit(const yb_compiled_statement& entry, yb_number (
     if (counter_class != type_int && counter_class != type_float) return -1;
     yb_number stack[yb_compiled_statement::step_capacity];
     std::uint32_t top = 0;
-    elements.count = 0;
-    if (!run_steps<false>(entry, 0, entry.split, stack, top, nullptr, yb_number{}, &elements) || top != 1) return -1;
+    if (!run_steps<false>(entry, 0, entry.split, stack, top, nullptr, yb_number{}, elements) || top != 1) return -1;
     const yb_number count = as_class(counter_class, stack[0]);
-    if (!run_steps<true>(entry, entry.split, entry.step_count, stack, top, counter, count, &elements) || top != 3)
+    if (!run_steps<true>(entry, entry.split, entry.step_count, stack, top, counter, count, elements) || top != 3)
         return -1;
     // The loop's record takes a limit and a step of the classes it holds
     // (the token path makes new ones of the classes computed); a loop not
@@ -323,7 +324,6 @@ YB_KIND_EXIT int choose_element_exit(const yb_compiled_statement& entry, yb_numb
                                      yb_element_choices& elements) {
     yb_number stack[yb_compiled_statement::step_capacity];
     std::uint32_t top = 0;
-    elements.count = 0;
     if (!run_steps<false>(entry, 0, entry.step_count, stack, top, nullptr, yb_number{}, &elements)) return -1;
     if (entry.kind == yb_compiled_statement::if_then) {
         const int way = number_relate(stack[0], stack[1], entry.relation) ? 1 : 0;
@@ -342,8 +342,7 @@ YB_KIND_EXIT int choose_element_exit(const yb_compiled_statement& entry, yb_numb
 
 }  // namespace
 
-int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_number (&values)[3],
-                                    yb_element_choices& elements) {
+int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
     switch (entry.kind) {
         case yb_compiled_statement::go_to:
         case yb_compiled_statement::go_sub:
@@ -353,10 +352,27 @@ int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_numbe
         case yb_compiled_statement::next_loop:
             return choose_next_exit(entry, values);
         case yb_compiled_statement::for_loop:
-            return choose_for_exit(entry, values, elements);
+            return choose_for_exit(entry, values, nullptr);
         default:
-            return entry.has_elements ? choose_element_exit(entry, values, elements) : choose_expression_exit(entry, values);
+            return choose_expression_exit(entry, values);
     }
+}
+
+int yb_statement_cache::choose_exit_with_elements(const yb_compiled_statement& entry, yb_number (&values)[3],
+                                                  yb_element_choices& elements) {
+    elements.count = 0;
+    if (entry.kind == yb_compiled_statement::for_loop) return choose_for_exit(entry, values, &elements);
+    return choose_element_exit(entry, values, elements);
+}
+
+void yb_statement_cache::commit_with_elements(const yb_compiled_statement& entry, const yb_number (&values)[3],
+                                              const yb_element_choices& elements) {
+    for (std::uint32_t i = 0; i < elements.count; ++i) elements.arrays[i]->selected = elements.cells[i];
+    if (entry.kind == yb_compiled_statement::for_loop)
+        enter_loop(entry, values);
+    else if (entry.kind == yb_compiled_statement::assignment)
+        assign_number(entry.element_target ? *elements.target : static_cast<const yb_varone*>(entry.target)->value,
+                      values[0]);
 }
 
 void yb_statement_cache::enter_loop(const yb_compiled_statement& entry, const yb_number (&values)[3]) {

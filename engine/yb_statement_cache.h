@@ -155,12 +155,18 @@ public:
     // into values[0] to values[2]): its index in `exits`, or -1 when the
     // token path must run the statement: a zero divisor, a value of another
     // class, a way out not recorded yet.
-    // The elements its steps select go into `elements`, for commit_elements.
-    static int choose_exit(const yb_compiled_statement& entry, yb_number (&values)[3], yb_element_choices& elements);
-    // Leaves the elements selected as the token path leaves them.
-    static void commit_elements(const yb_element_choices& elements) {
-        for (std::uint32_t i = 0; i < elements.count; ++i) elements.arrays[i]->selected = elements.cells[i];
-    }
+    static int choose_exit(const yb_compiled_statement& entry, yb_number (&values)[3]);
+    // The same for a record whose steps read or select elements (an
+    // assignment, an IF, a FOR: has_elements set); the elements they select
+    // go into `elements`, for commit_with_elements.
+    static int choose_exit_with_elements(const yb_compiled_statement& entry, yb_number (&values)[3],
+                                         yb_element_choices& elements);
+    // The effects of a record whose steps read or select elements (an
+    // assignment, an IF, a FOR), from what choose_exit gave: the elements
+    // are left selected as the token path leaves them, and the value goes
+    // to the target.
+    static void commit_with_elements(const yb_compiled_statement& entry, const yb_number (&values)[3],
+                                     const yb_element_choices& elements);
     std::uint64_t current_stamp() const { return stamp(); }
     // A FOR's effects, as its handler leaves them, from the values
     // choose_exit gave: the counter, the loop's limit, step, relation and start.
