@@ -278,7 +278,7 @@ public:
     // The run stops with INTERRUPTEND before its next statement. Safe from any
     // thread and from a signal handler.
     void request_stop() noexcept;
-    // A host's callback ends the run with INTERRUPTEND before the next statement, never inside one.
+    // A host's callback gets the run ended with INTERRUPTEND before the next statement (outside a run: nothing).
     void request_pause() noexcept;
     // Off: OPEN and KILL fail with error 106 before touching any file. Default on.
     void set_file_access(bool allowed);
@@ -293,9 +293,9 @@ public:
     // (BREAKAFTEROPERATOR) each statement of this keyword ("PRINT", "GOTO").
     // False for a word that is no statement keyword.
     bool set_break(std::string_view keyword, bool before, bool after);
-    // A host gets hook(false) before and hook(true) after each statement of this keyword.
+    // A host gets hook(false) before and hook(true) after each statement of this keyword (false: no keyword).
     bool set_statement_hook(std::string_view keyword, std::function<void(bool after)> hook);
-    // A host gets where the program stands (between runs: where the next one goes on).
+    // A host gets where the program stands: where the next run goes on, or in a hook the statement's place.
     place where();
     // A host gets the three lines of the console's stop report around where the program stands.
     report_lines report();
