@@ -16,7 +16,6 @@
 #include "../lexer/yb_cache_table.h"
 #include "../lexer/yb_parse_context.h"
 #include "../lexer/yb_token_cache.h"
-#include "../storage/yb_variables.h"
 #include "../values/yb_values.h"
 
 namespace yb_charspace {
