@@ -4,10 +4,14 @@
 #include "engine/yb_statement_cache.h"
 
 #include "engine/yb_engine.h"
+#include "lexer/yb_callargs.h"
 
 namespace yb_charspace {
 
 namespace {
+
+// The block of a number value, an int's or a float's.
+constexpr std::uint64_t number_block_size = sizeof(yb_int) > sizeof(yb_float) ? sizeof(yb_int) : sizeof(yb_float);
 
 // A binary operation on the two numbers on top of the stack; the new top.
 inline std::uint32_t apply(yb_number* stack, std::uint32_t top, yb_number (*operation)(yb_number, yb_number)) {
@@ -37,6 +41,7 @@ bool yb_statement_cache::record(yb_parse_context& context, yb_compiled_statement
     scratch_.target = nullptr;
     scratch_.loop = nullptr;
     scratch_.resume = 0;
+    scratch_.call_cost = 0;
     scratch_.keyword = kind == yb_compiled_statement::assignment ? nullptr : context.found_operator;
     base_depth_ = context.engine->nesting_depth;
     stream_ = context.reader.stream;
@@ -58,6 +63,17 @@ bool yb_statement_cache::record(yb_parse_context& context, yb_compiled_statement
     recording_ = true;
     context.recording = this;
     return true;
+}
+
+void yb_statement_cache::note_call(yb_parse_context& context, yb_number_builtin builtin, std::size_t text_bytes) {
+    yb_compiled_step* const step = add_step(context, yb_compiled_step::call_builtin);
+    if (step == nullptr) return;
+    step->builtin = builtin;
+    // What the token path's call holds at most: a new argument record, the
+    // argument's and the result's values, and each text grown to its size
+    // (a growth holds the old block and one of up to twice the size).
+    const std::uint64_t texts = 2 * block_cost(2 * std::uint64_t(text_bytes) + 2);
+    scratch_.call_cost += block_cost(sizeof(yb_callargs_storage)) + 2 * block_cost(number_block_size) + 2 * texts;
 }
 
 std::uint8_t yb_statement_cache::settle_found(yb_parse_context& context) {
@@ -196,6 +212,12 @@ YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t
             case yb_compiled_step::power:
                 top = apply(stack, top, number_pow);
                 break;
+            case yb_compiled_step::call_builtin: {
+                // The argument as the call's "one number" rule gives it.
+                const yb_number argument = stack[top - 1];
+                stack[top - 1] = step.builtin(argument.is_float ? argument.f : static_cast<float>(argument.i));
+                break;
+            }
         }
     }
     return true;
@@ -206,8 +228,8 @@ YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t
 int choose_for_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
     // The token path makes the new limit and step before it lets the old ones
     // go: without room for both under the memory budget it fails there.
-    constexpr std::uint64_t number_block = sizeof(yb_int) > sizeof(yb_float) ? sizeof(yb_int) : sizeof(yb_float);
-    if (const yb_memory_meter* meter = current_memory_meter; meter != nullptr && !meter->fits(2 * block_cost(number_block)))
+    if (const yb_memory_meter* meter = current_memory_meter;
+        meter != nullptr && !meter->fits(2 * block_cost(number_block_size)))
         return -1;
     const yb_varone* const counter = static_cast<const yb_varone*>(entry.target);
     const std::int32_t counter_class = counter->value->number_class();
@@ -255,6 +277,12 @@ int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_numbe
         if (entry.exits[way].start < 0) return -1;
         if (way == 1 && std::streamoff(loop.position) != entry.exits[1].start) return -1;
         return way;
+    }
+    // Calls whose argument records and values the budget may refuse on the
+    // token path are run there (a FOR's new limit and step held beside them).
+    if (entry.call_cost != 0) {
+        const yb_memory_meter* const meter = current_memory_meter;
+        if (meter != nullptr && !meter->fits(entry.call_cost + 2 * block_cost(number_block_size))) return -1;
     }
     if (entry.kind == yb_compiled_statement::for_loop) return choose_for_exit(entry, values);
     yb_number stack[yb_compiled_statement::step_capacity];

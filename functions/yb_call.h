@@ -13,18 +13,28 @@ namespace yb_charspace {
 // reads its argument list and stores its value into the empty result slot.
 // Leaves TK_RPAREN current, or the line end put back to be read again.
 inline void call_found_function(yb_parse_context& context, yb_var** result) {
-    // Host code the record of a statement cannot hold: the recording stops
-    // before it runs.
-    if (context.recording != nullptr) context.recording->stop(context);
+    // A statement being recorded records a call of a number built-in (the
+    // steps of its argument, then the call); any other function is host code
+    // the record cannot hold, and the recording stops before it runs.
+    yb_number_builtin builtin = nullptr;
+    if (context.recording != nullptr) {
+        builtin = number_builtin(context.found_function);
+        if (builtin == nullptr) context.recording->stop(context);
+    }
     // Pinned before the arguments are read: a function called among them may
     // replace this one.
     yb_function_pin function(context.found_function);
     yb_callargs args;
     read_call_args(context, args);
+    // The texts the record holds for the call, whose room the compiled call
+    // must find under the memory budget.
+    const std::size_t text_bytes = builtin != nullptr ? args.partext->size() + args.parc->size() : 0;
     // The function may be host code, which may do anything to the stream.
     const bool trusted = context.reader.distrust();
     function->call(context.engine, args, result);
     if (trusted) context.reader.trust_view();
+    // Only a call of one number argument returns from a number built-in.
+    if (builtin != nullptr && context.recording != nullptr) context.recording->note_call(context, builtin, text_bytes);
 }
 
 }  // namespace yb_charspace

@@ -214,6 +214,21 @@ TEST(statement_cache, number_assignments_run_from_their_records_as_on_the_token_
          "K = 0\n10 K = K + 1\nIF K < 4 THEN GOSUB 100\nIF K < 6 THEN GOTO 10\n100 RETURN\n", {"K"}, ""},
         {"a block IF without ENDIF first skipped at the fourth pass",
          "FOR K = 1 TO 5\nIF K < 4 THEN\nA = K\nNEXT K\n", {"K", "A"}, ""},
+        {"every number built-in, on int and float arguments, nested, in IF, FOR and NEXT",
+         "FOR K% = 1 TO 4\nA = ABS(-K%) + SIN(K%) * COS(K% / 3) - ATN(K% / 2)\n"
+         "B = SQR(K%) + EXP(K% / 4) + LOG(K%) + LOG10(K% * 10)\nC% = INT%(K% / 3) + SGN%(K% - 2) * INT%(-0.5)\n"
+         "D = LOG(SQR(ABS(K% - 3)) + 1)\nIF SIN(K%) > COS(K%) THEN E = E + 1\nFOR J = ABS(-1) TO SQR(K%) STEP SIN(1)\n"
+         "F = F + J\nNEXT J\nNEXT K%\nPRINT A; ' '; B; ' '; C%; ' '; D; ' '; E; ' '; F\n",
+         {"A", "B", "C%", "D", "E", "F", "J"}, "2.48395 7.70664 1 0.693147 3 5.84147\n"},
+        {"domain faults give infinities and not-a-numbers, and INT% of them and of huge values",
+         "FOR K = 1 TO 5\nA = LOG(K - 3)\nB = SQR(2 - K)\nC% = INT%(B) + INT%(EXP(K * 30))\n"
+         "IF A < 0 THEN N = N + 1\nPRINT C%; ' ';\nNEXT K\nPRINT N; ' '; A\n",
+         {"A", "B", "C%", "N"}, "-2147483647 -2147483648 0 0 0 1 0.693147\n"},
+        {"a division by zero in a call's argument at the third pass",
+         "FOR K = 1 TO 5\nA = K + SIN(1 / (K - 3))\nNEXT K\n", {"K", "A"}, ""},
+        {"calls without parentheses and ended by the line end, with RND beside them",
+         "FOR K = 1 TO 4\nA = SIN K\nB = COS(K\nC = RND(1) * 0 + INT%(K / 2)\nNEXT K\nPRINT A; ' '; B; ' '; C\n",
+         {"A", "B", "C"}, "-0.756802 -0.653644 2\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
