@@ -65,6 +65,14 @@ bool yb_statement_cache::record(yb_parse_context& context, yb_compiled_statement
     return true;
 }
 
+yb_number_builtin yb_statement_cache::call_begins(yb_parse_context& context) {
+    const yb_number_builtin builtin = number_builtin(context.found_function);
+    if (builtin == nullptr) stop(context);
+    return builtin;
+}
+
+std::size_t yb_statement_cache::text_bytes(const yb_callargs& args) { return args.partext->size() + args.parc->size(); }
+
 void yb_statement_cache::note_call(yb_parse_context& context, yb_number_builtin builtin, std::size_t text_bytes) {
     yb_compiled_step* const step = add_step(context, yb_compiled_step::call_builtin);
     if (step == nullptr) return;
@@ -213,6 +221,12 @@ YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t
                 top = apply(stack, top, number_pow);
                 break;
             case yb_compiled_step::call_builtin: {
+                // Calls whose argument records and values the budget may
+                // refuse on the token path are run there (a FOR's new limit
+                // and step held beside them).
+                if (const yb_memory_meter* meter = current_memory_meter;
+                    meter != nullptr && !meter->fits(entry.call_cost + 2 * block_cost(number_block_size)))
+                    return false;
                 // The argument as the call's "one number" rule gives it.
                 const yb_number argument = stack[top - 1];
                 stack[top - 1] = step.builtin(argument.is_float ? argument.f : static_cast<float>(argument.i));
@@ -277,12 +291,6 @@ int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_numbe
         if (entry.exits[way].start < 0) return -1;
         if (way == 1 && std::streamoff(loop.position) != entry.exits[1].start) return -1;
         return way;
-    }
-    // Calls whose argument records and values the budget may refuse on the
-    // token path are run there (a FOR's new limit and step held beside them).
-    if (entry.call_cost != 0) {
-        const yb_memory_meter* const meter = current_memory_meter;
-        if (meter != nullptr && !meter->fits(entry.call_cost + 2 * block_cost(number_block_size))) return -1;
     }
     if (entry.kind == yb_compiled_statement::for_loop) return choose_for_exit(entry, values);
     yb_number stack[yb_compiled_statement::step_capacity];

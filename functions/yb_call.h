@@ -16,11 +16,7 @@ inline void call_found_function(yb_parse_context& context, yb_var** result) {
     // A statement being recorded records a call of a number built-in (the
     // steps of its argument, then the call); any other function is host code
     // the record cannot hold, and the recording stops before it runs.
-    yb_number_builtin builtin = nullptr;
-    if (context.recording != nullptr) {
-        builtin = number_builtin(context.found_function);
-        if (builtin == nullptr) context.recording->stop(context);
-    }
+    const yb_number_builtin builtin = context.recording != nullptr ? context.recording->call_begins(context) : nullptr;
     // Pinned before the arguments are read: a function called among them may
     // replace this one.
     yb_function_pin function(context.found_function);
@@ -28,7 +24,7 @@ inline void call_found_function(yb_parse_context& context, yb_var** result) {
     read_call_args(context, args);
     // The texts the record holds for the call, whose room the compiled call
     // must find under the memory budget.
-    const std::size_t text_bytes = builtin != nullptr ? args.partext->size() + args.parc->size() : 0;
+    const std::size_t text_bytes = builtin != nullptr ? yb_statement_cache::text_bytes(args) : 0;
     // The function may be host code, which may do anything to the stream.
     const bool trusted = context.reader.distrust();
     function->call(context.engine, args, result);
