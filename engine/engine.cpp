@@ -104,6 +104,12 @@ void yb_ybasic::discard_program_state(bool by_program) {
     data_context.reader.set_input_stream(nullptr);
     scalars.clear();
     arrays.clear();
+    // The contexts' last lookups named variables that are gone: they name
+    // none now, rather than freed memory a host could read.
+    for (yb_parse_context* context : {&program_context, &input_context, &file_input_context, &data_context}) {
+        context->found_scalar = nullptr;
+        context->found_array = nullptr;
+    }
     files.clear();
     // END and STOP reset with the program stream still attached; its line
     // table stays for the report of where they stopped, and so do those of

@@ -354,7 +354,8 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
     yb_viewed_streambuf* const view = context.reader.trusted_view();
     if (view == nullptr) return compiled_run::not_run;
     std::int64_t at = std::streamoff(context.token_start);
-    const yb_compiled_statement* entry = statement_cache_.find(view, at, nesting_depth, nesting_limit);
+    const std::uint64_t tables = statement_cache_.current_stamp();
+    const yb_compiled_statement* entry = statement_cache_.find(view, at, nesting_depth, nesting_limit, tables);
     // The first statement's token is read and counted against the budget;
     // those after it are neither, until the chain stops at one.
     bool counted = true;
@@ -362,10 +363,13 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
         yb_operator_entry* const keyword = entry->keyword;
         if (keyword != nullptr && (keyword->functor != nullptr || keyword->break_before != 0 || keyword->break_after != 0))
             break;
-        yb_number values[3];
-        const int way = yb_statement_cache::choose_exit(*entry, values);
-        if (way < 0) break;
         const yb_compiled_statement::kind_type kind = entry->kind;
+        yb_number values[3];
+        // A jump has one way out, checked below.
+        const bool jump = kind == yb_compiled_statement::go_to || kind == yb_compiled_statement::go_sub ||
+                          kind == yb_compiled_statement::go_back;
+        const int way = jump ? 0 : yb_statement_cache::choose_exit(*entry, values);
+        if (way < 0) break;
         const yb_label* label = kind == yb_compiled_statement::go_to || kind == yb_compiled_statement::go_sub
                                     ? static_cast<const yb_label*>(entry->target)
                                     : nullptr;
@@ -430,7 +434,7 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
             return compiled_run::ran;
         }
         at = exit.next;
-        entry = statement_cache_.find(view, at, nesting_depth, nesting_limit);
+        entry = statement_cache_.find(view, at, nesting_depth, nesting_limit, tables);
     }
     if (counted) return compiled_run::not_run;
     // The next statement's first token, read as the run loop would read it.

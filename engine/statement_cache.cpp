@@ -184,6 +184,13 @@ inline std::int32_t relation_for(yb_number step) {
 #else
 #define YB_STEPS_INLINE inline
 #endif
+// Each kind's way out is a function of its own, so that the dispatch on the
+// kind costs a jump and each kind pays only for the frame it needs.
+#if defined(__GNUC__)
+#define YB_KIND_EXIT __attribute__((noinline))
+#else
+#define YB_KIND_EXIT
+#endif
 template <bool with_counter>
 YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t begin, std::uint32_t end, yb_number* stack,
                       std::uint32_t& top, const yb_varone* counter, yb_number counter_value) {
@@ -239,7 +246,7 @@ YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t
 
 // A FOR's way into its loop: 1, with its start, limit and step in `values`;
 // -1 when the token path must run it.
-int choose_for_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
+YB_KIND_EXIT int choose_for_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
     // The token path makes the new limit and step before it lets the old ones
     // go: without room for both under the memory budget it fails there.
     if (const yb_memory_meter* meter = current_memory_meter;
@@ -269,30 +276,24 @@ int choose_for_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) 
     return 1;
 }
 
-}  // namespace
+// A NEXT's way: the counter takes the sum of its value and the step in its
+// own class, and the loop goes on while that compares with the limit.
+YB_KIND_EXIT int choose_next_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
+    const yb_forfor& loop = *entry.loop;
+    yb_var* const counter = static_cast<const yb_varone*>(entry.target)->value;
+    yb_number count, step, limit;
+    if (!value_number(counter, count) || !value_number(loop.step.get(), step) || !value_number(loop.limit.get(), limit))
+        return -1;
+    values[0] = number_add(count, step);
+    const yb_number stored = count.is_float ? float_number(number_to_float(values[0])) : int_number(number_to_int(values[0]));
+    const int way = number_relate(stored, limit, loop.relation) ? 1 : 0;
+    if (entry.exits[way].start < 0) return -1;
+    if (way == 1 && std::streamoff(loop.position) != entry.exits[1].start) return -1;
+    return way;
+}
 
-int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
-    // The jumps' own conditions (the GOSUB stack, the stream) are the run loop's to check.
-    if (entry.kind == yb_compiled_statement::go_to || entry.kind == yb_compiled_statement::go_sub ||
-        entry.kind == yb_compiled_statement::go_back)
-        return 0;
-    if (entry.kind == yb_compiled_statement::next_loop) {
-        // The counter takes the sum of its value and the step in its own
-        // class, and the loop goes on while that compares with the limit.
-        const yb_forfor& loop = *entry.loop;
-        yb_var* const counter = static_cast<const yb_varone*>(entry.target)->value;
-        yb_number count, step, limit;
-        if (!value_number(counter, count) || !value_number(loop.step.get(), step) ||
-            !value_number(loop.limit.get(), limit))
-            return -1;
-        values[0] = number_add(count, step);
-        const yb_number stored = count.is_float ? float_number(number_to_float(values[0])) : int_number(number_to_int(values[0]));
-        const int way = number_relate(stored, limit, loop.relation) ? 1 : 0;
-        if (entry.exits[way].start < 0) return -1;
-        if (way == 1 && std::streamoff(loop.position) != entry.exits[1].start) return -1;
-        return way;
-    }
-    if (entry.kind == yb_compiled_statement::for_loop) return choose_for_exit(entry, values);
+// An assignment's value, or an IF's way, from the record's steps.
+YB_KIND_EXIT int choose_expression_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
     yb_number stack[yb_compiled_statement::step_capacity];
     std::uint32_t top = 0;
     if (!run_steps<false>(entry, 0, entry.step_count, stack, top, nullptr, yb_number{})) return -1;
@@ -304,6 +305,27 @@ int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_numbe
     if (target_class != type_int && target_class != type_float) return -1;
     values[0] = stack[0];
     return 0;
+}
+
+#undef YB_KIND_EXIT
+#undef YB_STEPS_INLINE
+
+}  // namespace
+
+int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
+    switch (entry.kind) {
+        case yb_compiled_statement::go_to:
+        case yb_compiled_statement::go_sub:
+        case yb_compiled_statement::go_back:
+            // The jumps' own conditions (the GOSUB stack, the stream) are the run loop's to check.
+            return 0;
+        case yb_compiled_statement::next_loop:
+            return choose_next_exit(entry, values);
+        case yb_compiled_statement::for_loop:
+            return choose_for_exit(entry, values);
+        default:
+            return choose_expression_exit(entry, values);
+    }
 }
 
 void yb_statement_cache::enter_loop(const yb_compiled_statement& entry, const yb_number (&values)[3]) {

@@ -122,8 +122,15 @@ public:
     // within the limit from the depth given; null otherwise.
     const yb_compiled_statement* find(const void* view, std::int64_t start, std::int32_t depth,
                                       std::int32_t depth_limit) {
+        return find(view, start, depth, depth_limit, stamp());
+    }
+    // The same, with the tables' stamp as current_stamp gave it: a chain of
+    // compiled statements takes it once, since none of them changes a table
+    // (no name is created, no label or loop record added or dropped).
+    const yb_compiled_statement* find(const void* view, std::int64_t start, std::int32_t depth,
+                                      std::int32_t depth_limit, std::uint64_t tables) {
         const yb_compiled_statement& entry = table_.entry_for(view, start);
-        if (!table_.holds(entry, view, start) || !entry.compiled || entry.stamp != stamp()) return nullptr;
+        if (!table_.holds(entry, view, start) || !entry.compiled || entry.stamp != tables) return nullptr;
         if (std::int64_t(depth) + entry.depth > depth_limit) return nullptr;
         return &entry;
     }
@@ -133,6 +140,7 @@ public:
     // token path must run the statement: a zero divisor, a value of another
     // class, a way out not recorded yet.
     static int choose_exit(const yb_compiled_statement& entry, yb_number (&values)[3]);
+    std::uint64_t current_stamp() const { return stamp(); }
     // A FOR's effects, as its handler leaves them, from the values
     // choose_exit gave: the counter, the loop's limit, step, relation and start.
     static void enter_loop(const yb_compiled_statement& entry, const yb_number (&values)[3]);

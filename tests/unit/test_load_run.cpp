@@ -333,6 +333,20 @@ TEST(run, end_stops_every_later_run_until_the_next_load) {
     EXPECT_EQ(f.value("Z"), 3.0f);
 }
 
+// END and STOP drop every variable: a context's last lookup names none of
+// them afterwards instead of pointing at freed memory.
+TEST(run, end_and_stop_leave_no_context_naming_a_dropped_variable) {
+    for (const char* text : {"DIM A(2)\nREAD X\nX = A(1)\nEND\nDATA 4\n", "DIM A(2)\nREAD X\nX = A(1)\nSTOP\nDATA 4\n"}) {
+        load_run_fixture f;
+        f.load(text);
+        f.engine.run();
+        for (const yb_parse_context* context : {&f.engine.program_context, &f.engine.data_context}) {
+            EXPECT_EQ(context->found_scalar, nullptr) << text;
+            EXPECT_EQ(context->found_array, nullptr) << text;
+        }
+    }
+}
+
 int statement_calls = 0;
 float count_calls(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t* descri,
                   const std::int32_t*, const float*, const std::int32_t*, const char*) {

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include <ybasic/ybasic.h>
 
 #include "test_support.h"
@@ -36,7 +38,9 @@ struct sandbox_engine {
 // A path under the test temporary directory, unique to the running test.
 std::string temp_path(const char* suffix) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("ybasic_sandbox_") + info->test_suite_name() + "_" + info->name() + suffix;
+    // The process id keeps two builds' suites running at once apart.
+    std::string name = std::string("ybasic_sandbox_") + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" +
+                       info->name() + suffix;
     for (char& c : name)
         if (c == '/') c = '_';
     std::string path = ::testing::TempDir() + name;
