@@ -4,6 +4,7 @@
 #include "engine/yb_statement_cache.h"
 
 #include "engine/yb_engine.h"
+#include "functions/yb_call.h"
 #include "lexer/yb_callargs.h"
 
 namespace yb_charspace {
@@ -71,7 +72,23 @@ yb_number_builtin yb_statement_cache::call_begins(yb_parse_context& context) {
     return builtin;
 }
 
-std::size_t yb_statement_cache::text_bytes(const yb_callargs& args) { return args.partext->size() + args.parc->size(); }
+void call_recorded_function(yb_parse_context& context, yb_var** result) {
+    // A call of a number built-in is recorded (the steps of its argument,
+    // then the call); any other function is host code the record cannot
+    // hold, and the recording stops before it runs.
+    const yb_number_builtin builtin = context.recording->call_begins(context);
+    // The texts the record holds for the call, whose room the compiled call
+    // must find under the memory budget.
+    const auto texts = [builtin](const yb_callargs& args) -> std::size_t {
+        return builtin != nullptr ? args.partext->size() + args.parc->size() : 0;
+    };
+    // Only a call of one number argument returns from a number built-in; its
+    // argument may have stopped the recording.
+    const auto called = [&context, builtin](std::size_t text_bytes) {
+        if (builtin != nullptr && context.recording != nullptr) context.recording->note_call(context, builtin, text_bytes);
+    };
+    call_function_with(context, result, texts, called);
+}
 
 void yb_statement_cache::note_call(yb_parse_context& context, yb_number_builtin builtin, std::size_t text_bytes) {
     yb_compiled_step* const step = add_step(context, yb_compiled_step::call_builtin);

@@ -23,7 +23,6 @@ namespace yb_charspace {
 
 class yb_varone;
 class yb_label;
-class yb_callargs;
 class yb_forfor;
 
 // One step of a compiled statement, applied to a stack of numbers.
@@ -203,8 +202,6 @@ public:
     // A call of the function the current token found begins: its compiled
     // form when it is a number built-in, else null, the recording stopped.
     yb_number_builtin call_begins(yb_parse_context& context);
-    // The bytes of a built argument record's texts.
-    static std::size_t text_bytes(const yb_callargs& args);
     // A call of a number built-in returned, its argument's steps recorded;
     // its argument record held `text_bytes` of texts.
     void note_call(yb_parse_context& context, yb_number_builtin builtin, std::size_t text_bytes);

@@ -198,14 +198,7 @@ yb_value_ptr string_literal(const yb_text_view& text) {
     return value;
 }
 
-// A call is made out of line, where what it keeps leaves the primary's
-// frame and registers as they are.
-#if defined(__GNUC__)
-#define YB_CALL_OUT_OF_LINE __attribute__((noinline))
-#else
-#define YB_CALL_OUT_OF_LINE
-#endif
-YB_CALL_OUT_OF_LINE void call_function(yb_parse_context& context, yb_var** result) {
+void call_function(yb_parse_context& context, yb_var** result) {
     call_found_function(context, result);
     // After ")" this is the next token; a list that ended at a line end was
     // put back, so the line end comes again.
