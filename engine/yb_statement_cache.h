@@ -1,12 +1,12 @@
 // The compiled-statement cache of the program context: what running a
 // statement on the token path did, recorded as the evaluator and the handlers
-// did it (the numbers and variables read, the operations applied, the
-// variable assigned, the relation tested, the label jumped to, the token that
-// ended it), so that the next time the same statement starts it runs from the
-// record without reading its tokens. An entry is keyed by the stream buffer
-// and the statement's start and stamped with the generations of the tables
-// its lookups consulted; the cache has a fixed size, so a program of any
-// length runs in constant memory.
+// did it (the numbers and variables read, the operations applied, the number
+// built-ins called, the variable assigned, the relation tested, the label
+// jumped to, the token that ended it), so that the next time the same
+// statement starts it runs from the record without reading its tokens. An
+// entry is keyed by the stream buffer and the statement's start and stamped
+// with the generations of the tables its lookups consulted; the cache has a
+// fixed size, so a program of any length runs in constant memory.
 #ifndef YBASIC_ENGINE_YB_STATEMENT_CACHE_H
 #define YBASIC_ENGINE_YB_STATEMENT_CACHE_H
 
