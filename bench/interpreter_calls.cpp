@@ -1,8 +1,10 @@
 // Instructions per host operation through ybasic::interpreter, beside the same
 // operation on the engine itself, so that interpreter_calls.sh can show what
 // the narrow interface adds: `call` of an empty subroutine, `restart` + `run`
-// of a two-line program, and a set + get pair of a scalar, repeated N times.
-//   ybasic_interpreter_calls interpreter|engine call|rerun|access N
+// of a two-line program, a set + get pair of a scalar, and one step of a
+// 100-line loop in step mode (a run to the next line end, whose outcome gives
+// the line), repeated N times.
+//   ybasic_interpreter_calls interpreter|engine call|rerun|access|step N
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -15,6 +17,13 @@ namespace {
 
 const char* const routine_program = "GOTO E\nH: RETURN\nE:\n";
 const char* const two_lines = "X = 1\nY = X + 1\n";
+
+// A loop of 100 lines, about 1 KB, that never ends.
+std::string loop_of_lines() {
+    std::string text = "L: X = X + 1\n";
+    for (int i = 0; i < 98; ++i) text += "X = X + 1\n";
+    return text + "GOTO L\n";
+}
 
 bool through_interpreter(const std::string& what, long count) {
     ybasic::interpreter basic;
@@ -29,6 +38,11 @@ bool through_interpreter(const std::string& what, long count) {
             basic.restart();
             if (basic.run().stop_code() != ybasic::ENDFILEEND) return false;
         }
+    } else if (what == "step") {
+        if (!basic.load_text(loop_of_lines()).ok()) return false;
+        basic.set_step_mode(true);
+        for (long i = 0; i < count; ++i)
+            if (basic.run().line() == 0) return false;
     } else {
         double sum = 0;
         for (long i = 0; i < count; ++i) {
@@ -56,6 +70,11 @@ bool through_engine(const std::string& what, long count) {
             engine.restart();
             if (engine.run() != ENDFILEEND) return false;
         }
+    } else if (what == "step") {
+        engine.load_text(loop_of_lines());
+        engine.step_mode = 1;
+        for (long i = 0; i < count; ++i)
+            if (engine.run() != EOLEND) return false;
     } else {
         double sum = 0;
         for (long i = 0; i < count; ++i) {
@@ -73,7 +92,7 @@ bool through_engine(const std::string& what, long count) {
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::cerr << "usage: ybasic_interpreter_calls interpreter|engine call|rerun|access N\n";
+        std::cerr << "usage: ybasic_interpreter_calls interpreter|engine call|rerun|access|step N\n";
         return 2;
     }
     const std::string side = argv[1];

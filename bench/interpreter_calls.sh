@@ -27,13 +27,14 @@ out=$here/results/interpreter_calls.md
     echo
     echo '| What | interpreter | engine | added |'
     echo '|---|---|---|---|'
-    for what in call rerun access; do
+    for what in call rerun access step; do
         ours=$(per_iteration interpreter "$what")
         engine=$(per_iteration engine "$what")
         case $what in
             call) label='`call` of an empty subroutine' ;;
             rerun) label='`restart` + `run` of a two-line program' ;;
             access) label='`set` + `get` of a float scalar; `writevar` + `readvar`' ;;
+            step) label='`run` to the next line end in step mode, 100-line loop (the outcome gives the line)' ;;
         esac
         echo "| $label | $ours | $engine | $((ours - engine)) |"
     done

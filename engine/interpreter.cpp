@@ -3,7 +3,9 @@
 // callables by a PRINT and an INPUT functor as the console's do.
 #include <ybasic/interpreter.h>
 
+#include <algorithm>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <streambuf>
 #include <vector>
@@ -113,29 +115,56 @@ bool is_debugging_stop(int code) {
 #endif
 
 struct YB_INTERPRETER_STATE interpreter::impl {
-    // PRINT statements write through the output buffer; when one ends, its
-    // text goes to the host.
-    struct print_functor final : yb_charspace::yb_functor_break_base {
+    // Attached to a statement keyword: the host's hook before and after each
+    // statement of it, and for PRINT and INPUT the interpreter's own work.
+    struct statement_functor final : yb_charspace::yb_functor_break_base {
         impl* owner;
-        explicit print_functor(impl* o) : owner(o) {}
-        void before_operator(yb_ybasic*) override {}
-        void after_operator(yb_ybasic*) override { owner->flush_output(); }
-    };
-    // Before each console INPUT statement the host's input function gives
-    // the text the statement reads.
-    struct input_functor final : yb_charspace::yb_functor_break_base {
-        impl* owner;
-        explicit input_functor(impl* o) : owner(o) {}
-        void before_operator(yb_ybasic* engine) override { owner->feed_input(*engine); }
-        void after_operator(yb_ybasic*) override {}
+        yb_charspace::yb_operator_entry* entry;
+        host_function_slot<void(bool)> hook{nullptr};
+        bool prints = false;  // PRINT: its text goes to the host when the statement ends
+        bool reads = false;   // INPUT: the host's input function gives the text it reads
+        statement_functor(impl* o, yb_charspace::yb_operator_entry* e) : owner(o), entry(e) {}
+        // The host's hook first, so that it sees the statement before INPUT looks past its keyword.
+        void before_operator(yb_ybasic* engine) override {
+            if (hook) owner->call_hook(hook, false);
+            if (reads) owner->feed_input(*engine);
+        }
+        // The statement's output reaches the host before its hook runs.
+        void after_operator(yb_ybasic*) override {
+            if (prints) owner->flush_output();
+            if (hook) owner->call_hook(hook, true);
+        }
     };
 
     explicit impl(interpreter* o) : owner(o) {
-        engine.set_break_functor("PRINT", &print);
-        engine.set_break_functor("INPUT", &input);
+        functor_for("PRINT")->prints = true;
+        functor_for("INPUT")->reads = true;
     }
     impl(const impl&) = delete;
     impl& operator=(const impl&) = delete;
+
+    // The functor attached to the keyword, attached now if it has none; null
+    // for a word that is no statement keyword.
+    statement_functor* functor_for(const char* keyword) {
+        yb_charspace::yb_operator_entry* entry = engine.find_operator(yb_charspace::c_text_view(keyword));
+        if (entry == nullptr) return nullptr;
+        for (const std::unique_ptr<statement_functor>& functor : functors)
+            if (functor->entry == entry) {
+                entry->functor = functor.get();
+                return functor.get();
+            }
+        functors.push_back(std::make_unique<statement_functor>(this, entry));
+        entry->functor = functors.back().get();
+        return functors.back().get();
+    }
+
+    void call_hook(host_function_slot<void(bool)>& hook, bool after) {
+        struct depth_guard {
+            int& depth;
+            ~depth_guard() { --depth; }
+        } guard{++hook_depth};
+        hook(after);
+    }
 
     void flush_output() { out_buffer.flush(write); }
 
@@ -180,6 +209,9 @@ struct YB_INTERPRETER_STATE interpreter::impl {
     // Runs an engine operation that may fail (a load, run or call) to its outcome.
     template <class Operation>
     outcome attempt(Operation operation);
+    // The engine's run or call, with `running` set while it goes on.
+    template <class Start>
+    int running_engine(Start start);
     outcome finish_run(int stop);
     outcome failed(const yb_charspace::yb_err& error);
 
@@ -192,10 +224,25 @@ struct YB_INTERPRETER_STATE interpreter::impl {
     output_buffer out_buffer;
     std::ostream out_stream{&out_buffer};
     std::istringstream feed;  // the answers of the INPUT statement running
-    print_functor print{this};
-    input_functor input{this};
+    // A run or call of the engine is going on (request_pause acts only then).
+    bool running = false;
+    // Statement hooks of the host being called (where reads the statement's place then).
+    int hook_depth = 0;
+    // Every functor attached so far, kept until the engine goes, which it outlives.
+    std::vector<std::unique_ptr<statement_functor>> functors;
     yb_ybasic engine{&out_stream, &feed};
 };
+
+template <class Start>
+int interpreter::impl::running_engine(Start start) {
+    struct running_guard {
+        bool& flag;
+        bool kept;
+        ~running_guard() { flag = kept; }
+    } guard{running, running};
+    running = true;
+    return start();
+}
 
 outcome interpreter::impl::failed(const yb_charspace::yb_err& error) {
     flush_output();
@@ -338,12 +385,12 @@ outcome interpreter::load_file(std::string path) {
 
 outcome interpreter::run() {
     impl& s = state();
-    return s.attempt([&] { return s.finish_run(s.engine.run()); });
+    return s.attempt([&] { return s.finish_run(s.running_engine([&] { return s.engine.run(); })); });
 }
 
 outcome interpreter::call(std::string_view label) {
     impl& s = state();
-    return s.attempt([&] { return s.finish_run(s.engine.call(label)); });
+    return s.attempt([&] { return s.finish_run(s.running_engine([&] { return s.engine.call(label); })); });
 }
 
 bool interpreter::restart() {
@@ -480,12 +527,114 @@ void interpreter::for_each_variable(const std::function<void(std::string_view na
     state().engine.for_each_variable(visit);
 }
 
+// --- variable --------------------------------------------------------------------
+
+namespace {
+
+const yb_charspace::yb_varone& scalar_of(const void* entry) { return *static_cast<const yb_charspace::yb_varone*>(entry); }
+const yb_charspace::yb_vararray& array_of(const void* entry) {
+    return *static_cast<const yb_charspace::yb_vararray*>(entry);
+}
+const yb_charspace::yb_var* value_at(const void* value) { return static_cast<const yb_charspace::yb_var*>(value); }
+
+}  // namespace
+
+std::string_view variable::name() const {
+    const yb_charspace::yb_varbase& entry = array_ ? static_cast<const yb_charspace::yb_varbase&>(array_of(entry_))
+                                                   : static_cast<const yb_charspace::yb_varbase&>(scalar_of(entry_));
+    return {entry.c_str(), entry.length != 0 ? entry.length - 1 : 0};
+}
+
+bool variable::is_array() const { return array_; }
+
+int variable::type() const { return type(0); }
+
+int variable::dimensions() const { return array_ ? static_cast<int>(array_of(entry_).dims.length) : 0; }
+
+std::uint32_t variable::size(int d) const {
+    if (d < 0 || d >= dimensions()) return 0;
+    return array_of(entry_).dims.data[d];
+}
+
+std::uint32_t variable::count() const {
+    if (!array_) return 1;
+    const yb_charspace::yb_vararray& array = array_of(entry_);
+    return array.elements != nullptr ? array.elements->count : 0;
+}
+
+const void* variable::value(std::uint32_t k) const {
+    if (!array_) return k == 0 ? scalar_of(entry_).value : nullptr;
+    const yb_charspace::yb_vararray& array = array_of(entry_);
+    return array.elements != nullptr && k < array.elements->count ? array.elements->slots[k] : nullptr;
+}
+
+int variable::type(std::uint32_t k) const {
+    const yb_charspace::yb_var* v = value_at(value(k));
+    return v != nullptr ? v->type_code() : NO_VALUE;
+}
+
+float variable::number(std::uint32_t k) const {
+    const yb_charspace::yb_var* v = value_at(value(k));
+    if (v == nullptr) return 0.0f;
+    if (v->number_class() == yb_charspace::type_float) return static_cast<const yb_charspace::yb_float*>(v)->value;
+    if (v->number_class() == yb_charspace::type_int)
+        return static_cast<float>(static_cast<const yb_charspace::yb_int*>(v)->value);
+    return 0.0f;
+}
+
+std::int32_t variable::integer(std::uint32_t k) const {
+    const yb_charspace::yb_var* v = value_at(value(k));
+    if (v == nullptr) return 0;
+    if (v->number_class() == yb_charspace::type_int) return static_cast<const yb_charspace::yb_int*>(v)->value;
+    if (v->number_class() == yb_charspace::type_float)
+        return yb_charspace::float_to_int(static_cast<const yb_charspace::yb_float*>(v)->value);
+    return 0;
+}
+
+std::string_view variable::text(std::uint32_t k) const {
+    const yb_charspace::yb_var* v = value_at(value(k));
+    if (v == nullptr || v->type_code() != STRING_TYPE) return {};
+    const yb_charspace::yb_str& string = *static_cast<const yb_charspace::yb_str*>(v);
+    return {string.text.data, string.chars()};
+}
+
+std::string variable::printed(std::uint32_t k) const {
+    char digits[yb_charspace::number_text_size];
+    switch (type(k)) {
+        case INT_TYPE: return std::string(digits, yb_charspace::format_int(integer(k), digits));
+        case FLOAT_TYPE: return std::string(digits, yb_charspace::format_float(number(k), digits));
+        case STRING_TYPE: return std::string(text(k));
+        default: return {};
+    }
+}
+
+void interpreter::visit_variables(const std::function<void(const variable&)>& visit) {
+    yb_ybasic& e = state().engine;
+    // Gathered first and visited in for_each_variable's order: the scalars, then the arrays, each by name.
+    std::vector<std::pair<std::string_view, const void*>> scalars, arrays;
+    e.scalars.for_each([&scalars](yb_charspace::yb_varone* v) {
+        scalars.emplace_back(std::string_view(v->c_str(), v->length - 1), v);
+    });
+    e.arrays.for_each([&arrays](yb_charspace::yb_vararray* v) {
+        arrays.emplace_back(std::string_view(v->c_str(), v->length - 1), v);
+    });
+    const auto by_name = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::sort(scalars.begin(), scalars.end(), by_name);
+    std::sort(arrays.begin(), arrays.end(), by_name);
+    for (const auto& scalar : scalars) visit(variable(scalar.second, false));
+    for (const auto& array : arrays) visit(variable(array.second, true));
+}
+
 void interpreter::set_memory_budget(std::uint64_t bytes) { state().engine.set_memory_budget(bytes); }
 
 void interpreter::set_statement_budget(std::uint64_t count) { state().engine.set_statement_budget(count); }
 
 void interpreter::request_stop() noexcept {
     if (impl_ != nullptr) impl_->engine.request_stop();
+}
+
+void interpreter::request_pause() noexcept {
+    if (impl_ != nullptr && impl_->running) impl_->engine.request_stop_between_statements();
 }
 
 void interpreter::set_file_access(bool allowed) { state().engine.set_file_access(allowed); }
@@ -496,6 +645,51 @@ void interpreter::set_step_mode(bool on) { state().engine.step_mode = on ? 1 : 0
 
 bool interpreter::set_break(std::string_view keyword, bool before, bool after) {
     return state().engine.set_break_mode(std::string(keyword).c_str(), before ? 1 : 0, after ? 1 : 0);
+}
+
+bool interpreter::set_statement_hook(std::string_view keyword, std::function<void(bool after)> hook) {
+    impl& s = state();
+    const bool removed = !hook;
+    impl::statement_functor* functor = s.functor_for(std::string(keyword).c_str());
+    if (functor == nullptr) return false;
+    functor->hook.replace(std::move(hook));
+    // A keyword left with nothing to do runs without a functor, and so as fast as before.
+    if (removed && !functor->prints && !functor->reads) functor->entry->functor = nullptr;
+    return true;
+}
+
+place interpreter::where() {
+    impl& s = state();
+    yb_ybasic& e = s.engine;
+    place at;
+    std::istream* stream = e.get_program_stream();
+    if (stream == nullptr) return at;
+    at.program = std::string(e.program_name());
+    yb_charspace::yb_parse_context& context = e.program_context;
+    yb_charspace::yb_location found{0, 0};
+    if (s.hook_depth > 0) {
+        // Inside a statement hook: the statement's first token (before it), or
+        // the token the program goes on with (after it, a jump's target too).
+        at.offset = std::streamoff(context.token_start);
+        found = e.location_of(context.token_start);
+    } else {
+        if (stream->good()) at.offset = std::streamoff(context.position());
+        found = e.location();
+    }
+    at.line = found.line;
+    at.column = found.column;
+    return at;
+}
+
+report_lines interpreter::report() {
+    // Each line at most 4095 characters and its NUL.
+    char before[4096], current[4096], after[4096];
+    state().engine.position_report(current, before, after);
+    return {before, current, after};
+}
+
+int interpreter::call_depth() const {
+    return impl_ != nullptr ? static_cast<int>(impl_->engine.gosub_stack.count) : 0;
 }
 
 }  // namespace ybasic

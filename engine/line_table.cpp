@@ -81,6 +81,7 @@ std::int64_t read_through(std::istream& stream, std::int64_t from, std::int64_t 
 bool yb_line_table::build(std::istream& stream) {
     marks_.clear();
     length_ = -1;
+    remembered_offset_ = -1;
     yb_line_mark state;
     marks_.push_back(state);
     std::int64_t next_mark = stride_;
@@ -120,12 +121,21 @@ const yb_line_mark& yb_line_table::mark_before(std::int64_t offset, std::int64_t
 bool find_line(std::istream& stream, const yb_line_table* table, std::int64_t point, yb_line_found& found) {
     yb_line_mark state;
     std::int64_t from = 0;
-    if (table != nullptr && table->built() && point <= table->length()) state = table->mark_before(point, from);
+    const bool tabled = table != nullptr && table->built() && point <= table->length();
+    if (tabled) {
+        state = table->mark_before(point, from);
+        const std::int64_t remembered = table->remembered_offset();
+        if (remembered >= from && remembered <= point) {
+            state = table->remembered();
+            from = remembered;
+        }
+    }
     const std::int64_t reached = read_through(stream, from, point, [&](const char* bytes, std::size_t count,
                                                                        std::int64_t at) {
         pass_line_piece(state, bytes, count, at);
     });
     if (reached != point) return false;
+    if (tabled) table->remember(point, state);
     found = {state.lines + 1, state.line_start, state.previous_start};
     return true;
 }

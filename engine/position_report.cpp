@@ -270,6 +270,11 @@ yb_location yb_ybasic::location() {
     return locate(stream, table, here);
 }
 
+yb_location yb_ybasic::location_of(std::streampos position) {
+    std::istream* stream = get_program_stream();
+    return locate(stream, line_table_of(stream), position);
+}
+
 void yb_ybasic::position_report(char* current, char* before, char* after) {
     std::istream* stream = get_program_stream();
     yb_charspace::position_report(stream, line_table_of(stream), current, before, after);

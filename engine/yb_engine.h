@@ -339,6 +339,8 @@ public:
     // faulty token. The stream is left as it was. For a loaded stream it
     // reads at most 64 KiB of text, through the line table made by load.
     yb_location location();
+    // A host gets the line and column of any position of the program stream, through load's line table.
+    yb_location location_of(std::streampos position);
     // The position report of the program stream (see the free function):
     // for a loaded stream it reads at most 64 KiB of text and the lines it
     // shows, through the line table made by load, wherever the stream stands.

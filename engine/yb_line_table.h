@@ -39,12 +39,24 @@ public:
     std::size_t mark_count() const { return marks_.size(); }
     // The last mark at or before the offset (0 to length()), and its offset.
     const yb_line_mark& mark_before(std::int64_t offset, std::int64_t& mark_offset) const;
+    // The line state find_line last reached, at `offset`: a later search for
+    // a point at or after it, in the same stride or a later one, reads on
+    // from there, so a debugger that steps forward line by line reads one
+    // line per step. Forgotten by build.
+    void remember(std::int64_t offset, const yb_line_mark& state) const {
+        remembered_offset_ = offset;
+        remembered_ = state;
+    }
+    std::int64_t remembered_offset() const { return remembered_offset_; }
+    const yb_line_mark& remembered() const { return remembered_; }
 
 private:
     const std::istream* source_;
     std::int64_t stride_;
     std::int64_t length_ = -1;
     std::vector<yb_line_mark> marks_;
+    mutable std::int64_t remembered_offset_ = -1;
+    mutable yb_line_mark remembered_;
 };
 
 // The line that holds the byte at `point` (a line end's byte belongs to the

@@ -1,13 +1,14 @@
 // The playground's engine side: one session runs a program text with an input
-// text, PRINT writing into batches and INPUT reading through the console's
-// INPUT functor, in slices of a statement budget, and describes each stop as
-// a JSON text for the page's worker, with the program's variables.
-// Breakpoints on lines, "run to this line" and "step over" are built here over
-// the engine's step mode and break functors. Plain C functions, so the module
-// needs no binding library.
+// text on a ybasic::interpreter, PRINT writing into batches and INPUT reading
+// one word of the input text per statement, in slices of a statement budget,
+// and describes each stop as a JSON text for the page's worker, with the
+// program's variables. Breakpoints on lines, "run to this line" and "step
+// over" are built here over the interpreter's step mode and statement hooks.
+// Plain C functions, so the module needs no binding library.
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
+#include <functional>
+#include <iomanip>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -19,13 +20,7 @@
 #define EMSCRIPTEN_KEEPALIVE
 #endif
 
-#include <ybasic/ybasic.h>
-
-#include "console/functors.h"
-#include "console/stop_code_name.h"
-#include "console/user_functions.h"
-
-using namespace yb_charspace;
+#include <ybasic/interpreter.h>
 
 namespace {
 
@@ -47,154 +42,86 @@ void put_json_string(std::string& out, const char* text, std::size_t size) {
     }
     out += '"';
 }
-void put_json_string(std::string& out, const std::string& text) { put_json_string(out, text.data(), text.size()); }
+void put_json_string(std::string& out, std::string_view text) { put_json_string(out, text.data(), text.size()); }
 
-constexpr std::size_t report_size = 4096;
 // Output a slice gathers before it ends early, so one batch for the page stays small.
 constexpr std::size_t output_batch_bytes = 256 * 1024;
 // Elements of one array, and characters of one string, the variables' JSON shows.
 constexpr std::uint32_t shown_elements = 500;
-constexpr std::uint32_t shown_chars = 200;
+constexpr std::size_t shown_chars = 200;
+// The longest word one INPUT statement reads, as the console reads it: the
+// rest of a longer word is the next statement's.
+constexpr int input_word_chars = 4095;
+// The console's own user error for a break name that is no statement.
+constexpr std::int32_t user_error_bad_break_name = 11;
+constexpr const char* bad_break_name_message = "Error name operator in set break before/after mode";
 
 // The stops after which the program can go on: the page may run or step again.
-bool can_continue(std::int32_t code) {
-    return code == EOLEND || code == BREAKPOINTEND || code == BREAKBEFOREOPERATOR || code == BREAKAFTEROPERATOR;
+bool can_continue(int code) {
+    return code == ybasic::EOLEND || code == ybasic::BREAKPOINTEND || code == ybasic::BREAKBEFOREOPERATOR ||
+           code == ybasic::BREAKAFTEROPERATOR;
 }
 
 // One value as the variables panel shows it: a number as PRINT writes it, a
 // string as a JSON string (cut at shown_chars characters).
-void put_value(std::string& out, const yb_var* value) {
-    char number[number_text_size];
-    if (value == nullptr) {
+void put_value(std::string& out, const ybasic::variable& variable, std::uint32_t k) {
+    const int type = variable.type(k);
+    if (type == ybasic::NO_VALUE) {
         out += "null";
-    } else if (value->number_class() == type_int) {
-        out += '"';
-        out.append(number, format_int(static_cast<const yb_int*>(value)->value, number));
-        out += '"';
-    } else if (value->number_class() == type_float) {
-        out += '"';
-        out.append(number, format_float(static_cast<const yb_float*>(value)->value, number));
-        out += '"';
+    } else if (type == ybasic::STRING_TYPE) {
+        const std::string_view text = variable.text(k);
+        put_json_string(out, text.data(), std::min(text.size(), shown_chars));
     } else {
-        const yb_str* text = static_cast<const yb_str*>(value);
-        put_json_string(out, text->text.data, std::min(text->chars(), shown_chars));
+        out += '"';
+        out += variable.printed(k);
+        out += '"';
     }
 }
-
-std::int32_t type_of(const yb_var* value) { return value != nullptr ? value->type_code() : type_none; }
-
-std::string name_of(const yb_type_name& name) { return std::string(name.data, name.length ? name.length - 1 : 0); }
 
 // Every scalar and array of the program, sorted by name, as JSON:
 //   {"scalars": [{"name", "type", "value", "length"}], "arrays": [{"name",
 //   "type", "dims", "total", "values"}]}
 // with type 0 float, 1 int, 2 string, "length" the characters of a string
-// and "values" the first shown_elements elements in linear order. The one
-// place the glue reads the engine's variable tables.
-std::string describe_variables(yb_ybasic& engine) {
-    std::vector<std::pair<std::string, yb_varone*>> scalars;
-    engine.scalars.for_each([&](yb_varone* v) { scalars.emplace_back(name_of(*v), v); });
-    std::sort(scalars.begin(), scalars.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::pair<std::string, yb_vararray*>> arrays;
-    engine.arrays.for_each([&](yb_vararray* v) { arrays.emplace_back(name_of(*v), v); });
-    std::sort(arrays.begin(), arrays.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-
-    std::string out = "{\"scalars\":[";
-    for (std::size_t i = 0; i < scalars.size(); ++i) {
-        const yb_var* value = scalars[i].second->value;
-        if (i != 0) out += ',';
+// and "values" the first shown_elements elements in linear order.
+std::string describe_variables(ybasic::interpreter& basic) {
+    std::string scalars = "{\"scalars\":[";
+    std::string arrays = "],\"arrays\":[";
+    bool first_scalar = true;
+    bool first_array = true;
+    basic.visit_variables([&](const ybasic::variable& variable) {
+        const int type = variable.type();
+        if (!variable.is_array()) {
+            std::string& out = scalars;
+            if (!first_scalar) out += ',';
+            first_scalar = false;
+            out += "{\"name\":";
+            put_json_string(out, variable.name());
+            out += ",\"type\":" + std::to_string(type) + ",\"value\":";
+            put_value(out, variable, 0);
+            if (type == ybasic::STRING_TYPE) out += ",\"length\":" + std::to_string(variable.text(0).size());
+            out += '}';
+            return;
+        }
+        std::string& out = arrays;
+        const std::uint32_t total = variable.count();
+        if (!first_array) out += ',';
+        first_array = false;
         out += "{\"name\":";
-        put_json_string(out, scalars[i].first);
-        out += ",\"type\":" + std::to_string(type_of(value)) + ",\"value\":";
-        put_value(out, value);
-        if (type_of(value) == type_string)
-            out += ",\"length\":" + std::to_string(static_cast<const yb_str*>(value)->chars());
-        out += '}';
-    }
-    out += "],\"arrays\":[";
-    for (std::size_t i = 0; i < arrays.size(); ++i) {
-        const yb_vararray& array = *arrays[i].second;
-        const std::uint32_t total = array.elements ? array.elements->count : 0;
-        if (i != 0) out += ',';
-        out += "{\"name\":";
-        put_json_string(out, arrays[i].first);
-        out += ",\"type\":" + std::to_string(total != 0 ? type_of(array.elements->slots[0]) : type_none);
-        out += ",\"dims\":[";
-        for (unsigned d = 0; d < array.dims.length; ++d) {
+        put_json_string(out, variable.name());
+        out += ",\"type\":" + std::to_string(type) + ",\"dims\":[";
+        for (int d = 0; d < variable.dimensions(); ++d) {
             if (d != 0) out += ',';
-            out += std::to_string(array.dims.data[d]);
+            out += std::to_string(variable.size(d));
         }
         out += "],\"total\":" + std::to_string(total) + ",\"values\":[";
         for (std::uint32_t k = 0; k < std::min(total, shown_elements); ++k) {
             if (k != 0) out += ',';
-            put_value(out, array.elements->slots[k]);
+            put_value(out, variable, k);
         }
         out += "]}";
-    }
-    out += "]}";
-    return out;
+    });
+    return scalars + arrays + "]}";
 }
-
-// Where PRINT writes: a fixed put area that, once full, is moved to the
-// text taken so far and ends the slice, so one batch for the page stays
-// small (the run stops before its next statement, as at a spent budget, and
-// the next slice goes on). The engine writes here directly: the bytes are
-// those the console's PRINT functor hands on, without the copy.
-class batch_buffer final : public std::streambuf {
-public:
-    batch_buffer() { setp(area_, area_ + sizeof area_); }
-    void attach(yb_ybasic* engine) { engine_ = engine; }
-    std::string take() {
-        std::string text = std::move(taken_);
-        taken_.clear();
-        text.append(pbase(), static_cast<std::size_t>(pptr() - pbase()));
-        setp(area_, area_ + sizeof area_);
-        return text;
-    }
-
-protected:
-    int_type overflow(int_type c) override {
-        taken_.append(pbase(), static_cast<std::size_t>(pptr() - pbase()));
-        setp(area_, area_ + sizeof area_);
-        if (!traits_type::eq_int_type(c, traits_type::eof())) sputc(traits_type::to_char_type(c));
-        if (engine_ != nullptr) engine_->request_stop_between_statements();
-        return traits_type::not_eof(c);
-    }
-
-private:
-    char area_[output_batch_bytes];
-    std::string taken_;
-    yb_ybasic* engine_ = nullptr;
-};
-
-// Attached to GOTO and GOSUB while the first line holds a breakpoint: a jump
-// to a label there lands at the start of the text, the one line start that
-// no line end leads to, so no line-end stop sees it.
-class jump_functor final : public yb_functor_break_base {
-public:
-    explicit jump_functor(bool* landed_at_start) : landed_at_start_(landed_at_start) {}
-    void before_operator(yb_ybasic*) override {}
-    void after_operator(yb_ybasic* engine) override {
-        if (engine->program_context.token_start != std::streampos(0)) return;
-        // The run stops before the next statement; the slice then reports the breakpoint.
-        *landed_at_start_ = true;
-        engine->request_stop_between_statements();
-    }
-
-private:
-    bool* landed_at_start_;
-};
-
-// Keeps the variables as END is about to discard them, for the panel at the end.
-class end_functor final : public yb_functor_break_base {
-public:
-    explicit end_functor(std::string* kept) : kept_(kept) {}
-    void before_operator(yb_ybasic* engine) override { *kept_ = describe_variables(*engine); }
-    void after_operator(yb_ybasic*) override {}
-
-private:
-    std::string* kept_;
-};
 
 // How the next slices stop at line ends: not at all, at every line (Step), or
 // at the next line outside the GOSUBs started from the current one (step over).
@@ -203,42 +130,49 @@ enum class stepping { none = 0, line = 1, over = 2 };
 class web_session {
 public:
     web_session(std::string program_text, std::string input_text)
-        : text_(program_text), program_(std::move(program_text)), input_(std::move(input_text)) {
-        output_buffer_.attach(&engine_);
-        engine_.set_break_functor("INPUT", &input_functor_);
-        engine_.set_break_functor("END", &end_functor_);
+        : text_(std::move(program_text)), input_(std::move(input_text)) {
+        // What PRINT writes gathers for the page; once a batch is full the
+        // slice ends before the next statement (as at a spent budget) and
+        // the next slice goes on.
+        basic_.set_output([this](std::string_view text) {
+            output_.append(text);
+            if (output_.size() > output_batch_bytes) basic_.request_pause();
+        });
+        // One word of the input text for each INPUT statement, as the console reads its input.
+        basic_.set_input([this](std::string& answer) {
+            return static_cast<bool>(input_ >> std::setw(input_word_chars) >> answer);
+        });
+        // Keeps the variables as END is about to discard them, for the panel at the end.
+        basic_.set_statement_hook("END", [this](bool after) {
+            if (!after) ended_variables_ = describe_variables(basic_);
+        });
         find_line_starts();
     }
 
     // Loads the program and applies the debugging options; false when that
     // already ended the session (a load error or an unknown statement name).
     bool start(stepping step, const char* break_name, bool before, bool after) {
-        try {
-            engine_.reset();
-            engine_.load(&program_);
-        } catch (const yb_err& error) {
-            finish_with_error(error, error_messages, error_message_count, "YB");
+        const ybasic::outcome loaded = basic_.load_text(text_);
+        if (!loaded.ok()) {
+            finish_with_error(loaded.error_code(), loaded.message(), "YB");
             return false;
         }
         set_step(step);
-        if (break_name != nullptr && break_name[0] != '\0' &&
-            !engine_.set_break_mode(break_name, before ? 1 : 0, after ? 1 : 0)) {
-            // The console's own user error for this case, code 11.
-            const example_usererror error(user_error_bad_break_name);
-            finish_with_error(error, user_error_messages, user_error_message_count, "USER");
+        if (break_name != nullptr && break_name[0] != '\0' && !basic_.set_break(break_name, before, after)) {
+            // The console's own user error for this case, printed as the console prints it.
+            finish_with_error(user_error_bad_break_name, bad_break_name_message, "USER");
             return false;
         }
-        engine_.set_program_stream(&program_);
         return true;
     }
 
     void set_step(stepping step) {
         stepping_ = step;
-        gosub_depth_ = engine_.gosub_stack.count;
+        gosub_depth_ = basic_.call_depth();
     }
     void request_stop() {
         stop_requested_ = true;
-        engine_.request_stop();
+        basic_.request_stop();
     }
 
     // The lines (from 1) that stop the run as "@" does; kept for the session.
@@ -259,40 +193,53 @@ public:
         if (finished_) return 2;
         ended_variables_.clear();
         const bool watch_lines = any_marked_ || stepping_ == stepping::over;
-        engine_.step_mode = stepping_ != stepping::none || watch_lines ? 1 : 0;
-        engine_.set_statement_budget(budget);
-        engine_.set_break_functor("GOTO", marked_.empty() || !marked_[0] ? nullptr : &jump_functor_);
-        engine_.set_break_functor("GOSUB", marked_.empty() || !marked_[0] ? nullptr : &jump_functor_);
-        try {
-            // Before anything has run, the stream stands at the first line's start.
-            if (!started_ && marked_at(0)) {
-                started_ = true;
-                return stop(BREAKPOINTEND);
-            }
+        basic_.set_step_mode(stepping_ != stepping::none || watch_lines);
+        basic_.set_statement_budget(budget);
+        // While the first line holds a breakpoint: a jump to a label there
+        // lands at the start of the text, the one line start that no line
+        // end leads to, so no line-end stop sees it. The run then stops
+        // before the next statement, and the slice reports the breakpoint.
+        std::function<void(bool)> jump_hook;
+        if (marked_at(0)) {
+            jump_hook = [this](bool after) {
+                if (!after || basic_.where().offset != 0) return;
+                landed_at_start_ = true;
+                basic_.request_pause();
+            };
+        }
+        basic_.set_statement_hook("GOTO", jump_hook);
+        basic_.set_statement_hook("GOSUB", jump_hook);
+        // Before anything has run, the program stands at the first line's start.
+        if (!started_ && marked_at(0)) {
             started_ = true;
-            // Each line end the engine stops at (for the lines watched) is one
-            // round; a slice ends after `budget` rounds as after `budget` statements.
-            for (std::uint64_t rounds = 0;; ++rounds) {
-                const StopCode code = engine_.run();
-                if (code == INTERRUPTEND && !stop_requested_) {
-                    if (landed_at_start_) {
-                        landed_at_start_ = false;
-                        return stop(BREAKPOINTEND);
-                    }
-                    return 0;
-                }
-                if (code == EOLEND && stepping_ != stepping::line) {
-                    landed_at_start_ = false;
-                    if (marked_at(static_cast<std::streamoff>(engine_.stop_position))) return stop(BREAKPOINTEND);
-                    if (stepping_ == stepping::over && engine_.gosub_stack.count <= gosub_depth_) return stop(code);
-                    if (budget != 0 && rounds >= budget) return 0;
-                    continue;
-                }
-                return stop(code);
+            return stop(ybasic::BREAKPOINTEND, "BREAKPOINTEND");
+        }
+        started_ = true;
+        // Each line end the interpreter stops at (for the lines watched) is
+        // one round; a slice ends after `budget` rounds as after `budget` statements.
+        for (std::uint64_t rounds = 0;; ++rounds) {
+            const ybasic::outcome result = basic_.run();
+            if (!result.ok()) {
+                finish_with_error(result.error_code(), result.message(), "YB");
+                return 2;
             }
-        } catch (const yb_err& error) {
-            finish_with_error(error, error_messages, error_message_count, "YB");
-            return 2;
+            const int code = result.stop_code();
+            if (code == ybasic::INTERRUPTEND && !stop_requested_) {
+                if (landed_at_start_) {
+                    landed_at_start_ = false;
+                    return stop(ybasic::BREAKPOINTEND, "BREAKPOINTEND");
+                }
+                return 0;
+            }
+            if (code == ybasic::EOLEND && stepping_ != stepping::line) {
+                landed_at_start_ = false;
+                if (at_marked_line(result.line())) return stop(ybasic::BREAKPOINTEND, "BREAKPOINTEND");
+                if (stepping_ == stepping::over && basic_.call_depth() <= gosub_depth_)
+                    return stop(code, result.message());
+                if (budget != 0 && rounds >= budget) return 0;
+                continue;
+            }
+            return stop(code, result.message());
         }
     }
 
@@ -302,18 +249,23 @@ public:
         put_json_string(text, take_raw_output());
         return text;
     }
-    std::string take_raw_output() { return output_buffer_.take(); }
+    std::string take_raw_output() {
+        std::string text;
+        text.swap(output_);
+        return text;
+    }
     const std::string& result() const { return result_; }
     // The variables now, or as they were just before END discarded them.
     std::string variables() {
         if (!ended_variables_.empty()) return ended_variables_;
-        return describe_variables(engine_);
+        return describe_variables(basic_);
     }
 
 private:
-    int stop(std::int32_t code) {
+    // A stop with its name as the console prints it.
+    int stop(int code, std::string_view name) {
         run_to(0);
-        finish(code, 0, "", "", "");
+        finish(code, name, 0, "", "", "");
         if (can_continue(code)) {
             finished_ = false;
             return 1;
@@ -321,48 +273,48 @@ private:
         return 2;
     }
 
-    // An engine error ("YB") or one of the console's own ("USER"), printed
-    // with its table as the console prints it.
-    template <class error_type>
-    void finish_with_error(const error_type& error, const char* const* messages, std::int32_t count,
-                           const char* kind) {
+    // An interpreter error ("YB") or the console's own ("USER"), printed as the console prints them.
+    // The console's own errors print a blank line more before their code.
+    void finish_with_error(int code, std::string_view message, std::string_view kind) {
         run_to_ = 0;
-        std::ostringstream printed;
-        error.print(printed, messages);
-        const std::int32_t code = error.code();
-        finish(0, code, code >= 0 && code < count ? messages[code] : "", kind, printed.str());
+        std::string printed = "\n";
+        printed += message;
+        printed += kind == "USER" ? "\n\n" : "\n";
+        printed += "code error= " + std::to_string(code) + "\n";
+        finish(0, {}, code, message, kind, printed);
     }
 
     // Builds the JSON result of a stop: the stop code (0 after an error) or
     // the error, the location and the three report lines, and the report as
     // the console prints it.
-    void finish(std::int32_t code, std::int32_t error_code, const char* message, const char* error_kind,
-                const std::string& printed_error) {
+    void finish(int code, std::string_view stop_name, int error_code, std::string_view message,
+                std::string_view error_kind, const std::string& printed_error) {
         finished_ = true;
-        static char before[report_size], current[report_size], after[report_size];
         // The line the report shows: after an error the faulty one.
-        const yb_location where = engine_.location();
-        position_report(engine_.get_program_stream(), current, before, after);
+        const ybasic::place where = basic_.where();
+        const ybasic::report_lines lines = basic_.report();
 
         std::string report;
         if (error_code != 0) {
-            report += std::string("\nStop by ") + error_kind + " exception catch";
+            report += "\nStop by ";
+            report += error_kind;
+            report += " exception catch";
             report += printed_error;
         } else {
             report += "\nStop by stop code\nStop code=";
-            report += stop_code_name(code);
+            report += stop_name;
         }
         report += "\nString  before: ";
-        report += before;
+        report += lines.before;
         report += "\nString current: ";
-        report += current;
+        report += lines.current;
         report += "\nString   after: ";
-        report += after;
+        report += lines.after;
 
         std::string& out = result_;
         out = "{\"stop_code\":" + std::to_string(code);
         out += ",\"stop_name\":";
-        put_json_string(out, code != 0 ? stop_code_name(code) : "");
+        put_json_string(out, stop_name);
         out += ",\"error_code\":" + std::to_string(error_code);
         out += ",\"error_kind\":";
         put_json_string(out, error_kind);
@@ -371,11 +323,11 @@ private:
         out += ",\"line\":" + std::to_string(where.line);
         out += ",\"column\":" + std::to_string(where.column);
         out += ",\"before\":";
-        put_json_string(out, before);
+        put_json_string(out, lines.before);
         out += ",\"current\":";
-        put_json_string(out, current);
+        put_json_string(out, lines.current);
         out += ",\"after\":";
-        put_json_string(out, after);
+        put_json_string(out, lines.after);
         out += ",\"report\":";
         put_json_string(out, report);
         out += ",\"can_continue\":";
@@ -394,7 +346,7 @@ private:
     }
 
     // The line starts of the breakpoint lines, marked by offset in the text:
-    // a stop at a line end leaves the stream exactly there.
+    // a stop at a line end leaves the program exactly there.
     void mark_breakpoints() {
         marked_.assign(text_.size() + 1, 0);
         any_marked_ = false;
@@ -406,34 +358,37 @@ private:
         for (const std::int32_t line : breakpoints_) mark(line);
         mark(run_to_);
     }
-    bool marked_at(std::streamoff offset) const {
+    bool marked_at(std::int64_t offset) const {
         return offset >= 0 && static_cast<std::size_t>(offset) < marked_.size() &&
                marked_[static_cast<std::size_t>(offset)] != 0;
     }
+    // After a line-end stop on `line` (0: the end of the text): whether the
+    // program stands at the start of a breakpoint line. The line tells first
+    // which lines can be meant, so the exact place is asked for only there.
+    bool at_marked_line(int line) {
+        const bool candidate = line == 0 || (static_cast<std::size_t>(line) <= line_starts_.size() &&
+                                             marked_at(static_cast<std::int64_t>(line_starts_[line - 1])));
+        return candidate && marked_at(basic_.where().offset);
+    }
 
     std::string text_;  // the program text, for its line starts
-    yb_program_text program_;
     std::istringstream input_;
-    batch_buffer output_buffer_;
-    std::ostream output_{&output_buffer_};
-    yb_functor_break_input_def input_functor_{&input_};
+    std::string output_;  // what PRINT wrote since the page last took it
     std::string ended_variables_;
-    end_functor end_functor_{&ended_variables_};
     bool landed_at_start_ = false;
-    jump_functor jump_functor_{&landed_at_start_};
-    // After the streams and functors it points to, so it is destroyed before them.
-    yb_ybasic engine_{&output_, &input_};
     std::string result_;
     bool finished_ = false;
     bool stop_requested_ = false;
     bool started_ = false;
     stepping stepping_ = stepping::none;
-    unsigned gosub_depth_ = 0;
+    int gosub_depth_ = 0;
     std::vector<std::size_t> line_starts_;
     std::vector<std::int32_t> breakpoints_;
     std::int32_t run_to_ = 0;
     std::vector<std::uint8_t> marked_;
     bool any_marked_ = false;
+    // Last, so that it goes first: its callbacks point into the session.
+    ybasic::interpreter basic_;
 };
 
 std::unique_ptr<web_session> session;

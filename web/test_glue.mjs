@@ -73,6 +73,11 @@ test('INPUT reads one word of the input text per statement, as the console does'
   assert.equal(run.stop_name, 'ENDFILEEND');
 });
 
+test('an INPUT word is cut at 4095 characters and its rest is the next statement\'s, as in the console', () => {
+  const run = glue.runProgram("INPUT A$\nINPUT B\nPRINT LEN%(A$); B\n", "'" + 'q'.repeat(4093) + "'7", 0, '', 0, 0);
+  assert.deepEqual([run.output, run.stop_name], ['40937\n', 'ENDFILEEND']);
+});
+
 test('a break before GOTO stops there each time and Run goes on', () => {
   const program = "I% = 0\nL: I% = I% + 1\nIF I% < 3 THEN GOTO L\nPRINT I%\n";
   const first = runSliced(program, { breakName: 'GOTO', before: 1 });

@@ -133,6 +133,60 @@ private:
     mutable int failure_ = 0;
 };
 
+// Where the program stands, as interpreter::where gives it.
+struct place {
+    std::string program;       // the name its program was loaded under; may be empty
+    std::int64_t offset = -1;  // bytes from the start of that program's text; -1: no place
+    int line = 0;              // from 1; 0 where the place lies on no line (the end of the text)
+    int column = 0;            // in bytes, from 1; 0 with line 0
+};
+
+// The three lines of the console's stop report, as interpreter::report gives them.
+struct report_lines {
+    std::string before;   // the line before the current one
+    std::string current;  // the line where the program stands (after an error, the faulty one)
+    std::string after;    // the line after it
+};
+
+// One scalar or array during interpreter::visit_variables, and valid only
+// then. A scalar has one value (k = 0), an array one per element in linear
+// order, the first index varying fastest. An accessor asked for a value that
+// is not there or not of its kind gives 0 or an empty text.
+class YBASIC_API variable {
+public:
+    variable(const variable&) = delete;
+    variable& operator=(const variable&) = delete;
+
+    std::string_view name() const;
+    bool is_array() const;
+    // FLOAT_TYPE, INT_TYPE or STRING_TYPE (an array's element type); NO_VALUE when it holds none.
+    int type() const;
+    // The number of sizes DIM gave (0 for a scalar), and each of them.
+    int dimensions() const;
+    std::uint32_t size(int d) const;
+    // The number of values: 1 for a scalar, the element count for an array.
+    std::uint32_t count() const;
+    // One value's type, as type() gives it for the variable.
+    int type(std::uint32_t k) const;
+    // A number value as a float.
+    float number(std::uint32_t k) const;
+    // An int value, or a float one converted as assigning it to an int variable does.
+    std::int32_t integer(std::uint32_t k) const;
+    // A string value's characters.
+    std::string_view text(std::uint32_t k) const;
+    // The value as PRINT writes it ("7", "0.333333", a string's characters).
+    std::string printed(std::uint32_t k) const;
+
+private:
+    friend class interpreter;
+    variable(const void* entry, bool array) : entry_(entry), array_(array) {}
+    // The value at k, or null.
+    const void* value(std::uint32_t k) const;
+
+    const void* entry_;
+    bool array_;
+};
+
 class YBASIC_API interpreter {
 public:
     // A new engine: output to the standard output and input from the standard
@@ -212,6 +266,8 @@ public:
 
     // Calls visit(name, type, is_array) for every scalar and array of the program.
     void for_each_variable(const std::function<void(std::string_view name, int type, bool is_array)>& visit);
+    // A host gets every scalar and array with its sizes and values, in for_each_variable's order.
+    void visit_variables(const std::function<void(const variable&)>& visit);
 
     // Sandbox and budgets.
     // Most bytes the program's arrays may hold (and characters a string may
@@ -222,6 +278,8 @@ public:
     // The run stops with INTERRUPTEND before its next statement. Safe from any
     // thread and from a signal handler.
     void request_stop() noexcept;
+    // A host's callback gets the run ended with INTERRUPTEND before the next statement (outside a run: nothing).
+    void request_pause() noexcept;
     // Off: OPEN and KILL fail with error 106 before touching any file. Default on.
     void set_file_access(bool allowed);
     // On: INPUT takes only number literals and quoted strings. Default off.
@@ -235,6 +293,14 @@ public:
     // (BREAKAFTEROPERATOR) each statement of this keyword ("PRINT", "GOTO").
     // False for a word that is no statement keyword.
     bool set_break(std::string_view keyword, bool before, bool after);
+    // A host gets hook(false) before and hook(true) after each statement of this keyword (false: no keyword).
+    bool set_statement_hook(std::string_view keyword, std::function<void(bool after)> hook);
+    // A host gets where the program stands: where the next run goes on, or in a hook the statement's place.
+    place where();
+    // A host gets the three lines of the console's stop report around where the program stands.
+    report_lines report();
+    // A host gets how many GOSUBs (those of call included) have not returned yet.
+    int call_depth() const;
 
 private:
     template <class T>

@@ -361,4 +361,122 @@ TEST(interpreter, a_moved_handle_keeps_its_engine_and_the_old_one_starts_afresh)
     EXPECT_EQ(first.get<float>("X"), 2.0f);
 }
 
+TEST(interpreter, statement_hooks_run_around_their_keyword_and_see_where_it_stands) {
+    captured c;
+    std::vector<std::string> events;
+    const auto note = [&](const char* keyword) {
+        return [&events, &c, keyword](bool after) {
+            const ybasic::place at = c.basic.where();
+            events.push_back(std::string(after ? "after " : "before ") + keyword + ' ' + std::to_string(at.offset) +
+                             ' ' + std::to_string(at.line) + ':' + std::to_string(at.column) + " printed " +
+                             std::to_string(c.pieces.size()));
+        };
+    };
+    EXPECT_TRUE(c.basic.set_statement_hook("PRINT", note("PRINT")));
+    EXPECT_TRUE(c.basic.set_statement_hook("GOTO", note("GOTO")));
+    EXPECT_TRUE(c.basic.set_statement_hook("INPUT", note("INPUT")));
+    EXPECT_FALSE(c.basic.set_statement_hook("WHILE", note("WHILE")));
+    c.basic.set_input([](std::string& answer) {
+        answer = "5";
+        return true;
+    });
+    // Offsets: "GOTO L" 0, its line end 6, "L:" 7, " PRINT" 9, "INPUT" 18.
+    ASSERT_TRUE(c.basic.load_text("GOTO L\nL: PRINT 1\nINPUT A\nPRINT A\n").ok());
+    EXPECT_TRUE(c.basic.run().ok());
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          // a jump lands on the line end before its label's line
+                          "before GOTO 0 1:1 printed 0", "after GOTO 6 1:7 printed 0",
+                          "before PRINT 9 2:3 printed 0", "after PRINT 17 2:11 printed 1",  // its output first
+                          "before INPUT 18 3:1 printed 1", "after INPUT 25 3:8 printed 1",
+                          "before PRINT 26 4:1 printed 1", "after PRINT 33 4:8 printed 2"}));
+    EXPECT_EQ(c.text(), "1\n5\n");
+    // Removed hooks leave PRINT and INPUT doing their own work.
+    events.clear();
+    for (const char* keyword : {"PRINT", "GOTO", "INPUT"}) EXPECT_TRUE(c.basic.set_statement_hook(keyword, nullptr));
+    EXPECT_TRUE(c.basic.restart());
+    EXPECT_TRUE(c.basic.run().ok());
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(c.text(), "1\n5\n1\n5\n");
+}
+
+TEST(interpreter, request_pause_ends_the_run_between_statements_and_only_during_a_run) {
+    captured c;
+    c.basic.set_output([&c](std::string_view text) {
+        c.pieces.emplace_back(text);
+        c.basic.request_pause();
+    });
+    ASSERT_TRUE(c.basic.load_text("PRINT 'a';\nX = 1\nPRINT 'b'\n").ok());
+    // Each PRINT's output ends the run before the next statement; the last
+    // one's, before the end of the text.
+    std::vector<std::string> stops;
+    for (outcome stop = c.basic.run(); stop.stop_code() == ybasic::INTERRUPTEND; stop = c.basic.run())
+        stops.push_back(c.text());
+    EXPECT_EQ(stops, (std::vector<std::string>{"a", "ab\n"}));
+    // Outside a run it does nothing, where a stop request waits for the next run.
+    c.basic.set_output(nullptr);
+    c.basic.request_pause();
+    EXPECT_TRUE(c.basic.restart());
+    EXPECT_EQ(c.basic.run().stop_code(), ybasic::ENDFILEEND);
+    c.basic.request_stop();
+    EXPECT_TRUE(c.basic.restart());
+    EXPECT_EQ(c.basic.run().stop_code(), ybasic::INTERRUPTEND);
+}
+
+TEST(interpreter, where_report_and_call_depth_follow_the_program) {
+    captured c;
+    EXPECT_EQ(c.basic.where().offset, -1);
+    EXPECT_EQ(c.basic.report().current, "");
+    ASSERT_TRUE(c.basic.load_text("GOSUB S\nPRINT 1\nEND\nS: PRINT 2\nRETURN\n", "sub.bas").ok());
+    c.basic.set_step_mode(true);
+    std::vector<std::string> steps;
+    for (outcome stop = c.basic.run(); stop.stop_code() == ybasic::EOLEND; stop = c.basic.run()) {
+        const ybasic::place at = c.basic.where();
+        const ybasic::report_lines lines = c.basic.report();
+        steps.push_back(at.program + ' ' + std::to_string(at.offset) + ' ' + std::to_string(at.line) + ':' +
+                        std::to_string(at.column) + " depth " + std::to_string(c.basic.call_depth()) + " [" +
+                        lines.before + '|' + lines.current + '|' + lines.after + ']');
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"sub.bas 20 4:1 depth 1 [END|S: PRINT 2|RETURN]",
+                                               "sub.bas 31 5:1 depth 1 [S: PRINT 2|RETURN|]",
+                                               "sub.bas 8 2:1 depth 0 [GOSUB S|PRINT 1|END]",
+                                               "sub.bas 16 3:1 depth 0 [PRINT 1|END|S: PRINT 2]"}));
+    // After an error: the faulty token's line and column, on the faulty line.
+    c.basic.set_step_mode(false);
+    ASSERT_FALSE(c.run("X = 1\nPRINT 10 / 0 + 5\n").ok());
+    const ybasic::place at = c.basic.where();
+    EXPECT_EQ(std::make_pair(at.line, at.column), std::make_pair(2, 10));
+    EXPECT_EQ(c.basic.report().current, "PRINT 10 / 0 + 5");
+}
+
+TEST(interpreter, visit_variables_gives_sizes_and_values) {
+    captured c;
+    ASSERT_TRUE(c.run("DIM A%(3, 2)\nA%(2, 1) = 7\nS$ = \"it's\"\nX = 1.0 / 3\nF = -2.75\nDIM E$(2)\n").ok());
+    std::vector<std::string> seen;
+    c.basic.visit_variables([&seen](const ybasic::variable& v) {
+        std::string line = std::string(v.name()) + " type " + std::to_string(v.type()) + " sizes";
+        for (int d = 0; d < v.dimensions(); ++d) line += ' ' + std::to_string(v.size(d));
+        line += " values";
+        for (std::uint32_t k = 0; k < v.count(); ++k) line += " [" + v.printed(k) + ']';
+        seen.push_back(line);
+        if (v.name() == "F") {
+            EXPECT_EQ(v.number(0), -2.75f);
+            EXPECT_EQ(v.integer(0), -2);  // toward zero, as an assignment to an int variable
+            EXPECT_EQ(v.text(0), "");     // not a string
+        }
+        if (v.name() == "A%") {
+            EXPECT_EQ(v.integer(1), 7);  // A%(2, 1): the first index varies fastest
+            EXPECT_EQ(v.number(1), 7.0f);
+            EXPECT_EQ(v.type(6), ybasic::NO_VALUE);  // past the last element
+            EXPECT_EQ(v.size(2), 0u);
+        }
+        if (v.name() == "S$") {
+            EXPECT_EQ(v.text(0).size(), 4u);
+        }
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"F type 0 sizes values [-2.75]",
+                                              "S$ type 2 sizes values [it's]", "X type 0 sizes values [0.333333]",
+                                              "A% type 1 sizes 3 2 values [0] [7] [0] [0] [0] [0]",
+                                              "E$ type 2 sizes 2 values [] []"}));
+}
+
 }  // namespace

@@ -562,4 +562,35 @@ TEST(line_table, holds_one_mark_per_stride_and_agrees_with_a_scan_from_the_start
     }
 }
 
+// The table remembers the line its last search reached: a debugger stepping
+// forward reads only the text between two positions, and positions in any
+// order still get the line a scan from the start gives.
+TEST(line_table, a_search_reads_on_from_the_last_one_and_agrees_in_any_order) {
+    const std::string text = "A\r\nBB\n\rC\r\r\nDDD\n\n\rE";
+    std::istringstream stream(text);
+    yb_line_table table(&stream);
+    ASSERT_TRUE(table.build(stream));
+    const std::streamoff size = static_cast<std::streamoff>(text.size());
+    for (int order = 0; order < 3; ++order) {
+        for (std::streamoff k = 0; k <= size; ++k) {
+            // Forward, backward, and hopping about.
+            const std::streamoff at = order == 0 ? k : order == 1 ? size - k : (k * 7) % (size + 1);
+            SCOPED_TRACE(at);
+            EXPECT_EQ(locate(&stream, std::streampos(at)), locate(&stream, &table, std::streampos(at)));
+        }
+    }
+
+    std::string lines;
+    for (int i = 0; i < 20000; ++i) lines += "A = 1\n";  // 120 000 bytes, marks at 0 and 65 536
+    counted_text counted(lines);
+    std::istream program(&counted);
+    yb_line_table big(&program);
+    ASSERT_TRUE(big.build(program));
+    counted.bytes_read = 0;
+    for (std::int32_t line = 10000; line < 10100; ++line)
+        EXPECT_EQ((yb_location{line, 1}), locate(&program, &big, std::streampos((line - 1) * 6)));
+    // The first search reads from the mark at 0; each step after it, one window.
+    EXPECT_LE(counted.bytes_read, 60000u + 100 * 1024);
+}
+
 }  // namespace
