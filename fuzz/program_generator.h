@@ -472,11 +472,19 @@ inline std::string loop_program(std::uint32_t seed) {
     const int passes = 3 + below(30);
     const char* const variables[] = {"A", "B", "C%", "D%"};
     const auto variable = [&] { return std::string(variables[below(4)]); };
+    const char* const builtins[] = {"ABS", "SIN", "COS", "ATN", "SQR", "EXP", "LOG", "LOG10", "INT%", "SGN%"};
     const auto operand = [&]() -> std::string {
-        switch (below(5)) {
+        switch (below(6)) {
             case 0: return "K";
             case 1: return std::to_string(below(10));
             case 2: return std::to_string(below(10)) + ".5";
+            case 3: {
+                // A built-in's call, whose argument reaches a domain fault
+                // (LOG or SQR of 0 or below) or divides by zero at a given pass.
+                std::string argument = below(2) == 0 ? "K - " + std::to_string(below(passes)) : variable();
+                if (below(4) == 0) argument = "1 / (" + argument + ")";
+                return std::string(builtins[below(10)]) + "(" + argument + ")";
+            }
             default: return variable();
         }
     };
@@ -495,7 +503,8 @@ inline std::string loop_program(std::uint32_t seed) {
     const char* const relations[] = {" = ", " <> ", " < ", " > ", " <= ", " >= "};
     const auto condition = [&] { return expression(1) + relations[below(6)] + expression(1); };
     const auto assignment = [&] { return variable() + " = " + expression(3); };
-    const char* const host_names[] = {"A", "K", "N", "Z", "LEN%"};
+    // HOSTDO(3, n, name$) registers a function of that name: SIN and LOG are then the host's.
+    const char* const host_names[] = {"A", "K", "N", "Z", "LEN%", "SIN", "LOG"};
     std::string text = "K = 0\nA = 1\nB = 2\nC% = 3\nD% = 4\nZ = 0\nDIM M(10)\n10 K = K + 1\n";
     // Three bodies in four are an inner loop, counting up or down, by int or float.
     const int inner = below(4);
@@ -519,7 +528,7 @@ inline std::string loop_program(std::uint32_t seed) {
             case 2:
                 text += "IF K = " + std::to_string(1 + below(passes)) + " THEN X = HOSTDO(" +
                         std::to_string(1 + below(7)) + ", " + std::to_string(below(9)) + ", '" +
-                        host_names[below(5)] + "')\n";
+                        host_names[below(7)] + "')\n";
                 break;
             case 3:
                 text += "M(K - " + std::to_string(below(passes)) + ") = " + expression(1) + "\n";
