@@ -21,9 +21,16 @@ namespace {
 // (a new name creates a scalar) takes "=" and the expression, and the token
 // after the expression stays current.
 inline void run_assignment(yb_parse_context& context) {
+    const bool element = context.kind == TK_ARRAY_NAME;
     yb_varbase* variable = context.get_variable();
-    // Only an assignment to a scalar or a new name is recorded.
-    if (context.recording != nullptr) context.recording->note_target(static_cast<yb_varone*>(variable));
+    // The target's slot is taken before the expression is read: an element
+    // the expression selects in the same array leaves the target as it is.
+    if (context.recording != nullptr) {
+        if (element)
+            context.recording->note_element_target(context);
+        else
+            context.recording->note_target(static_cast<yb_varone*>(variable));
+    }
     context.parse_assignment(variable->value_slot());
 }
 
@@ -312,7 +319,10 @@ StopCode yb_ybasic::run_statements() {
                     run_assignment(context);
                 break;
             case TK_ARRAY_NAME:
-                run_assignment(context);
+                if (statement_cache_.on())
+                    run_cached_assignment();
+                else
+                    run_assignment(context);
                 break;
             default:
                 throw_error(err_syntax);
@@ -365,10 +375,13 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
             break;
         const yb_compiled_statement::kind_type kind = entry->kind;
         yb_number values[3];
+        yb_element_choices elements;
         // A jump has one way out, checked below.
         const bool jump = kind == yb_compiled_statement::go_to || kind == yb_compiled_statement::go_sub ||
                           kind == yb_compiled_statement::go_back;
-        const int way = jump ? 0 : yb_statement_cache::choose_exit(*entry, values);
+        const int way = jump                 ? 0
+                        : entry->has_elements ? yb_statement_cache::choose_exit_with_elements(*entry, values, elements)
+                                              : yb_statement_cache::choose_exit(*entry, values);
         if (way < 0) break;
         const yb_label* label = kind == yb_compiled_statement::go_to || kind == yb_compiled_statement::go_sub
                                     ? static_cast<const yb_label*>(entry->target)
@@ -410,7 +423,9 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
             gosub_stack.pop(&back);
             if (back.reader_state.stream != nullptr) context.reader.share_stream(back.reader_state);
         }
-        if (kind == yb_compiled_statement::assignment || kind == yb_compiled_statement::next_loop)
+        if (entry->has_elements)
+            yb_statement_cache::commit_with_elements(*entry, values, elements);
+        else if (kind == yb_compiled_statement::assignment || kind == yb_compiled_statement::next_loop)
             assign_number(static_cast<yb_varone*>(entry->target)->value, values[0]);
         else if (kind == yb_compiled_statement::for_loop)
             yb_statement_cache::enter_loop(*entry, values);

@@ -6,6 +6,7 @@
 #include "engine/yb_engine.h"
 #include "functions/yb_call.h"
 #include "lexer/yb_callargs.h"
+#include "storage/yb_variables.h"
 
 namespace yb_charspace {
 
@@ -43,6 +44,8 @@ bool yb_statement_cache::record(yb_parse_context& context, yb_compiled_statement
     scratch_.loop = nullptr;
     scratch_.resume = 0;
     scratch_.call_cost = 0;
+    scratch_.element_target = false;
+    scratch_.has_elements = false;
     scratch_.keyword = kind == yb_compiled_statement::assignment ? nullptr : context.found_operator;
     base_depth_ = context.engine->nesting_depth;
     stream_ = context.reader.stream;
@@ -140,7 +143,10 @@ void yb_statement_cache::finish(yb_parse_context& context) {
     // An assignment's record ends with one value assigned to a number variable.
     yb_number value;
     if (scratch_.kind == yb_compiled_statement::assignment &&
-        (scratch_.target == nullptr || !value_number(static_cast<yb_varone*>(scratch_.target)->value, value)))
+        (scratch_.target == nullptr ||
+         !value_number(scratch_.element_target ? *static_cast<yb_vararray*>(scratch_.target)->value_slot()
+                                               : static_cast<yb_varone*>(scratch_.target)->value,
+                       value)))
         scratch_.compiled = false;
     if (by_label && scratch_.target == nullptr) scratch_.compiled = false;
     if ((scratch_.kind == yb_compiled_statement::next_loop || scratch_.kind == yb_compiled_statement::for_loop) &&
@@ -208,9 +214,30 @@ inline std::int32_t relation_for(yb_number step) {
 #else
 #define YB_KIND_EXIT
 #endif
+// The slot of the element the `count` indices on top of the stack select,
+// with the token path's conversion and checks (an index converted as an int,
+// positive, as many as the array has dimensions, each within its size); the
+// indices are taken off the stack. Null when the token path must raise the error.
+inline yb_var** element_slot(const yb_vararray& array, std::uint32_t count, const yb_number* stack, std::uint32_t& top,
+                             std::uint32_t& cell) {
+    top -= count;
+    if (count != array.dims.length) return nullptr;
+    cell = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::int32_t index = number_to_int(stack[top + i]);
+        if (index <= 0 || static_cast<std::uint32_t>(index) - 1 >= array.dims.data[i]) return nullptr;
+        cell += (static_cast<std::uint32_t>(index) - 1) * array.multipliers.data[i];
+    }
+    return &array.elements->slots[cell];
+}
+
+// With `elements` given, a step may read or select an element, and notes
+// its selection there; without (a record whose steps read none), the loop of
+// most statements stays free of them.
 template <bool with_counter>
 YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t begin, std::uint32_t end, yb_number* stack,
-                      std::uint32_t& top, const yb_varone* counter, yb_number counter_value) {
+                      std::uint32_t& top, const yb_varone* counter, yb_number counter_value,
+                      yb_element_choices* elements) {
     for (std::uint32_t i = begin; i < end; ++i) {
         const yb_compiled_step& step = entry.steps[i];
         switch (step.code) {
@@ -256,6 +283,23 @@ YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t
                 stack[top - 1] = step.builtin(argument.is_float ? argument.f : static_cast<float>(argument.i));
                 break;
             }
+            case yb_compiled_step::push_element:
+            case yb_compiled_step::select_element: {
+                if (elements == nullptr) return false;
+                std::uint32_t cell = 0;
+                yb_var** const slot = element_slot(*step.array, static_cast<std::uint32_t>(step.number.i), stack, top, cell);
+                if (slot == nullptr) return false;
+                elements->arrays[elements->count] = step.array;
+                elements->cells[elements->count++] = cell;
+                if (step.code == yb_compiled_step::select_element) {
+                    if ((*slot)->number_class() != type_int && (*slot)->number_class() != type_float) return false;
+                    elements->target = slot;
+                    break;
+                }
+                if (!value_number(*slot, stack[top])) return false;
+                ++top;
+                break;
+            }
         }
     }
     return true;
@@ -263,7 +307,9 @@ YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t
 
 // A FOR's way into its loop: 1, with its start, limit and step in `values`;
 // -1 when the token path must run it.
-YB_KIND_EXIT int choose_for_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
+// The elements its steps select go into `elements`, which is null for a
+// record whose steps select none.
+YB_KIND_EXIT int choose_for_exit(const yb_compiled_statement& entry, yb_number (&values)[3], yb_element_choices* elements) {
     // The token path makes the new limit and step before it lets the old ones
     // go: without room for both under the memory budget it fails there.
     if (const yb_memory_meter* meter = current_memory_meter;
@@ -274,9 +320,10 @@ YB_KIND_EXIT int choose_for_exit(const yb_compiled_statement& entry, yb_number (
     if (counter_class != type_int && counter_class != type_float) return -1;
     yb_number stack[yb_compiled_statement::step_capacity];
     std::uint32_t top = 0;
-    if (!run_steps<false>(entry, 0, entry.split, stack, top, nullptr, yb_number{}) || top != 1) return -1;
+    if (!run_steps<false>(entry, 0, entry.split, stack, top, nullptr, yb_number{}, elements) || top != 1) return -1;
     const yb_number count = as_class(counter_class, stack[0]);
-    if (!run_steps<true>(entry, entry.split, entry.step_count, stack, top, counter, count) || top != 3) return -1;
+    if (!run_steps<true>(entry, entry.split, entry.step_count, stack, top, counter, count, elements) || top != 3)
+        return -1;
     // The loop's record takes a limit and a step of the classes it holds
     // (the token path makes new ones of the classes computed); a loop not
     // entered is the token path's.
@@ -313,13 +360,32 @@ YB_KIND_EXIT int choose_next_exit(const yb_compiled_statement& entry, yb_number 
 YB_KIND_EXIT int choose_expression_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
     yb_number stack[yb_compiled_statement::step_capacity];
     std::uint32_t top = 0;
-    if (!run_steps<false>(entry, 0, entry.step_count, stack, top, nullptr, yb_number{})) return -1;
+    if (!run_steps<false>(entry, 0, entry.step_count, stack, top, nullptr, yb_number{}, nullptr)) return -1;
     if (entry.kind == yb_compiled_statement::if_then) {
         const int way = number_relate(stack[0], stack[1], entry.relation) ? 1 : 0;
         return entry.exits[way].start < 0 ? -1 : way;
     }
     const std::int32_t target_class = static_cast<const yb_varone*>(entry.target)->value->number_class();
     if (target_class != type_int && target_class != type_float) return -1;
+    values[0] = stack[0];
+    return 0;
+}
+
+// The same for a record whose steps read or select elements; an element
+// target's class is checked when its step selects it.
+YB_KIND_EXIT int choose_element_exit(const yb_compiled_statement& entry, yb_number (&values)[3],
+                                     yb_element_choices& elements) {
+    yb_number stack[yb_compiled_statement::step_capacity];
+    std::uint32_t top = 0;
+    if (!run_steps<false>(entry, 0, entry.step_count, stack, top, nullptr, yb_number{}, &elements)) return -1;
+    if (entry.kind == yb_compiled_statement::if_then) {
+        const int way = number_relate(stack[0], stack[1], entry.relation) ? 1 : 0;
+        return entry.exits[way].start < 0 ? -1 : way;
+    }
+    if (!entry.element_target) {
+        const std::int32_t target_class = static_cast<const yb_varone*>(entry.target)->value->number_class();
+        if (target_class != type_int && target_class != type_float) return -1;
+    }
     values[0] = stack[0];
     return 0;
 }
@@ -339,10 +405,27 @@ int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_numbe
         case yb_compiled_statement::next_loop:
             return choose_next_exit(entry, values);
         case yb_compiled_statement::for_loop:
-            return choose_for_exit(entry, values);
+            return choose_for_exit(entry, values, nullptr);
         default:
             return choose_expression_exit(entry, values);
     }
+}
+
+int yb_statement_cache::choose_exit_with_elements(const yb_compiled_statement& entry, yb_number (&values)[3],
+                                                  yb_element_choices& elements) {
+    elements.count = 0;
+    if (entry.kind == yb_compiled_statement::for_loop) return choose_for_exit(entry, values, &elements);
+    return choose_element_exit(entry, values, elements);
+}
+
+void yb_statement_cache::commit_with_elements(const yb_compiled_statement& entry, const yb_number (&values)[3],
+                                              const yb_element_choices& elements) {
+    for (std::uint32_t i = 0; i < elements.count; ++i) elements.arrays[i]->selected = elements.cells[i];
+    if (entry.kind == yb_compiled_statement::for_loop)
+        enter_loop(entry, values);
+    else if (entry.kind == yb_compiled_statement::assignment)
+        assign_number(entry.element_target ? *elements.target : static_cast<const yb_varone*>(entry.target)->value,
+                      values[0]);
 }
 
 void yb_statement_cache::enter_loop(const yb_compiled_statement& entry, const yb_number (&values)[3]) {

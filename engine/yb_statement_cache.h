@@ -22,20 +22,39 @@
 namespace yb_charspace {
 
 class yb_varone;
+class yb_vararray;
 class yb_label;
 class yb_forfor;
 
 // One step of a compiled statement, applied to a stack of numbers.
 struct yb_compiled_step {
+    // call_builtin: the number on top becomes a number built-in's value for it.
+    // push_element: the element of `array` the indices on top of the stack
+    // select (number.i of them, the first deepest) takes their place;
+    // select_element: they select the element an assignment stores into.
     enum code_type : std::uint8_t {
-        push_number, push_scalar, add, subtract, multiply, divide, power, negate,
-        // The number on top becomes a number built-in's value for it.
-        call_builtin
+        push_number, push_scalar, add, subtract, multiply, divide, power, negate, call_builtin, push_element,
+        select_element
     };
     code_type code = push_number;
-    yb_number number = {false, 0, 0.0f};  // push_number
-    const yb_varone* scalar = nullptr;    // push_scalar: its value when the step runs
+    yb_number number = {false, 0, 0.0f};  // push_number; push_element and select_element: number.i indices
+    // One variable a step reads, which keeps the steps small.
+    union {
+        const yb_varone* scalar = nullptr;  // push_scalar: its value when the step runs
+        yb_vararray* array;                 // push_element and select_element
+    };
     yb_number_builtin builtin = nullptr;  // call_builtin
+};
+
+// The elements a compiled statement's steps selected, in the order the token
+// path selects them, left selected when the statement commits; and the slot
+// an assignment to an element stores into.
+struct yb_element_choices {
+    static constexpr std::uint32_t capacity = 20;  // one per step at most
+    std::uint32_t count;  // set by the ways out that run steps which may read elements
+    yb_vararray* arrays[capacity];
+    std::uint32_t cells[capacity];
+    yb_var** target;  // set by the select_element step
 };
 
 // How a compiled statement leaves the program context: the token after it,
@@ -86,7 +105,12 @@ struct yb_compiled_statement {
     // token path (0: no call): the record runs only while the budget has
     // that much room, since there the token path could fail with error 107.
     std::uint64_t call_cost = 0;
+    // assignment: the target is an element, selected by the select_element
+    // step; `target` is then its yb_vararray.
+    bool element_target = false;
+    bool has_elements = false;  // a step reads or selects an element
 };
+static_assert(yb_element_choices::capacity == yb_compiled_statement::step_capacity, "a selection for every step");
 
 // The generations of the tables a record depends on: those its names were
 // looked up in, the labels and the FOR loop records.
@@ -139,6 +163,17 @@ public:
     // token path must run the statement: a zero divisor, a value of another
     // class, a way out not recorded yet.
     static int choose_exit(const yb_compiled_statement& entry, yb_number (&values)[3]);
+    // The same for a record whose steps read or select elements (an
+    // assignment, an IF, a FOR: has_elements set); the elements they select
+    // go into `elements`, for commit_with_elements.
+    static int choose_exit_with_elements(const yb_compiled_statement& entry, yb_number (&values)[3],
+                                         yb_element_choices& elements);
+    // The effects of a record whose steps read or select elements (an
+    // assignment, an IF, a FOR), from what choose_exit gave: the elements
+    // are left selected as the token path leaves them, and the value goes
+    // to the target.
+    static void commit_with_elements(const yb_compiled_statement& entry, const yb_number (&values)[3],
+                                     const yb_element_choices& elements);
     std::uint64_t current_stamp() const { return stamp(); }
     // A FOR's effects, as its handler leaves them, from the values
     // choose_exit gave: the counter, the loop's limit, step, relation and start.
@@ -205,6 +240,25 @@ public:
     // A call of a number built-in returned, its argument's steps recorded;
     // its argument record held `text_bytes` of texts.
     void note_call(yb_parse_context& context, yb_number_builtin builtin, std::size_t text_bytes);
+    // An element read: its array, selected by the last `count` values.
+    void note_element(yb_parse_context& context, yb_vararray* array, std::uint32_t count) {
+        if (yb_compiled_step* step = add_step(context, yb_compiled_step::push_element)) {
+            step->number = int_number(static_cast<std::int32_t>(count));
+            step->array = array;
+            scratch_.has_elements = true;
+        }
+    }
+    // The element just noted is the assignment's target rather than a value read.
+    void note_element_target(yb_parse_context& context) {
+        if (scratch_.step_count == 0 || scratch_.steps[scratch_.step_count - 1].code != yb_compiled_step::push_element) {
+            stop(context);
+            return;
+        }
+        yb_compiled_step& step = scratch_.steps[scratch_.step_count - 1];
+        step.code = yb_compiled_step::select_element;
+        scratch_.target = step.array;
+        scratch_.element_target = true;
+    }
     void note_depth(std::int32_t depth) {
         if (depth - base_depth_ > scratch_.depth) scratch_.depth = depth - base_depth_;
     }

@@ -95,6 +95,19 @@ inline token_state snapshot(const yb_ybasic& engine, const yb_parse_context& con
     return token;
 }
 
+// Every array's name and selected element, in name order: what the
+// element accesses so far left selected.
+inline std::string selections(yb_ybasic& engine) {
+    std::vector<std::string> all;
+    engine.arrays.for_each([&all](const yb_vararray* array) {
+        all.push_back(std::string(array->c_str()) + "=" + std::to_string(array->selected));
+    });
+    std::sort(all.begin(), all.end());
+    std::string text;
+    for (const std::string& one : all) text += one + ";";
+    return text;
+}
+
 // The engine after one run call returned, or after it failed (code 0).
 struct stop_record {
     int code = 0;
@@ -105,6 +118,7 @@ struct stop_record {
     int current_operator = -1;
     int end_detected = 0;
     int nesting_depth = 0;
+    std::string selections;
 };
 
 // One call of HOST or HOST$: its arguments, the program as the callback found
@@ -127,6 +141,7 @@ struct host_call {
     std::int32_t array_type = 0;
     bool has_dimensions = false;
     std::vector<std::uint32_t> dimensions;
+    std::string selections;  // as the call found them
 };
 
 // Counts the statements it watches into the variable W (HOSTDO puts it on statements).
@@ -197,6 +212,7 @@ inline std::size_t note_host_call(yb_ybasic* engine, const char* function, const
     }
     call.program = snapshot(engine->get_program_stream());
     call.token = snapshot(*engine, engine->program_context);
+    call.selections = selections(*engine);
     trace->host_calls.push_back(std::move(call));
     return trace->host_calls.size() - 1;
 }
@@ -404,6 +420,7 @@ inline void note_stop(bounded_engine& engine, int code) {
     stop.current_operator = operator_index(engine, engine.current_operator);
     stop.end_detected = engine.end_detected;
     stop.nesting_depth = engine.nesting_depth;
+    stop.selections = selections(engine);
     engine.trace->stops.push_back(std::move(stop));
 }
 

@@ -132,6 +132,7 @@ inline void compare(difference_list& list, const std::string& where, const stop_
                second.current_operator);
     list.field(where, "end_detected", first.end_detected, second.end_detected);
     list.field(where, "nesting_depth", first.nesting_depth, second.nesting_depth);
+    list.field(where, "array selections", first.selections, second.selections);
 }
 
 inline void compare(difference_list& list, const std::string& where, const host_call& first,
@@ -152,6 +153,7 @@ inline void compare(difference_list& list, const std::string& where, const host_
     list.field(where, "identarray", first.array_type, second.array_type);
     list.field(where, "sizearray found", first.has_dimensions, second.has_dimensions);
     list.field(where, "sizearray dimensions", first.dimensions, second.dimensions);
+    list.field(where, "array selections", first.selections, second.selections);
 }
 
 // Compares record by record as far as both lists go; a longer list is one

@@ -463,8 +463,9 @@ private:
 // A loop that runs long enough for its statements to run from their
 // compiled records: number assignments, IFs of both forms, GOTOs, GOSUBs
 // and inner FOR loops over a
-// few variables and the counter K, with errors planted at a given pass (a
-// division by K - e, an index running out of range) and HOSTDO calls
+// few variables, elements of two arrays and the counter K, with errors
+// planted at a given pass (a division by K - e, an index running out of
+// range), the array M replaced by a DIM at a given pass, and HOSTDO calls
 // (bounded_run.h) that change what the engine is told at given passes.
 inline std::string loop_program(std::uint32_t seed) {
     std::minstd_rand random(seed == 0 ? 1u : seed);
@@ -472,19 +473,37 @@ inline std::string loop_program(std::uint32_t seed) {
     const int passes = 3 + below(30);
     const char* const variables[] = {"A", "B", "C%", "D%"};
     const auto variable = [&] { return std::string(variables[below(4)]); };
+    // An element of M (ten elements, unless a DIM in the loop changed that)
+    // or N% (3 by 4): a fixed index, K (out of range from the eleventh pass
+    // on), K plus a number, or K halved (a float index, truncated).
+    const auto index = [&]() -> std::string {
+        switch (below(4)) {
+            case 0: return "K";
+            case 1: return "K + " + std::to_string(below(10));
+            case 2: return "K / 2 + 0.5";
+            default: return std::to_string(1 + below(10));
+        }
+    };
+    const auto element = [&]() -> std::string {
+        if (below(3) == 0) return "N%(" + std::to_string(1 + below(3)) + ", " + (below(2) ? "K / 8 + 1" : "2") + ")";
+        return "M(" + index() + ")";
+    };
     const char* const builtins[] = {"ABS", "SIN", "COS", "ATN", "SQR", "EXP", "LOG", "LOG10", "INT%", "SGN%"};
     const auto operand = [&]() -> std::string {
-        switch (below(6)) {
+        switch (below(7)) {
             case 0: return "K";
             case 1: return std::to_string(below(10));
             case 2: return std::to_string(below(10)) + ".5";
             case 3: {
                 // A built-in's call, whose argument reaches a domain fault
-                // (LOG or SQR of 0 or below) or divides by zero at a given pass.
+                // (LOG or SQR of 0 or below) or divides by zero at a given
+                // pass, or reads an element.
                 std::string argument = below(2) == 0 ? "K - " + std::to_string(below(passes)) : variable();
                 if (below(4) == 0) argument = "1 / (" + argument + ")";
+                if (below(5) == 0) argument = element();
                 return std::string(builtins[below(10)]) + "(" + argument + ")";
             }
+            case 4: return below(2) == 0 ? element() : variable();
             default: return variable();
         }
     };
@@ -505,7 +524,7 @@ inline std::string loop_program(std::uint32_t seed) {
     const auto assignment = [&] { return variable() + " = " + expression(3); };
     // HOSTDO(3, n, name$) registers a function of that name: SIN and LOG are then the host's.
     const char* const host_names[] = {"A", "K", "N", "Z", "LEN%", "SIN", "LOG"};
-    std::string text = "K = 0\nA = 1\nB = 2\nC% = 3\nD% = 4\nZ = 0\nDIM M(10)\n10 K = K + 1\n";
+    std::string text = "K = 0\nA = 1\nB = 2\nC% = 3\nD% = 4\nZ = 0\nDIM M(10), N%(3, 4)\n10 K = K + 1\n";
     // Three bodies in four are an inner loop, counting up or down, by int or float.
     const int inner = below(4);
     if (inner == 1) text += "FOR J% = 1 TO " + std::to_string(1 + below(4)) + "\n";
@@ -531,7 +550,12 @@ inline std::string loop_program(std::uint32_t seed) {
                         host_names[below(7)] + "')\n";
                 break;
             case 3:
-                text += "M(K - " + std::to_string(below(passes)) + ") = " + expression(1) + "\n";
+                // An element assigned; or, one time in four, M replaced at a given pass.
+                if (below(4) == 0)
+                    text += "IF K = " + std::to_string(1 + below(passes)) + " THEN DIM M(" +
+                            std::to_string(2 + below(12)) + ")\n";
+                else
+                    text += element() + " = " + expression(2) + "\n";
                 break;
             case 4:
                 text += "IF " + condition() + " THEN\n" + assignment() + "\nELSE\n" + assignment() + "\nENDIF\n";

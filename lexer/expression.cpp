@@ -206,12 +206,15 @@ void call_function(yb_parse_context& context, yb_var** result) {
 }
 
 // What the primary read, for a statement being recorded: a number, a
-// scalar's number, or something the record cannot hold (a string; a call or
-// an element has stopped the recording already).
+// scalar's number, an element's number (noted when its index list selected
+// it, whose ")" is current now), or something the record cannot hold (a
+// string; a call has stopped the recording already).
 void note_primary(yb_parse_context& context, const yb_operand& out, std::int32_t kind) {
     yb_statement_cache& recording = *context.recording;
     if (!out.is_number())
         recording.stop(context);
+    else if (kind == TK_RPAREN)
+        return;
     else if (kind == TK_VARIABLE_NAME)
         recording.note_scalar(context, context.found_scalar);
     else if (kind == TK_INT_NUMBER || kind == TK_HEX_NUMBER || kind == TK_FLOAT_NUMBER)

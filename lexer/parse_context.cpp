@@ -33,14 +33,15 @@ yb_varbase* yb_parse_context::find_variable() {
         case TK_VARIABLE_NAME:
             return found_scalar;
         case TK_ARRAY_NAME: {
-            // An element is not what the record of a statement holds.
-            if (recording != nullptr) recording->stop(*this);
             // The index expressions may name other arrays and overwrite found_array.
             yb_vararray* array = found_array;
             yb_index_list indices;
             read_index_list(*this, indices);
             if (const std::int32_t fault = array->try_select(indices.values, indices.count))
                 fail_at(faulty_index(*array, indices), fault);
+            // A statement being recorded selects the element from the values
+            // its index expressions left.
+            if (recording != nullptr) recording->note_element(*this, array, indices.count);
             return array;
         }
         default:

@@ -52,7 +52,7 @@ std::string moment(yb_ybasic& engine, const std::ostringstream& out, const char*
          << name_of(context.found_function) << " scalar " << name_of(context.found_scalar) << " array "
          << name_of(context.found_array) << " stop_position " << std::streamoff(engine.stop_position)
          << " current_operator " << (engine.current_operator != nullptr ? engine.current_operator->keyword.data : "-")
-         << " depth " << engine.nesting_depth;
+         << " depth " << engine.nesting_depth << " selections " << yb_bounded_run::selections(engine);
     std::istream* program = engine.get_program_stream();
     if (program != nullptr) {
         text << " flags " << program->rdstate();
@@ -214,6 +214,20 @@ TEST(statement_cache, number_assignments_run_from_their_records_as_on_the_token_
          "K = 0\n10 K = K + 1\nIF K < 4 THEN GOSUB 100\nIF K < 6 THEN GOTO 10\n100 RETURN\n", {"K"}, ""},
         {"a block IF without ENDIF first skipped at the fourth pass",
          "FOR K = 1 TO 5\nIF K < 4 THEN\nA = K\nNEXT K\n", {"K", "A"}, ""},
+        {"elements read and written, an element as an index, two dimensions, indices truncated",
+         "DIM M(10), N%(3, 4)\nFOR K = 1 TO 9\nM(K) = K * 2\nM(M(1) + K / 2) = M(K) + 1\n"
+         "N%(K / 3.5 + 1, K / 3 + 1) = M(10 - K) * 0.5\nS = S + N%(2, 2) - M(M(1))\nNEXT K\nPRINT S; M(6); N%(3, 4)\n",
+         {"K", "S"}, "-10191\n"},
+        {"a FOR whose limit reads an element indexed by the counter its start set",
+         "DIM M(10)\nFOR K = 1 TO 10\nM(K) = 11 - K\nNEXT K\nFOR R = 1 TO 3\nFOR J = 1 TO M(J + 5)\nS = S + J\nNEXT J\n"
+         "NEXT R\nPRINT S\n",
+         {"S", "J"}, "45\n"},
+        {"an index of zero at the sixth pass", "DIM M(10)\nFOR K = 1 TO 9\nM(K) = 1\nA = M(6 - K) + A\nNEXT K\n",
+         {"K", "A"}, ""},
+        {"an element indexed by a built-in's value, a built-in of an element",
+         "DIM M(10)\nFOR K = 1 TO 9\nM(INT%(K / 2) + 1) = SQR(M(K)) + K\nNEXT K\nPRINT M(5); M(4)\n", {"K"}, "86\n"},
+        {"string elements stay on the token path",
+         "DIM A$(3)\nFOR K = 1 TO 3\nA$(K) = 'x'\nN = N + LEN%(A$(K))\nNEXT K\nPRINT N\n", {"N"}, "3\n"},
         {"every number built-in, on int and float arguments, nested, in IF, FOR and NEXT",
          "FOR K% = 1 TO 4\nA = ABS(-K%) + SIN(K%) * COS(K% / 3) - ATN(K% / 2)\n"
          "B = SQR(K%) + EXP(K% / 4) + LOG(K%) + LOG10(K% * 10)\nC% = INT%(K% / 3) + SGN%(K% - 2) * INT%(-0.5)\n"
@@ -383,7 +397,8 @@ TEST(statement_cache, generated_loops_run_alike_with_both_caches_the_token_cache
 
 // Each statement kind the cache records, at each moment a host can look:
 // a stop asked for just before it, a break after it, an error in either of
-// its operands at the third pass, a host call just after it. Every stop and
+// its operands at the third pass, a host call just after it, the arrays it
+// reads replaced at the third pass. Every stop and
 // host call is compared in full (compare_runs.h) with both caches off, the
 // token cache only and both, run free in slices of 1 and 1000 statements and
 // in step mode.
@@ -401,10 +416,18 @@ TEST(statement_cache, every_kind_at_every_moment_leaves_what_the_token_path_leav
         {"NEXT", "FOR J = 1 TO 2\nA = A + @1 - @2\nNEXT J", 4, ""},
         {"FOR", "FOR J = @1 TO @2 + J STEP 0.5\nA = A + J\nNEXT J", 3, ""},
         {"RETURN", "GOSUB 100\nA = A + @1 - @2", 5, "100 RETURN\n"},
+        // The first operand in an index; the second read of each statement
+        // selects another element of the same array last.
+        {"element assignment", "M(K + (@1) * 0) = @2 - M(11 - K)", -1, ""},
+        {"element read by IF", "IF M(K + (@1) * 0) < @2 + M(1) THEN M(K) = K", 0, ""},
+        {"element read by FOR", "FOR J = M(K + (@1) * 0) TO @2 + J + M(2) STEP 0.5\nA = A + J\nNEXT J", 3, ""},
+        // Indices that truncate, the first out of range at the sixth pass.
+        {"two dimensions", "N%(K / 2 + 1 + (@1) * 0, 2) = @2 + N%(1, K / 2 + 1)", -1, ""},
     };
     const char* const moments[] = {"stop before", "break after", "error in the first operand",
                                    "error in the second operand", "host call after", "error in a call's argument",
-                                   "calls at domain faults", "a built-in replaced before it"};
+                                   "calls at domain faults", "a built-in replaced before it",
+                                   "arrays replaced by smaller ones", "arrays replaced by larger ones"};
     for (const kind& k : kinds) {
         for (const char* moment : moments) {
             const std::string what = std::string(moment);
@@ -426,7 +449,10 @@ TEST(statement_cache, every_kind_at_every_moment_leaves_what_the_token_path_leav
                 before = "IF K = 3 THEN X = HOSTDO(1, " + std::to_string(k.keyword) + ", 'A')\n";
             if (what == "host call after") after = "X = HOST('A')\n";
             if (what == "a built-in replaced before it") before = "IF K = 3 THEN X = HOSTDO(3, 0, 'SIN')\n";
-            const std::string program = "K = 0\nA = 1\nB = 2\n10 K = K + 1\n" + before + statement + "\n" + after +
+            if (what == "arrays replaced by smaller ones") before = "IF K = 3 THEN DIM M(2), N%(1, 2)\n";
+            if (what == "arrays replaced by larger ones") before = "IF K = 3 THEN DIM M(12), N%(5, 5)\n";
+            const std::string program = "K = 0\nA = 1\nB = 2\nDIM M(10), N%(3, 4)\n10 K = K + 1\n" + before +
+                                        statement + "\n" + after +
                                         "IF K < 6 THEN GOTO 10\nPRINT A; B\nEND\n" + k.after_program;
             for (const unsigned mode : {0u, 4u, 5u})
                 EXPECT_EQ("", yb_bounded_run::statement_cache_differences(program, mode))
