@@ -4,11 +4,16 @@
 #include "engine/yb_statement_cache.h"
 
 #include "engine/yb_engine.h"
+#include "functions/yb_call.h"
+#include "lexer/yb_callargs.h"
 #include "storage/yb_variables.h"
 
 namespace yb_charspace {
 
 namespace {
+
+// The block of a number value, an int's or a float's.
+constexpr std::uint64_t number_block_size = sizeof(yb_int) > sizeof(yb_float) ? sizeof(yb_int) : sizeof(yb_float);
 
 // A binary operation on the two numbers on top of the stack; the new top.
 inline std::uint32_t apply(yb_number* stack, std::uint32_t top, yb_number (*operation)(yb_number, yb_number)) {
@@ -38,6 +43,7 @@ bool yb_statement_cache::record(yb_parse_context& context, yb_compiled_statement
     scratch_.target = nullptr;
     scratch_.loop = nullptr;
     scratch_.resume = 0;
+    scratch_.call_cost = 0;
     scratch_.element_target = false;
     scratch_.has_elements = false;
     scratch_.keyword = kind == yb_compiled_statement::assignment ? nullptr : context.found_operator;
@@ -61,6 +67,41 @@ bool yb_statement_cache::record(yb_parse_context& context, yb_compiled_statement
     recording_ = true;
     context.recording = this;
     return true;
+}
+
+yb_number_builtin yb_statement_cache::call_begins(yb_parse_context& context) {
+    const yb_number_builtin builtin = number_builtin(context.found_function);
+    if (builtin == nullptr) stop(context);
+    return builtin;
+}
+
+void call_recorded_function(yb_parse_context& context, yb_var** result) {
+    // A call of a number built-in is recorded (the steps of its argument,
+    // then the call); any other function is host code the record cannot
+    // hold, and the recording stops before it runs.
+    const yb_number_builtin builtin = context.recording->call_begins(context);
+    // The texts the record holds for the call, whose room the compiled call
+    // must find under the memory budget.
+    const auto texts = [builtin](const yb_callargs& args) -> std::size_t {
+        return builtin != nullptr ? args.partext->size() + args.parc->size() : 0;
+    };
+    // Only a call of one number argument returns from a number built-in; its
+    // argument may have stopped the recording.
+    const auto called = [&context, builtin](std::size_t text_bytes) {
+        if (builtin != nullptr && context.recording != nullptr) context.recording->note_call(context, builtin, text_bytes);
+    };
+    call_function_with(context, result, texts, called);
+}
+
+void yb_statement_cache::note_call(yb_parse_context& context, yb_number_builtin builtin, std::size_t text_bytes) {
+    yb_compiled_step* const step = add_step(context, yb_compiled_step::call_builtin);
+    if (step == nullptr) return;
+    step->builtin = builtin;
+    // What the token path's call holds at most: a new argument record, the
+    // argument's and the result's values, and each text grown to its size
+    // (a growth holds the old block and one of up to twice the size).
+    const std::uint64_t texts = 2 * block_cost(2 * std::uint64_t(text_bytes) + 2);
+    scratch_.call_cost += block_cost(sizeof(yb_callargs_storage)) + 2 * block_cost(number_block_size) + 2 * texts;
 }
 
 std::uint8_t yb_statement_cache::settle_found(yb_parse_context& context) {
@@ -230,6 +271,18 @@ YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t
             case yb_compiled_step::power:
                 top = apply(stack, top, number_pow);
                 break;
+            case yb_compiled_step::call_builtin: {
+                // Calls whose argument records and values the budget may
+                // refuse on the token path are run there (a FOR's new limit
+                // and step held beside them).
+                if (const yb_memory_meter* meter = current_memory_meter;
+                    meter != nullptr && !meter->fits(entry.call_cost + 2 * block_cost(number_block_size)))
+                    return false;
+                // The argument as the call's "one number" rule gives it.
+                const yb_number argument = stack[top - 1];
+                stack[top - 1] = step.builtin(argument.is_float ? argument.f : static_cast<float>(argument.i));
+                break;
+            }
             case yb_compiled_step::push_element:
             case yb_compiled_step::select_element: {
                 if (elements == nullptr) return false;
@@ -259,8 +312,8 @@ YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t
 YB_KIND_EXIT int choose_for_exit(const yb_compiled_statement& entry, yb_number (&values)[3], yb_element_choices* elements) {
     // The token path makes the new limit and step before it lets the old ones
     // go: without room for both under the memory budget it fails there.
-    constexpr std::uint64_t number_block = sizeof(yb_int) > sizeof(yb_float) ? sizeof(yb_int) : sizeof(yb_float);
-    if (const yb_memory_meter* meter = current_memory_meter; meter != nullptr && !meter->fits(2 * block_cost(number_block)))
+    if (const yb_memory_meter* meter = current_memory_meter;
+        meter != nullptr && !meter->fits(2 * block_cost(number_block_size)))
         return -1;
     const yb_varone* const counter = static_cast<const yb_varone*>(entry.target);
     const std::int32_t counter_class = counter->value->number_class();

@@ -1,18 +1,19 @@
 // The compiled-statement cache of the program context: what running a
 // statement on the token path did, recorded as the evaluator and the handlers
-// did it (the numbers and variables read, the operations applied, the
-// variable assigned, the relation tested, the label jumped to, the token that
-// ended it), so that the next time the same statement starts it runs from the
-// record without reading its tokens. An entry is keyed by the stream buffer
-// and the statement's start and stamped with the generations of the tables
-// its lookups consulted; the cache has a fixed size, so a program of any
-// length runs in constant memory.
+// did it (the numbers and variables read, the operations applied, the number
+// built-ins called, the variable assigned, the relation tested, the label
+// jumped to, the token that ended it), so that the next time the same
+// statement starts it runs from the record without reading its tokens. An
+// entry is keyed by the stream buffer and the statement's start and stamped
+// with the generations of the tables its lookups consulted; the cache has a
+// fixed size, so a program of any length runs in constant memory.
 #ifndef YBASIC_ENGINE_YB_STATEMENT_CACHE_H
 #define YBASIC_ENGINE_YB_STATEMENT_CACHE_H
 
 #include <cstddef>
 #include <cstdint>
 
+#include "../functions/yb_functions.h"
 #include "../lexer/yb_cache_table.h"
 #include "../lexer/yb_parse_context.h"
 #include "../lexer/yb_token_cache.h"
@@ -27,11 +28,13 @@ class yb_forfor;
 
 // One step of a compiled statement, applied to a stack of numbers.
 struct yb_compiled_step {
+    // call_builtin: the number on top becomes a number built-in's value for it.
     // push_element: the element of `array` the indices on top of the stack
     // select (number.i of them, the first deepest) takes their place;
     // select_element: they select the element an assignment stores into.
     enum code_type : std::uint8_t {
-        push_number, push_scalar, add, subtract, multiply, divide, power, negate, push_element, select_element
+        push_number, push_scalar, add, subtract, multiply, divide, power, negate, call_builtin, push_element,
+        select_element
     };
     code_type code = push_number;
     yb_number number = {false, 0, 0.0f};  // push_number; push_element and select_element: number.i indices
@@ -40,6 +43,7 @@ struct yb_compiled_step {
         const yb_varone* scalar = nullptr;  // push_scalar: its value when the step runs
         yb_vararray* array;                 // push_element and select_element
     };
+    yb_number_builtin builtin = nullptr;  // call_builtin
 };
 
 // The elements a compiled statement's steps selected, in the order the token
@@ -97,6 +101,10 @@ struct yb_compiled_statement {
     // the GOSUB returned to is the one it recorded.
     yb_statement_exit exits[2];
     yb_compiled_step steps[step_capacity];
+    // The most memory the calls' argument records and values take on the
+    // token path (0: no call): the record runs only while the budget has
+    // that much room, since there the token path could fail with error 107.
+    std::uint64_t call_cost = 0;
     // assignment: the target is an element, selected by the select_element
     // step; `target` is then its yb_vararray.
     bool element_target = false;
@@ -226,6 +234,12 @@ public:
         if (yb_compiled_step* step = add_step(context, yb_compiled_step::push_scalar)) step->scalar = scalar;
     }
     void note_operation(yb_parse_context& context, yb_compiled_step::code_type code) { add_step(context, code); }
+    // A call of the function the current token found begins: its compiled
+    // form when it is a number built-in, else null, the recording stopped.
+    yb_number_builtin call_begins(yb_parse_context& context);
+    // A call of a number built-in returned, its argument's steps recorded;
+    // its argument record held `text_bytes` of texts.
+    void note_call(yb_parse_context& context, yb_number_builtin builtin, std::size_t text_bytes);
     // An element read: its array, selected by the last `count` values.
     void note_element(yb_parse_context& context, yb_vararray* array, std::uint32_t count) {
         if (yb_compiled_step* step = add_step(context, yb_compiled_step::push_element)) {

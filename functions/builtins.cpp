@@ -87,13 +87,25 @@ float rnd(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_
     return static_cast<float>(static_cast<double>(draw) / static_cast<double>(random_draw_max));
 }
 
-float abs_value(const arguments& a) { return std::fabs(one_number(a)); }
+// The functions of one number: the callback takes its argument by the "one
+// number" rule, and a compiled statement calls the same function with the
+// argument it computed (see number_builtin).
+template <float (*F)(float)>
+float float_of_one(const arguments& a) {
+    return F(one_number(a));
+}
+template <std::int32_t (*F)(float)>
+std::int32_t int_of_one(const arguments& a) {
+    return F(one_number(a));
+}
+
+float abs_value(float x) { return std::fabs(x); }
 
 // The mathematical functions compute in double and round to float; domain
 // faults give the platform's not-a-number or infinity.
 template <double (*F)(double)>
-float math(const arguments& a) {
-    return static_cast<float>(F(static_cast<double>(one_number(a))));
+float math(float x) {
+    return static_cast<float>(F(static_cast<double>(x)));
 }
 
 double math_sin(double x) { return std::sin(x); }
@@ -112,13 +124,10 @@ std::int32_t str2int(const arguments& a) { return a.strings() > 0 ? read_int(a.p
 
 // The ceiling; beyond the 32-bit range and for not-a-number the result is the
 // most negative int.
-std::int32_t ceiling(const arguments& a) {
-    return float_to_int(static_cast<double>(std::ceil(one_number(a))));
-}
+std::int32_t ceiling(float x) { return float_to_int(static_cast<double>(std::ceil(x))); }
 
 // Not-a-number is neither above nor equal to 0, so it gives -1.
-std::int32_t sign(const arguments& a) {
-    const float x = one_number(a);
+std::int32_t sign(float x) {
     if (x > 0.0f) return 1;
     if (x == 0.0f) return 0;
     return -1;
@@ -163,22 +172,77 @@ const char* d2hexstr(const arguments& a) {
     return fresh_copy("0x" + std::string(digits, end.ptr));
 }
 
+// The number built-ins: each callback beside the compiled form of the same
+// function, which takes the argument as the float one_number gives.
+template <float (*F)(float)>
+yb_number compiled_float(float x) {
+    return float_number(F(x));
+}
+template <std::int32_t (*F)(float)>
+yb_number compiled_int(float x) {
+    return int_number(F(x));
+}
+
+struct number_function {
+    yb_callback_float float_callback;  // null for an int function
+    yb_callback_int int_callback;      // null for a float function
+    yb_number_builtin compiled;
+};
+
+template <float (*F)(float)>
+constexpr number_function float_function() {
+    return {float_callback<float_of_one<F>>, nullptr, compiled_float<F>};
+}
+template <std::int32_t (*F)(float)>
+constexpr number_function int_function() {
+    return {nullptr, int_callback<int_of_one<F>>, compiled_int<F>};
+}
+
+constexpr number_function abs_function = float_function<abs_value>();
+constexpr number_function sin_function = float_function<math<math_sin>>();
+constexpr number_function cos_function = float_function<math<math_cos>>();
+constexpr number_function atn_function = float_function<math<math_atan>>();
+constexpr number_function sqr_function = float_function<math<math_sqrt>>();
+constexpr number_function exp_function = float_function<math<math_exp>>();
+constexpr number_function log_function = float_function<math<math_log>>();
+constexpr number_function log10_function = float_function<math<math_log10>>();
+constexpr number_function ceiling_function = int_function<ceiling>();
+constexpr number_function sign_function = int_function<sign>();
+
+constexpr const number_function* number_functions[] = {
+    &abs_function, &sin_function, &cos_function, &atn_function,     &sqr_function,
+    &exp_function, &log_function, &log10_function, &ceiling_function, &sign_function,
+};
+
 }  // namespace
+
+yb_number_builtin number_builtin(const yb_api* function) {
+    // Told by the callback, not the name: a host's function under a
+    // built-in's name is not one, and a built-in's callback under any name is.
+    const auto* float_object = dynamic_cast<const yb_apif*>(function);
+    const auto* int_object = float_object == nullptr ? dynamic_cast<const yb_apii*>(function) : nullptr;
+    for (const number_function* candidate : number_functions) {
+        if ((float_object != nullptr && candidate->float_callback == float_object->callback) ||
+            (int_object != nullptr && candidate->int_callback == int_object->callback))
+            return candidate->compiled;
+    }
+    return nullptr;
+}
 
 void register_builtins(yb_ybasic& engine) {
     engine.add_apif("RND", rnd);
-    engine.add_apif("ABS", float_callback<abs_value>);
-    engine.add_apif("SIN", float_callback<math<math_sin>>);
-    engine.add_apif("COS", float_callback<math<math_cos>>);
-    engine.add_apif("ATN", float_callback<math<math_atan>>);
-    engine.add_apif("SQR", float_callback<math<math_sqrt>>);
-    engine.add_apif("EXP", float_callback<math<math_exp>>);
-    engine.add_apif("LOG", float_callback<math<math_log>>);
-    engine.add_apif("LOG10", float_callback<math<math_log10>>);
+    engine.add_apif("ABS", abs_function.float_callback);
+    engine.add_apif("SIN", sin_function.float_callback);
+    engine.add_apif("COS", cos_function.float_callback);
+    engine.add_apif("ATN", atn_function.float_callback);
+    engine.add_apif("SQR", sqr_function.float_callback);
+    engine.add_apif("EXP", exp_function.float_callback);
+    engine.add_apif("LOG", log_function.float_callback);
+    engine.add_apif("LOG10", log10_function.float_callback);
     engine.add_apif("STR2FLOAT", float_callback<str2float>);
     engine.add_apii("STR2INT%", int_callback<str2int>);
-    engine.add_apii("INT%", int_callback<ceiling>);
-    engine.add_apii("SGN%", int_callback<sign>);
+    engine.add_apii("INT%", ceiling_function.int_callback);
+    engine.add_apii("SGN%", sign_function.int_callback);
     engine.add_apii("LEN%", int_callback<length>);
     engine.add_apic("DAT$", string_callback<date_text>, 0);
     engine.add_apic("CLK$", string_callback<clock_text>, 0);

@@ -9,22 +9,37 @@
 
 namespace yb_charspace {
 
-// Calls the function the context's current TK_FUNCTION_NAME token found:
-// reads its argument list and stores its value into the empty result slot.
-// Leaves TK_RPAREN current, or the line end put back to be read again.
-inline void call_found_function(yb_parse_context& context, yb_var** result) {
-    // Host code the record of a statement cannot hold: the recording stops
-    // before it runs.
-    if (context.recording != nullptr) context.recording->stop(context);
+// The call of the function the context's current TK_FUNCTION_NAME token
+// found: its argument list read, then `noted` given the argument record
+// before the call frees it, the call made, and `called` given what `noted`
+// returned.
+template <class Noted, class Called>
+inline void call_function_with(yb_parse_context& context, yb_var** result, Noted noted, Called called) {
     // Pinned before the arguments are read: a function called among them may
     // replace this one.
     yb_function_pin function(context.found_function);
     yb_callargs args;
     read_call_args(context, args);
+    const auto note = noted(static_cast<const yb_callargs&>(args));
     // The function may be host code, which may do anything to the stream.
     const bool trusted = context.reader.distrust();
     function->call(context.engine, args, result);
     if (trusted) context.reader.trust_view();
+    called(note);
+}
+
+// The call while a statement is recorded (see yb_statement_cache::call_begins).
+void call_recorded_function(yb_parse_context& context, yb_var** result);
+
+// Calls the function the context's current TK_FUNCTION_NAME token found:
+// reads its argument list and stores its value into the empty result slot.
+// Leaves TK_RPAREN current, or the line end put back to be read again.
+inline void call_found_function(yb_parse_context& context, yb_var** result) {
+    if (context.recording != nullptr) {
+        call_recorded_function(context, result);
+        return;
+    }
+    call_function_with(context, result, [](const yb_callargs&) { return 0; }, [](int) {});
 }
 
 }  // namespace yb_charspace

@@ -85,6 +85,16 @@ public:
 // Registers the eighteen built-in functions, in their fixed order.
 void register_builtins(yb_ybasic& engine);
 
+struct yb_number;
+// A built-in's value for its one number argument (an int argument as the
+// float the call converts it to), computed by the code its callback uses.
+using yb_number_builtin = yb_number (*)(float argument);
+// The compiled form of the function when it is one of the engine's own
+// built-ins whose value depends on its one number argument alone (ABS, SIN,
+// COS, ATN, SQR, EXP, LOG, LOG10, INT%, SGN%), told by its callback; null for
+// every other function: RND, the string functions, a host's own.
+yb_number_builtin number_builtin(const yb_api* function);
+
 }  // namespace yb_charspace
 
 #endif

@@ -488,12 +488,22 @@ inline std::string loop_program(std::uint32_t seed) {
         if (below(3) == 0) return "N%(" + std::to_string(1 + below(3)) + ", " + (below(2) ? "K / 8 + 1" : "2") + ")";
         return "M(" + index() + ")";
     };
+    const char* const builtins[] = {"ABS", "SIN", "COS", "ATN", "SQR", "EXP", "LOG", "LOG10", "INT%", "SGN%"};
     const auto operand = [&]() -> std::string {
-        switch (below(6)) {
+        switch (below(7)) {
             case 0: return "K";
             case 1: return std::to_string(below(10));
             case 2: return std::to_string(below(10)) + ".5";
-            case 3: return below(2) == 0 ? element() : variable();
+            case 3: {
+                // A built-in's call, whose argument reaches a domain fault
+                // (LOG or SQR of 0 or below) or divides by zero at a given
+                // pass, or reads an element.
+                std::string argument = below(2) == 0 ? "K - " + std::to_string(below(passes)) : variable();
+                if (below(4) == 0) argument = "1 / (" + argument + ")";
+                if (below(5) == 0) argument = element();
+                return std::string(builtins[below(10)]) + "(" + argument + ")";
+            }
+            case 4: return below(2) == 0 ? element() : variable();
             default: return variable();
         }
     };
@@ -512,7 +522,8 @@ inline std::string loop_program(std::uint32_t seed) {
     const char* const relations[] = {" = ", " <> ", " < ", " > ", " <= ", " >= "};
     const auto condition = [&] { return expression(1) + relations[below(6)] + expression(1); };
     const auto assignment = [&] { return variable() + " = " + expression(3); };
-    const char* const host_names[] = {"A", "K", "N", "Z", "LEN%"};
+    // HOSTDO(3, n, name$) registers a function of that name: SIN and LOG are then the host's.
+    const char* const host_names[] = {"A", "K", "N", "Z", "LEN%", "SIN", "LOG"};
     std::string text = "K = 0\nA = 1\nB = 2\nC% = 3\nD% = 4\nZ = 0\nDIM M(10), N%(3, 4)\n10 K = K + 1\n";
     // Three bodies in four are an inner loop, counting up or down, by int or float.
     const int inner = below(4);
@@ -536,7 +547,7 @@ inline std::string loop_program(std::uint32_t seed) {
             case 2:
                 text += "IF K = " + std::to_string(1 + below(passes)) + " THEN X = HOSTDO(" +
                         std::to_string(1 + below(7)) + ", " + std::to_string(below(9)) + ", '" +
-                        host_names[below(5)] + "')\n";
+                        host_names[below(7)] + "')\n";
                 break;
             case 3:
                 // An element assigned; or, one time in four, M replaced at a given pass.

@@ -14,9 +14,10 @@
 namespace yb_charspace {
 
 yb_value_ptr new_value_for_name(yb_text_view name) {
-    const char suffix = type_suffix(name);
-    if (suffix == '\0') return nullptr;
-    switch (suffix) {
+    // Only a name without characters has no value: one whose last character
+    // is a NUL byte (the reader takes NUL as a name character) is a float's.
+    if (name.data == nullptr || name.length < 2) return nullptr;
+    switch (type_suffix(name)) {
         case '%': return make_int(0);
         case '$': return make_str();
         default: return make_float(0.0f);

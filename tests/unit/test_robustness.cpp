@@ -144,6 +144,10 @@ TEST(fuzz_trace, records_the_stops_and_host_calls_and_tells_them_apart) {
                               "host call 0: argument texts:", "host call 0: readvar value (bits):"})
         EXPECT_NE(std::string::npos, found.find(field)) << field << "\n" << found;
     EXPECT_EQ("", yb_bounded_run::differences(first, first, "one", "again"));
+    // Every array's selected element at every stop.
+    const yb_bounded_run::outcome selected = yb_bounded_run::run("DIM M(3), N%(2, 2)\nM(2) = N%(2, 1)\n", traced);
+    ASSERT_FALSE(selected.stops.empty());
+    EXPECT_EQ("M=1;N%=1;", selected.stops.back().selections);
     // The random draws and the clock repeat in the compared runs.
     EXPECT_EQ("", yb_bounded_run::token_cache_differences(
                       "PRINT RND(); DAT$(); CLK$()\nRANDOMIZE\nX = HOST('R', RND())\n"));

@@ -224,8 +224,25 @@ TEST(statement_cache, number_assignments_run_from_their_records_as_on_the_token_
          {"S", "J"}, "45\n"},
         {"an index of zero at the sixth pass", "DIM M(10)\nFOR K = 1 TO 9\nM(K) = 1\nA = M(6 - K) + A\nNEXT K\n",
          {"K", "A"}, ""},
+        {"an element indexed by a built-in's value, a built-in of an element",
+         "DIM M(10)\nFOR K = 1 TO 9\nM(INT%(K / 2) + 1) = SQR(M(K)) + K\nNEXT K\nPRINT M(5); M(4)\n", {"K"}, "86\n"},
         {"string elements stay on the token path",
          "DIM A$(3)\nFOR K = 1 TO 3\nA$(K) = 'x'\nN = N + LEN%(A$(K))\nNEXT K\nPRINT N\n", {"N"}, "3\n"},
+        {"every number built-in, on int and float arguments, nested, in IF, FOR and NEXT",
+         "FOR K% = 1 TO 4\nA = ABS(-K%) + SIN(K%) * COS(K% / 3) - ATN(K% / 2)\n"
+         "B = SQR(K%) + EXP(K% / 4) + LOG(K%) + LOG10(K% * 10)\nC% = INT%(K% / 3) + SGN%(K% - 2) * INT%(-0.5)\n"
+         "D = LOG(SQR(ABS(K% - 3)) + 1)\nIF SIN(K%) > COS(K%) THEN E = E + 1\nFOR J = ABS(-1) TO SQR(K%) STEP SIN(1)\n"
+         "F = F + J\nNEXT J\nNEXT K%\nPRINT A; ' '; B; ' '; C%; ' '; D; ' '; E; ' '; F\n",
+         {"A", "B", "C%", "D", "E", "F", "J"}, "2.48395 7.70664 1 0.693147 3 5.84147\n"},
+        {"domain faults give infinities and not-a-numbers, and INT% of them and of huge values",
+         "FOR K = 1 TO 5\nA = LOG(K - 3)\nB = SQR(2 - K)\nC% = INT%(B) + INT%(EXP(K * 30))\n"
+         "IF A < 0 THEN N = N + 1\nPRINT C%; ' ';\nNEXT K\nPRINT N; ' '; A\n",
+         {"A", "B", "C%", "N"}, "-2147483647 -2147483648 0 0 0 1 0.693147\n"},
+        {"a division by zero in a call's argument at the third pass",
+         "FOR K = 1 TO 5\nA = K + SIN(1 / (K - 3))\nNEXT K\n", {"K", "A"}, ""},
+        {"calls without parentheses and ended by the line end, with RND beside them",
+         "FOR K = 1 TO 4\nA = SIN K\nB = COS(K\nC = RND(1) * 0 + INT%(K / 2)\nNEXT K\nPRINT A; ' '; B; ' '; C\n",
+         {"A", "B", "C"}, "-0.756802 -0.653644 2\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -282,6 +299,50 @@ TEST(statement_cache, a_for_without_room_for_its_limit_and_step_fails_as_on_the_
     ASSERT_NE(reference.back().find("error 107"), std::string::npos) << reference.back();
     for (const configuration how : configurations)
         EXPECT_EQ(run_program(program, how, stream_kind::text, 2, {"A", "J", "K"}, squeeze), reference);
+}
+
+// A call's argument and result values are charged to the memory budget on
+// the token path: with no room for them the call fails with error 107,
+// compiled or not.
+TEST(statement_cache, a_call_without_room_for_its_values_fails_as_on_the_token_path) {
+    const std::string program = "FOR K = 1 TO 6\nA = K + SIN(K)\nIF COS(K) > 2 THEN A = 0\nNEXT K\nPRINT A\n";
+    const auto squeeze = [](yb_ybasic& engine, int calls) {
+        if (calls == 3) engine.set_memory_budget(engine.memory_in_use() + 16);
+    };
+    const auto reference = run_program(program, both_off, stream_kind::text, 3, {"A", "K"}, squeeze);
+    ASSERT_NE(reference.back().find("error 107"), std::string::npos) << reference.back();
+    for (const configuration how : configurations)
+        EXPECT_EQ(run_program(program, how, stream_kind::text, 3, {"A", "K"}, squeeze), reference);
+}
+
+namespace {
+
+float seven(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*, const float*,
+            const std::int32_t*, const char*) {
+    return 7.0f;
+}
+
+}  // namespace
+
+// A built-in's record holds while the functions table does: a host that
+// registers the name again gets its own function called, one that removes
+// it gets the name read as a variable's; and a built-in's callback
+// registered under another name is still that built-in.
+TEST(statement_cache, a_built_in_replaced_or_removed_between_runs_is_no_longer_called) {
+    // The first run of three statements ends before the loop.
+    const std::string program = "Z = 0\nZ = 1\nZ = 2\nFOR K = 1 TO 20\nA = A + SIN(K) + SQUARE_ROOT(K)\nNEXT K\nPRINT A\n";
+    const auto change = [](yb_ybasic& engine, int calls) {
+        if (calls == 1) {
+            const auto* root = static_cast<const yb_apif*>(engine.functions.find(c_text_view("SQR")));
+            engine.add_apif("SQUARE_ROOT", root->callback);
+        }
+        if (calls == 4) engine.add_apif("SIN", seven);
+        if (calls == 7) engine.functions.erase(c_text_view("SIN"));
+    };
+    const auto reference = run_program(program, both_off, stream_kind::text, 3, {"A", "K"}, change);
+    ASSERT_NE(reference.back().find("error 7 "), std::string::npos) << reference.back();
+    for (const configuration how : configurations)
+        EXPECT_EQ(run_program(program, how, stream_kind::text, 3, {"A", "K"}, change), reference);
 }
 
 namespace {
@@ -364,7 +425,8 @@ TEST(statement_cache, every_kind_at_every_moment_leaves_what_the_token_path_leav
         {"two dimensions", "N%(K / 2 + 1 + (@1) * 0, 2) = @2 + N%(1, K / 2 + 1)", -1, ""},
     };
     const char* const moments[] = {"stop before", "break after", "error in the first operand",
-                                   "error in the second operand", "host call after",
+                                   "error in the second operand", "host call after", "error in a call's argument",
+                                   "calls at domain faults", "a built-in replaced before it",
                                    "arrays replaced by smaller ones", "arrays replaced by larger ones"};
     for (const kind& k : kinds) {
         for (const char* moment : moments) {
@@ -372,6 +434,12 @@ TEST(statement_cache, every_kind_at_every_moment_leaves_what_the_token_path_leav
             std::string first = "K", second = "B";
             if (what == "error in the first operand") first = "1 / (K - 3)";
             if (what == "error in the second operand") second = "1 / (K - 3)";
+            if (what == "error in a call's argument") second = "ABS(B - SIN(1 / (K - 3)))";
+            if (what == "calls at domain faults") {
+                first = "SQR(3 - K)";
+                second = "LOG(K - 3)";
+            }
+            if (what == "a built-in replaced before it") first = "SIN(K) * INT%(K / 2)";
             std::string statement = k.statement;
             statement.replace(statement.find("@1"), 2, first);
             statement.replace(statement.find("@2"), 2, second);
@@ -380,6 +448,7 @@ TEST(statement_cache, every_kind_at_every_moment_leaves_what_the_token_path_leav
             if (what == "break after" && k.keyword >= 0)
                 before = "IF K = 3 THEN X = HOSTDO(1, " + std::to_string(k.keyword) + ", 'A')\n";
             if (what == "host call after") after = "X = HOST('A')\n";
+            if (what == "a built-in replaced before it") before = "IF K = 3 THEN X = HOSTDO(3, 0, 'SIN')\n";
             if (what == "arrays replaced by smaller ones") before = "IF K = 3 THEN DIM M(2), N%(1, 2)\n";
             if (what == "arrays replaced by larger ones") before = "IF K = 3 THEN DIM M(12), N%(5, 5)\n";
             const std::string program = "K = 0\nA = 1\nB = 2\nDIM M(10), N%(3, 4)\n10 K = K + 1\n" + before +

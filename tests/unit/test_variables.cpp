@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include <ybasic/ybasic.h>
+
 #include "engine/yb_errors.h"
 #include "storage/yb_variables.h"
 #include "streams/yb_streams.h"
@@ -186,6 +188,22 @@ TEST(variables, new_value_for_name_by_suffix) {
     const yb_value_ptr v = new_value_for_name(name_of("Q$"));
     EXPECT_EQ(v->type_code(), type_string);
     EXPECT_EQ(new_value_for_name(yb_text_view{nullptr, 0}), nullptr);
+}
+
+// The reader takes a NUL byte as a name character: a name ending in one is a
+// float's (its last character is neither "%" nor "$"), never one without a value.
+TEST(variables, a_name_ending_in_a_nul_byte_is_a_float) {
+    const char text[] = {'T', '$', '\0', '\0'};
+    const yb_value_ptr v = new_value_for_name(yb_text_view{text, 4});
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->type_code(), type_float);
+    std::ostringstream out;
+    std::istringstream in;
+    const char source[] = "T$\0\0 = 1\nA = 2\n";
+    std::istringstream program(std::string(source, sizeof source - 1));
+    yb_ybasic engine(&out, &in);
+    engine.load(&program);
+    EXPECT_EQ(engine.run(), ENDFILEEND);
 }
 
 }  // namespace
