@@ -359,6 +359,36 @@ void yb_ybasic::push_return(const yb_compiled_statement& entry) {
     }
 }
 
+int yb_ybasic::compiled_way(const yb_compiled_statement& entry, yb_number (&values)[3], yb_element_choices& elements) {
+    yb_parse_context& context = program_context;
+    switch (entry.kind) {
+        case yb_compiled_statement::go_to:
+        case yb_compiled_statement::go_sub: {
+            // A jump to another loaded stream is the handler's to make, and so
+            // is a GOSUB the stack's limit refuses.
+            const yb_label* const label = static_cast<const yb_label*>(entry.target);
+            if (label->reader_state.stream != nullptr && label->reader_state.stream != context.reader.stream) return -1;
+            if (entry.kind == yb_compiled_statement::go_sub && gosub_limit != 0 &&
+                gosub_stack.count >= static_cast<unsigned>(gosub_limit))
+                return -1;
+            return 0;
+        }
+        case yb_compiled_statement::go_back: {
+            // A RETURN to another GOSUB than the one recorded, with nothing
+            // to return to, or to the host: the handler's too.
+            if (gosub_stack.count == 0 || returns_to_host()) return -1;
+            const yb_data_for_jump& back = gosub_stack.current->value;
+            if ((back.reader_state.stream != nullptr && back.reader_state.stream != context.reader.stream) ||
+                std::streamoff(back.position) != entry.exits[0].start)
+                return -1;
+            return 0;
+        }
+        default:
+            return entry.has_elements ? yb_statement_cache::choose_exit_with_elements(entry, values, elements)
+                                      : yb_statement_cache::choose_exit(entry, values);
+    }
+}
+
 yb_ybasic::compiled_run yb_ybasic::run_compiled() {
     yb_parse_context& context = program_context;
     yb_viewed_streambuf* const view = context.reader.trusted_view();
@@ -373,35 +403,10 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
         yb_operator_entry* const keyword = entry->keyword;
         if (keyword != nullptr && (keyword->functor != nullptr || keyword->break_before != 0 || keyword->break_after != 0))
             break;
-        const yb_compiled_statement::kind_type kind = entry->kind;
         yb_number values[3];
         yb_element_choices elements;
-        // A jump has one way out, checked below.
-        const bool jump = kind == yb_compiled_statement::go_to || kind == yb_compiled_statement::go_sub ||
-                          kind == yb_compiled_statement::go_back;
-        const int way = jump                 ? 0
-                        : entry->has_elements ? yb_statement_cache::choose_exit_with_elements(*entry, values, elements)
-                                              : yb_statement_cache::choose_exit(*entry, values);
+        const int way = compiled_way(*entry, values, elements);
         if (way < 0) break;
-        const yb_label* label = kind == yb_compiled_statement::go_to || kind == yb_compiled_statement::go_sub
-                                    ? static_cast<const yb_label*>(entry->target)
-                                    : nullptr;
-        // A jump to another loaded stream is the handler's to make.
-        if (label != nullptr && label->reader_state.stream != nullptr && label->reader_state.stream != context.reader.stream)
-            break;
-        // A GOSUB the stack's limit refuses, a RETURN to another GOSUB than
-        // the one recorded or with nothing to return to: the handler's too.
-        if (kind == yb_compiled_statement::go_sub && gosub_limit != 0 &&
-            gosub_stack.count >= static_cast<unsigned>(gosub_limit))
-            break;
-        if (kind == yb_compiled_statement::go_back) {
-            // A RETURN to the host is the handler's as well.
-            if (gosub_stack.count == 0 || returns_to_host()) break;
-            const yb_data_for_jump& back = gosub_stack.current->value;
-            if ((back.reader_state.stream != nullptr && back.reader_state.stream != context.reader.stream) ||
-                std::streamoff(back.position) != entry->exits[0].start)
-                break;
-        }
         if (!counted && interrupt_due()) {
             context.reader.seek(std::streampos(at));
             context.get_token();
@@ -417,32 +422,54 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
             stop_code = 0;
             stop_position = std::streampos(exit.after);
         }
-        if (kind == yb_compiled_statement::go_sub) push_return(*entry);
-        if (kind == yb_compiled_statement::go_back) {
-            yb_data_for_jump back;
-            gosub_stack.pop(&back);
-            if (back.reader_state.stream != nullptr) context.reader.share_stream(back.reader_state);
-        }
-        if (entry->has_elements)
-            yb_statement_cache::commit_with_elements(*entry, values, elements);
-        else if (kind == yb_compiled_statement::assignment || kind == yb_compiled_statement::next_loop)
-            assign_number(static_cast<yb_varone*>(entry->target)->value, values[0]);
-        else if (kind == yb_compiled_statement::for_loop)
-            yb_statement_cache::enter_loop(*entry, values);
-        else if (label != nullptr && label->reader_state.stream != nullptr)
-            context.reader.share_stream(label->reader_state);
-        if (entry->kind == yb_compiled_statement::next_loop) {
-            // NEXT's memo of the loop its counter found, as NEXT leaves it.
-            next_loop.counter = static_cast<const yb_varone*>(entry->target);
-            next_loop.loop = entry->loop;
-            next_loop.generation = for_loops.generation;
+        switch (entry->kind) {
+            case yb_compiled_statement::assignment:
+                if (entry->has_elements)
+                    yb_statement_cache::commit_with_elements(*entry, values, elements);
+                else
+                    assign_number(static_cast<yb_varone*>(entry->target)->value, values[0]);
+                break;
+            case yb_compiled_statement::if_then:
+                if (entry->has_elements) yb_statement_cache::commit_with_elements(*entry, values, elements);
+                break;
+            case yb_compiled_statement::for_loop:
+                if (entry->has_elements)
+                    yb_statement_cache::commit_with_elements(*entry, values, elements);
+                else
+                    yb_statement_cache::enter_loop(*entry, values);
+                break;
+            case yb_compiled_statement::next_loop:
+                if (entry->has_elements)
+                    yb_statement_cache::commit_with_elements(*entry, values, elements);
+                else
+                    assign_number(static_cast<yb_varone*>(entry->target)->value, values[0]);
+                // NEXT's memo of the loop its counter found, as NEXT leaves it.
+                next_loop.counter = static_cast<const yb_varone*>(entry->target);
+                next_loop.loop = entry->loop;
+                next_loop.generation = for_loops.generation;
+                break;
+            case yb_compiled_statement::go_sub:
+                push_return(*entry);
+                [[fallthrough]];
+            case yb_compiled_statement::go_to:
+                if (const yb_label* label = static_cast<const yb_label*>(entry->target); label->reader_state.stream != nullptr)
+                    context.reader.share_stream(label->reader_state);
+                break;
+            case yb_compiled_statement::go_back: {
+                yb_data_for_jump back;
+                gosub_stack.pop(&back);
+                if (back.reader_state.stream != nullptr) context.reader.share_stream(back.reader_state);
+                break;
+            }
         }
         yb_statement_cache::leave_by(exit, context);
         // A stop due (the budget spent by this statement, a request) may be
         // taken on the way to the next statement: the run loop passes the
         // line ends and labels, from the token after the statement as the
         // token path leaves it, and learns where the next statement starts.
-        if (exit.next < 0 || !may_run_compiled()) {
+        // Step mode cannot change while the chain runs (no host code runs in
+        // it), so only the stop flags are read again.
+        if (exit.next < 0 || stop_flags_.load(std::memory_order_relaxed) != 0) {
             context.reader.seek(std::streampos(exit.start));
             context.get_token();
             if (exit.next < 0) statement_cache_.expect_fold(*entry, way);

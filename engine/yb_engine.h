@@ -467,6 +467,10 @@ private:
     // stops before the next statement (budget or stop request).
     enum class compiled_run { not_run, ran, stopped };
     compiled_run run_compiled();
+    // The way out a compiled statement takes now (its values and the
+    // elements it selects computed, nothing changed), or -1 when the token
+    // path must run it, a jump's conditions included.
+    int compiled_way(const yb_compiled_statement& entry, yb_number (&values)[3], yb_element_choices& elements);
     // A compiled GOSUB's return record, pushed as the handler pushes it.
     void push_return(const yb_compiled_statement& entry);
     // True for a statement of a kind the statement cache records, by its first token.
