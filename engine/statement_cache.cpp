@@ -357,7 +357,53 @@ YB_KIND_EXIT int choose_next_exit(const yb_compiled_statement& entry, yb_number 
 }
 
 // An assignment's value, or an IF's way, from the record's steps.
+// A step that pushes a literal or a scalar: 1 with its value, 0 when the
+// scalar holds no number, -1 for any other step.
+inline int operand_of(const yb_compiled_step& step, yb_number& out) {
+    if (step.code == yb_compiled_step::push_number) {
+        out = step.number;
+        return 1;
+    }
+    if (step.code == yb_compiled_step::push_scalar) return value_number(step.scalar->value, out) ? 1 : 0;
+    return -1;
+}
+
+// The commonest statements, two operands and at most one operation (a
+// counter's step, a loop's test), computed as the steps compute them but
+// without their loop; -2 for any other statement.
+inline int choose_short_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
+    const std::uint32_t count = entry.step_count;
+    if (count != 2 && count != 3) return -2;
+    yb_number a{}, b{};
+    const int first = operand_of(entry.steps[0], a);
+    if (first < 0) return -2;
+    const int second = operand_of(entry.steps[1], b);
+    if (second < 0) return -2;
+    if (first == 0 || second == 0) return -1;
+    if (entry.kind == yb_compiled_statement::if_then) {
+        if (count != 2) return -2;
+        const int way = number_relate(a, b, entry.relation) ? 1 : 0;
+        return entry.exits[way].start < 0 ? -1 : way;
+    }
+    if (count != 3) return -2;
+    switch (entry.steps[2].code) {
+        case yb_compiled_step::add: values[0] = number_add(a, b); break;
+        case yb_compiled_step::subtract: values[0] = number_subtract(a, b); break;
+        case yb_compiled_step::multiply: values[0] = number_mul(a, b); break;
+        case yb_compiled_step::divide:
+            // The evaluator's test before a division: the token path raises the error.
+            if (number_is_zero(b)) return -1;
+            values[0] = number_div(a, b);
+            break;
+        case yb_compiled_step::power: values[0] = number_pow(a, b); break;
+        default: return -2;
+    }
+    const std::int32_t target_class = static_cast<const yb_varone*>(entry.target)->value->number_class();
+    return target_class == type_int || target_class == type_float ? 0 : -1;
+}
+
 YB_KIND_EXIT int choose_expression_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
+    if (const int way = choose_short_exit(entry, values); way != -2) return way;
     yb_number stack[yb_compiled_statement::step_capacity];
     std::uint32_t top = 0;
     if (!run_steps<false>(entry, 0, entry.step_count, stack, top, nullptr, yb_number{}, nullptr)) return -1;

@@ -163,6 +163,12 @@ TEST(statement_cache, number_assignments_run_from_their_records_as_on_the_token_
          "K = 0\n10 K = K + 1\nA = K / K * K + K - K\nB% = -K ^ 2 + (K - 1) * 3 / 2\nC = 2.5 * +K / 3 - 0x10\n"
          "IF K < 12 THEN GOTO 10\nPRINT A; B%; C\n",
          {"K", "A", "B%", "C"}, "12-127-30\n"},
+        {"two operands and one operation, each operation, literals and scalars on either side, an int target",
+         "Z = 3\nFOR K = 1 TO 4\nA = K * Z\nB = 10 - K\nC = K ^ 2\nD = Z / K\nE% = Z + 0.5\nIF 2 < K THEN G = G + K\n"
+         "IF K = Z THEN H = K\nNEXT K\nPRINT A; ' '; B; ' '; C; ' '; D; ' '; E%; ' '; G; ' '; H\n",
+         {"A", "B", "C", "D", "E%", "G", "H"}, "12 6 16 0.75 3 7 3\n"},
+        {"a division of two scalars whose divisor reaches zero at the fourth pass",
+         "Z = 3\nFOR K = 1 TO 6\nA = K / Z\nZ = Z - 1\nNEXT K\n", {"K", "A", "Z"}, ""},
         {"a division by zero at the fifth pass",
          "FOR K = 1 TO 9\nA = 100 / (K - 5)\nPRINT A;\nNEXT K\n", {"K", "A"}, "-25-33.3333-50-100"},
         {"int overflow wraps",
