@@ -575,20 +575,14 @@ int variable::type(std::uint32_t k) const {
 
 float variable::number(std::uint32_t k) const {
     const yb_charspace::yb_var* v = value_at(value(k));
-    if (v == nullptr) return 0.0f;
-    if (v->number_class() == yb_charspace::type_float) return static_cast<const yb_charspace::yb_float*>(v)->value;
-    if (v->number_class() == yb_charspace::type_int)
-        return static_cast<float>(static_cast<const yb_charspace::yb_int*>(v)->value);
-    return 0.0f;
+    yb_charspace::yb_number n;
+    return v != nullptr && yb_charspace::value_number(v, n) ? yb_charspace::number_to_float(n) : 0.0f;
 }
 
 std::int32_t variable::integer(std::uint32_t k) const {
     const yb_charspace::yb_var* v = value_at(value(k));
-    if (v == nullptr) return 0;
-    if (v->number_class() == yb_charspace::type_int) return static_cast<const yb_charspace::yb_int*>(v)->value;
-    if (v->number_class() == yb_charspace::type_float)
-        return yb_charspace::float_to_int(static_cast<const yb_charspace::yb_float*>(v)->value);
-    return 0;
+    yb_charspace::yb_number n;
+    return v != nullptr && yb_charspace::value_number(v, n) ? yb_charspace::number_to_int(n) : 0;
 }
 
 std::string_view variable::text(std::uint32_t k) const {

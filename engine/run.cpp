@@ -439,10 +439,8 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
                     yb_statement_cache::enter_loop(*entry, values);
                 break;
             case yb_compiled_statement::next_loop:
-                if (entry->has_elements)
-                    yb_statement_cache::commit_with_elements(*entry, values, elements);
-                else
-                    assign_number(static_cast<yb_varone*>(entry->target)->value, values[0]);
+                // Its counter is a scalar: an element counter is not recorded.
+                assign_number(static_cast<yb_varone*>(entry->target)->value, values[0]);
                 // NEXT's memo of the loop its counter found, as NEXT leaves it.
                 next_loop.counter = static_cast<const yb_varone*>(entry->target);
                 next_loop.loop = entry->loop;

@@ -15,10 +15,39 @@ namespace {
 // The block of a number value, an int's or a float's.
 constexpr std::uint64_t number_block_size = sizeof(yb_int) > sizeof(yb_float) ? sizeof(yb_int) : sizeof(yb_float);
 
-// A binary operation on the two numbers on top of the stack; the new top.
-inline std::uint32_t apply(yb_number* stack, std::uint32_t top, yb_number (*operation)(yb_number, yb_number)) {
-    stack[top - 2] = operation(stack[top - 2], stack[top - 1]);
-    return top - 1;
+// A binary step's operation on two numbers, into `out`: 1; 0 for a zero
+// divisor, whose error the token path raises (the evaluator tests it before
+// a division); -1 for a step that is no binary operation.
+inline int apply(yb_compiled_step::code_type code, yb_number a, yb_number b, yb_number& out) {
+    switch (code) {
+        case yb_compiled_step::add: out = number_add(a, b); return 1;
+        case yb_compiled_step::subtract: out = number_subtract(a, b); return 1;
+        case yb_compiled_step::multiply: out = number_mul(a, b); return 1;
+        case yb_compiled_step::divide:
+            if (number_is_zero(b)) return 0;
+            out = number_div(a, b);
+            return 1;
+        case yb_compiled_step::power: out = number_pow(a, b); return 1;
+        default: return -1;
+    }
+}
+// The same on the two numbers on top of the stack, which the result replaces.
+inline bool apply_on_top(yb_compiled_step::code_type code, yb_number* stack, std::uint32_t& top) {
+    if (apply(code, stack[top - 2], stack[top - 1], stack[top - 2]) != 1) return false;
+    --top;
+    return true;
+}
+
+// An IF's way out for the two values compared; -1 when that way is not recorded yet.
+inline int if_way(const yb_compiled_statement& entry, yb_number left, yb_number right) {
+    const int way = number_relate(left, right, entry.relation) ? 1 : 0;
+    return entry.exits[way].start < 0 ? -1 : way;
+}
+
+// An assignment's scalar target holds a number, which the value computed replaces in place.
+inline bool number_target(const yb_compiled_statement& entry) {
+    const std::int32_t target_class = static_cast<const yb_varone*>(entry.target)->value->number_class();
+    return target_class == type_int || target_class == type_float;
 }
 
 }  // namespace
@@ -254,22 +283,21 @@ YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t
             case yb_compiled_step::negate:
                 stack[top - 1] = number_negate(stack[top - 1]);
                 break;
+            // Each with its own code, which the inlined operation folds.
             case yb_compiled_step::add:
-                top = apply(stack, top, number_add);
+                if (!apply_on_top(yb_compiled_step::add, stack, top)) return false;
                 break;
             case yb_compiled_step::subtract:
-                top = apply(stack, top, number_subtract);
+                if (!apply_on_top(yb_compiled_step::subtract, stack, top)) return false;
                 break;
             case yb_compiled_step::multiply:
-                top = apply(stack, top, number_mul);
+                if (!apply_on_top(yb_compiled_step::multiply, stack, top)) return false;
                 break;
             case yb_compiled_step::divide:
-                // The evaluator's test before a division: the token path raises the error.
-                if (number_is_zero(stack[top - 1])) return false;
-                top = apply(stack, top, number_div);
+                if (!apply_on_top(yb_compiled_step::divide, stack, top)) return false;
                 break;
             case yb_compiled_step::power:
-                top = apply(stack, top, number_pow);
+                if (!apply_on_top(yb_compiled_step::power, stack, top)) return false;
                 break;
             case yb_compiled_step::call_builtin: {
                 // Calls whose argument records and values the budget may
@@ -380,26 +408,11 @@ inline int choose_short_exit(const yb_compiled_statement& entry, yb_number (&val
     const int second = operand_of(entry.steps[1], b);
     if (second < 0) return -2;
     if (first == 0 || second == 0) return -1;
-    if (entry.kind == yb_compiled_statement::if_then) {
-        if (count != 2) return -2;
-        const int way = number_relate(a, b, entry.relation) ? 1 : 0;
-        return entry.exits[way].start < 0 ? -1 : way;
-    }
+    if (entry.kind == yb_compiled_statement::if_then) return count == 2 ? if_way(entry, a, b) : -2;
     if (count != 3) return -2;
-    switch (entry.steps[2].code) {
-        case yb_compiled_step::add: values[0] = number_add(a, b); break;
-        case yb_compiled_step::subtract: values[0] = number_subtract(a, b); break;
-        case yb_compiled_step::multiply: values[0] = number_mul(a, b); break;
-        case yb_compiled_step::divide:
-            // The evaluator's test before a division: the token path raises the error.
-            if (number_is_zero(b)) return -1;
-            values[0] = number_div(a, b);
-            break;
-        case yb_compiled_step::power: values[0] = number_pow(a, b); break;
-        default: return -2;
-    }
-    const std::int32_t target_class = static_cast<const yb_varone*>(entry.target)->value->number_class();
-    return target_class == type_int || target_class == type_float ? 0 : -1;
+    const int applied = apply(entry.steps[2].code, a, b, values[0]);
+    if (applied < 0) return -2;
+    return applied == 1 && number_target(entry) ? 0 : -1;
 }
 
 YB_KIND_EXIT int choose_expression_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
@@ -407,12 +420,8 @@ YB_KIND_EXIT int choose_expression_exit(const yb_compiled_statement& entry, yb_n
     yb_number stack[yb_compiled_statement::step_capacity];
     std::uint32_t top = 0;
     if (!run_steps<false>(entry, 0, entry.step_count, stack, top, nullptr, yb_number{}, nullptr)) return -1;
-    if (entry.kind == yb_compiled_statement::if_then) {
-        const int way = number_relate(stack[0], stack[1], entry.relation) ? 1 : 0;
-        return entry.exits[way].start < 0 ? -1 : way;
-    }
-    const std::int32_t target_class = static_cast<const yb_varone*>(entry.target)->value->number_class();
-    if (target_class != type_int && target_class != type_float) return -1;
+    if (entry.kind == yb_compiled_statement::if_then) return if_way(entry, stack[0], stack[1]);
+    if (!number_target(entry)) return -1;
     values[0] = stack[0];
     return 0;
 }
@@ -424,14 +433,8 @@ YB_KIND_EXIT int choose_element_exit(const yb_compiled_statement& entry, yb_numb
     yb_number stack[yb_compiled_statement::step_capacity];
     std::uint32_t top = 0;
     if (!run_steps<false>(entry, 0, entry.step_count, stack, top, nullptr, yb_number{}, &elements)) return -1;
-    if (entry.kind == yb_compiled_statement::if_then) {
-        const int way = number_relate(stack[0], stack[1], entry.relation) ? 1 : 0;
-        return entry.exits[way].start < 0 ? -1 : way;
-    }
-    if (!entry.element_target) {
-        const std::int32_t target_class = static_cast<const yb_varone*>(entry.target)->value->number_class();
-        if (target_class != type_int && target_class != type_float) return -1;
-    }
+    if (entry.kind == yb_compiled_statement::if_then) return if_way(entry, stack[0], stack[1]);
+    if (!entry.element_target && !number_target(entry)) return -1;
     values[0] = stack[0];
     return 0;
 }

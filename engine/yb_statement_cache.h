@@ -141,15 +141,11 @@ public:
     void empty() { table_.empty(); }
 
     // The record of the statement that starts at `start` in the viewed
-    // buffer, when it holds (the tables unchanged) and its expressions nest
-    // within the limit from the depth given; null otherwise.
-    const yb_compiled_statement* find(const void* view, std::int64_t start, std::int32_t depth,
-                                      std::int32_t depth_limit) {
-        return find(view, start, depth, depth_limit, stamp());
-    }
-    // The same, with the tables' stamp as current_stamp gave it: a chain of
-    // compiled statements takes it once, since none of them changes a table
-    // (no name is created, no label or loop record added or dropped).
+    // buffer, when it holds (the tables unchanged: their stamp as
+    // current_stamp gave it) and its expressions nest within the limit from
+    // the depth given; null otherwise. A chain of compiled statements takes
+    // the stamp once, since none of them changes a table (no name is
+    // created, no label or loop record added or dropped).
     const yb_compiled_statement* find(const void* view, std::int64_t start, std::int32_t depth,
                                       std::int32_t depth_limit, std::uint64_t tables) {
         const yb_compiled_statement& entry = table_.entry_for(view, start);
