@@ -365,6 +365,28 @@ std::optional<T> interpreter::get(std::string_view name) {
     }
 }
 
+// --- Version ---------------------------------------------------------------------
+// The version this header belongs to, and version() the one of the library a
+// host runs against: a host built against one release and linked (shared) with
+// another can tell them apart. The numbers are the build's project version;
+// configuring refuses a header whose constants differ from it.
+inline constexpr int version_major = 1;
+inline constexpr int version_minor = 1;
+inline constexpr int version_patch = 0;
+inline constexpr std::string_view version_text = "1.1.0";
+
+// A release's version: MAJOR.MINOR.PATCH, as numbers and as text. (The fields
+// are not named major and minor: <sys/sysmacros.h> defines those as macros.)
+struct version_info {
+    int major_number;
+    int minor_number;
+    int patch_number;
+    std::string_view text;  // "MAJOR.MINOR.PATCH"; a static text
+};
+
+// A host gets the version of the library it runs with.
+YBASIC_API version_info version() noexcept;
+
 }  // namespace ybasic
 
 #undef YBASIC_API

@@ -1,12 +1,14 @@
 // Runs every BASIC fixture through the console and compares what it prints.
 //
 // A fixture is NAME.bas with NAME.expected, the console's whole standard
-// output with the two time lines masked as "Start time=*" and "Stop  time=*".
+// output with the two time lines masked as "Start time=*" and "Stop  time=*"
+// (the banner's version is not compared: a release changes it).
 // Optional companions:
 //   NAME.args    the command line instead of the fixture itself; $DIR stands
 //                for the fixture's directory
 //   NAME.in      what the standard input holds (empty otherwise)
 //   NAME.status  the expected exit status (0 otherwise)
+//   NAME.stderr  what the standard error holds (not compared otherwise)
 //   NAME.file.F  the exact bytes file F in the run's scratch directory must hold
 //   NAME.seed.F  the bytes file F holds in the scratch directory before the run
 // Each fixture runs in a fresh scratch directory.
@@ -46,6 +48,10 @@ std::string mask_times(const std::string& output) {
         first = false;
         if (line.rfind("Start time=", 0) == 0) line = "Start time=*";
         if (line.rfind("Stop  time=", 0) == 0) line = "Stop  time=*";
+        const std::string banner_end = " - an embeddable BASIC interpreter";
+        if (line.rfind("ybasic ", 0) == 0 && line.size() > banner_end.size() &&
+            line.compare(line.size() - banner_end.size(), banner_end.size(), banner_end) == 0)
+            line = "ybasic *" + banner_end;
         masked += line;
     }
     if (!output.empty() && output.back() == '\n') masked += '\n';
@@ -125,9 +131,10 @@ TEST_P(program_fixture, prints_expected_output) {
     if (fs::exists(companion(".in"))) input = companion(".in").string();
 
     fs::path out = scratch / "stdout.txt";
+    fs::path err = scratch / "stderr.txt";
     std::string command = "cd " + shell_quote(scratch.string()) + " && " +
                           shell_quote(YB_CONSOLE_PATH) + " " + args + " < " + shell_quote(input) +
-                          " > " + shell_quote(out.string()) + " 2>&1";
+                          " > " + shell_quote(out.string()) + " 2> " + shell_quote(err.string());
     int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw)) << "the console did not exit normally: " << command;
     int status = WEXITSTATUS(raw);
@@ -135,7 +142,8 @@ TEST_P(program_fixture, prints_expected_output) {
     int expected_status = 0;
     if (fs::exists(companion(".status"))) expected_status = std::stoi(read_file(companion(".status")));
 
-    EXPECT_EQ(read_file(companion(".expected")), mask_times(read_file(out))) << command;
+    EXPECT_EQ(mask_times(read_file(companion(".expected"))), mask_times(read_file(out))) << command;
+    if (fs::exists(companion(".stderr"))) EXPECT_EQ(read_file(companion(".stderr")), read_file(err)) << command;
     EXPECT_EQ(expected_status, status) << command;
 
     const std::string prefix = bas.stem().string() + ".file.";

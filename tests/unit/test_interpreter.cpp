@@ -39,6 +39,20 @@ struct captured {
     }
 };
 
+TEST(interpreter, version_is_the_project_version_in_the_header_and_the_library) {
+    constexpr std::string_view project = YB_PROJECT_VERSION;
+    const ybasic::version_info linked = ybasic::version();
+    EXPECT_EQ(project, ybasic::version_text);
+    EXPECT_EQ(project, linked.text);
+    EXPECT_EQ(std::to_string(ybasic::version_major) + "." + std::to_string(ybasic::version_minor) + "." +
+                  std::to_string(ybasic::version_patch),
+              project);
+    EXPECT_EQ(ybasic::version_major, linked.major_number);
+    EXPECT_EQ(ybasic::version_minor, linked.minor_number);
+    EXPECT_EQ(ybasic::version_patch, linked.patch_number);
+    static_assert(ybasic::version_major >= 1);
+}
+
 TEST(interpreter, output_reaches_the_host_once_per_print_statement) {
     captured c;
     const outcome result = c.run("PRINT 'a';\nPRINT 'b'\nX = 1\nPRINT 'c'; 2\n");
