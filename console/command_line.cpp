@@ -37,14 +37,50 @@ std::uint8_t take_flag(const char* const* arguments, int count, char letter) {
 
 }  // namespace
 
-void console_settings::parse(const char* const* arguments, int count) {
+void console_settings::parse(const char* const* all_arguments, int all_count) {
+    // The -e texts and what follows "--" are taken out first; the switches
+    // and program files are then found among the arguments left.
+    eval_lines.clear();
+    eval_position = 0;
+    program_arguments.clear();
+    usage_wanted = 0;
+    version_wanted = 0;
+    std::vector<const char*> kept{all_count > 0 ? all_arguments[0] : nullptr};
+    int files_before = 0;
+    for (int i = 1; i < all_count; ++i) {
+        const char* argument = all_arguments[i];
+        if (argument == nullptr) continue;
+        if (std::strcmp(argument, "--") == 0) {
+            program_arguments.assign(all_arguments + i + 1, all_arguments + all_count);
+            break;
+        }
+        if (is_switch(argument) && argument[1] == 'e') {
+            if (eval_lines.empty()) eval_position = files_before;
+            // -eTEXT, or -e with the text as the next argument.
+            const char* text = argument + 2;
+            if (*text == '\0') text = i + 1 < all_count && all_arguments[i + 1] != nullptr ? all_arguments[++i] : "";
+            eval_lines.push_back(text);
+            continue;
+        }
+        if (std::strcmp(argument, "--help") == 0) usage_wanted = 1;
+        if (std::strcmp(argument, "--version") == 0) version_wanted = 1;
+        if (std::strcmp(argument, standard_input_name) == 0 || (argument[0] != '\0' && !is_switch(argument)))
+            ++files_before;
+        kept.push_back(argument);
+    }
+    const char* const* arguments = kept.data();
+    const int count = static_cast<int>(kept.size());
+
     file_count = 0;
     for (const char*& name : file_names) name = nullptr;
     for (int i = 1; i < count && file_count < max_program_files; ++i) {
         const char* argument = arguments[i];
-        if (argument == nullptr || argument[0] == '\0' || is_switch(argument)) continue;
+        // A dash alone is the standard input, a program file like any other.
+        const bool standard_input = std::strcmp(argument, standard_input_name) == 0;
+        if (argument[0] == '\0' || (is_switch(argument) && !standard_input)) continue;
         file_names[file_count++] = argument;
     }
+    if (eval_position > file_count) eval_position = file_count;
 
     take_value(arguments, count, 'o', output_given, output_name);
     take_value(arguments, count, 'r', input_given, input_name);
@@ -56,6 +92,9 @@ void console_settings::parse(const char* const* arguments, int count) {
     break_before_given = take_flag(arguments, count, 'b');
     break_after_given = take_flag(arguments, count, 'a');
     direct_io = take_flag(arguments, count, 'd');
+    quiet = take_flag(arguments, count, 'q');
+    literal_input = take_flag(arguments, count, 'l');
+    if (take_flag(arguments, count, 'h') != 0) usage_wanted = 1;
 }
 
 void console_settings::read_switch_file() {
@@ -98,5 +137,11 @@ void print_usage(const char* const* arguments, std::ostream& stream) {
            << "\n-a       - break after"
            << "\n-?       - help"
            << "\n-s       - step mode (stop after each line and print current line)"
-           << "\n-d       - direct I/O to/from cout/cin (default through functors)";
+           << "\n-d       - direct I/O to/from cout/cin (default through functors)"
+           << "\n-q       - quiet: the program's output alone (no banner, report or times)"
+           << "\n-l       - INPUT takes only numbers and quoted strings (no variable names)"
+           << "\n-e TEXT  - run TEXT as a program (several -e are its lines, in order)"
+           << "\n-        - read a program file from the standard input"
+           << "\n-- ARGS  - give ARGS to the program: ARGC% counts them, ARG$(n) is the n-th"
+           << "\n-h       - this text alone (also --help); --version prints the version";
 }

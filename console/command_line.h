@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <vector>
 
 #include "streams/yb_program_file.h"
 
@@ -35,6 +36,20 @@ public:
     char switch_lines[max_switch_lines][switch_line_size] = {};
     std::int32_t switch_line_count = 0;
 
+    // Beyond the one-letter switches above; like them, every setting below is
+    // made anew by each parse.
+    std::uint8_t quiet = 0;            // -q: the program's output alone
+    std::uint8_t literal_input = 0;    // -l: INPUT takes literals only
+    std::uint8_t usage_wanted = 0;     // --help or -h: the usage text alone
+    std::uint8_t version_wanted = 0;   // --version
+    // The texts of the -e switches, in order: the lines of one program, which
+    // is loaded after the first eval_position program files.
+    std::vector<const char*> eval_lines;
+    std::int32_t eval_position = 0;
+    // The arguments after "--", given to the program rather than taken as
+    // program files or switches.
+    std::vector<const char*> program_arguments;
+
     // Fills the settings from `count` texts; the first one (the program's own
     // name, or a switch file's title line) is not examined.
     void parse(const char* const* arguments, int count);
@@ -43,6 +58,9 @@ public:
     // Parses switch_lines in place of the command line.
     void parse_switch_lines();
 };
+
+// The name a program file of "-" (the standard input) stands for.
+constexpr const char* standard_input_name = "-";
 
 // The usage text for -?, naming the program by argument 0 without its directory.
 void print_usage(const char* const* arguments, std::ostream& stream);

@@ -3,17 +3,26 @@
 // statement breaks, and reports how the run stopped and where.
 #include <csignal>
 #include <ctime>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
 #include <unistd.h>
 #endif
 
+#include <ybasic/interpreter.h>
 #include <ybasic/ybasic.h>
 
 #include "console/command_line.h"
+#include "console/diagnostic.h"
 #include "console/functors.h"
+#include "console/program_arguments.h"
+#include "console/program_text.h"
 #include "console/seekable_input.h"
 #include "console/stop_code_name.h"
 #include "console/user_functions.h"
@@ -38,6 +47,19 @@ yb_program_file input_file;
 yb_ybasic engine(&std::cout, &std::cin);
 
 constexpr std::size_t report_buffer_size = 4096;
+
+// The names diagnostics give the programs that are no file, and the console itself.
+constexpr std::string_view standard_input_program = "<stdin>";
+constexpr std::string_view eval_program = "-e";
+constexpr std::string_view console_name = "ybasic";
+
+// Where the console stands, for the name a diagnostic gives an error found
+// outside any program.
+enum class console_phase { setting_up, loading, running, closing };
+console_phase phase = console_phase::setting_up;
+
+// The first program loaded, where the run starts.
+std::istream* start_program = nullptr;
 
 // The exit status of a run that Ctrl-C stopped, as a shell reports a process
 // ended by SIGINT.
@@ -104,16 +126,86 @@ void attach_streams() {
     engine.output.set_output_stream(output);
 }
 
-// Registers the demonstration functions, loads every program file and applies
+// The name a program is loaded under, which diagnostics show.
+std::string program_name(int file) {
+    const char* name = settings.file_names[file];
+    return std::string(name == std::string_view(standard_input_name) ? standard_input_program : name);
+}
+
+// Loads one program file: the standard input read whole for "-", a script
+// with a "#!" line from memory without that line, any other file as the
+// stream the engine reads on demand.
+void load_program_file(int file) {
+    yb_program_file& stream = settings.file_streams[file];
+    if (settings.file_names[file] == std::string_view(standard_input_name)) {
+        engine.load_text(without_interpreter_line(read_all(std::cin)), program_name(file));
+        return;
+    }
+    // A descriptor already open that cannot seek (a pipe: process
+    // substitution's /dev/fd/N, /dev/stdin) has its text held in memory. A
+    // named pipe itself stays refused: opening it would wait for a writer.
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path path = settings.file_names[file];
+    const fs::file_status status = fs::status(path, error);
+    if (!error && fs::is_symlink(fs::symlink_status(path, error)) && !error &&
+        (fs::is_fifo(status) || fs::is_character_file(status))) {
+        std::ifstream pipe(settings.file_names[file], std::ios_base::binary);
+        if (pipe) {
+            engine.load_text(without_interpreter_line(read_all(pipe)), program_name(file));
+            return;
+        }
+    }
+    stream.open(settings.file_names[file]);
+    if (stream.peek() == '#') {
+        std::string text = read_all(stream);
+        if (text.compare(0, 2, "#!") == 0) {
+            stream.close();
+            engine.load_text(without_interpreter_line(std::move(text)), program_name(file));
+            return;
+        }
+        stream.clear();
+        stream.seekg(0);
+    }
+    stream.clear(stream.rdstate() & ~std::ios_base::eofbit);
+    engine.load(&stream, program_name(file));
+}
+
+void load_eval_program() {
+    engine.load_text(joined_lines(settings.eval_lines), std::string(eval_program));
+}
+
+// The program's name and the arguments after "--", for ARG$ and ARGC%.
+std::vector<std::string> program_arguments() {
+    std::vector<std::string> arguments;
+    if (settings.eval_position == 0 && !settings.eval_lines.empty())
+        arguments.emplace_back(eval_program);
+    else
+        arguments.emplace_back(settings.file_count > 0 ? settings.file_names[0] : "");
+    for (const char* argument : settings.program_arguments) arguments.emplace_back(argument);
+    return arguments;
+}
+
+// Registers the demonstration functions, loads every program and applies
 // the step and break switches.
 void load_programs() {
     register_user_functions(engine);
+    register_program_arguments(engine, program_arguments());
     engine.reset();
+    if (settings.literal_input != 0) engine.set_input_literals_only(true);
 
-    for (int i = 0; i < settings.file_count; ++i) {
-        settings.file_streams[i].open(settings.file_names[i]);
-        engine.load(&settings.file_streams[i]);
+    phase = console_phase::loading;
+    const bool eval = !settings.eval_lines.empty();
+    for (int i = 0; i <= settings.file_count; ++i) {
+        if (eval && i == settings.eval_position) {
+            load_eval_program();
+            if (start_program == nullptr) start_program = engine.get_program_stream();
+        }
+        if (i == settings.file_count) break;
+        load_program_file(i);
+        if (start_program == nullptr) start_program = engine.get_program_stream();
     }
+    phase = console_phase::setting_up;
     if (settings.step != 0) engine.step_mode = 1;
     if (settings.break_name_given != 0 &&
         !engine.set_break_mode(settings.break_name, settings.break_before_given != 0 ? 1 : 0,
@@ -127,7 +219,8 @@ StopCode set_up_and_run() {
     attach_streams();
     load_programs();
 
-    engine.set_program_stream(&settings.file_streams[0]);
+    engine.set_program_stream(start_program);
+    phase = console_phase::running;
     StopCode stop = NOLOADEND;
     for (;;) {
         stop = engine.run();
@@ -137,43 +230,78 @@ StopCode set_up_and_run() {
         std::cout << "\nString current: " << current;
         if (!want_continue()) break;
     }
-    std::cout << "\nStop by stop code\nStop code=" << stop_code_name(stop);
+    if (settings.quiet == 0) std::cout << "\nStop by stop code\nStop code=" << stop_code_name(stop);
     return stop;
 }
 
+// The diagnostic of an error that ended the run or the loading: placed in
+// the program where it arose, or, for an error outside any program (a bad
+// -n name, a lost write at exit), naming the console or the file at fault.
+void report_error(std::int32_t code, const char* message, std::string_view outside = console_name) {
+    console_diagnostic diagnostic;
+    diagnostic.code = code;
+    diagnostic.message = message;
+    diagnostic.file = outside;
+    static char current[report_buffer_size];
+    current[0] = '\0';
+    if (phase == console_phase::loading || phase == console_phase::running) {
+        const std::string_view name = engine.program_name();
+        if (!name.empty()) diagnostic.file = name;
+        const yb_location where = engine.location();
+        if (where.line > 0) {
+            engine.position_report(current, nullptr, nullptr);
+            diagnostic.line = where.line;
+            diagnostic.column = where.column;
+            diagnostic.line_text = current;
+        }
+    }
+    std::cout.flush();
+    print_diagnostic(std::cerr, diagnostic);
+}
+
 // Closes the program's BASIC files and the -o and -r files once the run has
-// ended, by whatever path; false when text written to one of them is found
-// lost in the final flush.
-bool close_files() {
-    bool written = engine.close_files();
+// ended, by whatever path. When text written to one of them is found lost in
+// the final flush, gives the name for its diagnostic (the -o file's, or the
+// console's for a BASIC file); empty otherwise.
+std::string_view close_files() {
+    std::string_view lost;
+    if (!engine.close_files()) lost = console_name;
     if (engine.output.stream == &output_file) engine.output.set_output_stream(&std::cout);
     if (engine.input_context.reader.stream == &input_file) engine.input_context.reader.set_input_stream(&std::cin);
-    if (!output_file.close()) written = false;
+    if (!output_file.close()) lost = settings.output_name;
     input_file.close();
-    return written;
+    return lost;
 }
 
 // Runs the program files and reports how the run stopped, the files' final
 // flush and the position; returns the exit status.
 std::int32_t run_files() {
     std::int32_t status = 0;
+    const bool quiet = settings.quiet != 0;
     try {
         if (set_up_and_run() == INTERRUPTEND) status = interrupted_status;
     } catch (const yb_err& error) {
-        std::cout << "\nStop by YB exception catch";
+        if (!quiet) std::cout << "\nStop by YB exception catch";
         status = error.code();
-        error.print(std::cout, error_messages);
+        if (!quiet) error.print(std::cout, error_messages);
+        report_error(error.code(), error.what());
     } catch (const example_usererror& error) {
-        std::cout << "\nStop by USER exception catch";
+        if (!quiet) std::cout << "\nStop by USER exception catch";
         status = error.code();
-        error.print(std::cout, user_error_messages);
+        if (!quiet) error.print(std::cout, user_error_messages);
+        const std::int32_t code = error.code();
+        report_error(code, code >= 0 && code < user_error_message_count ? user_error_messages[code] : "");
     }
     // A loss found only now is reported after how the run stopped and
     // decides the exit status, since the program's output is incomplete.
-    if (!close_files()) {
+    phase = console_phase::closing;
+    const std::string_view lost = close_files();
+    if (!lost.empty()) {
         status = err_write_output;
-        yb_err(err_write_output).print(std::cout, error_messages);
+        if (!quiet) yb_err(err_write_output).print(std::cout, error_messages);
+        report_error(err_write_output, yb_err(err_write_output).what(), lost);
     }
+    if (quiet) return status;
     static char before[report_buffer_size], current[report_buffer_size], after[report_buffer_size];
     engine.position_report(current, before, after);
     std::cout << "\nString  before: " << before << "\nString current: " << current
@@ -196,13 +324,30 @@ int console_main(int argc, char** argv) {
         settings.parse_switch_lines();
     }
 
-    std::cout << "\nybasic 1.0 - an embeddable BASIC interpreter"
-              << "\nCommand-line version. Use -? for help. SN=" << 101 << '\n';
+    if (settings.usage_wanted != 0) {
+        print_usage(argv, std::cout);
+        std::cout << '\n';
+        return 0;
+    }
+    if (settings.version_wanted != 0) {
+        std::cout << "ybasic " << ybasic::version().text << '\n';
+        return 0;
+    }
+
+    const bool quiet = settings.quiet != 0;
+    if (!quiet)
+        std::cout << "\nybasic " << ybasic::version().text << " - an embeddable BASIC interpreter"
+                  << "\nCommand-line version. Use -? for help. SN=" << 101 << '\n';
 
     if (settings.help != 0) {
         print_usage(argv, std::cout);
-    } else if (settings.file_count > 0) {
+        if (quiet) std::cout << '\n';
+    } else if (settings.file_count > 0 || !settings.eval_lines.empty()) {
         status = run_files();
+    }
+    if (quiet) {
+        std::cout.flush();
+        return status;
     }
 
     const std::time_t stop = std::time(nullptr);

@@ -8,7 +8,8 @@
 //                for the fixture's directory
 //   NAME.in      what the standard input holds (empty otherwise)
 //   NAME.status  the expected exit status (0 otherwise)
-//   NAME.stderr  what the standard error holds (not compared otherwise)
+//   NAME.stderr  what the standard error holds, $DIR as in NAME.args (not
+//                compared otherwise)
 //   NAME.file.F  the exact bytes file F in the run's scratch directory must hold
 //   NAME.seed.F  the bytes file F holds in the scratch directory before the run
 // Each fixture runs in a fresh scratch directory.
@@ -143,7 +144,12 @@ TEST_P(program_fixture, prints_expected_output) {
     if (fs::exists(companion(".status"))) expected_status = std::stoi(read_file(companion(".status")));
 
     EXPECT_EQ(mask_times(read_file(companion(".expected"))), mask_times(read_file(out))) << command;
-    if (fs::exists(companion(".stderr"))) EXPECT_EQ(read_file(companion(".stderr")), read_file(err)) << command;
+    if (fs::exists(companion(".stderr"))) {
+        std::string expected_err = read_file(companion(".stderr"));
+        for (std::size_t at; (at = expected_err.find("$DIR")) != std::string::npos;)
+            expected_err.replace(at, 4, dir.string());
+        EXPECT_EQ(expected_err, read_file(err)) << command;
+    }
     EXPECT_EQ(expected_status, status) << command;
 
     const std::string prefix = bas.stem().string() + ".file.";

@@ -67,7 +67,7 @@ TEST(command_line, value_switches_take_the_rest_of_their_first_argument) {
 }
 
 TEST(command_line, flags_ignore_the_rest_of_their_argument_and_unknown_switches_are_ignored) {
-    auto s = parsed({"ybasic", "-sfoo", "/?x", "-", "/z", "-S", "", "-A"});
+    auto s = parsed({"ybasic", "-sfoo", "/?x", "/z", "-S", "", "-A", "--long"});
     EXPECT_EQ(1, s->step);
     EXPECT_EQ(1, s->help);
     EXPECT_EQ(0, s->break_after_given);
@@ -149,6 +149,41 @@ TEST(command_line, an_unreadable_switch_file_gives_no_settings) {
     EXPECT_EQ(0, s->switch_file_given);
 }
 
+TEST(command_line, eval_texts_standard_input_and_program_arguments) {
+    auto s = parsed({"ybasic", "a.bas", "-e", "PRINT 1", "-", "-ePRINT 2", "-q", "-l", "--", "-s", "b.bas", "--"});
+    EXPECT_EQ((std::vector<std::string>{"a.bas", "-"}), files_of(*s));
+    ASSERT_EQ(2u, s->eval_lines.size());
+    EXPECT_STREQ("PRINT 1", s->eval_lines[0]);
+    EXPECT_STREQ("PRINT 2", s->eval_lines[1]);
+    EXPECT_EQ(1, s->eval_position);  // after a.bas, where the first -e stands
+    EXPECT_EQ(1, s->quiet);
+    EXPECT_EQ(1, s->literal_input);
+    // After "--" nothing is a switch or a program file.
+    EXPECT_EQ(0, s->step);
+    EXPECT_EQ((std::vector<std::string>{"-s", "b.bas", "--"}),
+              std::vector<std::string>(s->program_arguments.begin(), s->program_arguments.end()));
+    // An -e text that looks like a switch or a file is still the text.
+    auto t = parsed({"ybasic", "-e", "-s", "-e", "x.bas", "-e"});
+    EXPECT_EQ(0, t->step);
+    EXPECT_EQ(0, t->file_count);
+    EXPECT_EQ((std::vector<std::string>{"-s", "x.bas", ""}), std::vector<std::string>(t->eval_lines.begin(), t->eval_lines.end()));
+    EXPECT_EQ(0, t->eval_position);
+}
+
+TEST(command_line, help_and_version_switches) {
+    const std::vector<std::pair<std::vector<const char*>, std::pair<int, int>>> cases = {
+        {{"ybasic", "--help"}, {1, 0}},     {{"ybasic", "-h"}, {1, 0}},
+        {{"ybasic", "/h"}, {1, 0}},         {{"ybasic", "--version", "a.bas"}, {0, 1}},
+        {{"ybasic", "--", "--help"}, {0, 0}}, {{"ybasic", "--helpme", "-?"}, {0, 0}},
+    };
+    for (const auto& [arguments, wanted] : cases) {
+        auto s = parsed(arguments);
+        SCOPED_TRACE(arguments.back());
+        EXPECT_EQ(wanted.first, s->usage_wanted);
+        EXPECT_EQ(wanted.second, s->version_wanted);
+    }
+}
+
 TEST(command_line, usage_names_the_program_without_its_directory) {
     const std::string body =
         " [-sw1 -sw2 ...] f1 [f2...]"
@@ -162,7 +197,13 @@ TEST(command_line, usage_names_the_program_without_its_directory) {
         "\n-a       - break after"
         "\n-?       - help"
         "\n-s       - step mode (stop after each line and print current line)"
-        "\n-d       - direct I/O to/from cout/cin (default through functors)";
+        "\n-d       - direct I/O to/from cout/cin (default through functors)"
+        "\n-q       - quiet: the program's output alone (no banner, report or times)"
+        "\n-l       - INPUT takes only numbers and quoted strings (no variable names)"
+        "\n-e TEXT  - run TEXT as a program (several -e are its lines, in order)"
+        "\n-        - read a program file from the standard input"
+        "\n-- ARGS  - give ARGS to the program: ARGC% counts them, ARG$(n) is the n-th"
+        "\n-h       - this text alone (also --help); --version prints the version";
     for (const char* program : {"/usr/local/bin/ybasic", "C:\\tools\\ybasic", "ybasic"}) {
         SCOPED_TRACE(program);
         std::ostringstream out;

@@ -381,7 +381,7 @@ TEST(program_streams, files_that_could_wait_fail_as_unopenable_files) {
     fs::remove_all(dir);
 }
 
-TEST(program_streams, the_console_refuses_a_pipe_as_a_program_file) {
+TEST(program_streams, the_console_refuses_a_named_pipe_as_a_program_file_without_waiting) {
     const fs::path dir = yb_test::scratch_dir();
     const fs::path fifo = dir / "fifo.bas";
     ASSERT_EQ(0, std::system(("mkfifo '" + fifo.string() + "'").c_str()));
@@ -390,7 +390,6 @@ TEST(program_streams, the_console_refuses_a_pipe_as_a_program_file) {
         std::string command;
     };
     const pipe_case cases[] = {
-        {"standard input from a pipe", "echo 'PRINT 1' | timeout 20 '" YB_CONSOLE_PATH "' /dev/stdin"},
         {"a named pipe without a writer", "timeout 20 '" YB_CONSOLE_PATH "' fifo.bas < /dev/null"},
     };
     for (const pipe_case& c : cases) {

@@ -1,0 +1,1 @@
+REM Not run: the -e lines are the program

@@ -1,0 +1,1 @@
+REM Not run: --help prints the usage text alone

@@ -1,0 +1,1 @@
+REM Not run: the command line names a file that does not exist

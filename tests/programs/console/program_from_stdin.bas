@@ -1,0 +1,1 @@
+REM Not run: the program comes from the standard input
