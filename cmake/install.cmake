@@ -5,11 +5,13 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-install(TARGETS ybasic ybasic_full EXPORT ybasicTargets
+install(TARGETS ybasic_library ybasic_full EXPORT ybasicTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS ybasic_console RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET ybasic_console)
+  install(TARGETS ybasic_console RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 install(FILES include/ybasic/interpreter.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ybasic)
 # The full interface's umbrella reaches the engine's folders from the source
 # tree's include/ybasic/; installed, they lie beside it.
@@ -35,6 +37,11 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ybasicConfig.cmake
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/docs/ybasic.1)
   install(FILES docs/ybasic.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
+# The guides the man page names, with their example programs, and the README.
+set(CMAKE_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/ybasic)
+file(GLOB YBASIC_GUIDES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/docs/*.md)
+install(FILES ${YBASIC_GUIDES} README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY docs/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # ybasic.pc names the prefix given at install time (cmake --install --prefix), so it is
 # written when the install runs rather than when the build is configured. The library
