@@ -686,6 +686,8 @@ int interpreter::call_depth() const {
     return impl_ != nullptr ? static_cast<int>(impl_->engine.gosub_stack.count) : 0;
 }
 
+void interpreter::set_keep_state_on_end(bool keep) { state().engine.set_keep_state_on_end(keep); }
+
 // --- statements from the host ----------------------------------------------------
 
 outcome interpreter::execute(std::string_view statements, std::string name) {

@@ -238,6 +238,14 @@ public:
     // stay. Works after any stop code and after an error.
     void restart();
 
+    // --- END and STOP for hosts ---------------------------------------------------
+    // On: END and STOP close the program's files and keep everything else
+    // (variables, arrays, labels, DATA, FOR and GOSUB records), so the host
+    // reads what the program computed. Off (the default): they discard the
+    // program's state as reset does. Kept by reset.
+    void set_keep_state_on_end(bool keep) { keep_state_on_end_ = keep; }
+    bool keep_state_on_end() const { return keep_state_on_end_; }
+
     // --- statements from the host ------------------------------------------------
     // A host gets lines of statements run against the live program state
     // (variables, arrays, labels, DATA, open files) as a program of their own:
@@ -660,6 +668,7 @@ private:
     bool busy_ = false;
     // execute: its text is being run, the GOSUB depth its RETURN may not go
     // below, and where it last stopped or failed.
+    bool keep_state_on_end_ = false;
     bool executing_ = false;
     unsigned execute_floor_ = 0;
     yb_executed_place executed_place_;

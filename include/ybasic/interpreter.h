@@ -230,6 +230,12 @@ public:
     // refused, as restart.
     bool reset();
 
+    // On: END and STOP close the program's files and keep its variables,
+    // arrays and the rest of its state for the host to read (get,
+    // visit_variables). Off, the default: they discard them as reset does
+    // (labels and DATA are read again when a call or restart needs them).
+    void set_keep_state_on_end(bool keep);
+
     // Statements from the host (a REPL's line, a debugger's evaluate): runs
     // one or more lines against the live program state (variables, arrays,
     // labels, DATA, open files) as a program of their own, to its end
