@@ -125,7 +125,8 @@ void yb_ybasic::finish_return_to_host() {
 }
 
 void yb_ybasic::unwind_failed_routine() {
-    if (host_frames_.empty()) return;
+    // A failed execute unwinds itself; the routine it may have interrupted stays open.
+    if (host_frames_.empty() || executing_) return;
     if (host_return_) {
         // A functor failed after the routine's RETURN: the routine is over.
         host_return_ = false;
@@ -138,14 +139,17 @@ void yb_ybasic::unwind_failed_routine() {
     set_host_return_floor();
     while (gosub_stack.count > frame.gosub_floor) gosub_stack.pop();
     // The loops entered inside the routine go with it.
-    const std::uint32_t depth = open_calls();
+    drop_loops_entered_above(open_calls());
+    resume_ = frame;
+}
+
+void yb_ybasic::drop_loops_entered_above(std::uint32_t depth) {
     std::vector<std::string> entered;
     for_loops.for_each([&entered, depth](yb_forfor* loop) {
         if (loop->call_depth > depth) entered.emplace_back(loop->c_str(), loop->length - 1);
     });
     for (const std::string& name : entered)
         for_loops.erase(yb_text_view{name.c_str(), static_cast<std::uint32_t>(name.size() + 1)});
-    resume_ = frame;
 }
 
 void yb_ybasic::apply_resume() {

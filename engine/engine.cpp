@@ -130,6 +130,7 @@ void yb_ybasic::discard_program_state(bool by_program) {
     // comes back to the host from the empty stack.
     for (yb_host_frame& frame : host_frames_) frame.gosub_floor = 0;
     if (resume_) resume_->gosub_floor = 0;
+    execute_floor_ = 0;
     set_host_return_floor();
     // Charged anew, after the meter was emptied.
     for (const yb_binding& binding : bindings_) attach_binding(binding);

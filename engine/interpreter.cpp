@@ -686,4 +686,39 @@ int interpreter::call_depth() const {
     return impl_ != nullptr ? static_cast<int>(impl_->engine.gosub_stack.count) : 0;
 }
 
+void interpreter::set_keep_state_on_end(bool keep) { state().engine.set_keep_state_on_end(keep); }
+
+// --- statements from the host ----------------------------------------------------
+
+outcome interpreter::execute(std::string_view statements, std::string name) {
+    impl& s = state();
+    // Placed in the executed text (or in the loaded program it stopped or
+    // failed in), not where the program stands.
+    const auto place = [&s](outcome& result) {
+        const yb_ybasic::yb_executed_place& at = s.engine.executed_place();
+        result.line_ = at.where.line;
+        result.column_ = at.where.column;
+        result.program_ = at.name;
+    };
+    try {
+        const int stop = s.running_engine([&] { return s.engine.execute(statements, std::move(name)); });
+        s.flush_output();
+        outcome result;
+        result.stop_code_ = stop;
+        result.message_ = stop_name(stop);
+        if (is_debugging_stop(stop)) place(result);
+        return result;
+    } catch (const yb_charspace::yb_err& error) {
+        s.flush_output();
+        outcome result;
+        result.error_code_ = error.code();
+        result.message_ = error.what();
+        if (error.code() != yb_charspace::err_engine_running) place(result);
+        return result;
+    } catch (...) {
+        s.flush_output();
+        throw;
+    }
+}
+
 }  // namespace ybasic

@@ -36,6 +36,8 @@ void gather_data(yb_parse_context& context, yb_charged_text& gathered) {
     gathered.append("\n", 1);
 }
 
+}  // namespace
+
 // One pass over the program text that records every label at the start of a
 // line and gathers the items of every DATA statement. A label's position is
 // where the reading of the line end before its line began, so a jump reads
@@ -81,8 +83,6 @@ void scan_program(yb_ybasic& engine, std::streampos start, yb_charged_text& gath
         context.get_token();
     }
 }
-
-}  // namespace
 
 void yb_ybasic::note_line_table(std::istream& program, std::streampos start) {
     line_tables_.erase(std::remove_if(line_tables_.begin(), line_tables_.end(),

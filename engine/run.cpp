@@ -493,11 +493,13 @@ bool yb_ybasic::execute_statement() {
     yb_parse_context& context = program_context;
     current_operator = context.found_operator;
     // Noted before the statement runs, which may change the flags.
-    const std::int32_t stop_after = current_operator->break_after;
+    // Statements the host executes take no breaks.
+    const std::int32_t stop_after = executing_ ? 0 : current_operator->break_after;
     // A break before is taken once: the next run finds stop_code still set
     // and executes the statement.
     // An INTERRUPTEND taken just before such a statement keeps its break as taken.
-    if (current_operator->break_before == 1 && stop_code != BREAKBEFOREOPERATOR && !break_before_taken_) {
+    if (current_operator->break_before == 1 && stop_code != BREAKBEFOREOPERATOR && !break_before_taken_ &&
+        !executing_) {
         context.step_back();
         stop_code = BREAKBEFOREOPERATOR;
         return false;

@@ -237,6 +237,36 @@ public:
     // at the first DATA item. Variables, labels, DATA, functions and settings
     // stay. Works after any stop code and after an error.
     void restart();
+
+    // --- END and STOP for hosts ---------------------------------------------------
+    // On: END and STOP close the program's files and keep everything else
+    // (variables, arrays, labels, DATA, FOR and GOSUB records), so the host
+    // reads what the program computed. Off (the default): they discard the
+    // program's state as reset does. Kept by reset.
+    void set_keep_state_on_end(bool keep) { keep_state_on_end_ = keep; }
+    bool keep_state_on_end() const { return keep_state_on_end_; }
+
+    // --- statements from the host ------------------------------------------------
+    // A host gets lines of statements run against the live program state
+    // (variables, arrays, labels, DATA, open files) as a program of their own:
+    // a REPL's line, a debugger's evaluate. The text is read like a loaded
+    // program (its labels are defined while it runs and go with it; its DATA
+    // lines are not read by READ) and runs to its end, ENDFILEEND. A stop on
+    // the way ("@", a budget, request_stop, END) ends it there with that stop
+    // code; step mode and the break flags do not stop it. A GOSUB from it into
+    // a loaded program returns to it; a RETURN without its own GOSUB is error
+    // 17. Afterwards the program stands where it stood (an END in the text
+    // has ended it) and the GOSUB and FOR records the text made are gone.
+    // Works with nothing loaded. Error 108 inside a callback of this engine.
+    StopCode execute(std::string_view statements, std::string name = {});
+    // Where the last execute stopped or failed, as location and program_name
+    // would have told while its text was read: the name given to execute (or
+    // the loaded program's, when it stopped in one) and the line and column.
+    struct yb_executed_place {
+        std::string name;
+        yb_location where{0, 0};
+    };
+    const yb_executed_place& executed_place() const { return executed_place_; }
     // Asks the run to stop: run returns INTERRUPTEND before its next statement
     // starts, or inside a statement's long work, which then starts again at
     // the next run. Safe from any thread and from a signal handler. A request
@@ -610,12 +640,18 @@ private:
     // A failed run or call inside a routine: drops what the routine pushed
     // and keeps the place it was called from for the next run.
     void unwind_failed_routine();
+    // Drops the FOR records entered while more than `depth` calls were open.
+    void drop_loops_entered_above(std::uint32_t depth);
     // The place the next run or call starts from after a failed routine.
     void apply_resume();
     // How many routines the host has called that have not returned yet.
-    std::uint32_t open_calls() const { return static_cast<std::uint32_t>(host_frames_.size()); }
+    // An execute going on counts as one more: the loops its text enters go with it.
+    std::uint32_t open_calls() const { return static_cast<std::uint32_t>(host_frames_.size()) + (executing_ ? 1 : 0); }
+    // While an execute runs, its floor: a RETURN there is its text's own error.
     void set_host_return_floor() {
-        host_return_floor_ = host_frames_.empty() ? no_host_frame : host_frames_.back().gosub_floor;
+        host_return_floor_ = executing_            ? execute_floor_
+                             : host_frames_.empty() ? no_host_frame
+                                                    : host_frames_.back().gosub_floor;
     }
 
     // for_loops.generation when drop_run_records last emptied it.
@@ -630,6 +666,12 @@ private:
     bool programs_discarded_ = false;
     std::vector<yb_binding> bindings_;
     bool busy_ = false;
+    // execute: its text is being run, the GOSUB depth its RETURN may not go
+    // below, and where it last stopped or failed.
+    bool keep_state_on_end_ = false;
+    bool executing_ = false;
+    unsigned execute_floor_ = 0;
+    yb_executed_place executed_place_;
     void* user_data_ = nullptr;
 
     // The line tables of the loaded program streams, one per stream; reset
@@ -692,6 +734,11 @@ inline yb_operator_entry* yb_ybasic::find_operator(yb_text_view keyword) {
         if (entry.keyword.data[i] != keyword.data[i]) return nullptr;
     return &entry;
 }
+
+// Loading's one pass over the program context's stream, which stands at
+// `start`: defines every label at the start of a line and appends the items
+// of every DATA statement to `gathered`; a bad character is error 94.
+void scan_program(yb_ybasic& engine, std::streampos start, yb_charged_text& gathered);
 
 // Fills the line before, the current line and the line after the stream's
 // position (each at most 4095 characters; any buffer may be null) and puts the

@@ -39,7 +39,7 @@ void yb_parse_context::op_restore() {
 // which is then raised on the line of the statement.
 void yb_parse_context::op_stop() {
     const bool written = engine->close_files();
-    engine->discard_program_state(true);
+    if (!engine->keep_state_on_end()) engine->discard_program_state(true);
     if (!written) throw_error(err_write_output);
     get_token();
 }
@@ -47,7 +47,7 @@ void yb_parse_context::op_stop() {
 void yb_parse_context::op_end() {
     engine->end_detected = 1;
     const bool written = engine->close_files();
-    engine->discard_program_state(true);
+    if (!engine->keep_state_on_end()) engine->discard_program_state(true);
     if (!written) throw_error(err_write_output);
     get_token();
 }

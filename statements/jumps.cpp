@@ -76,6 +76,8 @@ void yb_parse_context::op_gosub() {
 void yb_parse_context::op_return() {
     // The RETURN of a routine the host called goes back to the host.
     if (engine->returns_to_host()) {
+        // Statements the host executes have no caller beneath them.
+        if (engine->executing_) throw_error(err_return_without_gosub);
         engine->return_to_host();
         return;
     }

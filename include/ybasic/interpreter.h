@@ -230,6 +230,23 @@ public:
     // refused, as restart.
     bool reset();
 
+    // On: END and STOP close the program's files and keep its variables,
+    // arrays and the rest of its state for the host to read (get,
+    // visit_variables). Off, the default: they discard them as reset does
+    // (labels and DATA are read again when a call or restart needs them).
+    void set_keep_state_on_end(bool keep);
+
+    // Statements from the host (a REPL's line, a debugger's evaluate): runs
+    // one or more lines against the live program state (variables, arrays,
+    // labels, DATA, open files) as a program of their own, to its end
+    // (ENDFILEEND). Its errors are placed in the text, named `name`; a GOSUB
+    // from it into a loaded program returns to it; the program keeps its
+    // place, and the next run goes on there. A stop on the way ("@", a
+    // budget, request_stop, END) ends it with that stop code; step mode and
+    // breaks do not stop it. Works with nothing loaded. Error 108 from inside
+    // a callback of this interpreter.
+    outcome execute(std::string_view statements, std::string name = {});
+
     // Registers a host function the program calls by `name` (the name taken
     // as given: case and "%" or "$" ending included). `function` is called as
     // function(const args&) and its return type chooses the result: a
