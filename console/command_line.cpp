@@ -94,6 +94,7 @@ void console_settings::parse(const char* const* all_arguments, int all_count) {
     direct_io = take_flag(arguments, count, 'd');
     quiet = take_flag(arguments, count, 'q');
     literal_input = take_flag(arguments, count, 'l');
+    interactive = take_flag(arguments, count, 'i');
     if (take_flag(arguments, count, 'h') != 0) usage_wanted = 1;
 }
 
@@ -143,5 +144,6 @@ void print_usage(const char* const* arguments, std::ostream& stream) {
            << "\n-e TEXT  - run TEXT as a program (several -e are its lines, in order)"
            << "\n-        - read a program file from the standard input"
            << "\n-- ARGS  - give ARGS to the program: ARGC% counts them, ARG$(n) is the n-th"
-           << "\n-h       - this text alone (also --help); --version prints the version";
+           << "\n-h       - this text alone (also --help); --version prints the version"
+           << "\n-i       - interactive: type statements to run after the files are loaded";
 }

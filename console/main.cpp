@@ -2,6 +2,7 @@
 // with one engine on the standard output and input, offers step mode and
 // statement breaks, and reports how the run stopped and where.
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include "console/functors.h"
 #include "console/program_arguments.h"
 #include "console/program_text.h"
+#include "console/repl.h"
 #include "console/seekable_input.h"
 #include "console/stop_code_name.h"
 #include "console/user_functions.h"
@@ -309,6 +311,35 @@ std::int32_t run_files() {
     return status;
 }
 
+// The interactive session: the programs loaded, not run, then lines typed
+// at the prompt run against them until the input ends.
+std::int32_t run_interactive() {
+    try {
+        attach_streams();
+        load_programs();
+        if (start_program != nullptr) engine.set_program_stream(start_program);
+    } catch (const yb_err& error) {
+        report_error(error.code(), error.what());
+        return error.code();
+    } catch (const example_usererror& error) {
+        report_error(error.code(), user_error_messages[error.code()]);
+        return error.code();
+    }
+    phase = console_phase::running;
+    repl_settings session;
+    session.quiet = settings.quiet != 0;
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+        session.history_file = std::string(home) + "/.ybasic_history";
+    const std::int32_t status = run_repl(engine, session);
+    phase = console_phase::closing;
+    const std::string_view lost = close_files();
+    if (!lost.empty()) {
+        report_error(err_write_output, yb_err(err_write_output).what(), lost);
+        return err_write_output;
+    }
+    return status;
+}
+
 int console_main(int argc, char** argv) {
     const std::time_t start = std::time(nullptr);
     std::int32_t status = 0;
@@ -342,6 +373,8 @@ int console_main(int argc, char** argv) {
     if (settings.help != 0) {
         print_usage(argv, std::cout);
         if (quiet) std::cout << '\n';
+    } else if (settings.interactive != 0) {
+        return run_interactive();
     } else if (settings.file_count > 0 || !settings.eval_lines.empty()) {
         status = run_files();
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/command_line.h"
+#include "console/repl.h"
 
 #include "test_support.h"
 
@@ -184,6 +185,24 @@ TEST(command_line, help_and_version_switches) {
     }
 }
 
+TEST(interactive_session, asks_for_more_lines_while_a_block_or_string_is_open) {
+    const std::vector<std::pair<const char*, bool>> cases = {
+        {"PRINT 1\n", false},
+        {"FOR I% = 1 TO 3\n", true},
+        {"FOR I% = 1 TO 3\nPRINT I%\nNEXT I%\n", false},
+        {"FOR I% = 1 TO 2\nFOR J% = 1 TO 2\nNEXT J%\n", true},
+        {"IF X > 1 THEN\n", true},
+        {"IF X > 1 THEN PRINT 'yes'\n", false},
+        {"IF X > 1 THEN\nPRINT 1\nELSE\nPRINT 2\nENDIF\n", false},
+        {"PRINT 'FOR THEN'\n", false},
+        {"REM FOR a while\n", false},
+        {"PRINT 'a string over\n", true},
+        {"PRINT 'a string over\nlines'\n", false},
+        {"FORMAT = 1\nNEXTONE = 2\n", false},
+    };
+    for (const auto& [text, more] : cases) EXPECT_EQ(more, repl_needs_more(text)) << text;
+}
+
 TEST(command_line, usage_names_the_program_without_its_directory) {
     const std::string body =
         " [-sw1 -sw2 ...] f1 [f2...]"
@@ -203,7 +222,8 @@ TEST(command_line, usage_names_the_program_without_its_directory) {
         "\n-e TEXT  - run TEXT as a program (several -e are its lines, in order)"
         "\n-        - read a program file from the standard input"
         "\n-- ARGS  - give ARGS to the program: ARGC% counts them, ARG$(n) is the n-th"
-        "\n-h       - this text alone (also --help); --version prints the version";
+        "\n-h       - this text alone (also --help); --version prints the version"
+        "\n-i       - interactive: type statements to run after the files are loaded";
     for (const char* program : {"/usr/local/bin/ybasic", "C:\\tools\\ybasic", "ybasic"}) {
         SCOPED_TRACE(program);
         std::ostringstream out;
