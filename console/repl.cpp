@@ -93,14 +93,17 @@ void on_interrupt(int signal_number) {
 // One line of input without its line end; false at the end of the input.
 class line_reader {
 public:
-    explicit line_reader(const repl_settings& settings) : history_(settings.history_file) {
+    explicit line_reader(const repl_settings& settings) {
 #if defined(YBASIC_HAVE_LIBEDIT)
+        history_ = settings.history_file;
         editing_ = isatty(STDIN_FILENO) != 0;
         if (editing_) {
             rl_readline_name = "ybasic";
             using_history();
             if (!history_.empty()) read_history(history_.c_str());
         }
+#else
+        (void)settings;
 #endif
     }
     ~line_reader() {
@@ -130,8 +133,10 @@ public:
     }
 
 private:
+#if defined(YBASIC_HAVE_LIBEDIT)
     std::string history_;
     bool editing_ = false;
+#endif
 };
 
 // The diagnostic of an error a block's run ended with; the line's text from
