@@ -159,15 +159,18 @@ void load_program_file(int file) {
         }
     }
     stream.open(settings.file_names[file]);
-    if (stream.peek() == '#') {
-        std::string text = read_all(stream);
-        if (text.compare(0, 2, "#!") == 0) {
+    if (stream.good() && stream.peek() == '#') {
+        char head[2] = {};
+        stream.read(head, 2);
+        const bool script = stream.gcount() == 2 && head[1] == '!';
+        stream.clear();
+        stream.seekg(0);
+        if (script) {
+            std::string text = read_all(stream);
             stream.close();
             engine.load_text(without_interpreter_line(std::move(text)), program_name(file));
             return;
         }
-        stream.clear();
-        stream.seekg(0);
     }
     stream.clear(stream.rdstate() & ~std::ios_base::eofbit);
     engine.load(&stream, program_name(file));
