@@ -294,8 +294,7 @@ std::int32_t run_files() {
         if (!quiet) std::cout << "\nStop by USER exception catch";
         status = error.code();
         if (!quiet) error.print(std::cout, user_error_messages);
-        const std::int32_t code = error.code();
-        report_error(code, code >= 0 && code < user_error_message_count ? user_error_messages[code] : "");
+        report_error(error.code(), user_error_message(error.code()));
     }
     // A loss found only now is reported after how the run stopped and
     // decides the exit status, since the program's output is incomplete.
@@ -325,7 +324,7 @@ std::int32_t run_interactive() {
         report_error(error.code(), error.what());
         return error.code();
     } catch (const example_usererror& error) {
-        report_error(error.code(), user_error_messages[error.code()]);
+        report_error(error.code(), user_error_message(error.code()));
         return error.code();
     }
     phase = console_phase::running;

@@ -196,8 +196,7 @@ int run_repl(yb_ybasic& engine, const repl_settings& settings) {
         } catch (const yb_err& error) {
             report(engine, error.code(), error.what(), block);
         } catch (const example_usererror& error) {
-            const std::int32_t code = error.code();
-            report(engine, code, code >= 0 && code < user_error_message_count ? user_error_messages[code] : "", block);
+            report(engine, error.code(), user_error_message(error.code()), block);
         }
         std::signal(SIGINT, SIG_IGN);
         running_engine = nullptr;

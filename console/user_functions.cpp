@@ -31,6 +31,10 @@ std::ostream& example_usererror::print(std::ostream& stream, const char* const* 
 
 std::int32_t example_usererror::code() const { return code_; }
 
+const char* user_error_message(std::int32_t code) {
+    return code >= 0 && code < user_error_message_count ? user_error_messages[code] : "";
+}
+
 example_usererror::~example_usererror() = default;
 
 namespace {

@@ -28,6 +28,8 @@ private:
 
 constexpr std::int32_t user_error_message_count = 13;
 extern const char* const user_error_messages[user_error_message_count];
+// The message for a code; the empty text for a code the table has no entry for.
+const char* user_error_message(std::int32_t code);
 
 // Codes of the table that the console raises by name.
 enum user_error_code : std::int32_t { user_error_bad_break_name = 11 };
