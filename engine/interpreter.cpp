@@ -483,8 +483,7 @@ bool interpreter::set(std::string_view name, std::int64_t value) {
 bool interpreter::set(std::string_view name, std::string_view value) {
     yb_ybasic& e = state().engine;
     const std::string n(name);
-    const std::string v(value);
-    return quietly([&] { return e.writevar(n.c_str(), v.c_str()); });
+    return quietly([&] { return e.writevar(n.c_str(), value); });
 }
 
 std::optional<float> interpreter::get_float(std::string_view name) {

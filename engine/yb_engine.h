@@ -359,7 +359,9 @@ public:
     bool writevar(const char* name, std::int32_t value);
     // Rounded to float first, then written as the float overload writes it.
     bool writevar(const char* name, double value);
-    // Any text, std::string too: its bytes up to the first NUL, at most 4095.
+    // Any text, std::string too, kept whole; false, and nothing created or
+    // stored, for a text with a NUL byte inside it. The const char* overload
+    // takes a C text by the bounded copy: up to its NUL, at most 4095 characters.
     bool writevar(const char* name, std::string_view value);
     // Rounded to float first, as the double overload.
     bool writevar(const char* name, long double value);

@@ -321,7 +321,7 @@ void yb_str::join_into_new_block(const yb_text_store& right, std::uint64_t total
     room_ = static_cast<std::uint32_t>(want);
 }
 
-// A string target takes a copy of the whole text: only clone is bounded.
+// A string target takes a copy of the whole text.
 yb_var* yb_str::assign_str(yb_var* target) {
     as_str(target)->forget_room();
     as_str(target)->text.copy_from(text);
@@ -332,7 +332,9 @@ bool yb_str::compare_str(const yb_var* left, std::int32_t relation) const {
     return relate_texts(as_str(left)->text, text, relation);
 }
 
-yb_value_ptr yb_str::clone() const { return make_str(text.data ? text.data : ""); }
+// The whole text, exactly its length: a string read from a variable keeps
+// every character a join gave it.
+yb_value_ptr yb_str::clone() const { return text.data ? make_str(text.length, text.data) : make_str(); }
 std::int32_t yb_str::type_code() const { return type_string; }
 void yb_str::print(yb_stream_base* out) const {
     require_output(out);

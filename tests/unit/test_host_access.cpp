@@ -75,7 +75,8 @@ TEST(host_access, overloads_of_other_types_convert_as_an_assignment_would) {
     test_engine t;
     EXPECT_TRUE(t.engine.writevar("S$", std::string("from std::string")));
     EXPECT_TRUE(t.engine.writevar("V$", std::string_view("a view, cut here", 6)));
-    EXPECT_TRUE(t.engine.writevar("Z$", std::string("up to\0the NUL", 14)));
+    EXPECT_FALSE(t.engine.writevar("Z$", std::string("up to\0the NUL", 14)));  // no NUL inside a string
+    EXPECT_TRUE(t.engine.writevar("Z$", "a C text: up to\0the NUL"));
     EXPECT_TRUE(t.engine.writevar("U%", 7u));
     EXPECT_TRUE(t.engine.writevar("L%", -9L));
     EXPECT_TRUE(t.engine.writevar("C%", std::size_t(12)));
@@ -86,7 +87,7 @@ TEST(host_access, overloads_of_other_types_convert_as_an_assignment_would) {
     EXPECT_TRUE(t.engine.writevar("H%", 2147483647u));
     EXPECT_TRUE(t.engine.writevar("D", 2.5L));
     t.run("PRINT S$; '|'; V$; '|'; Z$\nPRINT U%; L%; C%; B%\nPRINT W%; ' '; W; ' '; M\nPRINT H%; ' '; D\n");
-    EXPECT_EQ("from std::string|a view|up to\n7-912-3\n-2147483648 5e+09 1.84467e+19\n2147483647 2.5\n",
+    EXPECT_EQ("from std::string|a view|a C text: up to\n7-912-3\n-2147483648 5e+09 1.84467e+19\n2147483647 2.5\n",
               t.out.str());
 
     double wide = 0;
