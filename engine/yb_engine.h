@@ -412,6 +412,16 @@ public:
     std::int32_t identarray(const char* name);
     const std::uint32_t* sizearray(const char* name, std::uint32_t& count);
 
+    // --- what a host logs about a run --------------------------------------------
+    // A host gets how many statements the last run or call started (the one
+    // that failed, or was stopped inside and starts again at the next run,
+    // included); 0 for a call refused before its routine began.
+    std::uint64_t statements_run() const { return statements_from_ - statements_left_; }
+    // A host gets whether the last call was refused before its routine began
+    // (an unknown label, error 12; the GOSUB limit, error 103): that error lies
+    // on no line of the program, and the program has not moved.
+    bool call_refused() const { return call_refused_; }
+
     // The value slot the text names, by the rule of writevar and readvar; the
     // write form creates a scalar for a new name. Null when it names no variable.
     // The slot owns its value: code that replaces it takes the old one out with
@@ -527,6 +537,9 @@ private:
     // Statements the current run may still start; the largest value stands
     // for no limit, which no run reaches.
     std::uint64_t statements_left_ = 0;
+    // statements_left_ as the last run or call began, for statements_run.
+    std::uint64_t statements_from_ = 0;
+    bool call_refused_ = false;
     // The run stopped with INTERRUPTEND at a statement whose break before had
     // already been taken, so the next run executes it without a second break.
     bool break_before_taken_ = false;
@@ -609,6 +622,8 @@ private:
     void return_to_host();
     // After the handler of that RETURN: the run stops with RETURNEND.
     void finish_return_to_host();
+    // Raises `code` for a call refused before its routine began (see call_refused).
+    [[noreturn]] void refuse_call(std::int32_t code);
     // A failed run or call inside a routine: drops what the routine pushed
     // and keeps the place it was called from for the next run.
     void unwind_failed_routine();

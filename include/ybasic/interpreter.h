@@ -71,8 +71,9 @@ public:
     // 0 when ok.
     int error_code() const { return error_code_; }
     // The error's message ("Divide by zero"), or the stop code's name
-    // ("ENDFILEEND"); a static text.
-    std::string_view message() const { return message_; }
+    // ("ENDFILEEND"); a static text, or the outcome's own copy of the text a
+    // host function gave args::fail.
+    std::string_view message() const { return host_message_.empty() ? message_ : std::string_view(host_message_); }
     // The name the program was loaded under (load_file: its path); may be empty.
     std::string_view program() const { return program_; }
     int line() const { return line_; }
@@ -80,6 +81,11 @@ public:
     // "NAME:LINE:COLUMN: MESSAGE"; without a name "LINE:COLUMN: MESSAGE",
     // and the message alone where there is no line.
     std::string describe() const;
+
+    // --- what a host logs about a run ---
+    // A host gets how many statements the run or call started (the one that
+    // failed included; 0 for a load and for a call refused before its routine began).
+    std::uint64_t statements() const { return statements_; }
 
 private:
     friend class interpreter;
@@ -90,6 +96,8 @@ private:
     int column_ = 0;
     std::string_view message_;
     std::string program_;
+    std::uint64_t statements_ = 0;
+    std::string host_message_;  // args::fail's text; empty: message_ is the message
 };
 
 // The arguments of one call of a host function, by position (0 to size() - 1).
@@ -117,6 +125,9 @@ public:
     std::string_view source(int k) const;
     // The call fails with this error code once the function returns; its result is dropped.
     void fail(int error_code) const;
+    // A host gets its own message logged: fail(error_code), and the outcome's
+    // message() is `message` (an empty one: the code's own message).
+    void fail(int error_code, std::string_view message) const;
     // The interpreter making the call, for set, get and the other host access.
     interpreter& caller() const;
 
@@ -131,6 +142,7 @@ private:
     const void* call_;
     interpreter* caller_;
     mutable int failure_ = 0;
+    mutable std::string failure_message_;  // fail's text, with the failure it goes with
 };
 
 // Where the program stands, as interpreter::where gives it.
@@ -220,6 +232,9 @@ public:
     outcome run();
     // Runs the subroutine at `label` as GOSUB would, until its RETURN comes
     // back to the host (RETURNEND) or it stops early; the program keeps its place.
+    // An unknown label (error 12) or the GOSUB limit reached (103) is the
+    // call's own error: no program, line or column, and report() gives three
+    // empty lines until the next load, run or call.
     outcome call(std::string_view label);
     // The next run starts again at the beginning of the first program, with
     // variables, functions and settings kept. False when refused: called from
