@@ -725,4 +725,128 @@ int interpreter::call_depth() const {
     return impl_ != nullptr ? static_cast<int>(impl_->engine.gosub_stack.count) : 0;
 }
 
+// --- arrays from the host ---------------------------------------------------------
+
+namespace {
+
+// The element's number written in place, as an assignment converts it; false
+// for a string element.
+bool set_element_number(yb_ybasic& e, std::string_view name, std::initializer_list<std::int32_t> indices,
+                        yb_charspace::yb_number number) {
+    return quietly([&] {
+        yb_charspace::yb_var** slot = e.element_slot(name, indices.begin(), indices.size());
+        return slot != nullptr && yb_charspace::assign_number(*slot, number);
+    });
+}
+
+// The element's value, or null.
+const yb_charspace::yb_var* element_value(yb_ybasic& e, std::string_view name,
+                                          std::initializer_list<std::int32_t> indices) {
+    yb_charspace::yb_var** slot = nullptr;
+    quietly([&] {
+        slot = e.element_slot(name, indices.begin(), indices.size());
+        return true;
+    });
+    return slot != nullptr ? *slot : nullptr;
+}
+
+}  // namespace
+
+bool interpreter::dim(std::string_view name, const std::int32_t* sizes, std::size_t count) {
+    yb_ybasic& e = state().engine;
+    return quietly([&] {
+        e.dim_array(name, sizes, count);
+        return true;
+    });
+}
+
+bool interpreter::set(std::string_view name, std::initializer_list<std::int32_t> indices, float value) {
+    return set_element_number(state().engine, name, indices, yb_charspace::float_number(value));
+}
+
+bool interpreter::set(std::string_view name, std::initializer_list<std::int32_t> indices, double value) {
+    return set(name, indices, static_cast<float>(value));
+}
+
+bool interpreter::set(std::string_view name, std::initializer_list<std::int32_t> indices, std::int32_t value) {
+    return set_element_number(state().engine, name, indices, yb_charspace::int_number(value));
+}
+
+bool interpreter::set(std::string_view name, std::initializer_list<std::int32_t> indices, std::int64_t value) {
+    if (value < INT32_MIN || value > INT32_MAX) return false;
+    return set(name, indices, static_cast<std::int32_t>(value));
+}
+
+bool interpreter::set(std::string_view name, std::initializer_list<std::int32_t> indices, std::string_view value) {
+    yb_ybasic& e = state().engine;
+    if (!yb_charspace::holds_as_string(value.data(), value.size())) return false;
+    return quietly([&] {
+        yb_charspace::yb_var** slot = e.element_slot(name, indices.begin(), indices.size());
+        if (slot == nullptr || (*slot)->type_code() != STRING_TYPE) return false;
+        const yb_charspace::yb_meter_scope charged = e.metered();
+        yb_charspace::yb_text_store text;
+        yb_charspace::fill_counted_text(text, value.data(), value.size());
+        yb_charspace::take_text_into(*slot, text);
+        return true;
+    });
+}
+
+std::optional<float> interpreter::get_float(std::string_view name, std::initializer_list<std::int32_t> indices) {
+    const yb_charspace::yb_var* value = element_value(state().engine, name, indices);
+    yb_charspace::yb_number number;
+    if (value == nullptr || !yb_charspace::value_number(value, number)) return std::nullopt;
+    return yb_charspace::number_to_float(number);
+}
+
+std::optional<std::int32_t> interpreter::get_int(std::string_view name, std::initializer_list<std::int32_t> indices) {
+    const yb_charspace::yb_var* value = element_value(state().engine, name, indices);
+    yb_charspace::yb_number number;
+    if (value == nullptr || !yb_charspace::value_number(value, number)) return std::nullopt;
+    return yb_charspace::number_to_int(number);
+}
+
+std::optional<std::string> interpreter::get_string(std::string_view name,
+                                                   std::initializer_list<std::int32_t> indices) {
+    const yb_charspace::yb_var* value = element_value(state().engine, name, indices);
+    if (value == nullptr || value->type_code() != STRING_TYPE) return std::nullopt;
+    const yb_charspace::yb_text_store& text = static_cast<const yb_charspace::yb_str*>(value)->text;
+    return std::string(text.data, text.length - 1);
+}
+
+bool interpreter::set_array(std::string_view name, const float* values, std::size_t count, std::size_t first) {
+    yb_ybasic& e = state().engine;
+    return quietly([&] { return e.write_elements(name, first, values, count); });
+}
+
+bool interpreter::set_array(std::string_view name, const std::int32_t* values, std::size_t count, std::size_t first) {
+    yb_ybasic& e = state().engine;
+    return quietly([&] { return e.write_elements(name, first, values, count); });
+}
+
+bool interpreter::set_array(std::string_view name, const std::string* values, std::size_t count, std::size_t first) {
+    yb_ybasic& e = state().engine;
+    return quietly([&] { return e.write_elements(name, first, values, count); });
+}
+
+bool interpreter::set_array(std::string_view name, const std::string_view* values, std::size_t count,
+                            std::size_t first) {
+    yb_ybasic& e = state().engine;
+    return quietly([&] { return e.write_elements(name, first, values, count); });
+}
+
+bool interpreter::get_array(std::string_view name, float* values, std::size_t count, std::size_t first) {
+    yb_ybasic& e = state().engine;
+    return quietly([&] { return e.read_elements(name, first, values, count); });
+}
+
+bool interpreter::get_array(std::string_view name, std::int32_t* values, std::size_t count, std::size_t first) {
+    yb_ybasic& e = state().engine;
+    return quietly([&] { return e.read_elements(name, first, values, count); });
+}
+
+bool interpreter::get_array(std::string_view name, std::string* values, std::size_t count, std::size_t first) {
+    yb_ybasic& e = state().engine;
+    return quietly([&] { return e.read_elements(name, first, values, count); });
+}
+
 }  // namespace ybasic

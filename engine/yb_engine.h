@@ -412,6 +412,38 @@ public:
     std::int32_t identarray(const char* name);
     const std::uint32_t* sizearray(const char* name, std::uint32_t& count);
 
+    // --- arrays from the host (functions/host_arrays.cpp) -------------------------
+    // Names are plain array names, without blanks inside or indices.
+    // A host gets an array made as DIM makes it: one size per dimension, the
+    // elements at their initial values, an array of the same name replaced
+    // once the new one is complete. Errors as DIM raises them: 24 for a name
+    // that cannot name an array (a scalar's, a keyword, a function, no name),
+    // 31 for no size, 26 for more than 20, 29 for a size below 1, 59 beyond
+    // array_limit, 107 beyond the memory budget, 108 for replacing an array
+    // from inside a callback of this engine; nothing changes then.
+    void dim_array(std::string_view name, const std::int32_t* sizes, std::size_t count);
+    // A host gets one element's value slot by its indices, counted from 1 as
+    // the program writes them (errors 58, 77 and 59 as the program's own
+    // reference raises them); null when there is no array of that name.
+    yb_var** element_slot(std::string_view name, const std::int32_t* indices, std::size_t count);
+    // A host gets `count` elements from linear index `first` on (the first
+    // index varying fastest) written from its own contiguous values, or read
+    // into them, converted as an assignment converts a number (toward zero
+    // into an int). False when there is no array of that name, and for a
+    // text with a NUL byte inside it; error 32 when the run passes the
+    // array's last element, 52 for numbers and strings mixed, 107 for texts
+    // beyond the memory budget. Nothing is written when it fails.
+    bool write_elements(std::string_view name, std::size_t first, const float* values, std::size_t count);
+    bool write_elements(std::string_view name, std::size_t first, const std::int32_t* values, std::size_t count);
+    bool write_elements(std::string_view name, std::size_t first, const std::string* values, std::size_t count);
+    bool write_elements(std::string_view name, std::size_t first, const std::string_view* values,
+                        std::size_t count);
+    bool read_elements(std::string_view name, std::size_t first, float* values, std::size_t count);
+    bool read_elements(std::string_view name, std::size_t first, std::int32_t* values, std::size_t count);
+    bool read_elements(std::string_view name, std::size_t first, std::string* values, std::size_t count);
+    // The array of this name, or null.
+    yb_vararray* find_array(std::string_view name);
+
     // --- what a host logs about a run --------------------------------------------
     // A host gets how many statements the last run or call started (the one
     // that failed, or was stopped inside and starts again at the next run,

@@ -204,18 +204,10 @@ bool yb_ybasic::writevar(const char* name, std::string_view value) {
     // text is made first, so a budget it exceeds leaves no new scalar behind.
     const yb_meter_scope charged = metered();
     yb_text_store text;
-    const auto length = static_cast<std::uint32_t>(value.size() + 1);
-    text.data = yb_text_store::allocate(length);
-    text.length = length;
-    if (!value.empty()) std::memcpy(text.data, value.data(), value.size());
-    text.data[value.size()] = '\0';
+    fill_counted_text(text, value.data(), value.size());
     yb_var** slot = find_slot_for_write(name);
     if (slot == nullptr || *slot == nullptr) return false;
-    // A number variable refuses it with error 52; a string takes the text over.
-    if ((*slot)->type_code() != type_string) throw_error(err_arithmetic_string);
-    yb_str& target = *static_cast<yb_str*>(*slot);
-    target.forget_room();
-    target.text.take(text);
+    take_text_into(*slot, text);
     return true;
 }
 

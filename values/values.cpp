@@ -328,6 +328,21 @@ yb_var* yb_str::assign_str(yb_var* target) {
     return target;
 }
 
+void fill_counted_text(yb_text_store& out, const char* bytes, std::size_t count) {
+    const auto length = static_cast<std::uint32_t>(count + 1);
+    out.data = yb_text_store::allocate(length);
+    out.length = length;
+    if (count != 0) std::memcpy(out.data, bytes, count);
+    out.data[count] = '\0';
+}
+
+void take_text_into(yb_var* target, yb_text_store& text) {
+    if (target->type_code() != type_string) throw_error(err_arithmetic_string);
+    yb_str& string = *as_str(target);
+    string.forget_room();
+    string.text.take(text);
+}
+
 bool yb_str::compare_str(const yb_var* left, std::int32_t relation) const {
     return relate_texts(as_str(left)->text, text, relation);
 }

@@ -9,7 +9,9 @@
 // stays available beside it; see docs/embedding.md for its stability rule.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -279,6 +281,49 @@ public:
     template <class T>
     std::optional<T> get(std::string_view name);
 
+    // --- arrays from the host ---
+    // Array names are plain names ("GRID", "N%", "S$"), and indices count from
+    // 1 as the program writes them; elements are in visit_variables' linear
+    // order, the first index varying fastest.
+    // A host gets an array made as DIM makes it (one size per dimension, 1 to
+    // 20 of them, each at least 1; an array of the same name replaced). False,
+    // and nothing changed, for a name that cannot name an array (a scalar's, a
+    // keyword, a function) or sizes DIM refuses or the memory budget cannot
+    // hold, and for replacing an array from inside a host function or hook.
+    bool dim(std::string_view name, std::initializer_list<std::int32_t> sizes) {
+        return dim(name, sizes.begin(), sizes.size());
+    }
+    bool dim(std::string_view name, const std::int32_t* sizes, std::size_t count);
+    // A host gets one element written by its indices, converted as an
+    // assignment converts; false when there is no such array or element, or
+    // for the value set(name, value) refuses.
+    bool set(std::string_view name, std::initializer_list<std::int32_t> indices, float value);
+    bool set(std::string_view name, std::initializer_list<std::int32_t> indices, double value);
+    bool set(std::string_view name, std::initializer_list<std::int32_t> indices, std::int32_t value);
+    bool set(std::string_view name, std::initializer_list<std::int32_t> indices, std::int64_t value);
+    bool set(std::string_view name, std::initializer_list<std::int32_t> indices, std::string_view value);
+    bool set(std::string_view name, std::initializer_list<std::int32_t> indices, const char* value) {
+        return set(name, indices, value != nullptr ? std::string_view(value) : std::string_view());
+    }
+    bool set(std::string_view name, std::initializer_list<std::int32_t> indices, char value) = delete;
+    bool set(std::string_view name, std::initializer_list<std::int32_t> indices, bool value) = delete;
+    // A host gets one element read by its indices as get<T>(name) reads a variable.
+    template <class T>
+    std::optional<T> get(std::string_view name, std::initializer_list<std::int32_t> indices);
+    // A host moves `count` elements from linear index `first` on in one call,
+    // from or into its own contiguous values, converted as an assignment
+    // converts a number (a float into an int array toward zero). False, and
+    // nothing written, when there is no such array, the run passes its last
+    // element, numbers and strings are mixed, or a text has a NUL byte inside
+    // it or is beyond the memory budget.
+    bool set_array(std::string_view name, const float* values, std::size_t count, std::size_t first = 0);
+    bool set_array(std::string_view name, const std::int32_t* values, std::size_t count, std::size_t first = 0);
+    bool set_array(std::string_view name, const std::string* values, std::size_t count, std::size_t first = 0);
+    bool set_array(std::string_view name, const std::string_view* values, std::size_t count, std::size_t first = 0);
+    bool get_array(std::string_view name, float* values, std::size_t count, std::size_t first = 0);
+    bool get_array(std::string_view name, std::int32_t* values, std::size_t count, std::size_t first = 0);
+    bool get_array(std::string_view name, std::string* values, std::size_t count, std::size_t first = 0);
+
     // Calls visit(name, type, is_array) for every scalar and array of the program.
     void for_each_variable(const std::function<void(std::string_view name, int type, bool is_array)>& visit);
     // A host gets every scalar and array with its sizes and values, in for_each_variable's order.
@@ -335,6 +380,10 @@ private:
     std::optional<std::int32_t> get_int(std::string_view name);
     std::optional<std::int64_t> get_int64(std::string_view name);
     std::optional<std::string> get_string(std::string_view name);
+    // get<T>(name, indices): the element's value, as get_float and the others give a variable's.
+    std::optional<float> get_float(std::string_view name, std::initializer_list<std::int32_t> indices);
+    std::optional<std::int32_t> get_int(std::string_view name, std::initializer_list<std::int32_t> indices);
+    std::optional<std::string> get_string(std::string_view name, std::initializer_list<std::int32_t> indices);
 
     impl* impl_;  // owned; null in a moved-from handle
 };
@@ -377,6 +426,21 @@ std::optional<T> interpreter::get(std::string_view name) {
         static_assert(std::is_same_v<T, std::string>,
                       "get reads a float, double, std::int32_t, std::int64_t or std::string");
         return get_string(name);
+    }
+}
+
+template <class T>
+std::optional<T> interpreter::get(std::string_view name, std::initializer_list<std::int32_t> indices) {
+    if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
+        const std::optional<float> value = get_float(name, indices);
+        return value ? std::optional<T>(static_cast<T>(*value)) : std::nullopt;
+    } else if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::int64_t>) {
+        const std::optional<std::int32_t> value = get_int(name, indices);
+        return value ? std::optional<T>(static_cast<T>(*value)) : std::nullopt;
+    } else {
+        static_assert(std::is_same_v<T, std::string>,
+                      "get reads a float, double, std::int32_t, std::int64_t or std::string");
+        return get_string(name, indices);
     }
 }
 

@@ -30,6 +30,163 @@ struct captured {
     }
 };
 
+// --- arrays from the host ----------------------------------------------------------
+
+TEST(interpreter_arrays, dim_makes_an_array_the_program_uses) {
+    captured c;
+    ASSERT_TRUE(c.basic.dim("GRID", {3, 2}));
+    ASSERT_TRUE(c.basic.dim("N%", {2}));
+    ASSERT_TRUE(c.basic.dim(" S$ ", {2}));  // blanks around the name, as DIM allows
+    EXPECT_TRUE(c.basic.set("GRID", {2, 1}, 7.5f));
+    EXPECT_TRUE(c.basic.set("N%", {2}, 2.9));    // toward zero, as an assignment
+    EXPECT_TRUE(c.basic.set("S$", {1}, "text"));
+    ASSERT_TRUE(c.basic.load_text("PRINT GRID(2, 1); ' '; N%(2); ' '; S$(1); ' '; GRID(3, 2)\nGRID(3, 2) = 4\n").ok());
+    EXPECT_TRUE(c.basic.run().ok());
+    EXPECT_EQ(c.printed, "7.5 2 text 0\n");
+    EXPECT_EQ(c.basic.get<float>("GRID", {3, 2}), 4.0f);
+    EXPECT_EQ(c.basic.get<std::int64_t>("N%", {2}), 2);
+    EXPECT_EQ(c.basic.get<std::string>("S$", {1}), "text");
+    // A DIM again replaces the array with one at its initial values.
+    const std::int32_t sizes[] = {4};
+    ASSERT_TRUE(c.basic.dim("GRID", sizes, 1));
+    EXPECT_EQ(c.basic.get<float>("GRID", {4}), 0.0f);
+    EXPECT_FALSE(c.basic.get<float>("GRID", {3, 2}));
+}
+
+TEST(interpreter_arrays, dim_refuses_what_the_dim_statement_refuses) {
+    captured c;
+    ASSERT_TRUE(c.basic.set("X", 1.0f));
+    ASSERT_TRUE(c.basic.dim("KEPT", {2}));
+    ASSERT_TRUE(c.basic.set("KEPT", {2}, 5.0f));
+    const std::vector<std::int32_t> many(21, 1);
+    struct case_ {
+        const char* name;
+        std::vector<std::int32_t> sizes;
+        const char* why;
+    };
+    const case_ cases[] = {
+        {"X", {2}, "a scalar's name"},
+        {"PRINT", {2}, "a keyword"},
+        {"LEN%", {2}, "a function"},
+        {"", {2}, "no name"},
+        {"A B", {2}, "two names"},
+        {"KEPT(1)", {2}, "indices in the name"},
+        {"KEPT", {}, "no size"},
+        {"KEPT", {0}, "a size of 0"},
+        {"KEPT", {3, -1}, "a negative size"},
+        {"KEPT", many, "21 dimensions"},
+        {"KEPT", {65536, 65536}, "beyond the array limit and the budget"},
+    };
+    for (const case_& k : cases) {
+        EXPECT_FALSE(c.basic.dim(k.name, k.sizes.data(), k.sizes.size())) << k.why;
+        EXPECT_EQ(c.basic.get<float>("KEPT", {2}), 5.0f) << "unchanged after " << k.why;
+    }
+    EXPECT_TRUE(c.basic.dim("DEEP", many.data(), 20));
+}
+
+TEST(interpreter_arrays, element_access_fails_quietly_where_a_reference_would_fail) {
+    captured c;
+    ASSERT_TRUE(c.basic.dim("A", {3, 2}));
+    ASSERT_TRUE(c.basic.dim("T$", {2}));
+    ASSERT_TRUE(c.basic.set("S", 1.0f));
+    EXPECT_FALSE(c.basic.set("A", {3}, 1.0f));        // one index for two dimensions
+    EXPECT_FALSE(c.basic.set("A", {0, 1}, 1.0f));     // indices count from 1
+    EXPECT_FALSE(c.basic.set("A", {4, 1}, 1.0f));
+    EXPECT_FALSE(c.basic.set("A", {1, -1}, 1.0f));
+    EXPECT_FALSE(c.basic.set("S", {1}, 1.0f));        // a scalar, no array
+    EXPECT_FALSE(c.basic.set("NONE", {1}, 1.0f));
+    EXPECT_FALSE(c.basic.set("A", {1, 1}, "text"));   // a string into a number element
+    EXPECT_FALSE(c.basic.set("T$", {1}, 1));          // a number into a string element
+    EXPECT_FALSE(c.basic.set("T$", {1}, std::string_view("a\0b", 3)));
+    EXPECT_FALSE(c.basic.set("A", {1, 1}, std::int64_t(1) << 40));
+    EXPECT_FALSE(c.basic.get<std::string>("A", {1, 1}));
+    EXPECT_FALSE(c.basic.get<float>("T$", {1}));
+    EXPECT_FALSE(c.basic.get<float>("A", {3, 3}));
+    EXPECT_FALSE(c.basic.get<float>("NONE", {1}));
+    float all[6] = {1, 1, 1, 1, 1, 1};
+    ASSERT_TRUE(c.basic.get_array("A", all, 6));
+    for (float value : all) EXPECT_EQ(value, 0.0f) << "nothing was written";
+    EXPECT_EQ(c.basic.get<std::string>("T$", {1}), "");
+}
+
+TEST(interpreter_arrays, bulk_transfer_follows_the_element_order_and_converts) {
+    captured c;
+    ASSERT_TRUE(c.basic.dim("M", {2, 3}));
+    const float values[] = {0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 5.5f};
+    ASSERT_TRUE(c.basic.set_array("M", values, 6));
+    EXPECT_EQ(c.basic.get<float>("M", {2, 1}), 1.5f);  // the first index varies fastest
+    EXPECT_EQ(c.basic.get<float>("M", {1, 2}), 2.5f);
+    std::vector<float> visited;
+    c.basic.visit_variables([&visited](const ybasic::variable& v) {
+        for (std::uint32_t k = 0; k < v.count(); ++k) visited.push_back(v.number(k));
+    });
+    EXPECT_EQ(visited, std::vector<float>(values, values + 6));
+
+    // A part from `first` on; an int array takes floats toward zero.
+    ASSERT_TRUE(c.basic.dim("N%", {5}));
+    ASSERT_TRUE(c.basic.set_array("N%", values + 1, 3, 2));
+    std::int32_t ints[5] = {};
+    ASSERT_TRUE(c.basic.get_array("N%", ints, 5));
+    EXPECT_EQ(std::vector<std::int32_t>(ints, ints + 5), (std::vector<std::int32_t>{0, 0, 1, 2, 3}));
+    float floats[2] = {};
+    ASSERT_TRUE(c.basic.get_array("N%", floats, 2, 3));
+    EXPECT_EQ(floats[0], 2.0f);
+    EXPECT_EQ(floats[1], 3.0f);
+    const std::int32_t more[] = {7, 8};
+    ASSERT_TRUE(c.basic.set_array("M", more, 2, 4));
+    EXPECT_EQ(c.basic.get<float>("M", {1, 3}), 7.0f);
+
+    // Refused as a whole: past the end, strings and numbers mixed, no such array.
+    EXPECT_FALSE(c.basic.set_array("N%", more, 2, 4));
+    EXPECT_FALSE(c.basic.get_array("N%", ints, 6));
+    EXPECT_FALSE(c.basic.set_array("N%", more, 1, 5));
+    EXPECT_FALSE(c.basic.set_array("NONE", more, 1));
+    const std::string words[] = {"one", "two"};
+    EXPECT_FALSE(c.basic.set_array("N%", words, 2));
+    std::string word;
+    EXPECT_FALSE(c.basic.get_array("N%", &word, 1));
+    ASSERT_TRUE(c.basic.get_array("N%", ints, 5));
+    EXPECT_EQ(ints[4], 3);
+    EXPECT_TRUE(c.basic.set_array("N%", more, 0, 5));  // nothing, at the end
+}
+
+TEST(interpreter_arrays, bulk_strings_keep_their_text_or_change_nothing) {
+    captured c;
+    ASSERT_TRUE(c.basic.dim("W$", {3}));
+    const std::string words[] = {"alpha", std::string(5000, 'b'), ""};
+    ASSERT_TRUE(c.basic.set_array("W$", words, 3));
+    ASSERT_TRUE(c.basic.load_text("PRINT W$(1); LEN%(W$(2)); '['; W$(3); ']'\nW$(3) = W$(1) + W$(1)\n").ok());
+    EXPECT_TRUE(c.basic.run().ok());
+    EXPECT_EQ(c.printed, "alpha5000[]\n");
+    std::string back[3];
+    ASSERT_TRUE(c.basic.get_array("W$", back, 3));
+    EXPECT_EQ(back[1].size(), 5000u);
+    EXPECT_EQ(back[2], "alphaalpha");
+    float number = 0;
+    EXPECT_FALSE(c.basic.get_array("W$", &number, 1));
+
+    const std::string_view with_nul[] = {"new", std::string_view("a\0b", 3)};
+    EXPECT_FALSE(c.basic.set_array("W$", with_nul, 2));
+    c.basic.set_memory_budget(64 * 1024);
+    const std::string large[] = {"new", std::string(1 << 20, 'x')};
+    EXPECT_FALSE(c.basic.set_array("W$", large, 2));
+    ASSERT_TRUE(c.basic.get_array("W$", back, 3));
+    EXPECT_EQ(back[0], "alpha");
+}
+
+TEST(interpreter_arrays, a_host_function_makes_new_arrays_but_replaces_none) {
+    captured c;
+    std::vector<bool> made;
+    c.basic.add_function("MAKE", [&made](const ybasic::args& a) {
+        made.push_back(a.caller().dim(a.text(0), {2}));
+        return 0;
+    });
+    ASSERT_TRUE(c.basic.load_text("DIM OLD(3)\nOLD(3) = 9\nMAKE 'NEW'\nMAKE 'OLD'\nPRINT OLD(3); NEW(2)\n").ok());
+    EXPECT_TRUE(c.basic.run().ok());
+    EXPECT_EQ(made, (std::vector<bool>{true, false}));
+    EXPECT_EQ(c.printed, "90\n");
+}
+
 // --- strings that keep their text ------------------------------------------------
 
 TEST(interpreter_strings, set_and_get_keep_a_long_text_whole) {
