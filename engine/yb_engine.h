@@ -308,6 +308,8 @@ public:
     // Registration; true when a function of the same name was replaced.
     bool add_apif(const char* name, yb_callback_float callback);
     bool add_apii(const char* name, yb_callback_int callback);
+    // The string callback's NUL-terminated result is taken by the bounded
+    // copy: at most 4095 characters (a typed function's std::string is kept whole).
     bool add_apic(const char* name, yb_callback_string callback, std::int32_t nodelete);
     // Typed registration: `function` is any callable (a lambda with captures,
     // a function object, a function pointer), called as function(engine, args)

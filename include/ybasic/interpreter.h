@@ -267,7 +267,9 @@ public:
     // value as an assignment does; get converts the variable's value to T
     // (float, double, std::int32_t, std::int64_t or std::string; a number for
     // a number, a text for a string). False, or no value, when the text names
-    // no variable (get: no defined variable) or the value does not fit.
+    // no variable (get: no defined variable) or the value does not fit. A
+    // text is stored whole; one with a NUL byte inside it, or beyond the
+    // memory budget, gives false and stores (or creates) nothing.
     bool set(std::string_view name, float value);
     bool set(std::string_view name, double value);
     bool set(std::string_view name, std::int32_t value);
