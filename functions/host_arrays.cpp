@@ -133,7 +133,10 @@ void yb_ybasic::dim_array(std::string_view name, const std::int32_t* sizes, std:
         checked[i] = static_cast<std::uint32_t>(sizes[i]);
     }
     dimensions.assign(checked, static_cast<unsigned>(count));
-    create_array(this, array_name.view(), dimensions);
+    // As DIM builds it, but taking no stop while it builds: from inside a
+    // callback a stop would unwind through the host's own code.
+    charge_for_array(array_name.view(), dimensions, arrays.find(array_name.view()));
+    arrays.replace(std::make_unique<yb_vararray>(array_name.view(), dimensions, array_limit));
 }
 
 yb_var** yb_ybasic::element_slot(std::string_view name, const std::int32_t* indices, std::size_t count) {
