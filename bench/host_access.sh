@@ -28,6 +28,16 @@ lua=$(per_round lua $low $high)
 location=$(per_round location 20 220)
 locate=$(per_round locate 20 220)
 ratio=$(awk -v y="$ybasic" -v l="$lua" 'BEGIN { printf "%.2f", y / l }')
+# Arrays: rounds of 10 000 elements, so per element is per round / 10 000.
+per_element() {
+    awk -v r="$(per_round "$1" 2 12)" 'BEGIN { printf "%.1f", r / 10000 }'
+}
+array_bulk=$(per_element array_bulk)
+array_read=$(per_element array_read)
+array_element=$(per_element array_element)
+array_text=$(per_element array_text)
+lua_array=$(per_element lua_array)
+array_ratio=$(awk -v y="$array_bulk" -v l="$lua_array" 'BEGIN { printf "%.2f", y / l }')
 {
     echo "# Host access"
     echo
@@ -45,5 +55,17 @@ ratio=$(awk -v y="$ybasic" -v l="$lua" 'BEGIN { printf "%.2f", y / l }')
     echo "|---|---|"
     echo "| the engine's line table (\`location()\`, \`position_report(current, before, after)\`) | $location |"
     echo "| the free functions, which read from the start of the text (\`locate\`, \`position_report(stream, ...)\`) | $locate |"
+    echo
+    echo "Arrays: instructions per element of 10 000 floats into \`DIM A(10000)\` through"
+    echo "\`ybasic::interpreter\`, against \`lua_pushnumber\` + \`lua_rawseti\` into a Lua table (the"
+    echo "difference of runs of 2 and 12 rounds, over 100 000 elements):"
+    echo
+    echo "| Way | instructions per element | / \`lua_rawseti\` | target |"
+    echo "|---|---|---|---|"
+    echo "| \`set_array(\"A\", values, 10000)\` | $array_bulk | $array_ratio | at most 2 |"
+    echo "| \`get_array(\"A\", values, 10000)\` | $array_read | | |"
+    echo "| \`set(\"A\", {i}, value)\` | $array_element | | |"
+    echo "| \`set(\"A(i)\", value)\` (the text parsed) | $array_text | | |"
+    echo "| Lua 5.4 \`lua_pushnumber\` + \`lua_rawseti\` | $lua_array | 1 | |"
 } > bench/results/host_access.md
 cat bench/results/host_access.md

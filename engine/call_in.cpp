@@ -51,8 +51,19 @@ void yb_ybasic::restart() {
     }
 }
 
+// A call refused before its routine began counts no statement, and the
+// fault an earlier run noted is no longer the one the place tells of.
+void yb_ybasic::refuse_call(std::int32_t code) {
+    statements_from_ = statements_left_;
+    call_refused_ = true;
+    fault_ = {};
+    program_context.fault_token = -1;
+    throw_error(code);
+}
+
 StopCode yb_ybasic::call(std::string_view label) {
     yb_busy_guard busy(*this);
+    call_refused_ = false;
     const yb_meter_scope charged = metered();
     if (programs_discarded_) read_programs_again();
     // Label names are kept with their NUL, so the lookup needs one too.
@@ -67,8 +78,8 @@ StopCode yb_ybasic::call(std::string_view label) {
         key = long_key.c_str();
     }
     yb_label* target = labels.find(yb_text_view{key, static_cast<std::uint32_t>(label.size() + 1)});
-    if (target == nullptr) throw_error(err_label_not_found);
-    if (gosub_limit != 0 && gosub_stack.count >= static_cast<unsigned>(gosub_limit)) throw_error(err_gosub_nesting);
+    const bool too_deep = gosub_limit != 0 && gosub_stack.count >= static_cast<unsigned>(gosub_limit);
+    if (target == nullptr || too_deep) refuse_call(target == nullptr ? err_label_not_found : err_gosub_nesting);
 
     host_frames_.emplace_back();
     yb_host_frame& frame = host_frames_.back();

@@ -99,6 +99,18 @@ const char* stop_name(int code) {
     return code >= ENDFILEEND && code <= RETURNEND ? names[code - ENDFILEEND] : "";
 }
 
+// A host function's failure with a message of the host's: the engine error
+// of its code, carrying the text on to the outcome (and to what()).
+class host_failure final : public yb_charspace::yb_err {
+public:
+    host_failure(int code, std::string message) : yb_err(code), message_(std::move(message)) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+    const std::string& message() const { return message_; }
+
+private:
+    std::string message_;
+};
+
 // The stops a debugger shows the place of.
 bool is_debugging_stop(int code) {
     return code == EOLEND || code == BREAKPOINTEND || code == BREAKBEFOREOPERATOR || code == BREAKAFTEROPERATOR;
@@ -192,7 +204,10 @@ struct YB_INTERPRETER_STATE interpreter::impl {
         return [function = std::move(function), this](yb_ybasic&, const yb_charspace::yb_args& call) -> Result {
             args view(&call, owner);
             Result result = function(view);
-            if (view.failure_ != 0) yb_charspace::throw_error(view.failure_);
+            if (view.failure_ != 0) {
+                if (!view.failure_message_.empty()) throw host_failure(view.failure_, std::move(view.failure_message_));
+                yb_charspace::throw_error(view.failure_);
+            }
             return result;
         };
     }
@@ -228,6 +243,8 @@ struct YB_INTERPRETER_STATE interpreter::impl {
     bool running = false;
     // Statement hooks of the host being called (where reads the statement's place then).
     int hook_depth = 0;
+    // The last call was refused before its routine began: report() shows no lines.
+    bool report_placeless = false;
     // Every functor attached so far, kept until the engine goes, which it outlives.
     std::vector<std::unique_ptr<statement_functor>> functors;
     yb_ybasic engine{&out_stream, &feed};
@@ -248,10 +265,11 @@ outcome interpreter::impl::failed(const yb_charspace::yb_err& error) {
     flush_output();
     outcome result;
     result.error_code_ = error.code();
-    result.message_ = error.what();
+    result.message_ = yb_charspace::yb_err(error.code()).what();
     // A run, call or load refused inside a host function: the running
-    // program's place is not this error's.
+    // program's place is not this error's, nor are its statements.
     if (error.code() == yb_charspace::err_engine_running) return result;
+    result.statements_ = engine.statements_run();
     const yb_charspace::yb_location where = engine.location();
     result.line_ = where.line;
     result.column_ = where.column;
@@ -264,6 +282,7 @@ outcome interpreter::impl::finish_run(int stop) {
     outcome result;
     result.stop_code_ = stop;
     result.message_ = stop_name(stop);
+    result.statements_ = engine.statements_run();
     if (is_debugging_stop(stop)) {
         const yb_charspace::yb_location where = engine.location();
         result.line_ = where.line;
@@ -275,8 +294,13 @@ outcome interpreter::impl::finish_run(int stop) {
 
 template <class Operation>
 outcome interpreter::impl::attempt(Operation operation) {
+    report_placeless = false;
     try {
         return operation();
+    } catch (const host_failure& failure) {
+        outcome result = failed(failure);
+        result.host_message_ = failure.message();
+        return result;
     } catch (const yb_charspace::yb_err& error) {
         return failed(error);
     } catch (...) {
@@ -294,7 +318,7 @@ std::string outcome::describe() const {
         text.append(std::to_string(line_)).push_back(':');
         text.append(std::to_string(column_)).append(": ");
     }
-    text.append(message_);
+    text.append(message());
     return text;
 }
 
@@ -330,6 +354,12 @@ bool args::wanted(bool present) const {
 }
 
 void args::fail(int error_code) const { fault(error_code > 0 ? error_code : yb_charspace::err_builtin_parameters); }
+
+void args::fail(int error_code, std::string_view message) const {
+    if (failure_ != 0) return;  // the first failure decides, and its message goes with it
+    fail(error_code);
+    failure_message_.assign(message.data(), message.size());
+}
 
 void args::fault(int error_code) const {
     if (failure_ == 0) failure_ = error_code;
@@ -390,7 +420,16 @@ outcome interpreter::run() {
 
 outcome interpreter::call(std::string_view label) {
     impl& s = state();
-    return s.attempt([&] { return s.finish_run(s.running_engine([&] { return s.engine.call(label); })); });
+    outcome result =
+        s.attempt([&] { return s.finish_run(s.running_engine([&] { return s.engine.call(label); })); });
+    if (!result.ok() && result.error_code() != yb_charspace::err_engine_running && s.engine.call_refused()) {
+        // The label is the host's: the error lies on no line of any program.
+        result.line_ = 0;
+        result.column_ = 0;
+        result.program_.clear();
+        s.report_placeless = true;
+    }
+    return result;
 }
 
 bool interpreter::restart() {
@@ -483,8 +522,7 @@ bool interpreter::set(std::string_view name, std::int64_t value) {
 bool interpreter::set(std::string_view name, std::string_view value) {
     yb_ybasic& e = state().engine;
     const std::string n(name);
-    const std::string v(value);
-    return quietly([&] { return e.writevar(n.c_str(), v.c_str()); });
+    return quietly([&] { return e.writevar(n.c_str(), value); });
 }
 
 std::optional<float> interpreter::get_float(std::string_view name) {
@@ -676,6 +714,7 @@ place interpreter::where() {
 }
 
 report_lines interpreter::report() {
+    if (state().report_placeless) return {};
     // Each line at most 4095 characters and its NUL.
     char before[4096], current[4096], after[4096];
     state().engine.position_report(current, before, after);
@@ -719,6 +758,130 @@ outcome interpreter::execute(std::string_view statements, std::string name) {
         s.flush_output();
         throw;
     }
+}
+
+// --- arrays from the host ---------------------------------------------------------
+
+namespace {
+
+// The element's number written in place, as an assignment converts it; false
+// for a string element.
+bool set_element_number(yb_ybasic& e, std::string_view name, std::initializer_list<std::int32_t> indices,
+                        yb_charspace::yb_number number) {
+    return quietly([&] {
+        yb_charspace::yb_var** slot = e.element_slot(name, indices.begin(), indices.size());
+        return slot != nullptr && yb_charspace::assign_number(*slot, number);
+    });
+}
+
+// The element's value, or null.
+const yb_charspace::yb_var* element_value(yb_ybasic& e, std::string_view name,
+                                          std::initializer_list<std::int32_t> indices) {
+    yb_charspace::yb_var** slot = nullptr;
+    quietly([&] {
+        slot = e.element_slot(name, indices.begin(), indices.size());
+        return true;
+    });
+    return slot != nullptr ? *slot : nullptr;
+}
+
+}  // namespace
+
+bool interpreter::dim(std::string_view name, const std::int32_t* sizes, std::size_t count) {
+    yb_ybasic& e = state().engine;
+    return quietly([&] {
+        e.dim_array(name, sizes, count);
+        return true;
+    });
+}
+
+bool interpreter::set(std::string_view name, std::initializer_list<std::int32_t> indices, float value) {
+    return set_element_number(state().engine, name, indices, yb_charspace::float_number(value));
+}
+
+bool interpreter::set(std::string_view name, std::initializer_list<std::int32_t> indices, double value) {
+    return set(name, indices, static_cast<float>(value));
+}
+
+bool interpreter::set(std::string_view name, std::initializer_list<std::int32_t> indices, std::int32_t value) {
+    return set_element_number(state().engine, name, indices, yb_charspace::int_number(value));
+}
+
+bool interpreter::set(std::string_view name, std::initializer_list<std::int32_t> indices, std::int64_t value) {
+    if (value < INT32_MIN || value > INT32_MAX) return false;
+    return set(name, indices, static_cast<std::int32_t>(value));
+}
+
+bool interpreter::set(std::string_view name, std::initializer_list<std::int32_t> indices, std::string_view value) {
+    yb_ybasic& e = state().engine;
+    if (!yb_charspace::holds_as_string(value.data(), value.size())) return false;
+    return quietly([&] {
+        yb_charspace::yb_var** slot = e.element_slot(name, indices.begin(), indices.size());
+        if (slot == nullptr || (*slot)->type_code() != STRING_TYPE) return false;
+        const yb_charspace::yb_meter_scope charged = e.metered();
+        yb_charspace::yb_text_store text;
+        yb_charspace::fill_counted_text(text, value.data(), value.size());
+        yb_charspace::take_text_into(*slot, text);
+        return true;
+    });
+}
+
+std::optional<float> interpreter::get_float(std::string_view name, std::initializer_list<std::int32_t> indices) {
+    const yb_charspace::yb_var* value = element_value(state().engine, name, indices);
+    yb_charspace::yb_number number;
+    if (value == nullptr || !yb_charspace::value_number(value, number)) return std::nullopt;
+    return yb_charspace::number_to_float(number);
+}
+
+std::optional<std::int32_t> interpreter::get_int(std::string_view name, std::initializer_list<std::int32_t> indices) {
+    const yb_charspace::yb_var* value = element_value(state().engine, name, indices);
+    yb_charspace::yb_number number;
+    if (value == nullptr || !yb_charspace::value_number(value, number)) return std::nullopt;
+    return yb_charspace::number_to_int(number);
+}
+
+std::optional<std::string> interpreter::get_string(std::string_view name,
+                                                   std::initializer_list<std::int32_t> indices) {
+    const yb_charspace::yb_var* value = element_value(state().engine, name, indices);
+    if (value == nullptr || value->type_code() != STRING_TYPE) return std::nullopt;
+    const yb_charspace::yb_text_store& text = static_cast<const yb_charspace::yb_str*>(value)->text;
+    return std::string(text.data, text.length - 1);
+}
+
+bool interpreter::set_array(std::string_view name, const float* values, std::size_t count, std::size_t first) {
+    yb_ybasic& e = state().engine;
+    return quietly([&] { return e.write_elements(name, first, values, count); });
+}
+
+bool interpreter::set_array(std::string_view name, const std::int32_t* values, std::size_t count, std::size_t first) {
+    yb_ybasic& e = state().engine;
+    return quietly([&] { return e.write_elements(name, first, values, count); });
+}
+
+bool interpreter::set_array(std::string_view name, const std::string* values, std::size_t count, std::size_t first) {
+    yb_ybasic& e = state().engine;
+    return quietly([&] { return e.write_elements(name, first, values, count); });
+}
+
+bool interpreter::set_array(std::string_view name, const std::string_view* values, std::size_t count,
+                            std::size_t first) {
+    yb_ybasic& e = state().engine;
+    return quietly([&] { return e.write_elements(name, first, values, count); });
+}
+
+bool interpreter::get_array(std::string_view name, float* values, std::size_t count, std::size_t first) {
+    yb_ybasic& e = state().engine;
+    return quietly([&] { return e.read_elements(name, first, values, count); });
+}
+
+bool interpreter::get_array(std::string_view name, std::int32_t* values, std::size_t count, std::size_t first) {
+    yb_ybasic& e = state().engine;
+    return quietly([&] { return e.read_elements(name, first, values, count); });
+}
+
+bool interpreter::get_array(std::string_view name, std::string* values, std::size_t count, std::size_t first) {
+    yb_ybasic& e = state().engine;
+    return quietly([&] { return e.read_elements(name, first, values, count); });
 }
 
 }  // namespace ybasic

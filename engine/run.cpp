@@ -226,11 +226,12 @@ void yb_ybasic::settle_on_faulty_line() {
 
 StopCode yb_ybasic::run_statements() {
     yb_parse_context& context = program_context;
+    statements_left_ = statement_budget_ != 0 ? statement_budget_ : std::numeric_limits<std::uint64_t>::max();
+    statements_from_ = statements_left_;
     if (context.reader.stream == nullptr) {
         stop_code = NOLOADEND;
         return NOLOADEND;
     }
-    statements_left_ = statement_budget_ != 0 ? statement_budget_ : std::numeric_limits<std::uint64_t>::max();
     fault_ = {};
     context.fault_token = -1;
     // The last run's spent budget is no reason to stop this one.

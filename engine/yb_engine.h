@@ -338,6 +338,8 @@ public:
     // Registration; true when a function of the same name was replaced.
     bool add_apif(const char* name, yb_callback_float callback);
     bool add_apii(const char* name, yb_callback_int callback);
+    // The string callback's NUL-terminated result is taken by the bounded
+    // copy: at most 4095 characters (a typed function's std::string is kept whole).
     bool add_apic(const char* name, yb_callback_string callback, std::int32_t nodelete);
     // Typed registration: `function` is any callable (a lambda with captures,
     // a function object, a function pointer), called as function(engine, args)
@@ -389,7 +391,9 @@ public:
     bool writevar(const char* name, std::int32_t value);
     // Rounded to float first, then written as the float overload writes it.
     bool writevar(const char* name, double value);
-    // Any text, std::string too: its bytes up to the first NUL, at most 4095.
+    // Any text, std::string too, kept whole; false, and nothing created or
+    // stored, for a text with a NUL byte inside it. The const char* overload
+    // takes a C text by the bounded copy: up to its NUL, at most 4095 characters.
     bool writevar(const char* name, std::string_view value);
     // Rounded to float first, as the double overload.
     bool writevar(const char* name, long double value);
@@ -439,6 +443,48 @@ public:
     std::int32_t identvar(const char* name);
     std::int32_t identarray(const char* name);
     const std::uint32_t* sizearray(const char* name, std::uint32_t& count);
+
+    // --- arrays from the host (functions/host_arrays.cpp) -------------------------
+    // Names are plain array names, without blanks inside or indices.
+    // A host gets an array made as DIM makes it: one size per dimension, the
+    // elements at their initial values, an array of the same name replaced
+    // once the new one is complete. Errors as DIM raises them: 24 for a name
+    // that cannot name an array (a scalar's, a keyword, a function, no name),
+    // 31 for no size, 26 for more than 20, 29 for a size below 1, 59 beyond
+    // array_limit, 107 beyond the memory budget, 108 for replacing an array
+    // from inside a callback of this engine; nothing changes then.
+    void dim_array(std::string_view name, const std::int32_t* sizes, std::size_t count);
+    // A host gets one element's value slot by its indices, counted from 1 as
+    // the program writes them (errors 58, 77 and 59 as the program's own
+    // reference raises them); null when there is no array of that name.
+    yb_var** element_slot(std::string_view name, const std::int32_t* indices, std::size_t count);
+    // A host gets `count` elements from linear index `first` on (the first
+    // index varying fastest) written from its own contiguous values, or read
+    // into them, converted as an assignment converts a number (toward zero
+    // into an int). False when there is no array of that name, and for a
+    // text with a NUL byte inside it; error 32 when the run passes the
+    // array's last element, 52 for numbers and strings mixed, 107 for texts
+    // beyond the memory budget. Nothing is written when it fails.
+    bool write_elements(std::string_view name, std::size_t first, const float* values, std::size_t count);
+    bool write_elements(std::string_view name, std::size_t first, const std::int32_t* values, std::size_t count);
+    bool write_elements(std::string_view name, std::size_t first, const std::string* values, std::size_t count);
+    bool write_elements(std::string_view name, std::size_t first, const std::string_view* values,
+                        std::size_t count);
+    bool read_elements(std::string_view name, std::size_t first, float* values, std::size_t count);
+    bool read_elements(std::string_view name, std::size_t first, std::int32_t* values, std::size_t count);
+    bool read_elements(std::string_view name, std::size_t first, std::string* values, std::size_t count);
+    // The array of this name, or null.
+    yb_vararray* find_array(std::string_view name);
+
+    // --- what a host logs about a run --------------------------------------------
+    // A host gets how many statements the last run or call started (the one
+    // that failed, or was stopped inside and starts again at the next run,
+    // included); 0 for a call refused before its routine began.
+    std::uint64_t statements_run() const { return statements_from_ - statements_left_; }
+    // A host gets whether the last call was refused before its routine began
+    // (an unknown label, error 12; the GOSUB limit, error 103): that error lies
+    // on no line of the program, and the program has not moved.
+    bool call_refused() const { return call_refused_; }
 
     // The value slot the text names, by the rule of writevar and readvar; the
     // write form creates a scalar for a new name. Null when it names no variable.
@@ -555,6 +601,9 @@ private:
     // Statements the current run may still start; the largest value stands
     // for no limit, which no run reaches.
     std::uint64_t statements_left_ = 0;
+    // statements_left_ as the last run or call began, for statements_run.
+    std::uint64_t statements_from_ = 0;
+    bool call_refused_ = false;
     // The run stopped with INTERRUPTEND at a statement whose break before had
     // already been taken, so the next run executes it without a second break.
     bool break_before_taken_ = false;
@@ -637,6 +686,8 @@ private:
     void return_to_host();
     // After the handler of that RETURN: the run stops with RETURNEND.
     void finish_return_to_host();
+    // Raises `code` for a call refused before its routine began (see call_refused).
+    [[noreturn]] void refuse_call(std::int32_t code);
     // A failed run or call inside a routine: drops what the routine pushed
     // and keeps the place it was called from for the next run.
     void unwind_failed_routine();

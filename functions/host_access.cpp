@@ -189,21 +189,25 @@ bool yb_ybasic::writevar(const char* name, long double value) {
 
 bool yb_ybasic::write_wide_integer(const char* name, double value) { return writevar(name, value); }
 
+// A C text is taken by the bounded copy: at most max_text_chars characters.
 bool yb_ybasic::writevar(const char* name, const char* value) {
-    return writevar(name, value != nullptr ? std::string_view(value) : std::string_view());
+    if (value == nullptr) return writevar(name, std::string_view());
+    std::size_t chars = 0;
+    while (chars < max_text_chars && value[chars] != '\0') ++chars;
+    return writevar(name, std::string_view(value, chars));
 }
 
 bool yb_ybasic::writevar(const char* name, std::string_view value) {
-    // What the program then holds is charged, as if it had assigned it.
+    // A text no string can hold is refused before anything is created.
+    if (!holds_as_string(value.data(), value.size())) return false;
+    // What the program then holds is charged, as if it had assigned it; the
+    // text is made first, so a budget it exceeds leaves no new scalar behind.
     const yb_meter_scope charged = metered();
+    yb_text_store text;
+    fill_counted_text(text, value.data(), value.size());
     yb_var** slot = find_slot_for_write(name);
     if (slot == nullptr || *slot == nullptr) return false;
-    // The bounded copy's text: up to the first NUL, at most max_text_chars.
-    const std::size_t chars = std::min({value.find('\0'), value.size(), std::size_t(max_text_chars)});
-    char bounded[max_text_chars + 1];
-    if (chars != 0) std::memcpy(bounded, value.data(), chars);
-    bounded[chars] = '\0';
-    (*slot)->assign(make_str(static_cast<std::uint32_t>(chars + 1), bounded).get());
+    take_text_into(*slot, text);
     return true;
 }
 

@@ -89,7 +89,8 @@ void yb_apic::call(yb_ybasic* engine, yb_callargs& args, yb_var** result) {
     // has been copied, or on the way out of an error.
     std::unique_ptr<const char[]> owned(released ? text : nullptr);
     check_slot_clear(result);
-    // A null text is the empty string; the copy keeps at most 4095 characters.
+    // A null text is the empty string. The C text is taken by the bounded
+    // copy: at most max_text_chars (4095) characters, up to its first NUL.
     store_value(result, text != nullptr ? make_str(text) : make_str());
     owned.reset();
     free_call_args(args);
@@ -99,8 +100,12 @@ namespace {
 
 yb_value_ptr make_value(float value) { return make_float(value); }
 yb_value_ptr make_value(std::int32_t value) { return make_int(value); }
-// The copy keeps at most 4095 characters, up to the first NUL.
-yb_value_ptr make_value(const std::string& value) { return make_str(value.c_str()); }
+// The whole text; one no string value can hold (a NUL byte inside it) is
+// error 2 rather than a string cut at the NUL.
+yb_value_ptr make_value(const std::string& value) {
+    if (!holds_as_string(value.data(), value.size())) throw_error(err_incompatible_operand);
+    return make_str(static_cast<std::uint32_t>(value.size() + 1), value.c_str());
+}
 
 }  // namespace
 

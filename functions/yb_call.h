@@ -18,12 +18,18 @@ inline void call_function_with(yb_parse_context& context, yb_var** result, Noted
     // Pinned before the arguments are read: a function called among them may
     // replace this one.
     yb_function_pin function(context.found_function);
+    const std::streamoff name_at = std::streamoff(context.token_start);
     yb_callargs args;
     read_call_args(context, args);
     const auto note = noted(static_cast<const yb_callargs&>(args));
     // The function may be host code, which may do anything to the stream.
     const bool trusted = context.reader.distrust();
+    // An error the function raises is placed at its name, not at the ")"
+    // the context stands after.
+    const std::streamoff outer_fault = context.fault_token;
+    context.fault_token = name_at;
     function->call(context.engine, args, result);
+    context.fault_token = outer_fault;
     if (trusted) context.reader.trust_view();
     called(note);
 }

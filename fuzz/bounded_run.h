@@ -449,6 +449,10 @@ inline outcome run(const std::string& input, const options& how) {
     engine.set_statement_budget(how.statement_budget);
     engine.add_apif("HOSTDO", host_do);
     engine.array_limit = 1u << 16;
+    // A string keeps every character a join gives it, so a doubling loop grows
+    // up to the memory budget: a small one keeps each input quick and far
+    // below the fuzzers' memory limit.
+    engine.set_memory_budget(std::uint64_t(64) << 20);
     engine.add_apif("HOST", host_access);
     engine.add_apic("HOST$", host_text, 1);
     yb_functor_break_base* file_guard = how.file_guard != nullptr ? how.file_guard : &refuse;

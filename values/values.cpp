@@ -321,18 +321,35 @@ void yb_str::join_into_new_block(const yb_text_store& right, std::uint64_t total
     room_ = static_cast<std::uint32_t>(want);
 }
 
-// A string target takes a copy of the whole text: only clone is bounded.
+// A string target takes a copy of the whole text.
 yb_var* yb_str::assign_str(yb_var* target) {
     as_str(target)->forget_room();
     as_str(target)->text.copy_from(text);
     return target;
 }
 
+void fill_counted_text(yb_text_store& out, const char* bytes, std::size_t count) {
+    const auto length = static_cast<std::uint32_t>(count + 1);
+    out.data = yb_text_store::allocate(length);
+    out.length = length;
+    if (count != 0) std::memcpy(out.data, bytes, count);
+    out.data[count] = '\0';
+}
+
+void take_text_into(yb_var* target, yb_text_store& text) {
+    if (target->type_code() != type_string) throw_error(err_arithmetic_string);
+    yb_str& string = *as_str(target);
+    string.forget_room();
+    string.text.take(text);
+}
+
 bool yb_str::compare_str(const yb_var* left, std::int32_t relation) const {
     return relate_texts(as_str(left)->text, text, relation);
 }
 
-yb_value_ptr yb_str::clone() const { return make_str(text.data ? text.data : ""); }
+// The whole text, exactly its length: a string read from a variable keeps
+// every character a join gave it.
+yb_value_ptr yb_str::clone() const { return text.data ? make_str(text.length, text.data) : make_str(); }
 std::int32_t yb_str::type_code() const { return type_string; }
 void yb_str::print(yb_stream_base* out) const {
     require_output(out);

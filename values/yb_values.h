@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -332,6 +333,17 @@ template <class... Arguments>
 inline std::unique_ptr<yb_str> make_str(Arguments&&... arguments) {
     return std::make_unique<yb_str>(std::forward<Arguments>(arguments)...);
 }
+// True when a text can be a string value as it stands: no NUL byte inside it
+// (the value's NUL ends it) and a length a counted text can hold.
+inline bool holds_as_string(const char* bytes, std::size_t count) {
+    return count < 0xFFFFFFFFu && (count == 0 || std::memchr(bytes, '\0', count) == nullptr);
+}
+// Fills `out` (empty) with exactly these bytes and a NUL after them; the
+// caller has checked holds_as_string. Charged as every text is.
+void fill_counted_text(yb_text_store& out, const char* bytes, std::size_t count);
+// The string value takes the text over, its old text released, and `text`
+// is left empty; a number value refuses it with error 52, as an assignment does.
+void take_text_into(yb_var* target, yb_text_store& text);
 inline yb_value_ptr make_number_value(yb_number n) {
     return n.is_float ? make_float(n.f) : make_int(n.i);
 }

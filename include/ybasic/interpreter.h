@@ -9,7 +9,9 @@
 // stays available beside it; see docs/embedding.md for its stability rule.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,8 +73,9 @@ public:
     // 0 when ok.
     int error_code() const { return error_code_; }
     // The error's message ("Divide by zero"), or the stop code's name
-    // ("ENDFILEEND"); a static text.
-    std::string_view message() const { return message_; }
+    // ("ENDFILEEND"); a static text, or the outcome's own copy of the text a
+    // host function gave args::fail.
+    std::string_view message() const { return host_message_.empty() ? message_ : std::string_view(host_message_); }
     // The name the program was loaded under (load_file: its path); may be empty.
     std::string_view program() const { return program_; }
     int line() const { return line_; }
@@ -80,6 +83,11 @@ public:
     // "NAME:LINE:COLUMN: MESSAGE"; without a name "LINE:COLUMN: MESSAGE",
     // and the message alone where there is no line.
     std::string describe() const;
+
+    // --- what a host logs about a run ---
+    // A host gets how many statements the run or call started (the one that
+    // failed included; 0 for a load and for a call refused before its routine began).
+    std::uint64_t statements() const { return statements_; }
 
 private:
     friend class interpreter;
@@ -90,6 +98,8 @@ private:
     int column_ = 0;
     std::string_view message_;
     std::string program_;
+    std::uint64_t statements_ = 0;
+    std::string host_message_;  // args::fail's text; empty: message_ is the message
 };
 
 // The arguments of one call of a host function, by position (0 to size() - 1).
@@ -117,6 +127,9 @@ public:
     std::string_view source(int k) const;
     // The call fails with this error code once the function returns; its result is dropped.
     void fail(int error_code) const;
+    // A host gets its own message logged: fail(error_code), and the outcome's
+    // message() is `message` (an empty one: the code's own message).
+    void fail(int error_code, std::string_view message) const;
     // The interpreter making the call, for set, get and the other host access.
     interpreter& caller() const;
 
@@ -131,6 +144,7 @@ private:
     const void* call_;
     interpreter* caller_;
     mutable int failure_ = 0;
+    mutable std::string failure_message_;  // fail's text, with the failure it goes with
 };
 
 // Where the program stands, as interpreter::where gives it.
@@ -220,6 +234,9 @@ public:
     outcome run();
     // Runs the subroutine at `label` as GOSUB would, until its RETURN comes
     // back to the host (RETURNEND) or it stops early; the program keeps its place.
+    // An unknown label (error 12) or the GOSUB limit reached (103) is the
+    // call's own error: no program, line or column, and report() gives three
+    // empty lines until the next load, run or call.
     outcome call(std::string_view label);
     // The next run starts again at the beginning of the first program, with
     // variables, functions and settings kept. False when refused: called from
@@ -267,7 +284,9 @@ public:
     // value as an assignment does; get converts the variable's value to T
     // (float, double, std::int32_t, std::int64_t or std::string; a number for
     // a number, a text for a string). False, or no value, when the text names
-    // no variable (get: no defined variable) or the value does not fit.
+    // no variable (get: no defined variable) or the value does not fit. A
+    // text is stored whole; one with a NUL byte inside it, or beyond the
+    // memory budget, gives false and stores (or creates) nothing.
     bool set(std::string_view name, float value);
     bool set(std::string_view name, double value);
     bool set(std::string_view name, std::int32_t value);
@@ -280,6 +299,49 @@ public:
     bool set(std::string_view name, bool value) = delete;
     template <class T>
     std::optional<T> get(std::string_view name);
+
+    // --- arrays from the host ---
+    // Array names are plain names ("GRID", "N%", "S$"), and indices count from
+    // 1 as the program writes them; elements are in visit_variables' linear
+    // order, the first index varying fastest.
+    // A host gets an array made as DIM makes it (one size per dimension, 1 to
+    // 20 of them, each at least 1; an array of the same name replaced). False,
+    // and nothing changed, for a name that cannot name an array (a scalar's, a
+    // keyword, a function) or sizes DIM refuses or the memory budget cannot
+    // hold, and for replacing an array from inside a host function or hook.
+    bool dim(std::string_view name, std::initializer_list<std::int32_t> sizes) {
+        return dim(name, sizes.begin(), sizes.size());
+    }
+    bool dim(std::string_view name, const std::int32_t* sizes, std::size_t count);
+    // A host gets one element written by its indices, converted as an
+    // assignment converts; false when there is no such array or element, or
+    // for the value set(name, value) refuses.
+    bool set(std::string_view name, std::initializer_list<std::int32_t> indices, float value);
+    bool set(std::string_view name, std::initializer_list<std::int32_t> indices, double value);
+    bool set(std::string_view name, std::initializer_list<std::int32_t> indices, std::int32_t value);
+    bool set(std::string_view name, std::initializer_list<std::int32_t> indices, std::int64_t value);
+    bool set(std::string_view name, std::initializer_list<std::int32_t> indices, std::string_view value);
+    bool set(std::string_view name, std::initializer_list<std::int32_t> indices, const char* value) {
+        return set(name, indices, value != nullptr ? std::string_view(value) : std::string_view());
+    }
+    bool set(std::string_view name, std::initializer_list<std::int32_t> indices, char value) = delete;
+    bool set(std::string_view name, std::initializer_list<std::int32_t> indices, bool value) = delete;
+    // A host gets one element read by its indices as get<T>(name) reads a variable.
+    template <class T>
+    std::optional<T> get(std::string_view name, std::initializer_list<std::int32_t> indices);
+    // A host moves `count` elements from linear index `first` on in one call,
+    // from or into its own contiguous values, converted as an assignment
+    // converts a number (a float into an int array toward zero). False, and
+    // nothing written, when there is no such array, the run passes its last
+    // element, numbers and strings are mixed, or a text has a NUL byte inside
+    // it or is beyond the memory budget.
+    bool set_array(std::string_view name, const float* values, std::size_t count, std::size_t first = 0);
+    bool set_array(std::string_view name, const std::int32_t* values, std::size_t count, std::size_t first = 0);
+    bool set_array(std::string_view name, const std::string* values, std::size_t count, std::size_t first = 0);
+    bool set_array(std::string_view name, const std::string_view* values, std::size_t count, std::size_t first = 0);
+    bool get_array(std::string_view name, float* values, std::size_t count, std::size_t first = 0);
+    bool get_array(std::string_view name, std::int32_t* values, std::size_t count, std::size_t first = 0);
+    bool get_array(std::string_view name, std::string* values, std::size_t count, std::size_t first = 0);
 
     // Calls visit(name, type, is_array) for every scalar and array of the program.
     void for_each_variable(const std::function<void(std::string_view name, int type, bool is_array)>& visit);
@@ -337,6 +399,10 @@ private:
     std::optional<std::int32_t> get_int(std::string_view name);
     std::optional<std::int64_t> get_int64(std::string_view name);
     std::optional<std::string> get_string(std::string_view name);
+    // get<T>(name, indices): the element's value, as get_float and the others give a variable's.
+    std::optional<float> get_float(std::string_view name, std::initializer_list<std::int32_t> indices);
+    std::optional<std::int32_t> get_int(std::string_view name, std::initializer_list<std::int32_t> indices);
+    std::optional<std::string> get_string(std::string_view name, std::initializer_list<std::int32_t> indices);
 
     impl* impl_;  // owned; null in a moved-from handle
 };
@@ -403,6 +469,21 @@ struct version_info {
 
 // A host gets the version of the library it runs with.
 YBASIC_API version_info version() noexcept;
+
+template <class T>
+std::optional<T> interpreter::get(std::string_view name, std::initializer_list<std::int32_t> indices) {
+    if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
+        const std::optional<float> value = get_float(name, indices);
+        return value ? std::optional<T>(static_cast<T>(*value)) : std::nullopt;
+    } else if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, std::int64_t>) {
+        const std::optional<std::int32_t> value = get_int(name, indices);
+        return value ? std::optional<T>(static_cast<T>(*value)) : std::nullopt;
+    } else {
+        static_assert(std::is_same_v<T, std::string>,
+                      "get reads a float, double, std::int32_t, std::int64_t or std::string");
+        return get_string(name, indices);
+    }
+}
 
 }  // namespace ybasic
 

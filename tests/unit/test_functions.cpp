@@ -471,14 +471,18 @@ TEST(typed_functions, null_callables_and_names_register_nothing) {
     EXPECT_EQ("2.5", text_of(value.get()));
 }
 
-TEST(typed_functions, string_results_are_cut_at_4095_and_a_null_text_is_empty) {
+// A std::string result keeps its whole text; one with a NUL byte inside is
+// error 2, never a text cut at the NUL.
+TEST(typed_functions, string_results_keep_their_text_and_a_null_text_is_empty) {
     test_engine t;
     t.engine.add_string_function("LONG$", [](yb_ybasic&, const yb_args&) { return std::string(5000, 'L'); });
     t.engine.add_string_function("NULL$", [](yb_ybasic&, const yb_args&) -> const char* { return nullptr; });
-    const yb_value_ptr cut(evaluate(t.engine, "LONG$()"));
-    EXPECT_EQ(std::string(4095, 'L'), text_of(cut.get()));
+    t.engine.add_string_function("NUL$", [](yb_ybasic&, const yb_args&) { return std::string("a\0b", 3); });
+    const yb_value_ptr whole(evaluate(t.engine, "LONG$()"));
+    EXPECT_EQ(std::string(5000, 'L'), text_of(whole.get()));
     const yb_value_ptr empty(evaluate(t.engine, "NULL$()"));
     EXPECT_EQ("", text_of(empty.get()));
+    EXPECT_EQ(err_incompatible_operand, error_of(t.engine, "NUL$()"));
 }
 
 TEST(typed_functions, host_access_and_host_exceptions_work_from_the_callable) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -75,7 +76,8 @@ TEST(host_access, overloads_of_other_types_convert_as_an_assignment_would) {
     test_engine t;
     EXPECT_TRUE(t.engine.writevar("S$", std::string("from std::string")));
     EXPECT_TRUE(t.engine.writevar("V$", std::string_view("a view, cut here", 6)));
-    EXPECT_TRUE(t.engine.writevar("Z$", std::string("up to\0the NUL", 14)));
+    EXPECT_FALSE(t.engine.writevar("Z$", std::string("up to\0the NUL", 14)));  // no NUL inside a string
+    EXPECT_TRUE(t.engine.writevar("Z$", "a C text: up to\0the NUL"));
     EXPECT_TRUE(t.engine.writevar("U%", 7u));
     EXPECT_TRUE(t.engine.writevar("L%", -9L));
     EXPECT_TRUE(t.engine.writevar("C%", std::size_t(12)));
@@ -86,7 +88,7 @@ TEST(host_access, overloads_of_other_types_convert_as_an_assignment_would) {
     EXPECT_TRUE(t.engine.writevar("H%", 2147483647u));
     EXPECT_TRUE(t.engine.writevar("D", 2.5L));
     t.run("PRINT S$; '|'; V$; '|'; Z$\nPRINT U%; L%; C%; B%\nPRINT W%; ' '; W; ' '; M\nPRINT H%; ' '; D\n");
-    EXPECT_EQ("from std::string|a view|up to\n7-912-3\n-2147483648 5e+09 1.84467e+19\n2147483647 2.5\n",
+    EXPECT_EQ("from std::string|a view|a C text: up to\n7-912-3\n-2147483648 5e+09 1.84467e+19\n2147483647 2.5\n",
               t.out.str());
 
     double wide = 0;
@@ -367,3 +369,44 @@ TEST(host_access, runaway_recursion_through_host_access_ends_in_error_105) {
 }
 
 }  // namespace
+
+// --- arrays without a text: the engine's errors, as DIM and a reference raise them ---
+
+TEST(host_arrays, the_engine_raises_the_errors_of_dim_and_of_a_reference) {
+    test_engine t;
+    t.run("X = 1\nDIM A(3, 2)\nDIM S$(2)\n");
+    const std::int32_t two[] = {2, 2};
+    const std::int32_t bad[] = {2, 0};
+    const std::int32_t many[21] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    const std::int32_t index_zero[] = {0, 1};
+    const std::int32_t index_big[] = {4, 1};
+    const float floats[] = {1, 2};
+    const std::string texts[] = {"a", "b"};
+    struct case_ {
+        const char* what;
+        std::function<void()> action;
+        std::int32_t error;
+    };
+    const case_ cases[] = {
+        {"dim of a scalar's name", [&] { t.engine.dim_array("X", two, 2); }, err_dim_missing_name},
+        {"dim of a keyword", [&] { t.engine.dim_array("NEXT", two, 2); }, err_dim_missing_name},
+        {"dim without sizes", [&] { t.engine.dim_array("B", two, 0); }, err_size_zero},
+        {"dim with a size of 0", [&] { t.engine.dim_array("B", bad, 2); }, err_size_not_positive},
+        {"dim of 21 dimensions", [&] { t.engine.dim_array("B", many, 21); }, err_too_many_dimensions},
+        {"one index for two", [&] { t.engine.element_slot("A", two, 1); }, err_dimension_count},
+        {"an index of 0", [&] { t.engine.element_slot("A", index_zero, 2); }, err_zero_index},
+        {"an index too big", [&] { t.engine.element_slot("A", index_big, 2); }, err_dimension_too_big},
+        {"a run past the end", [&] { t.engine.write_elements("A", 5, floats, 2); }, err_index_too_big},
+        {"numbers into strings", [&] { t.engine.write_elements("S$", 0, floats, 2); }, err_arithmetic_string},
+        {"strings into numbers", [&] { t.engine.write_elements("A", 0, texts, 2); }, err_arithmetic_string},
+    };
+    for (const case_& k : cases) EXPECT_EQ(k.error, error_of(k.action)) << k.what;
+    EXPECT_EQ(nullptr, t.engine.element_slot("X", two, 1));
+    EXPECT_FALSE(t.engine.write_elements("NONE", 0, floats, 2));
+    EXPECT_TRUE(t.engine.write_elements("A", 4, floats, 2));
+    float back[6] = {};
+    EXPECT_TRUE(t.engine.read_elements("A", 0, back, 6));
+    EXPECT_EQ(back[5], 2.0f);
+    t.run("PRINT A(3, 2); X\n");
+    EXPECT_EQ("21\n", t.out.str());
+}

@@ -209,19 +209,23 @@ TEST(resource_limits, end_in_engine_errors) {
     EXPECT_EQ(err_dimension_too_big, run_for_error("DIM A(65536, 65536, 2)\n", nullptr, 1u << 16, 0));
 }
 
-// A join inside one expression keeps every character, but every read of a
-// variable gives at most 4095 of them, so a loop cannot grow a string.
-TEST(resource_limits, a_string_grows_only_within_one_expression) {
+// A variable keeps every character a join gave it, so a loop that doubles a
+// string grows it until the memory budget stops it with error 107.
+TEST(resource_limits, a_doubling_string_is_stopped_by_the_memory_budget) {
     std::string output;
+    EXPECT_EQ(err_memory_budget, run_for_error("A$ = 'x'\n"
+                                               "FOR I% = 1 TO 40\n"
+                                               "A$ = A$ + A$\n"
+                                               "NEXT I%\n",
+                                               &output, 1u << 16, 4u << 20));
     EXPECT_EQ(-1, run_for_error("A$ = 'x'\n"
-                                "FOR I% = 1 TO 40\n"
+                                "FOR I% = 1 TO 13\n"
                                 "A$ = A$ + A$\n"
                                 "NEXT I%\n"
-                                "PRINT LEN%(A$); ' '; LEN%(A$ + A$ + A$)\n"
                                 "B$ = A$ + A$\n"
-                                "PRINT LEN%(B$); ' '; LEN%(B$ + 'y')\n",
-                                &output));
-    EXPECT_EQ("4095 12285\n4095 4096\n", output);
+                                "PRINT LEN%(A$); ' '; LEN%(B$); ' '; LEN%(B$ + 'y')\n",
+                                &output, 1u << 16, 4u << 20));
+    EXPECT_EQ("8192 16384 16385\n", output);
 }
 
 // --- the console on inputs no fixture holds ----------------------------------------

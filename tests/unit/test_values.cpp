@@ -340,7 +340,7 @@ TEST(value_strings, constructors_copy_exactly_or_bounded) {
     EXPECT_EQ(bounded.text.data[4095], '\0');
 }
 
-TEST(value_strings, join_and_assignment_have_no_limit_but_clone_is_bounded) {
+TEST(value_strings, join_assignment_and_clone_keep_the_whole_text) {
     std::string half(3000, 'h');
     yb_value_ptr left(make_str(half.c_str()));
     yb_value_ptr right(make_str(half.c_str()));
@@ -353,7 +353,8 @@ TEST(value_strings, join_and_assignment_have_no_limit_but_clone_is_bounded) {
     EXPECT_EQ(target->size(), 6000u);
 
     yb_value_ptr copy(left->clone());
-    EXPECT_EQ(copy->size(), 4095u);
+    EXPECT_EQ(copy->size(), 6000u);
+    EXPECT_TRUE(copy->compare(left.get(), rel_equal));
     EXPECT_NE(copy.get(), left.get());
 }
 
