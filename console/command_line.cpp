@@ -56,6 +56,7 @@ void console_settings::parse(const char* const* arguments, int count) {
     break_before_given = take_flag(arguments, count, 'b');
     break_after_given = take_flag(arguments, count, 'a');
     direct_io = take_flag(arguments, count, 'd');
+    standard_library = take_flag(arguments, count, 'x');
 }
 
 void console_settings::read_switch_file() {
@@ -98,5 +99,6 @@ void print_usage(const char* const* arguments, std::ostream& stream) {
            << "\n-a       - break after"
            << "\n-?       - help"
            << "\n-s       - step mode (stop after each line and print current line)"
-           << "\n-d       - direct I/O to/from cout/cin (default through functors)";
+           << "\n-d       - direct I/O to/from cout/cin (default through functors)"
+           << "\n-x       - standard library (MID$, MOD%, EOF% and more string, number and file functions)";
 }

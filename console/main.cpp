@@ -108,6 +108,7 @@ void attach_streams() {
 // the step and break switches.
 void load_programs() {
     register_user_functions(engine);
+    if (settings.standard_library != 0) engine.enable_standard_library();
     engine.reset();
 
     for (int i = 0; i < settings.file_count; ++i) {

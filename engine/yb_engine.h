@@ -331,6 +331,12 @@ public:
         return add_typed_function<std::string>(name, std::move(function));
     }
 
+    // A host gets the standard library: MID$, LEFT$, RIGHT$, CHR$, ASC%,
+    // INSTR%, UCASE$, LCASE$, TRIM$, REPEAT$, STR$, VAL, MOD%, MIN, MAX,
+    // ROUND, FIX%, FORMAT$ and EOF% registered (docs/language.md). Off until
+    // called, so the names stay free for variables; reset keeps them.
+    void enable_standard_library();
+
     void set_program_stream(std::istream* program);
     std::istream* get_program_stream();
     // Where the program stream stands, as position_report shows it: the line

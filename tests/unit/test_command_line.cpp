@@ -162,7 +162,8 @@ TEST(command_line, usage_names_the_program_without_its_directory) {
         "\n-a       - break after"
         "\n-?       - help"
         "\n-s       - step mode (stop after each line and print current line)"
-        "\n-d       - direct I/O to/from cout/cin (default through functors)";
+        "\n-d       - direct I/O to/from cout/cin (default through functors)"
+        "\n-x       - standard library (MID$, MOD%, EOF% and more string, number and file functions)";
     for (const char* program : {"/usr/local/bin/ybasic", "C:\\tools\\ybasic", "ybasic"}) {
         SCOPED_TRACE(program);
         std::ostringstream out;
