@@ -102,6 +102,7 @@ void yb_ybasic::discard_program_state(bool by_program) {
     for_loops.clear();
     gosub_stack.clear();
     data_text.reset();
+    data_marks.clear();
     data_text_charge_ = 0;
     // READ and RESTORE must not reach the discarded text before the next load.
     data_context.reader.set_input_stream(nullptr);

@@ -122,6 +122,15 @@ public:
     yb_parse_context data_context;
     yb_ostream output;
     std::unique_ptr<std::stringstream> data_text;  // the gathered DATA text
+    // Where the items of each DATA statement begin in data_text, in load
+    // order, with the program stream and the position of its keyword:
+    // RESTORE LABEL finds there the first DATA at or after the label's line.
+    struct yb_data_mark {
+        const std::istream* stream;
+        std::streampos at;
+        std::streamoff items;
+    };
+    std::vector<yb_data_mark> data_marks;
     yb_operator_entry* current_operator = nullptr;
     std::int32_t gosub_limit = 4096;  // 0: no limit
 
