@@ -174,3 +174,9 @@ TEST(command_line, usage_names_the_program_without_its_directory) {
 }
 
 }  // namespace
+
+TEST(command_line, x_switches_the_standard_library_on) {
+    EXPECT_EQ(1, parsed({"ybasic", "a.bas", "-x"})->standard_library);
+    EXPECT_EQ(1, parsed({"ybasic", "/x", "a.bas"})->standard_library);
+    EXPECT_EQ(0, parsed({"ybasic", "a.bas", "-d"})->standard_library);
+}

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ybasic/interpreter.h"
 #include "ybasic/ybasic.h"
 
 #include "test_support.h"
@@ -159,4 +160,17 @@ TEST(written_numbers, a_host_taking_literal_answers_only_takes_the_exponent_form
     run.engine.set_input_literals_only(true);
     run.run_program("INPUT X, N%\nPRINT X; ' '; N%\n");
     EXPECT_EQ("-1.5e-07 200\n", run.out.str());
+}
+
+TEST(written_numbers, a_host_answer_reads_as_the_console_answer_does) {
+    ybasic::interpreter basic;
+    std::string out;
+    basic.set_output([&](std::string_view text) { out += text; });
+    basic.set_input([](std::string& answer) {
+        answer = "1.23457e+06,-2E-2";
+        return true;
+    });
+    ASSERT_TRUE(basic.load_text("INPUT A, B\nPRINT A; ' '; B\n").ok());
+    EXPECT_TRUE(basic.run().ok());
+    EXPECT_EQ("1.23457e+06 -0.02\n", out);
 }
