@@ -291,6 +291,8 @@ bool is_exponent_form(const char* text) {
 std::int32_t take_written_exponent(yb_parse_context& context, std::int32_t kind) {
     const std::uint32_t count = context.text.length - 1;
     const char last = context.buffer[count - 1];
+    // A float token is in exponent form already unless it ends in the "e".
+    if (kind == TK_FLOAT_NUMBER && last != 'e' && last != 'E') return kind;
     if ((last == 'e' || last == 'E') && !context.reader.stream->eof()) {
         yb_istream& reader = context.reader;
         const std::streampos sign_at = reader.tell();
