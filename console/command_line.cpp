@@ -96,6 +96,7 @@ void console_settings::parse(const char* const* all_arguments, int all_count) {
     literal_input = take_flag(arguments, count, 'l');
     interactive = take_flag(arguments, count, 'i');
     if (take_flag(arguments, count, 'h') != 0) usage_wanted = 1;
+    standard_library = take_flag(arguments, count, 'x');
 }
 
 void console_settings::read_switch_file() {
@@ -139,6 +140,7 @@ void print_usage(const char* const* arguments, std::ostream& stream) {
            << "\n-?       - help"
            << "\n-s       - step mode (stop after each line and print current line)"
            << "\n-d       - direct I/O to/from cout/cin (default through functors)"
+           << "\n-x       - standard library (MID$, MOD%, EOF% and more string, number and file functions)"
            << "\n-q       - quiet: the program's output alone (no banner, report or times)"
            << "\n-l       - INPUT takes only numbers and quoted strings (no variable names)"
            << "\n-e TEXT  - run TEXT as a program (several -e are its lines, in order)"

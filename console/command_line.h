@@ -25,6 +25,7 @@ public:
     std::uint8_t break_before_given = 0;  // -b
     std::uint8_t break_after_given = 0;   // -a
     std::uint8_t direct_io = 0;           // -d
+    std::uint8_t standard_library = 0;    // -x
     // The names point into the argument texts (or into switch_lines).
     const char* file_names[max_program_files] = {};
     // Opened (read-only, as bytes) and kept open by the driver.

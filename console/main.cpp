@@ -196,6 +196,7 @@ std::vector<std::string> program_arguments() {
 void load_programs() {
     register_user_functions(engine);
     register_program_arguments(engine, program_arguments());
+    if (settings.standard_library != 0) engine.enable_standard_library();
     engine.reset();
     if (settings.literal_input != 0) engine.set_input_literals_only(true);
 

@@ -46,6 +46,9 @@ yb_ybasic::yb_ybasic(std::ostream* out, std::istream* in)
     // Entry 22 and after stay cleared: the empty keyword ends every lookup.
     // A failed registration leaves the ones made to the table's destructor.
     register_builtins(*this);
+    // Answers and DATA items read back the numbers PRINT writes.
+    for (yb_parse_context* context : {&input_context, &file_input_context, &data_context})
+        context->reads_written_numbers = true;
     output.set_output_stream(out);
     step_mode = 0;
     set_token_cache_size(YBASIC_TOKEN_CACHE_DEFAULT);
@@ -99,6 +102,7 @@ void yb_ybasic::discard_program_state(bool by_program) {
     for_loops.clear();
     gosub_stack.clear();
     data_text.reset();
+    data_marks.clear();
     data_text_charge_ = 0;
     // READ and RESTORE must not reach the discarded text before the next load.
     data_context.reader.set_input_stream(nullptr);

@@ -89,8 +89,9 @@ StopCode yb_ybasic::execute(std::string_view statements, std::string name) {
             ~lookup_mode() { context.keyword_lookup_only = kept; }
         } keywords_only(program_context);
         yb_charged_text ignored_data;
+        std::vector<yb_data_mark> ignored_marks;
         try {
-            scan_program(*this, std::streampos(0), ignored_data);
+            scan_program(*this, std::streampos(0), ignored_data, ignored_marks);
         } catch (const yb_err& error) {
             settle_after_fault(error.code());
             throw;

@@ -669,6 +669,8 @@ void interpreter::request_pause() noexcept {
     if (impl_ != nullptr && impl_->running) impl_->engine.request_stop_between_statements();
 }
 
+void interpreter::enable_standard_library() { state().engine.enable_standard_library(); }
+
 void interpreter::set_file_access(bool allowed) { state().engine.set_file_access(allowed); }
 
 void interpreter::set_input_literals_only(bool only) { state().engine.set_input_literals_only(only); }

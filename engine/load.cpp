@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/yb_engine.h"
 #include "streams/yb_program_file.h"
@@ -43,7 +44,8 @@ void gather_data(yb_parse_context& context, yb_charged_text& gathered) {
 // where the reading of the line end before its line began, so a jump reads
 // that line end first; the first line has none and gets the start of the
 // stream.
-void scan_program(yb_ybasic& engine, std::streampos start, yb_charged_text& gathered) {
+void scan_program(yb_ybasic& engine, std::streampos start, yb_charged_text& gathered,
+                  std::vector<yb_ybasic::yb_data_mark>& marks) {
     yb_parse_context& context = engine.program_context;
     context.get_token();
     if (starts_label(context.kind)) {
@@ -73,6 +75,8 @@ void scan_program(yb_ybasic& engine, std::streampos start, yb_charged_text& gath
                     continue;
                 }
                 if (token_is(context, "DATA")) {
+                    marks.push_back({context.reader.stream, context.token_start,
+                                     static_cast<std::streamoff>(gathered.text.size())});
                     gather_data(context, gathered);
                     continue;
                 }
@@ -151,19 +155,22 @@ void yb_ybasic::read_structure(std::streampos start) {
     } keywords_only(program_context);
     yb_charged_text data;
     std::string& gathered = data.text;
+    std::vector<yb_data_mark> marks;
     try {
-        scan_program(*this, start, data);
+        scan_program(*this, start, data, marks);
         // The DATA text is charged at twice its length, the most its string
-        // stream's buffer grows to hold it, before it grows.
+        // stream's buffer grows to hold it, before it grows; its marks the same.
         if (!gathered.empty()) {
             const std::streamoff end =
                 data_text != nullptr ? std::streamoff(data_text->rdbuf()->pubseekoff(0, std::ios::cur, std::ios::out))
                                      : 0;
             const std::uint64_t held = end > 0 ? std::uint64_t(end) : 0;
-            const std::uint64_t charge = block_cost(2 * (held + gathered.size()));
+            const std::uint64_t charge = block_cost(2 * (held + gathered.size())) +
+                                         block_cost(2 * sizeof(yb_data_mark) * (data_marks.size() + marks.size()));
             charge_cost(charge);
             credit_cost(data_text_charge_);
             data_text_charge_ = charge;
+            for (yb_data_mark& mark : marks) mark.items += static_cast<std::streamoff>(held);
         }
         if (data_text == nullptr)
             data_text =
@@ -174,6 +181,7 @@ void yb_ybasic::read_structure(std::streampos start) {
         // The stream takes a failure to grow its buffer as a bad write; the
         // host learns of it as the allocation failure it was.
         if (!data_text->good()) throw std::bad_alloc();
+        data_marks.insert(data_marks.end(), marks.begin(), marks.end());
     } catch (const yb_err& error) {
         // As a failed run: the report shows the faulty token.
         settle_after_fault(error.code());
@@ -197,6 +205,7 @@ void yb_ybasic::read_programs_again() {
     token_cache_.empty();
     labels.clear();
     data_text.reset();
+    data_marks.clear();
     credit_cost(data_text_charge_);
     data_text_charge_ = 0;
     data_context.reader.set_input_stream(nullptr);

@@ -122,6 +122,15 @@ public:
     yb_parse_context data_context;
     yb_ostream output;
     std::unique_ptr<std::stringstream> data_text;  // the gathered DATA text
+    // Where the items of each DATA statement begin in data_text, in load
+    // order, with the program stream and the position of its keyword:
+    // RESTORE LABEL finds there the first DATA at or after the label's line.
+    struct yb_data_mark {
+        const std::istream* stream;
+        std::streampos at;
+        std::streamoff items;
+    };
+    std::vector<yb_data_mark> data_marks;
     yb_operator_entry* current_operator = nullptr;
     std::int32_t gosub_limit = 4096;  // 0: no limit
 
@@ -362,6 +371,12 @@ public:
     bool add_string_function(const char* name, F function) {
         return add_typed_function<std::string>(name, std::move(function));
     }
+
+    // A host gets the standard library: MID$, LEFT$, RIGHT$, CHR$, ASC%,
+    // INSTR%, UCASE$, LCASE$, TRIM$, REPEAT$, STR$, VAL, MOD%, MIN, MAX,
+    // ROUND, FIX%, FORMAT$ and EOF% registered (docs/language.md). Off until
+    // called, so the names stay free for variables; reset keeps them.
+    void enable_standard_library();
 
     void set_program_stream(std::istream* program);
     std::istream* get_program_stream();
@@ -788,8 +803,10 @@ inline yb_operator_entry* yb_ybasic::find_operator(yb_text_view keyword) {
 
 // Loading's one pass over the program context's stream, which stands at
 // `start`: defines every label at the start of a line and appends the items
-// of every DATA statement to `gathered`; a bad character is error 94.
-void scan_program(yb_ybasic& engine, std::streampos start, yb_charged_text& gathered);
+// of every DATA statement to `gathered`, with a mark in `marks` where each
+// statement's items begin; a bad character is error 94.
+void scan_program(yb_ybasic& engine, std::streampos start, yb_charged_text& gathered,
+                  std::vector<yb_ybasic::yb_data_mark>& marks);
 
 // Fills the line before, the current line and the line after the stream's
 // position (each at most 4095 characters; any buffer may be null) and puts the

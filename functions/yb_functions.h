@@ -85,6 +85,11 @@ public:
 // Registers the eighteen built-in functions, in their fixed order.
 void register_builtins(yb_ybasic& engine);
 
+// Registers the standard library's string, number and file functions (MID$,
+// LEFT$, ..., EOF%); a function a host registered under one of its names is
+// replaced.
+void register_standard_library(yb_ybasic& engine);
+
 struct yb_number;
 // A built-in's value for its one number argument (an int argument as the
 // float the call converts it to), computed by the code its callback uses.

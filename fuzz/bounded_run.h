@@ -447,6 +447,7 @@ inline outcome run(const std::string& input, const options& how) {
     if (how.set_token_cache) engine.set_token_cache_size(how.token_cache_bytes);
     if (how.set_statement_cache) engine.set_statement_cache_size(how.statement_cache_bytes);
     engine.set_statement_budget(how.statement_budget);
+    engine.enable_standard_library();
     engine.add_apif("HOSTDO", host_do);
     engine.array_limit = 1u << 16;
     // A string keeps every character a join gives it, so a doubling loop grows

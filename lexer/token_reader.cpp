@@ -269,6 +269,58 @@ std::int32_t scan_in_view(yb_parse_context& context, yb_viewed_streambuf& view) 
     return kind;
 }
 
+// True for a decimal number text in exponent form: digits with at most one
+// point, "e" or "E", an optional sign and at least one digit.
+bool is_exponent_form(const char* text) {
+    const char* p = text;
+    std::uint32_t digits = 0;
+    for (; is_digit(*p); ++p) ++digits;
+    if (*p == '.')
+        for (++p; is_digit(*p); ++p) ++digits;
+    if (digits == 0 || (*p != 'e' && *p != 'E')) return false;
+    ++p;
+    if (*p == '+' || *p == '-') ++p;
+    if (!is_digit(*p)) return false;
+    while (is_digit(*p)) ++p;
+    return *p == '\0';
+}
+
+// A number token of an answer or a DATA item that ends in "e" or "E" takes
+// the sign and the digits after it, when digits follow the sign; a number in
+// exponent form is then a float token. Anything else is left as it was read.
+std::int32_t take_written_exponent(yb_parse_context& context, std::int32_t kind) {
+    const std::uint32_t count = context.text.length - 1;
+    const char last = context.buffer[count - 1];
+    // A float token is in exponent form already unless it ends in the "e".
+    if (kind == TK_FLOAT_NUMBER && last != 'e' && last != 'E') return kind;
+    if ((last == 'e' || last == 'E') && !context.reader.stream->eof()) {
+        yb_istream& reader = context.reader;
+        const std::streampos sign_at = reader.tell();
+        char sign = '\0';
+        if (!read_byte(reader, sign) && (sign == '+' || sign == '-')) {
+            std::uint32_t taken = count;
+            char c = '\0';
+            // The byte after the digits (or the end of the text) is put back.
+            for (;;) {
+                if (read_byte(reader, c) || !is_digit(c)) break;
+                if (taken + 2 > max_token_chars) too_long(context);
+                if (taken == count) context.buffer[taken++] = sign;
+                context.buffer[taken++] = c;
+            }
+            if (taken == count) {
+                // A sign without digits is an operator after all.
+                context.seek_to(sign_at);
+            } else {
+                unget_char(reader);
+                finish_text(context, taken);
+            }
+        } else {
+            context.seek_to(sign_at);
+        }
+    }
+    return is_exponent_form(context.text.data) ? TK_FLOAT_NUMBER : kind;
+}
+
 }  // namespace
 
 std::int32_t look_up_name(yb_parse_context& context) { return look_up(context); }
@@ -335,9 +387,14 @@ std::int32_t yb_parse_context::read_token() {
     literal_ready = false;
     if (yb_viewed_streambuf* view = reader.direct_view()) {
         const std::int32_t scanned = scan_in_view(*this, *view);
-        if (scanned >= 0) return kind = scanned;
+        if (scanned >= 0) kind = scanned;
+        else read_token_bytes();
+    } else {
+        read_token_bytes();
     }
-    return read_token_bytes();
+    if (reads_written_numbers && (kind == TK_INT_NUMBER || kind == TK_FLOAT_NUMBER))
+        kind = take_written_exponent(*this, kind);
+    return kind;
 }
 
 std::int32_t yb_parse_context::read_token_bytes() {

@@ -94,6 +94,11 @@ public:
     // then reported as TK_NEW_NAME without the table lookups, which loading
     // does not need.
     bool keyword_lookup_only = false;
+    // Set on the contexts that read answers and DATA items: a number there
+    // takes the exponent form PRINT writes, the exponent's sign included
+    // ("1.23457e+06", "1e-05"), as one float token. Program text keeps its
+    // own reading, in which the sign is an operator.
+    bool reads_written_numbers = false;
     // The decoded-token cache this context reads through (the program
     // context's, while the cache is on and no program is being loaded); null
     // reads every token from its bytes.

@@ -1,6 +1,7 @@
 # Puts the page, its script, worker and style into OUTPUT_DIR, with every
-# example program that runs alone (one file, no arguments) under examples/
-# and their list in examples/index.json. An example's NAME.in, what its INPUT
+# example program that runs alone (one file, no arguments but -x, since the
+# page has the standard library on) under examples/ and their list in
+# examples/index.json. An example's NAME.in, what its INPUT
 # statements read, goes beside it and into the list as "input".
 file(MAKE_DIRECTORY ${OUTPUT_DIR}/examples)
 foreach(name index.html playground.js worker.js style.css)
@@ -12,8 +13,15 @@ list(SORT programs)
 set(body "")
 foreach(program IN LISTS programs)
   get_filename_component(stem ${program} NAME_WE)
-  if(NOT EXISTS ${SOURCE_DIR}/examples/${stem}.expected OR EXISTS ${SOURCE_DIR}/examples/${stem}.args)
+  if(NOT EXISTS ${SOURCE_DIR}/examples/${stem}.expected)
     continue()
+  endif()
+  if(EXISTS ${SOURCE_DIR}/examples/${stem}.args)
+    file(READ ${SOURCE_DIR}/examples/${stem}.args arguments)
+    string(STRIP "${arguments}" arguments)
+    if(NOT arguments STREQUAL "-x $DIR/${program}")
+      continue()
+    endif()
   endif()
   file(COPY_FILE ${SOURCE_DIR}/examples/${program} ${OUTPUT_DIR}/examples/${program} ONLY_IF_DIFFERENT)
   # The title: the first line's remark, without its REM.

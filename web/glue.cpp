@@ -151,7 +151,8 @@ public:
 
     // Loads the program and applies the debugging options; false when that
     // already ended the session (a load error or an unknown statement name).
-    bool start(stepping step, const char* break_name, bool before, bool after) {
+    bool start(stepping step, const char* break_name, bool before, bool after, bool standard_library) {
+        if (standard_library) basic_.enable_standard_library();
         const ybasic::outcome loaded = basic_.load_text(text_);
         if (!loaded.ok()) {
             finish_with_error(loaded.error_code(), loaded.message(), "YB");
@@ -392,6 +393,9 @@ private:
 };
 
 std::unique_ptr<web_session> session;
+// Whether the sessions started from now on have the standard library; on
+// unless the page's toggle turned it off.
+bool standard_library = true;
 std::string returned;  // the text the last call handed out; valid until the next call
 
 stepping stepping_of(int step) {
@@ -410,8 +414,13 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int yb_web_start(const char* program, const char* input, int step, const char* break_name,
                                       int before, int after) {
     session = std::make_unique<web_session>(program, input);
-    return session->start(stepping_of(step), break_name, before != 0, after != 0) ? 1 : 0;
+    return session->start(stepping_of(step), break_name, before != 0, after != 0, standard_library) ? 1 : 0;
 }
+
+// 1: the sessions yb_web_start starts from now on have the standard library
+// (MID$, MOD%, EOF% and the rest), as they have until this is called; 0:
+// they have the built-in functions only, as the console without -x.
+EMSCRIPTEN_KEEPALIVE void yb_web_set_standard_library(int on) { standard_library = on != 0; }
 
 // Runs at most `budget` statements (0: no limit): 0 while the program goes
 // on, 1 at a stop it can continue from, 2 when it has finished; -1 without a session.

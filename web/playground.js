@@ -14,6 +14,7 @@ const output = $('output');
 const report = $('report');
 const status = $('status');
 const select = $('examples');
+const libraryBox = $('library');
 const buttons = {
   run: $('run'), step: $('step'), stepOver: $('step-over'), runTo: $('run-to'), stop: $('stop'),
 };
@@ -480,7 +481,7 @@ function startRun(step, runTo) {
   runStarted = performance.now();
   worker.postMessage({
     type: 'start', run: runId, program: programBox.value, input: inputBox.value, step,
-    breakpoints: [...breakpoints], runTo: runTo || 0, ...breakOptions(),
+    breakpoints: [...breakpoints], runTo: runTo || 0, library: libraryBox.checked, ...breakOptions(),
   });
 }
 
@@ -696,7 +697,7 @@ function save() {
   try {
     localStorage.setItem(storageKey, JSON.stringify({
       program: programBox.value, input: inputBox.value, breakpoints: [...breakpoints],
-      example: select.value, baseline: programBox.value === work.baseline,
+      example: select.value, baseline: programBox.value === work.baseline, library: libraryBox.checked,
     }));
   } catch (error) {
     // Storage may be full or refused (a private window): the work stays in the page.
@@ -708,6 +709,13 @@ function saveSoon() {
 }
 
 inputBox.addEventListener('input', saveSoon);
+libraryBox.addEventListener('change', saveSoon);
+
+// The standard library toggle as a link or the saved work gives it; on when
+// they say nothing (links made before the toggle existed).
+function putLibrary(on) {
+  libraryBox.checked = on !== false;
+}
 addEventListener('pagehide', save);
 document.addEventListener('visibilitychange', () => {
   if (document.visibilityState === 'hidden') save();
@@ -736,13 +744,14 @@ function restoreSaved() {
   }
   if (!saved || typeof saved.program !== 'string') return;
   putProgram(saved.program, saved.input, saved.breakpoints);
+  putLibrary(saved.library);
   work.example = saved.baseline ? saved.example || '' : '';
   if (!saved.baseline) work.baseline = null;
 }
 
-// A share address holds the program, its input and its breakpoints as
-// JSON, compressed (deflate) in "#z=" or plain in "#j=", in base64url: the
-// fragment never leaves the browser.
+// A share address holds the program, its input, its breakpoints and the
+// standard library toggle as JSON, compressed (deflate) in "#z=" or plain in
+// "#j=", in base64url: the fragment never leaves the browser.
 function toBase64Url(bytes) {
   let binary = '';
   for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
@@ -760,7 +769,7 @@ async function through(stream, bytes) {
 
 async function shareAddress() {
   const json = new TextEncoder().encode(JSON.stringify({
-    program: programBox.value, input: inputBox.value, breakpoints: [...breakpoints],
+    program: programBox.value, input: inputBox.value, breakpoints: [...breakpoints], library: libraryBox.checked,
   }));
   if (typeof CompressionStream === 'function') {
     return '#z=' + toBase64Url(await through(new CompressionStream('deflate-raw'), json));
@@ -791,6 +800,7 @@ async function openShareAddress() {
   }
   if (shared.program !== programBox.value && !mayReplace('the program from the address')) return false;
   putProgram(shared.program, shared.input, shared.breakpoints);
+  putLibrary(shared.library);
   select.value = '';
   work.example = '';
   save();

@@ -22,6 +22,7 @@ const glue = {
   start: module.cwrap('yb_web_start', 'number', ['string', 'string', 'number', 'string', 'number', 'number']),
   run: module.cwrap('yb_web_run', 'number', ['number']),
   setStep: module.cwrap('yb_web_set_step', null, ['number']),
+  setStandardLibrary: module.cwrap('yb_web_set_standard_library', null, ['number']),
   stop: module.cwrap('yb_web_stop', null, []),
   output: text(module.cwrap('yb_web_take_output', 'number', [])),
   result: text(module.cwrap('yb_web_result', 'number', [])),
@@ -49,12 +50,18 @@ function runSliced(program, { input = '', budget = 3, step = 0, breakName = '', 
 }
 
 const examples = path.join(here, '..', 'examples');
+// An example runs alone in the page with no arguments, or with only -x: the
+// page has the standard library on.
+const runsAlone = (stem) => {
+  const args = path.join(examples, stem + '.args');
+  return !fs.existsSync(args) || fs.readFileSync(args, 'utf8').trim() === '-x $DIR/' + stem + '.bas';
+};
 
 test('every example gives the same output and report in slices of 3 statements as in one call', () => {
   for (const file of fs.readdirSync(examples).filter((f) => f.endsWith('.bas')).sort()) {
     const stem = file.replace(/\.bas$/, '');
     if (!fs.existsSync(path.join(examples, stem + '.expected'))) continue;
-    if (fs.existsSync(path.join(examples, stem + '.args'))) continue;
+    if (!runsAlone(stem)) continue;
     const program = fs.readFileSync(path.join(examples, file), 'utf8');
     const inputFile = path.join(examples, stem + '.in');
     const input = fs.existsSync(inputFile) ? fs.readFileSync(inputFile, 'utf8') : '';
@@ -65,6 +72,17 @@ test('every example gives the same output and report in slices of 3 statements a
     assert.equal(sliced.result.report, whole.report, file);
     assert.equal(sliced.state, whole.can_continue ? 1 : 2, file);
   }
+});
+
+test('the standard library is on until the page turns it off; then its names are variables', () => {
+  const first = glue.runProgram("PRINT MID$('glue', 2, 2); MOD%(9, 4)\n", '', 0, '', 0, 0);
+  assert.deepEqual([first.output, first.stop_name], ['lu1\n', 'ENDFILEEND']);
+  const own = "MID$ = 'mine' EOF% = 2 PRINT MID$; EOF%\n";
+  glue.setStandardLibrary(0);
+  const off = glue.runProgram(own, '', 0, '', 0, 0);
+  glue.setStandardLibrary(1);
+  const on = glue.runProgram("PRINT MID$('glue', 2, 2); MOD%(9, 4)\n", '', 0, '', 0, 0);
+  assert.deepEqual([off.output, off.stop_name, on.output, on.stop_name], ['mine2\n', 'ENDFILEEND', 'lu1\n', 'ENDFILEEND']);
 });
 
 test('INPUT reads one word of the input text per statement, as the console does', () => {

@@ -196,7 +196,9 @@ def check_examples(page, results):
         expected_file = program.with_suffix(".expected")
         if not expected_file.exists():
             continue
-        if program.with_suffix(".args").exists():
+        args = program.with_suffix(".args")
+        # The page has the standard library on: -x alone is no argument there.
+        if args.exists() and args.read_text(encoding="utf-8").strip() != "-x $DIR/" + program.name:
             results.skip("example " + name, "loads more than one program file")
             continue
         if program.name not in listed_files:
@@ -427,6 +429,31 @@ def check_work_kept(page, results):
     # An edit takes the address away, so it never shows an older program.
     page.set_program("PRINT 2\n")
     results.check("an edit clears the share address", "#" not in page.driver.current_url, page.driver.current_url)
+
+
+def check_library_toggle(page, results):
+    """The standard library is on by default; the toggle turns it off, and share links keep it."""
+    page.js("localStorage.clear()")
+    page.load(page.url, fresh=True)
+    results.check("the standard library is on by default", page.js("return document.getElementById('library').checked") is True, "")
+    page.set_program("PRINT MID$('abc', 2, 1); MOD%(7, 4)\n")
+    got = page.run_to_end()
+    results.check("a program calls the library", got.startswith("b3\n"), repr(got))
+    page.driver.find_element("id", "library").click()
+    page.set_program("MID$ = 'free' PRINT MID$\n")
+    got = page.run_to_end()
+    results.check("with the library off its names are variables", got.startswith("free\n"), repr(got))
+    page.click("share")
+    page.wait(lambda: "#z=" in page.driver.current_url, "the share address")
+    address = page.driver.current_url
+    page.js("localStorage.clear()")
+    page.load(page.url, fresh=True)
+    page.js("window.confirm = () => true")
+    page.load(address)
+    results.check("a share address keeps the library turned off", page.js("return document.getElementById('library').checked") is False,
+                  address)
+    page.driver.find_element("id", "library").click()
+    page.js("localStorage.clear()")
 
 
 def check_example_restore(page, results):
@@ -741,7 +768,7 @@ def main():
         check_examples, check_messages, check_step, check_debugger, check_break_example, check_one_program,
         check_stop,
         check_printing_loop, functools.partial(check_million_lines, console=args.console),
-        check_work_kept, check_example_restore, check_keys, check_typing, check_layout,
+        check_work_kept, check_library_toggle, check_example_restore, check_keys, check_typing, check_layout,
         functools.partial(check_file_address, folder=args.folder), check_failed_worker_is_replaced,
     ]
     try:

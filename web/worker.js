@@ -1,7 +1,7 @@
 // The playground's worker: holds the engine module and runs a program in
 // slices of statements, so the page stays responsive and a stop request is
 // seen between two slices. Messages from the page:
-//   {type: 'start', run, program, input, step, breakName, before, after, breakpoints, runTo}
+//   {type: 'start', run, program, input, step, breakName, before, after, breakpoints, runTo, library}
 //   {type: 'continue', run, step, breakpoints, runTo}   go on after a stop
 //   {type: 'breakpoints', lines}   new breakpoint lines for the session
 //   {type: 'ack'}                  the page has taken an output batch
@@ -43,6 +43,7 @@ createYbasic().then((module) => {
     start: wrap('yb_web_start', 'number', ['string', 'string', 'number', 'string', 'number', 'number']),
     run: wrap('yb_web_run', 'number', ['number']),
     setStep: wrap('yb_web_set_step', null, ['number']),
+    setStandardLibrary: wrap('yb_web_set_standard_library', null, ['number']),
     setBreakpoints: wrap('yb_web_set_breakpoints', null, ['string']),
     runTo: wrap('yb_web_run_to', null, ['number']),
     stop: wrap('yb_web_stop', null, []),
@@ -149,6 +150,7 @@ onmessage = guarded((event) => {
     unacked = 0;
     budget = firstBudget;
     generation++;
+    api.setStandardLibrary(message.library === false ? 0 : 1);
     const ready = api.start(message.program, message.input, message.step || 0,
                             message.breakName || '', message.before ? 1 : 0, message.after ? 1 : 0);
     if (ready !== 1) {

@@ -273,6 +273,14 @@ public:
     template <class F>
     bool add_function(std::string_view name, F function);
 
+    // The standard library: the string, number and file functions MID$,
+    // LEFT$, RIGHT$, CHR$, ASC%, INSTR%, UCASE$, LCASE$, TRIM$, REPEAT$, STR$,
+    // VAL, MOD%, MIN, MAX, ROUND, FIX%, FORMAT$ and EOF% (docs/language.md).
+    // Off until called, so a program may use those names for variables; once
+    // on, they are functions until the interpreter is destroyed (reset keeps
+    // them). A function the host registered under one of the names is replaced.
+    void enable_standard_library();
+
     // The program's variable of this name (a float name, or an int name with
     // "%") reads and writes `storage` directly until reset or a new binding of
     // the name. False when the name is no such variable name.

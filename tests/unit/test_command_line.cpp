@@ -217,6 +217,7 @@ TEST(command_line, usage_names_the_program_without_its_directory) {
         "\n-?       - help"
         "\n-s       - step mode (stop after each line and print current line)"
         "\n-d       - direct I/O to/from cout/cin (default through functors)"
+        "\n-x       - standard library (MID$, MOD%, EOF% and more string, number and file functions)"
         "\n-q       - quiet: the program's output alone (no banner, report or times)"
         "\n-l       - INPUT takes only numbers and quoted strings (no variable names)"
         "\n-e TEXT  - run TEXT as a program (several -e are its lines, in order)"
@@ -234,3 +235,9 @@ TEST(command_line, usage_names_the_program_without_its_directory) {
 }
 
 }  // namespace
+
+TEST(command_line, x_switches_the_standard_library_on) {
+    EXPECT_EQ(1, parsed({"ybasic", "a.bas", "-x"})->standard_library);
+    EXPECT_EQ(1, parsed({"ybasic", "/x", "a.bas"})->standard_library);
+    EXPECT_EQ(0, parsed({"ybasic", "a.bas", "-d"})->standard_library);
+}
