@@ -635,6 +635,14 @@ void interpreter::set_file_access(bool allowed) { state().engine.set_file_access
 
 void interpreter::set_input_literals_only(bool only) { state().engine.set_input_literals_only(only); }
 
+void interpreter::set_token_cache_size(std::size_t bytes) { state().engine.set_token_cache_size(bytes); }
+
+void interpreter::set_statement_cache_size(std::size_t bytes) { state().engine.set_statement_cache_size(bytes); }
+
+void interpreter::set_open_file_limit(std::uint32_t files) { state().engine.set_open_file_limit(files); }
+
+void interpreter::set_stack_limit(std::size_t bytes) { state().engine.stack_limit = bytes; }
+
 void interpreter::set_step_mode(bool on) { state().engine.step_mode = on ? 1 : 0; }
 
 bool interpreter::set_break(std::string_view keyword, bool before, bool after) {

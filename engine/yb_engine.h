@@ -74,6 +74,8 @@ constexpr std::uint64_t memory_cost_string_element = 8 + block_cost(32) + block_
 constexpr std::uint64_t memory_cost_array = 288;
 // The default memory budget: 1 GiB.
 constexpr std::uint64_t default_memory_budget = std::uint64_t(1) << 30;
+// The default limit of files open at once, BASIC and program files together.
+constexpr std::uint32_t default_open_file_limit = 64;
 
 // The default stack_limit: 224 KiB. Every nesting level costs at most about
 // 600 bytes of stack in a release build, and what a run needs outside the
@@ -139,9 +141,10 @@ public:
     // The stack address below which nesting raises 105, set at the outermost level.
     std::uintptr_t nesting_stack_floor = 0;
     // Statement lookup by keyword length and first byte: the table index + 1
-    // of the first entry with that pair, 0 for none. Built by the constructor;
-    // the statement keywords do not change afterwards.
-    std::uint8_t operator_index[16][256] = {};
+    // of the first entry with that pair, 0 for none. The statement keywords
+    // are the same in every engine and never change, so every engine points
+    // at one index, built when the first engine is constructed.
+    const std::uint8_t (*operator_index)[256] = nullptr;
 
     // The loop NEXT found last by a scalar counter, kept while for_loops has
     // not changed since, so a loop's NEXT looks its record up once.
@@ -197,6 +200,15 @@ public:
     }
     // Makes this engine's meter the one charged on this thread while it lives.
     yb_meter_scope metered() { return yb_meter_scope(&meter_); }
+
+    // Most files the engine holds open at once: the BASIC files OPEN opened
+    // and the program files load_file keeps, together. An OPEN of a number
+    // not open yet, or a load_file, beyond it fails with error 109 before
+    // any file is touched. Default default_open_file_limit; 0: no limit.
+    void set_open_file_limit(std::uint32_t files) { open_file_limit_ = files; }
+    std::uint32_t open_file_limit() const { return open_file_limit_; }
+    // The files counted against that limit now.
+    std::uint32_t open_file_count() const;
 
     yb_ybasic(std::ostream* out, std::istream* in);
     yb_ybasic(const yb_ybasic&) = delete;
@@ -653,6 +665,7 @@ private:
     bool input_literals_only_ = false;
     yb_memory_meter meter_{default_memory_budget, 0, default_memory_budget};
     std::uint64_t data_text_charge_ = 0;  // what the DATA text is charged
+    std::uint32_t open_file_limit_ = default_open_file_limit;
 };
 
 // What a stop taken inside a statement unwinds with, up to run, which ends

@@ -9,6 +9,7 @@
 // stays available beside it; see docs/embedding.md for its stability rule.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -284,6 +285,21 @@ public:
     void set_file_access(bool allowed);
     // On: INPUT takes only number literals and quoted strings. Default off.
     void set_input_literals_only(bool only);
+
+    // Weight and limits.
+    // Most bytes the decoded-token cache may take: it is allocated small when
+    // first used and grows with the program's loops up to this (default 1 MiB); 0 turns it off.
+    void set_token_cache_size(std::size_t bytes);
+    // Most bytes the compiled-statement cache may take, allocated and grown as
+    // the token cache's (default 256 KiB); 0 turns it off.
+    void set_statement_cache_size(std::size_t bytes);
+    // Most files open at once, BASIC files and the files load_file keeps
+    // together; OPEN or load_file beyond it fails with error 109. Default 64; 0: no limit.
+    void set_open_file_limit(std::uint32_t files);
+    // Most bytes of native stack nested expressions may take before error 105
+    // (default 224 KiB; 0: only the nesting limit): a host running the
+    // interpreter on a small thread sets it well below that thread's stack.
+    void set_stack_limit(std::size_t bytes);
 
     // Debugging aids; a breakpoint character "@" in the program text always
     // stops the run with BREAKPOINTEND.
