@@ -121,7 +121,9 @@ void yb_ybasic::discard_program_state(bool by_program) {
     // READ and RESTORE must not reach the discarded text before the next load.
     data_context.reader.set_input_stream(nullptr);
     scalars.clear();
-    arrays.clear();
+    // STOP and END in a run free large arrays a block at a time, as a DIM
+    // that replaces one does; a host's reset frees everything.
+    discard_arrays(by_program && running_);
     // The contexts' last lookups named variables that are gone: they name
     // none now, rather than freed memory a host could read.
     for (yb_parse_context* context : {&program_context, &input_context, &file_input_context, &data_context}) {
@@ -143,7 +145,11 @@ void yb_ybasic::discard_program_state(bool by_program) {
     // charge that outlived its block (a value the host made and stored
     // itself) is not carried into the next program.
     empty_value_blocks();
-    meter_.in_use = 0;
+    // Arrays a stop request left half freed stay charged (with any charge
+    // that outlived its block, dropped at the next emptying), and so do the
+    // texts the engine keeps for programs that stay loaded.
+    if (released_arrays_.empty()) meter_.in_use = by_program ? kept_text_charge_ : 0;
+    if (!by_program) kept_text_charge_ = 0;
     // The GOSUB records under the open routines are gone: their RETURN now
     // comes back to the host from the empty stack.
     for (yb_host_frame& frame : host_frames_) frame.gosub_floor = 0;
