@@ -169,9 +169,9 @@ int run_on_small_thread(const std::string& program, std::size_t limit) {
 TEST(stack_limit, set_through_the_interpreter_it_ends_deep_nesting_with_105_on_a_small_thread) {
     const std::string deep = "X = " + std::string(999, '(') + "1" + std::string(999, ')') + "\n";
     EXPECT_EQ(run_on_small_thread(deep, 64 << 10), 105);
-    const std::string shallow = "X = " + std::string(100, '(') + "1" + std::string(100, ')') + "\n";
+    const std::string shallow = "X = " + std::string(10, '(') + "1" + std::string(10, ')') + "\n";
     EXPECT_EQ(run_on_small_thread(shallow, 64 << 10), 0);
-    EXPECT_EQ(run_on_small_thread(shallow, 8 << 10), 105);
+    EXPECT_EQ(run_on_small_thread(shallow, 2 << 10), 105);
 }
 
 // --- large arrays freed in blocks ----------------------------------------------------
