@@ -47,6 +47,35 @@ std::string opens(const std::filesystem::path& dir, int first, int count) {
     return text;
 }
 
+TEST(weight, a_new_engine_holds_no_buckets_for_names_it_has_not_met) {
+    std::ostringstream out;
+    std::istringstream in;
+    yb_charspace::yb_ybasic engine(&out, &in);
+    EXPECT_EQ(engine.scalars.buckets, nullptr);
+    EXPECT_EQ(engine.arrays.buckets, nullptr);
+    EXPECT_EQ(engine.labels.buckets, nullptr);
+    EXPECT_EQ(engine.files.buckets, nullptr);
+    EXPECT_EQ(engine.functions.bucket_count, yb_charspace::light_table_buckets) << "the 18 built-ins";
+}
+
+TEST(weight, cache_sizes_set_on_the_interpreter_change_no_result) {
+    const std::string program =
+        "T = 0\nFOR I% = 1 TO 3000\n  GOSUB ADD\n  IF T > 100000 THEN T = T - 100000\nNEXT I%\nPRINT T; I%\nEND\n"
+        "ADD: T = T + I% * 1.5\nRETURN\n";
+    const std::size_t sizes[][2] = {{std::size_t(1) << 20, std::size_t(256) << 10}, {0, 0}, {256, 2048}, {4096, 0}};
+    std::vector<std::string> printed;
+    for (const auto& size : sizes) {
+        interpreter basic;
+        std::string text;
+        basic.set_output([&text](std::string_view piece) { text += piece; });
+        basic.set_token_cache_size(size[0]);
+        basic.set_statement_cache_size(size[1]);
+        EXPECT_EQ(run_text(basic, program).stop_code(), ybasic::ENDOPERATORDETECT);
+        printed.push_back(text);
+    }
+    for (const std::string& text : printed) EXPECT_EQ(text, printed[0]);
+}
+
 TEST(open_file_limit, open_beyond_the_limit_fails_with_109_and_a_number_in_use_may_be_reopened) {
     const std::filesystem::path dir = scratch_dir();
     interpreter basic = quiet();
