@@ -208,6 +208,10 @@ public:
     // it ends, one word read for each INPUT statement), the built-in functions
     // registered, nothing loaded.
     interpreter();
+    // Inside one of its own callbacks, destroying (or move-assigning) the
+    // handle lets its engine go only when that call returns: the run stops
+    // with INTERRUPTEND before its next statement and no callback of the
+    // host is called any more.
     ~interpreter();
     // The engine moves with the handle; the moved-from handle builds a new
     // engine the next time it is used (request_stop on it does nothing).
@@ -371,6 +375,24 @@ public:
     void set_file_access(bool allowed);
     // On: INPUT takes only number literals and quoted strings. Default off.
     void set_input_literals_only(bool only);
+
+    // Weight and limits. A new interpreter takes about 25 KiB; the texts
+    // load_text keeps and the buffers of load_file are charged to the memory
+    // budget (error 107 at the load), as long as they are kept (until reset).
+    // A host gets the decoded-token cache held to this many bytes: allocated
+    // small when first used and grown as the program's loops refill it (default 1 MiB); 0 turns it off.
+    void set_token_cache_size(std::size_t bytes);
+    // A host gets the compiled-statement cache held to this many bytes,
+    // allocated and grown as the token cache (default 256 KiB); 0 turns it off.
+    void set_statement_cache_size(std::size_t bytes);
+    // A host gets at most this many files open at once, BASIC files and the
+    // files load_file keeps together: OPEN of a new number or load_file
+    // beyond it fails with error 109 ("Too many open files"). Default 64; 0: no limit.
+    void set_open_file_limit(std::uint32_t files);
+    // A host gets nested expressions held to this many bytes of native stack
+    // before error 105 (default 224 KiB; 0: only the nesting limit), to set
+    // well below the stack of a small thread the interpreter runs on.
+    void set_stack_limit(std::size_t bytes);
 
     // Debugging aids; a breakpoint character "@" in the program text always
     // stops the run with BREAKPOINTEND.
