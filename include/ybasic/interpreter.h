@@ -398,6 +398,12 @@ struct token {
 
 // A host gets the tokens of a program text, up to the first one that does not load.
 YBASIC_API std::vector<token> read_tokens(std::string_view text);
+// A host gets the text with its blanks normalised and its meaning kept: one
+// blank between tokens, none inside parentheses, before a separator, after a
+// unary sign or a "#", or within a two-character relation; no blank at a
+// line's end; indentation, line ends, strings and comments as they are. No
+// value when the text does not load.
+YBASIC_API std::optional<std::string> format(std::string_view text);
 // A host gets the statement keywords and THEN, TO and STEP, as the engine spells them.
 YBASIC_API std::vector<std::string> keywords();
 // A host gets the names of the built-in functions, in alphabetical order.
