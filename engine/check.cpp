@@ -558,29 +558,37 @@ constexpr const char* open_words[] = {"OUTPUT", "AS", "FILE", "UNICODE", "UNICOD
 
 }  // namespace
 
-std::vector<std::string> keywords() {
-    std::ostringstream no_output;
-    std::istringstream no_input;
-    yb::yb_ybasic engine(&no_output, &no_input);
-    std::vector<std::string> all;
-    for (const yb::yb_operator_entry& entry : engine.operators)
-        if (entry.keyword.length > 1) all.emplace_back(entry.keyword.data, entry.keyword.length - 1);
-    for (const char* word : statement_words) all.emplace_back(word);
-    return all;
+namespace {
+
+// An engine as a new one is, for its tables of words only.
+struct word_tables {
+    std::vector<std::string> keywords;
+    std::vector<std::string> functions;
+    word_tables() {
+        std::ostringstream no_output;
+        std::istringstream no_input;
+        yb::yb_ybasic engine(&no_output, &no_input);
+        for (const yb::yb_operator_entry& entry : engine.operators)
+            if (entry.keyword.length > 1) keywords.emplace_back(entry.keyword.data, entry.keyword.length - 1);
+        for (const char* word : statement_words) keywords.emplace_back(word);
+        engine.functions.for_each([&](const yb::yb_api* function) {
+            const yb::yb_text_view name = function->view();
+            functions.emplace_back(name.data, name.length - 1);
+        });
+        std::sort(functions.begin(), functions.end());
+    }
+};
+
+const word_tables& words() {
+    static const word_tables tables;
+    return tables;
 }
 
-std::vector<std::string> builtin_functions() {
-    std::ostringstream no_output;
-    std::istringstream no_input;
-    yb::yb_ybasic engine(&no_output, &no_input);
-    std::vector<std::string> all;
-    engine.functions.for_each([&](const yb::yb_api* function) {
-        const yb::yb_text_view name = function->view();
-        all.emplace_back(name.data, name.length - 1);
-    });
-    std::sort(all.begin(), all.end());
-    return all;
-}
+}  // namespace
+
+std::vector<std::string> keywords() { return words().keywords; }
+
+std::vector<std::string> builtin_functions() { return words().functions; }
 
 std::vector<token> read_tokens(std::string_view text) {
     const yb_program_scan scan = yb::scan_program_text(text);
