@@ -1,6 +1,6 @@
 // Reads the hover texts out of the language reference: the syntax block that
 // opens each statement's section, with the first sentence after it, and the
-// rows of the table of built-in functions.
+// first table row that shows a built-in function's call.
 #include "reference.h"
 
 #include <set>
@@ -49,10 +49,27 @@ std::vector<std::string> syntax_words(const std::string& line) {
     return words;
 }
 
+// A text with its links to other sections reduced to their words: a hover has
+// no document to go to.
+std::string without_links(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t close = text[i] == '[' ? text.find("](", i) : std::string::npos;
+        const std::size_t end = close != std::string::npos ? text.find(')', close) : std::string::npos;
+        if (end != std::string::npos && text.find('[', i + 1) > close) {
+            out += text.substr(i + 1, close - i - 1);
+            i = end;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 // The first sentence of a paragraph.
 std::string first_sentence(const std::string& paragraph) {
     const auto end = paragraph.find(". ");
-    return end == std::string::npos ? paragraph : paragraph.substr(0, end + 1);
+    return without_links(end == std::string::npos ? paragraph : paragraph.substr(0, end + 1));
 }
 
 void read_statement(const std::vector<std::string>& lines, std::size_t from, std::size_t to,
@@ -87,8 +104,10 @@ void read_statement(const std::vector<std::string>& lines, std::size_t from, std
             if (keywords.count(word) != 0 && out.count(word) == 0) out[word] = text;
 }
 
-// A row of the functions' table: | `NAME(x)`, `OTHER(x)` | result | arguments | value |
-void read_function_row(const std::string& row, std::map<std::string, std::string>& out) {
+// A row of a table of functions: | `NAME(x)`, `OTHER(x)` | result | arguments | value |,
+// taken for the names that are built-in functions.
+void read_function_row(const std::string& row, const std::set<std::string>& functions,
+                       std::map<std::string, std::string>& out) {
     std::vector<std::string> cells;
     std::string cell;
     for (std::size_t i = 1; i < row.size(); ++i) {
@@ -106,7 +125,8 @@ void read_function_row(const std::string& row, std::map<std::string, std::string
         if (close == std::string::npos) break;
         const std::string call = cells[0].substr(at + 1, close - at - 1);
         const std::size_t paren = call.find('(');
-        if (paren != std::string::npos) out[call.substr(0, paren)] = text;
+        if (paren != std::string::npos && functions.count(call.substr(0, paren)) != 0 && out.count(call.substr(0, paren)) == 0)
+            out[call.substr(0, paren)] = text;
         at = close + 1;
     }
 }
@@ -117,6 +137,8 @@ std::map<std::string, std::string> read_reference(std::string_view markdown) {
     const std::vector<std::string> lines = split_lines(markdown);
     std::set<std::string> keywords;
     for (const std::string& k : ybasic::keywords()) keywords.insert(k);
+    std::set<std::string> functions;
+    for (const std::string& f : ybasic::builtin_functions()) functions.insert(f);
     std::map<std::string, std::string> out;
     std::string part;
     std::size_t section = std::string::npos;
@@ -132,8 +154,8 @@ std::map<std::string, std::string> read_reference(std::string_view markdown) {
         } else if (starts_with(line, "### ")) {
             close_section(i);
             section = i + 1;
-        } else if (part == "Built-in functions" && starts_with(line, "| `")) {
-            read_function_row(line, out);
+        } else if (starts_with(line, "| `")) {
+            read_function_row(line, functions, out);
         }
     }
     close_section(lines.size());
