@@ -29,7 +29,7 @@ std::string upper(std::string_view word) {
     return result;
 }
 
-bool is_letter_digit_text(std::string_view text, std::size_t from) {
+bool all_digits_from(std::string_view text, std::size_t from) {
     if (from >= text.size()) return false;
     for (std::size_t i = from; i < text.size(); ++i)
         if (text[i] < '0' || text[i] > '9') return false;
@@ -362,7 +362,7 @@ private:
         if (letter == std::string::npos) return;
         const bool exponent = text[letter] == 'e' || text[letter] == 'E';
         // 1.5e3: a float with an exponent of digits alone is read whole.
-        if (kind == yb::TK_FLOAT_NUMBER && exponent && is_letter_digit_text(text, letter + 1)) return;
+        if (kind == yb::TK_FLOAT_NUMBER && exponent && all_digits_from(text, letter + 1)) return;
         char value[64];
         if (kind == yb::TK_INT_NUMBER)
             value[yb::format_int(yb::read_int(text.c_str()), value)] = '\0';
