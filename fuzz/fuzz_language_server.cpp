@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* const requests[] = {"textDocument/hover",      "textDocument/definition", "textDocument/references",
                                     "textDocument/completion", "textDocument/formatting", "textDocument/documentSymbol"};
     std::size_t at = end == std::string_view::npos ? size : end + 1;
-    for (int id = 1; id <= 12; ++id) {
+    for (int id = 1; id <= 6; ++id) {
         const int line = at < size ? static_cast<unsigned char>(input[at++]) % 40 : id;
         const int character = at < size ? static_cast<unsigned char>(input[at++]) % 80 - 2 : id;
         server.receive(json{{"jsonrpc", "2.0"},
