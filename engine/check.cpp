@@ -319,8 +319,9 @@ private:
     void check_line_if(std::size_t p, std::size_t i) {
         const checked_program& program = programs_[p];
         std::size_t j = i + 1;
-        while (!program.ends_line(j) && !program.keyword(j, "THEN")) ++j;
-        if (program.ends_line(j) || program.ends_line(j + 1)) return;
+        // A later IF searches on from itself, so each token is passed once.
+        while (!program.ends_line(j) && !program.keyword(j, "THEN") && !program.keyword(j, "IF")) ++j;
+        if (program.ends_line(j) || !program.keyword(j, "THEN") || program.ends_line(j + 1)) return;
         for (std::size_t k = j + 1; !program.ends_line(k); ++k) {
             if (program.keyword(k, "ELSE") && program.kind(k) == yb::TK_OPERATOR_NAME) {
                 warn(p, k, 1,
@@ -397,7 +398,7 @@ private:
     void check_name(std::size_t p, std::size_t i) {
         const checked_program& program = programs_[p];
         const std::string name(program.word(i));
-        if (assigned_.count(name) != 0) return;
+        if (assigned_.count(name) != 0 || (dimensioned_.count(name) != 0 && program.kind(i + 1) == yb::TK_LPAREN)) return;
         const std::string key = upper(name);
         if (key != name && (keywords_.count(key) != 0 || functions_.count(key) != 0)) {
             const bool function = functions_.count(key) != 0;

@@ -49,6 +49,8 @@ TEST(Check, FindsEachTrapAndLeavesItsSoundFormAlone) {
         {"lower-case function", "X = abs(-1)\n", "W5@1:5"},
         {"lower-case word assigned on purpose", "print = 3\nPRINT print\n", ""},
         {"word of other BASICs", "X = 7 MOD 2\nWHILE X > 1\n", "W6@1:7 W6@2:1"},
+        {"word of other BASICs as a name on purpose", "DIM DO(2)\nDO(1) = 1\nREAD ON\nPRINT DO(1) + ON\nDATA 1\n", ""},
+        {"nested line-form IFs", "X = 1\nIF X = 1 THEN IF X = 2 THEN PRINT 1 ELSE PRINT 2\n", "W1@2:37"},
         {"array without DIM", "A(1) = 2\n", "W7@1:1"},
         {"array with DIM", "DIM A(3), B%(2, 2)\nA(1) = 2\nB%(1, 1) = A(1)\n", ""},
         {"unknown function", "S$ = MID$('abc', 2, 1)\nN% = INT(2.5)\n", "W7@1:6 W7@2:6"},
