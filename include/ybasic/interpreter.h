@@ -17,6 +17,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 // std::function alone: with libstdc++ its own header, which spares a host the
 // rest of <functional> (searchers, hash tables) and half of this header's
 // compile time.
@@ -514,6 +515,78 @@ std::optional<T> interpreter::get(std::string_view name, std::initializer_list<s
         return get_string(name, indices);
     }
 }
+
+// --- Reading and checking a program text without running it -----------------
+// The tools beside the engine (the console's --check, the language server) use
+// these; each reads the text with the engine's own token reader and rules.
+
+// What a token of read_tokens is.
+enum token_type : int {
+    KEYWORD_TOKEN = 0,  // a statement keyword, or THEN, TO and STEP; the words of OPEN within it
+    FUNCTION_TOKEN,     // the name of a built-in function
+    NAME_TOKEN,         // any other name: a variable or an array
+    LABEL_TOKEN,        // a label at a line's start, or the label after GOTO or GOSUB
+    NUMBER_TOKEN,       // a number as the program text gives it (12, 0x1F, 1.5)
+    STRING_TOKEN,       // a string with its quotes; it may run over several lines
+    SYMBOL_TOKEN,       // one of + - * / ^ = ( ) ; , < > #
+    LINE_END_TOKEN,     // a line end (CR, LF, CR LF or LF CR)
+    BREAKPOINT_TOKEN,   // the breakpoint character @
+    COMMENT_TOKEN,      // the text after REM to its line end, in one token
+    BAD_TOKEN           // a colon or a backslash where a token should begin (the text does not load)
+};
+
+// One token of a program text, as the engine reads it.
+struct token {
+    int type = NAME_TOKEN;       // a token_type
+    std::int64_t offset = 0;     // bytes from the start of the text to the token's first byte
+    std::int64_t length = 0;     // bytes; a label's colon included
+    int line = 0;                // from 1; a carriage return and line feed end one line
+    int column = 0;              // in bytes, from 1
+    bool label_definition = false;  // a LABEL_TOKEN that defines its label (at a line's start)
+    bool in_data = false;        // an item of a DATA statement
+};
+
+// A host gets the tokens of a program text, up to the first one that does not load.
+YBASIC_API std::vector<token> read_tokens(std::string_view text);
+// A host gets the text with its blanks normalised and its meaning kept: one
+// blank between tokens, none inside parentheses, before a separator, after a
+// unary sign or a "#", or within a two-character relation; no blank at a
+// line's end; indentation, line ends, strings and comments as they are. No
+// value when the text does not load.
+YBASIC_API std::optional<std::string> format(std::string_view text);
+// A host gets the statement keywords and THEN, TO and STEP, as the engine spells them.
+YBASIC_API std::vector<std::string> keywords();
+// A host gets the names of the built-in functions, in alphabetical order.
+YBASIC_API std::vector<std::string> builtin_functions();
+// A host gets the names enable_standard_library adds, in alphabetical order
+// (to pass to check as host functions where the library is on).
+YBASIC_API std::vector<std::string> standard_library_functions();
+
+// One finding of check.
+struct diagnostic {
+    bool error = false;     // an error loading would raise (the program does not run); else a warning
+    std::string code;       // "E" and the error code for an error ("E57"), "W" and a number for a warning ("W3")
+    std::string message;    // the error's message, or what the trap does and how to avoid it
+    std::string program;    // the name the text was checked under; may be empty
+    int line = 0;           // from 1
+    int column = 0;         // in bytes, from 1
+    std::int64_t offset = 0;  // bytes from the start of the text
+    std::int64_t length = 0;  // bytes of the text the finding is about, at least 1
+};
+
+// One program of several that are checked as loaded together.
+struct program_source {
+    std::string text;
+    std::string name;
+};
+
+// A host gets the load errors of a program text (with their places) and
+// warnings for the dialect's silent traps, without running it.
+YBASIC_API std::vector<diagnostic> check(std::string_view text, std::string name = {});
+// The same for programs loaded together in this order (labels and DATA are
+// shared), with the names of the functions the host registers beside the built-ins.
+YBASIC_API std::vector<diagnostic> check(const std::vector<program_source>& programs,
+                                         const std::vector<std::string>& host_functions = {});
 
 }  // namespace ybasic
 
