@@ -419,7 +419,12 @@ private:
             std::string message = "'" + name +
                                   "(' names neither a function nor an array that a DIM creates: reading it fails "
                                   "with error 7, an assignment to an element of it with error 8";
-            if (const char* hint = find_function_hint(name))
+            const std::vector<std::string> library = standard_library_functions();
+            if (std::binary_search(library.begin(), library.end(), name))
+                message += "; " + name +
+                           " is a function of the standard library, which the console's -x and a host's "
+                           "enable_standard_library() switch on";
+            else if (const char* hint = find_function_hint(name))
                 message += std::string("; for that function of other BASICs use ") + hint;
             else
                 message += "; if it is an array, create it with DIM " + name + "(size) before its first use";

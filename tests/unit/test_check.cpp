@@ -105,6 +105,20 @@ TEST(Check, ChecksProgramsLoadedTogether) {
     EXPECT_EQ(duplicate[0].program, "b.bas");
     // A host's function is no unknown call.
     EXPECT_EQ(findings(ybasic::check({{"X = TWICE(2)\n", ""}}, {"TWICE"})), "");
+    // A library file that reaches its own DATA by RESTORE to a label shifts nothing.
+    const std::vector<ybasic::program_source> own_table = {
+        {"GOSUB AREA\nREAD A\nDATA 1\n", "main.bas"},
+        {"AREA: RESTORE TABLE\nREAD B\nRETURN\nTABLE: DATA 2\n", "lib.bas"},
+    };
+    EXPECT_EQ(findings(ybasic::check(own_table)), "");
+}
+
+TEST(Check, KnowsTheStandardLibraryWhereItIsOn) {
+    const std::string program = "S$ = MID$('abc', 2, 1)\n";
+    const std::vector<ybasic::diagnostic> off = ybasic::check(program);
+    ASSERT_EQ(findings(off), "W7@1:6");
+    EXPECT_NE(off[0].message.find("standard library"), std::string::npos);
+    EXPECT_EQ(findings(ybasic::check({{program, ""}}, ybasic::standard_library_functions())), "");
 }
 
 TEST(Check, ExamplesCarryNoWarning) {
