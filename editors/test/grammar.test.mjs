@@ -41,6 +41,7 @@ function tokenize(lines) {
 // [line, [piece, scope]...]: the piece, where it first stands on the line,
 // must be one token of that scope.
 const table = [
+  ["S$ = MID$(A$, 2, 1) + CHR$(65)", ['MID$', 'support.function.library.ybasic'], ['CHR$', 'support.function.library.ybasic']],
   ['PRINT ABS(-2); LEN%(S$)', ['PRINT', 'keyword.other.ybasic'], ['ABS', 'support.function.builtin.ybasic'],
     ['LEN%', 'support.function.builtin.ybasic'], ['S$', 'variable.other.string.ybasic'], ['-', 'keyword.operator.arithmetic.ybasic']],
   ['IF N% >= 10 THEN GOTO FINISH ELSE', ['IF', 'keyword.control.ybasic'], ['N%', 'variable.other.integer.ybasic'],

@@ -3,6 +3,7 @@
 " per failure and a closing count to the file named by g:result, and leaves
 " Vim with an error status when a piece has the wrong group.
 let s:table = [
+      \ ["S$ = MID$(A$, 2, 1) + CHR$(65)", [['MID$', 'ybasicLibraryFunction'], ['CHR$', 'ybasicLibraryFunction']]],
       \ ['PRINT ABS(-2); LEN%(S$)', [['PRINT', 'ybasicStatement'], ['ABS', 'ybasicFunction'], ['LEN%', 'ybasicFunction'], ['-', 'ybasicOperator'], [';', 'ybasicSeparator']]],
       \ ['IF N% >= 10 THEN GOTO FINISH ELSE', [['IF', 'ybasicConditional'], ['10', 'ybasicNumber'], ['THEN', 'ybasicConditional'], ['GOTO', 'ybasicJump'], ['FINISH', 'ybasicJumpLabel'], ['ELSE', 'ybasicConditional']]],
       \ ['10 GOSUB 200', [['10', 'ybasicLabel'], ['GOSUB', 'ybasicJump'], ['200', 'ybasicJumpLabel']]],

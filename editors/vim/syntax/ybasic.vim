@@ -15,6 +15,8 @@ syntax keyword ybasicJump GOTO GOSUB nextgroup=ybasicJumpLabel skipwhite
 syntax keyword ybasicJump RETURN STOP END
 syntax keyword ybasicStatement PRINT INPUT LET DIM DATA READ RESTORE RANDOMIZE CLOSE KILL
 syntax keyword ybasicFunction RND ABS SIN COS ATN SQR EXP LOG LOG10 STR2FLOAT STR2INT% INT% SGN% LEN% DAT$ CLK$ D2STR$ D2HEXSTR$
+" The functions the standard library adds (the console's -x, enable_standard_library).
+syntax keyword ybasicLibraryFunction ASC% CHR$ EOF% FIX% FORMAT$ INSTR% LCASE$ LEFT$ MAX MID$ MIN MOD% REPEAT$ RIGHT$ ROUND STR$ TRIM$ UCASE$ VAL
 
 " The label after GOTO or GOSUB.
 syntax match ybasicJumpLabel contained "[^ \t\"#'()*+,\-./:;<=>@\\^]\+"
@@ -56,6 +58,7 @@ highlight default link ybasicJumpLabel Label
 highlight default link ybasicStatement Statement
 highlight default link ybasicOpenWord Statement
 highlight default link ybasicFunction Function
+highlight default link ybasicLibraryFunction Function
 highlight default link ybasicNumber Number
 highlight default link ybasicFloat Float
 highlight default link ybasicString String
