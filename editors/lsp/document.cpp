@@ -19,10 +19,11 @@ int sequence_length(unsigned char byte) {
 
 }  // namespace
 
-document::document(std::string text, bool utf8, bool analyse) : text_(std::move(text)), utf8_(utf8) {
+document::document(std::string text, bool utf8, bool analyse, const std::vector<std::string>& functions)
+    : text_(std::move(text)), utf8_(utf8) {
     if (analyse) {
         tokens_ = ybasic::read_tokens(text_);
-        diagnostics_ = ybasic::check(text_);
+        diagnostics_ = functions.empty() ? ybasic::check(text_) : ybasic::check({{text_, {}}}, functions);
     }
     line_starts_.push_back(0);
     for (std::size_t i = 0; i < text_.size(); ++i) {

@@ -24,7 +24,9 @@ class document {
 public:
     document() = default;
     // `analyse` false: only the conversion of positions, for applying an edit.
-    document(std::string text, bool utf8, bool analyse = true);
+    // `functions`: the names a host registers beside the built-ins, which the
+    // checker then knows.
+    document(std::string text, bool utf8, bool analyse = true, const std::vector<std::string>& functions = {});
 
     const std::string& text() const { return text_; }
     const std::vector<ybasic::token>& tokens() const { return tokens_; }

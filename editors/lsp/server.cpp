@@ -145,6 +145,9 @@ json language_server::initialize(const json& params) {
         }
     }
     utf8_ = encodings != nullptr && std::find(encodings->begin(), encodings->end(), json("utf-8")) != encodings->end();
+    const auto options = params.find("initializationOptions");
+    if (options != params.end() && options->is_object() && options->value("standardLibrary", false) == true)
+        library_functions_ = ybasic::standard_library_functions();
     return {{"capabilities",
              {{"positionEncoding", utf8_ ? "utf-8" : "utf-16"},
               {"textDocumentSync", {{"openClose", true}, {"change", 1}}},
@@ -154,7 +157,7 @@ json language_server::initialize(const json& params) {
               {"documentSymbolProvider", true},
               {"completionProvider", json::object()},
               {"documentFormattingProvider", true}}},
-            {"serverInfo", {{"name", "ybasic-lsp"}, {"version", "1.1.0"}}}};
+            {"serverInfo", {{"name", "ybasic-lsp"}, {"version", std::string(ybasic::version_text)}}}};
 }
 
 // --- documents ---------------------------------------------------------------
@@ -199,7 +202,7 @@ void language_server::close(const json& params) {
 void language_server::set_text(const std::string& uri, std::string text) {
     open_document& entry = documents_[uri];
     entry.too_large = text.size() > max_document_bytes;
-    entry.analysed = entry.too_large ? document() : document(std::move(text), utf8_);
+    entry.analysed = entry.too_large ? document() : document(std::move(text), utf8_, true, library_functions_);
     publish(uri);
 }
 
@@ -331,6 +334,8 @@ json language_server::completion(const json& params) {
     };
     for (const ybasic::token& t : d.tokens())
         if (t.label_definition) offer(std::string(d.word(t)), completion_reference, "label, line " + std::to_string(t.line));
+    // The library's names before the file's: a call of one reads as a name token.
+    for (const std::string& f : library_functions_) offer(f, completion_function, "standard library function");
     for (const ybasic::token& t : d.tokens())
         if (t.type == ybasic::NAME_TOKEN && !t.in_data) offer(std::string(d.word(t)), completion_variable, "variable");
     for (const std::string& k : ybasic::keywords()) offer(k, completion_keyword, "keyword");

@@ -73,6 +73,9 @@ private:
     bool shut_down_ = false;
     bool exited_ = false;
     bool utf8_ = false;
+    // The standard library's names, when the client's initializationOptions
+    // ask for it ("standardLibrary": true): programs run with it on.
+    std::vector<std::string> library_functions_;
 };
 
 // Reads messages with their headers from `in` and writes the server's to

@@ -171,6 +171,27 @@ TEST(LanguageServer, NavigatesLabelsAndOffersWords) {
         EXPECT_NE(std::find(labels.begin(), labels.end(), word), labels.end()) << word;
 }
 
+TEST(LanguageServer, KnowsTheStandardLibraryWhenTheClientAsks) {
+    const std::string program = "S$ = MID$('abc', 2, 1)\n";
+    // How completion offers the word: "variable" for a name of the file, or as a function.
+    const auto completes = [](session& s, const std::string& word) {
+        const json response = s.request("textDocument/completion", session::at(0, 0));
+        for (const json& item : response["result"]["items"])
+            if (item["label"] == word) return item["detail"].get<std::string>();
+        return std::string();
+    };
+    session off;
+    off.start();
+    off.open(program);
+    EXPECT_EQ(off.diagnostics().size(), 1u);  // W7: MID$ is no function without the library
+    EXPECT_EQ(completes(off, "MID$"), "variable");
+    session on;
+    on.request("initialize", {{"capabilities", json::object()}, {"initializationOptions", {{"standardLibrary", true}}}});
+    on.open(program);
+    EXPECT_TRUE(on.diagnostics().empty());
+    EXPECT_EQ(completes(on, "MID$"), "standard library function");
+}
+
 TEST(LanguageServer, FormatsAProgramThatLoads) {
     session s;
     s.start();
