@@ -32,6 +32,7 @@
 #include "../lexer/yb_token_cache.h"
 #include "yb_statement_cache.h"
 #include "../statements/yb_jump_records.h"
+#include "../statements/yb_paused_statement.h"
 #include "../storage/yb_containers.h"
 #include "../storage/yb_memory_meter.h"
 #include "../storage/yb_name_table.h"
@@ -271,6 +272,20 @@ public:
     void check_stop() {
         if (stop_flags_.load(std::memory_order_relaxed) & stop_flag_requested) stop_inside_statement();
     }
+    // Something was done that going on from the statement's last marked
+    // place would do again (see yb_paused_statements): no stop is taken
+    // inside the statement until its handler marks a new place.
+    void note_effect() { paused.effect = true; }
+    // A stop request a handler takes at a place it has just marked, whatever
+    // was done before the mark: true inside a run with a request pending.
+    bool stop_requested_inside() const {
+        return running_ && (stop_flags_.load(std::memory_order_relaxed) & stop_flag_requested) != 0;
+    }
+    // Takes the stop stop_requested_inside found: the run ends with
+    // INTERRUPTEND, and the statement goes on from its mark at the next run.
+    [[noreturn]] void stop_at_mark();
+    // The places statements go on from after a stop inside them.
+    yb_paused_statements paused;
     // The token reader, after every long_blank_run blanks of one run of them:
     // a stop is taken there only while text is skipped or between statements.
     void check_stop_in_blanks(const yb_parse_context& context);

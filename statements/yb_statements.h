@@ -72,6 +72,9 @@ void create_array(yb_ybasic* engine, yb_text_view name, yb_index_vector& vector)
 // Assigns values read from `source` to the variables listed in `target`; each
 // value is an expression, or with `literals_only` a literal answer.
 void read_into_variables(yb_parse_context& target, yb_parse_context& source, bool literals_only);
+// READ or INPUT going on after a stop: both contexts back on the tokens the
+// stop left current (the variable, its value's first token).
+void resume_read_list(yb_parse_context& target, yb_parse_context& source);
 // Reads up to the line end or end of text, which stays current.
 void skip_line(yb_parse_context& context);
 // Reads forward to the matching `first` (or `second`, when not null) keyword.
