@@ -239,14 +239,15 @@ public:
     // stay. Works after any stop code and after an error.
     void restart();
     // Asks the run to stop: run returns INTERRUPTEND before its next statement
-    // starts, or inside a statement's long work, which then starts again at
-    // the next run. Safe from any thread and from a signal handler. A request
+    // starts, or inside a statement's long work, which the next run finishes
+    // without doing twice what it did before the stop (see
+    // yb_paused_statements). Safe from any thread and from a signal handler. A request
     // belongs to one run: one made while no run is going on is taken by the
     // next run, and every run consumes the request pending when it returns.
     void request_stop() { stop_flags_.fetch_or(stop_flag_requested, std::memory_order_release); }
     // Asks the run to stop before its next statement starts, never inside one:
     // for a host's own hooks (an output buffer that is full, a functor) that
-    // end a slice where starting a statement again would repeat its work.
+    // end a slice at a statement's boundary.
     // Safe as request_stop is, and consumed the same way.
     void request_stop_between_statements() {
         stop_flags_.fetch_or(stop_flag_between, std::memory_order_release);

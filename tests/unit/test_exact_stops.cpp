@@ -222,7 +222,9 @@ TEST(exact_stops, stopped_and_resumed_runs_do_what_an_uninterrupted_run_does) {
                 EXPECT_TRUE(got.file == reference.file);
                 // Without the token cache every token is read from the stream,
                 // so requests made there stop the run again and again.
-                if (how.program_views != 0 && cache.token_bytes == 0) EXPECT_GT(got.runs, 1);
+                if (how.program_views != 0 && cache.token_bytes == 0) {
+                    EXPECT_GT(got.runs, 1);
+                }
             }
         }
     }
