@@ -211,6 +211,42 @@ TEST(interrupt, request_inside_a_statement_neither_repeats_nor_loses_an_effect) 
     }
 }
 
+// A statement going on after a stop fails as it would have without it, and
+// what it did before the error, in either run, stands.
+TEST(interrupt, statement_going_on_after_a_stop_fails_keeping_its_effects) {
+    {
+        long_work_fixture f;
+        f.load("N% = 1\nREAD X%, N%, Z%\nN% = 3\nDATA ASK%(), 2\n");
+        EXPECT_EQ(f.engine.run(), INTERRUPTEND);
+        EXPECT_EQ(f.value("X%"), 1);
+        EXPECT_EQ(f.value("N%"), 1);
+        try {
+            f.engine.run();
+            ADD_FAILURE() << "READ found an item too many";
+        } catch (const yb_err& error) {
+            EXPECT_EQ(error.code(), err_read_input);
+        }
+        EXPECT_EQ(f.value("X%"), 1);
+        EXPECT_EQ(f.value("N%"), 2);
+        EXPECT_EQ(f.value("Z%"), 0);  // named, so made, but given nothing
+        EXPECT_EQ(f.engine.location().line, 2);
+    }
+    {
+        long_work_fixture f;
+        f.load("PRINT \"a\"; ASK%(); 1 / 0\n");
+        EXPECT_EQ(f.engine.run(), INTERRUPTEND);
+        EXPECT_EQ(f.out.str(), "a1");
+        try {
+            f.engine.run();
+            ADD_FAILURE() << "no division by zero";
+        } catch (const yb_err& error) {
+            EXPECT_EQ(error.code(), err_divide_by_zero);
+        }
+        EXPECT_EQ(f.out.str(), "a1");
+        EXPECT_EQ(f.engine.location().line, 1);
+    }
+}
+
 // A string item longer than 64 KiB is written in pieces with a stop possible
 // between them; the next run writes the rest of it.
 TEST(interrupt, request_taken_inside_a_long_print_item) {
@@ -224,6 +260,19 @@ TEST(interrupt, request_taken_inside_a_long_print_item) {
     EXPECT_EQ(f.out.str(), "a" + std::string(64 * 1024, 'x'));
     EXPECT_EQ(f.engine.run(), ENDFILEEND);
     EXPECT_EQ(f.out.str(), "a" + std::string(128000, 'x') + "1\n");
+
+    // The rest of the text is held until the statement goes on, or the
+    // program starts again: restart drops it, and the PRINT runs whole.
+    long_work_fixture dropped;
+    dropped.load(setup + "PRINT " + item + "D2STR$(ASK%())\n");
+    EXPECT_EQ(dropped.engine.run(), INTERRUPTEND);
+    dropped.engine.restart();
+    EXPECT_EQ(dropped.engine.run(), ENDFILEEND);
+    EXPECT_EQ(dropped.out.str(), std::string(64 * 1024, 'x') + std::string(128000, 'x') + "1\n");
+    // And one is held when the engine goes.
+    long_work_fixture kept;
+    kept.load(setup + "PRINT " + item + "D2STR$(ASK%())\n");
+    EXPECT_EQ(kept.engine.run(), INTERRUPTEND);
 }
 
 // A request left after the statement that made it is taken at the next line
