@@ -39,13 +39,18 @@ void write_long_text(yb_parse_context& context, yb_stream_base* target, yb_value
     }
 }
 
-// Writes one item; a long string goes out byte by byte like any other.
-void print_item(yb_parse_context& context, yb_stream_base* target, yb_value_guard& item) {
+// Writes one item; a long string goes out byte by byte like any other, and a
+// stop while it is written goes on with the pass after it, whose first token
+// is current and whose lead kind is `lead`.
+void print_item(yb_parse_context& context, yb_stream_base* target, yb_value_guard& item, std::int32_t lead) {
     constexpr std::uint32_t piece = 64 * 1024;
     if (item->number_class() != type_none || item->size() <= piece) {
         item->print(target);
         return;
     }
+    yb_statement_place& place = context.engine->paused.marked;
+    place.at = context.token_start;
+    place.lead = lead;
     write_long_text(context, target, item.release(), 0);
 }
 
@@ -123,10 +128,7 @@ void yb_parse_context::op_print() {
                 yb_value_guard item;
                 eval_expression(*this, item.slot());
                 lead = kind;
-                // A stop while the item is written goes on with the pass after it.
-                place.at = token_start;
-                place.lead = lead;
-                print_item(*this, target, item);
+                print_item(*this, target, item, lead);
                 break;
             }
         }

@@ -52,10 +52,10 @@ public:
     // a stop interrupted it in an earlier run; kind none otherwise.
     yb_statement_place resumed;
 
-    // A statement starts: nothing marked, nothing done.
+    // A statement starts: nothing marked, nothing done. (A mark holds a text
+    // only as its stop is taken, and hold takes it then.)
     void start_statement() {
         marked.kind = yb_statement_place::from_start;
-        marked.text.reset();
         effect = false;
         if (resumed.kind != yb_statement_place::none) drop_resumed();
     }
