@@ -210,7 +210,17 @@ inline std::string token_cache_differences(const std::string& input) {
 // (`free`): once both have ended, the output, the error, the host calls and
 // the place the program ended at must agree, since a stop inside a statement
 // neither repeats nor loses what the statement does. A free run that did not
-// end within its run calls is not compared.
+// end within its run calls is not compared. What the current token's name
+// lookups last found is left out: a statement started again finds the
+// variable its first start made (a new name then names a scalar).
+inline std::vector<host_call> without_lookups(std::vector<host_call> calls) {
+    for (host_call& call : calls) {
+        call.token.operator_index = -1;
+        call.token.has_function = call.token.has_scalar = call.token.has_array = false;
+    }
+    return calls;
+}
+
 inline std::string stopped_run_differences(const std::string& input, options how, const outcome& free) {
     const bool ended = free.error != -1 || (!free.stops.empty() && (free.stops.back().code == ENDFILEEND ||
                                                                     free.stops.back().code == ENDOPERATORDETECT));
@@ -225,7 +235,7 @@ inline std::string stopped_run_differences(const std::string& input, options how
     list.field("position report", "current line", free.current, stopped.current);
     list.field("position report", "line before", free.before, stopped.before);
     list.field("position report", "line after", free.after, stopped.after);
-    compare_lists(list, "host call", free.host_calls, stopped.host_calls);
+    compare_lists(list, "host call", without_lookups(free.host_calls), without_lookups(stopped.host_calls));
     return list.text();
 }
 

@@ -140,7 +140,7 @@ namespace {
 // The input adapter of open file `number`, which file_input_context then
 // reads: the copy shares the file's stream, so reading goes on where the
 // previous INPUT # from this file stopped.
-yb_parse_context* file_source(yb_ybasic* engine, std::int32_t number) {
+yb_parse_context* file_input_source(yb_ybasic* engine, std::int32_t number) {
     yb_istream* file_reader = nullptr;
     file_numbered(engine, number)->get_input_stream(file_reader);
     yb_parse_context* source = &engine->file_input_context;
@@ -158,7 +158,7 @@ void yb_parse_context::op_input() {
     if (resumed.kind == yb_statement_place::read_list) {
         place.source = resumed.source;
         place.file = resumed.file;
-        if (place.source == yb_statement_place::file_source) source = file_source(engine, place.file);
+        if (place.source == yb_statement_place::file_source) source = file_input_source(engine, place.file);
         resume_read_list(*this, *source);
     } else {
         get_token();
@@ -166,7 +166,7 @@ void yb_parse_context::op_input() {
         if (kind == TK_HASH) {
             place.source = yb_statement_place::file_source;
             place.file = number_after_hash(*this);
-            source = file_source(engine, place.file);
+            source = file_input_source(engine, place.file);
         }
         source->get_token();
     }
