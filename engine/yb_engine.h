@@ -269,7 +269,9 @@ public:
     // evaluator and the token reader call these at points where the stream
     // and the program's state are consistent -------------------------------
     // Takes a pending stop request: the run ends with INTERRUPTEND at the
-    // start of the statement that runs (see yb_interrupt). Nothing outside a run.
+    // start of the statement that runs (see yb_interrupt), unless something
+    // since its last marked place forbids a stop (note_effect). Nothing
+    // outside a run.
     void check_stop() {
         if (stop_flags_.load(std::memory_order_relaxed) & stop_flag_requested) stop_inside_statement();
     }
