@@ -1,6 +1,7 @@
 // Where a statement that a stop interrupted goes on at the next run. Its
 // handler marks each place it could go on from exactly (a PRINT item, a byte
-// of a long text, a variable of READ or INPUT, the skip of a FOR not entered);
+// of a long text, a variable of READ or INPUT, an array of DIM, the skip of a
+// FOR not entered or an IF not taken);
 // a stop taken inside the statement holds the last mark until the statement
 // runs again, and nothing the statement did before that mark is done twice.
 #ifndef YBASIC_STATEMENTS_YB_PAUSED_STATEMENT_H
@@ -24,6 +25,9 @@ struct yb_statement_place {
         print,       // PRINT goes on with the pass at `at`, maybe the rest of `text` first
         read_list,   // READ or INPUT goes on with the variable at `at`, the source at `source_at`
         for_skip,    // FOR goes on skipping to the NEXT of `key` from `at`
+        block_skip,  // IF or ELSE goes on skipping to `words` from `at`, `depth` blocks in
+        line_skip,   // IF goes on skipping its line from `at`
+        dim_list,    // DIM goes on with the array after the separator at `at`
     };
     enum source_type : std::uint8_t { data_source, input_source, file_source };
 
@@ -38,6 +42,8 @@ struct yb_statement_place {
     yb_value_ptr text;                             // print: a long text partly written
     std::uint32_t written = 0;                     // how many of its bytes are out
     std::string key;                               // for_skip: the counter's key text
+    const char* words[2] = {nullptr, nullptr};     // block_skip: the keywords that end it
+    std::int32_t depth = 0;                        // block_skip: the nested blocks it is in
 };
 
 class yb_paused_statements {

@@ -79,6 +79,8 @@ void resume_read_list(yb_parse_context& target, yb_parse_context& source);
 void skip_line(yb_parse_context& context);
 // Reads forward to the matching `first` (or `second`, when not null) keyword.
 void skip_block(yb_parse_context& context, const char* first, const char* second);
+// IF or ELSE going on with the skip a stop interrupted (see yb_paused_statements).
+void go_on_skipping(yb_parse_context& context);
 // Enters the label named by program_context's current token.
 void define_label(yb_ybasic* engine, std::streampos position);
 // Fills a record with the context's current place.

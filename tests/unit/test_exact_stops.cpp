@@ -164,7 +164,9 @@ std::vector<program_case> programs(const std::string& file) {
     std::string answers;
     for (int i = 1; i <= 60; ++i) answers += std::to_string(i) + "," + std::to_string(i + 1) + "\n" + std::to_string(i % 7) + "\n";
     std::string skipped;
-    for (int i = 0; i < 40; ++i) skipped += "Y = Y + 1 PRINT \"never\"\n";
+    for (int i = 0; i < 40; ++i) skipped += i % 10 == 5 ? "REM a comment of some words\n" : "Y = Y + 1 PRINT \"never\"\n";
+    std::string long_line;
+    for (int i = 0; i < 30; ++i) long_line += " PRINT \"never\"";
     return {
         {"PRINT of many items", "FOR I% = 1 TO 300\nPRINT I%; \"-\"; I% * 2, \"x\"; I%;\nNEXT I%\nPRINT\n", ""},
         {"PRINT of a long string",
@@ -198,7 +200,8 @@ std::vector<program_case> programs(const std::string& file) {
         {"random draws", "FOR I% = 1 TO 200\nPRINT INT%(RND(1) * 1000); \" \"; INT%(RND(1) * 10)\nNEXT I%\n", ""},
         {"FOR and IF not entered",
          "C% = 0\nFOR J% = 1 TO 40\nFOR I = J% + TICK%(0) TO 0\n" + skipped + "NEXT I\nIF TICK%(0) < 0 THEN\n" + skipped +
-             "ENDIF\nC% = C% + 1\nNEXT J%\nPRINT C%; I; TICK%(0)\n",
+             "ENDIF\nIF TICK%(0) > 0 THEN\nC% = C% + 1\nELSE\n" + skipped + "ENDIF\nIF TICK%(0) < 0 THEN" + long_line +
+             "\nNEXT J%\nPRINT C%; I; TICK%(0)\n",
          ""},
     };
 }

@@ -185,10 +185,10 @@ TEST(interrupt, request_inside_a_statement_neither_repeats_nor_loses_an_effect) 
         {"sum", "X = 1 + ASK%() + 2 PRINT X", "", "4\n", false},
         {"product", "X = 2 * ASK%() * 3 PRINT X", "", "6\n", false},
         {"arguments", "PRINT ARGS%(ASK%(), 2, 3)", "3", "3\n", true},
-        {"line IF skip", "IF ASK%() = 0 THEN PRINT \"x\"", "", "", false},
-        {"block IF skip", "IF ASK%() = 0 THEN\nPRINT \"x\"\nENDIF", "", "", false},
+        {"line IF skip", "IF ASK%() = 0 THEN PRINT \"x\" PRINT \"y\"", "", "", true},
+        {"block IF skip", "IF ASK%() = 0 THEN\nPRINT \"x\"\nENDIF", "", "", true},
         {"FOR skip", "FOR I = 2 TO ASK%()\nPRINT \"x\"\nNEXT I", "", "", true},
-        {"DIM items", "DIM A(ASK%()), B(2) PRINT \"d\"", "", "d\n", false},
+        {"DIM items", "DIM A(ASK%()), B(2) PRINT \"d\"", "", "d\n", true},
         {"DIM building an array", "DIM A(BIG%()) PRINT \"d\"", "", "d\n", false},
         // READ goes on with Y: the item X took is not taken again.
         {"READ list", "READ X, Y PRINT X; Y", "", "12\n", true},
@@ -202,6 +202,8 @@ TEST(interrupt, request_inside_a_statement_neither_repeats_nor_loses_an_effect) 
         if (c.inside) {
             EXPECT_EQ(f.engine.stop_position, std::streampos(first.size()));
             EXPECT_EQ(f.engine.location().line, 2);
+        } else {
+            EXPECT_GT(f.engine.stop_position, std::streampos(first.size()));
         }
         EXPECT_EQ(f.value("N%"), 1);
         EXPECT_EQ(f.out.str(), c.output);
