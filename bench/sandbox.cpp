@@ -158,13 +158,14 @@ std::string long_print() {
     return text + "\nGOTO 10\n";
 }
 
-// 30 items of a 4 MB string in one PRINT: a stop lands inside an item's
-// bytes or between items, and the next run would go on from there.
+// 30 items of a 4 MB join in one PRINT (a variable gives only 4095
+// characters, a join inside the item its whole length): a stop lands inside
+// an item's bytes or between items, and the next run goes on from there.
 std::string print_items() {
-    std::string text = long_literal() + "B$ = A$";
-    for (int i = 1; i < 1000; ++i) text += "+A$";
-    text += "\n10 PRINT ";
-    for (int i = 0; i < 30; ++i) text += i == 0 ? "B$" : "; B$";
+    std::string item = "A$";
+    for (int i = 1; i < 1000; ++i) item += "+A$";
+    std::string text = long_literal() + "10 PRINT ";
+    for (int i = 0; i < 30; ++i) text += (i == 0 ? "" : "; ") + item;
     return text + "\nGOTO 10\n";
 }
 

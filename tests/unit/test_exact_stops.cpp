@@ -156,6 +156,13 @@ struct program_case {
     std::string answers;
 };
 
+// The expression NAME + NAME + ... of `terms` terms.
+std::string join(const std::string& name, int terms) {
+    std::string text = name;
+    for (int i = 1; i < terms; ++i) text += " + " + name;
+    return text;
+}
+
 std::vector<program_case> programs(const std::string& file) {
     const std::string quoted = "'" + file + "'";
     std::string data = "DATA ";
@@ -169,18 +176,17 @@ std::vector<program_case> programs(const std::string& file) {
     for (int i = 0; i < 30; ++i) long_line += " PRINT \"never\"";
     return {
         {"PRINT of many items", "FOR I% = 1 TO 300\nPRINT I%; \"-\"; I% * 2, \"x\"; I%;\nNEXT I%\nPRINT\n", ""},
+        // A variable gives at most 4095 characters: the long strings are joins.
         {"PRINT of a long string",
-         "A$ = \"" + std::string(4000, 'x') + "\"\nB$ = A$" + [] {
-             std::string terms;
-             for (int i = 0; i < 40; ++i) terms += " + A$";
-             return terms;
-         }() + "\nFOR I% = 1 TO 3\nPRINT I%; B$; I%, B$\nNEXT I%\n",
+         "A$ = \"" + std::string(4000, 'x') + "\"\nFOR I% = 1 TO 3\nPRINT I%; " + join("A$", 40) + "; I%, " +
+             join("A$", 20) + "\nNEXT I%\n",
          ""},
         {"PRINT # and INPUT #",
          "OPEN " + quoted + " FOR OUTPUT AS FILE #1\nFOR I% = 1 TO 200\nPRINT #1, I%; \",\"; I% * 3\nNEXT I%\n"
          "CLOSE #1\nOPEN " + quoted + " FOR INPUT AS FILE #2\nS = 0\nFOR I% = 1 TO 200\nINPUT #2, A, B\n"
          "S = S + A * B\nNEXT I%\nPRINT S\nCLOSE #2\nOPEN " + quoted + " FOR OUTPUT AS FILE #3\n"
-         "PRINT #3; S; \"end\"\nCLOSE\n",
+         "C$ = \"" + std::string(3000, 'y') + "\"\nPRINT #3; S; \"end\"; " + join("C$", 30) + ", " + join("C$", 25) +
+             "\nCLOSE\n",
          ""},
         {"READ of several variables",
          "S = 0\nFOR I% = 1 TO 100\nREAD A, B, C, D, E, F\nS = S + A + B * 2 + C * 3 + D + E + F\nNEXT I%\n"
