@@ -367,8 +367,9 @@ public:
     void set_memory_budget(std::uint64_t bytes);
     // Most statements one run or call executes before INTERRUPTEND; 0 (the default): no limit.
     void set_statement_budget(std::uint64_t count);
-    // The run stops with INTERRUPTEND before its next statement. Safe from any
-    // thread and from a signal handler.
+    // The run stops with INTERRUPTEND before its next statement, or inside a
+    // long one, which the next run finishes without doing anything twice.
+    // Safe from any thread and from a signal handler.
     void request_stop() noexcept;
     // A host's callback gets the run ended with INTERRUPTEND before the next statement (outside a run: nothing).
     void request_pause() noexcept;
