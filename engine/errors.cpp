@@ -115,6 +115,10 @@ const char* const error_messages[] = {
     /* 106 */ "File access is not allowed",
     /* 107 */ "Program memory budget exceeded",
     /* 108 */ "The engine is already running",
+    /* 109 */ "System error. Please contact your dealer",
+    /* 110 */ "Snapshot is corrupt or truncated",
+    /* 111 */ "Snapshot does not match the loaded programs",
+    /* 112 */ "Snapshot refused: files are open",
 };
 
 static_assert(sizeof(error_messages) / sizeof(error_messages[0]) == error_message_count,
