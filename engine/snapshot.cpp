@@ -2,6 +2,7 @@
 // bytes another engine with the same programs loaded takes up again. The
 // program text is never in a snapshot, only a hash of it: places are stream
 // positions, which mean the same in the same text.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -92,8 +93,17 @@ public:
         count(length);
         bytes.append(data, length);
     }
-    // A name as the tables hold it, its NUL left out.
-    void name(const yb_type_name& name) { text(name.c_str(), name.length != 0 ? name.length - 1 : 0); }
+    // Names in sorted order, each as the bytes it shares with the one
+    // before and the rest: "V1", "V10" and "V100" take a byte or two each.
+    void name(const yb_type_name& name, std::string_view& previous) {
+        const std::string_view whole(name.c_str(), name.length != 0 ? name.length - 1 : 0);
+        const std::size_t most = std::min(whole.size(), previous.size());
+        std::size_t shared = 0;
+        while (shared < most && whole[shared] == previous[shared]) ++shared;
+        count(shared);
+        text(whole.data() + shared, whole.size() - shared);
+        previous = whole;
+    }
     // A value of a known type.
     void value(const yb_var* value, std::int32_t type) {
         switch (type) {
@@ -181,11 +191,15 @@ public:
         const std::size_t length = static_cast<std::size_t>(items(1));
         return {bytes(length), length};
     }
-    // A variable's or a loop's name: 1 to 4095 bytes, none of them NUL.
-    std::string_view name() {
-        const std::string_view n = text();
-        if (n.empty() || n.size() > max_text_chars || n.find('\0') != std::string_view::npos) corrupt();
-        return n;
+    // A variable's or a loop's name, coded as the writer's name codes it:
+    // 1 to 4095 bytes (a program may make one that holds a NUL).
+    std::string_view name(std::string& previous) {
+        const std::size_t shared = static_cast<std::size_t>(bounded(previous.size()));
+        const std::string_view rest = text();
+        previous.resize(shared);
+        previous.append(rest);
+        if (previous.empty() || previous.size() > max_text_chars) corrupt();
+        return previous;
     }
 
 private:
@@ -280,6 +294,22 @@ program_print print_of(std::istream& stream, std::streampos start) {
 
 }  // namespace
 
+namespace {
+
+// The table's entries in name order, so that a snapshot's names code short
+// and one state always gives the same bytes.
+template <class T>
+std::vector<T*> in_name_order(mhashtable<T>& table) {
+    std::vector<T*> sorted;
+    table.for_each([&sorted](T* entry) { sorted.push_back(entry); });
+    std::sort(sorted.begin(), sorted.end(), [](const T* a, const T* b) {
+        return std::string_view(a->c_str(), a->length - 1) < std::string_view(b->c_str(), b->length - 1);
+    });
+    return sorted;
+}
+
+}  // namespace
+
 std::string yb_ybasic::snapshot() {
     yb_busy_guard busy(*this);
     bool files_open = false;
@@ -338,18 +368,18 @@ std::string yb_ybasic::snapshot() {
     if (data) out.signed_count(std::streamoff(data_context.token_start));
 
     // Variables and arrays, each value by its name's type.
-    std::uint64_t count = 0;
-    scalars.for_each([&count](yb_varone*) { ++count; });
-    out.count(count);
-    scalars.for_each([&out](yb_varone* v) {
-        out.name(*v);
+    const std::vector<yb_varone*> scalar_list = in_name_order(scalars);
+    out.count(scalar_list.size());
+    std::string_view previous;
+    for (const yb_varone* v : scalar_list) {
+        out.name(*v, previous);
         out.value(v->value, type_of_name(v->view()));
-    });
-    count = 0;
-    arrays.for_each([&count](yb_vararray*) { ++count; });
-    out.count(count);
-    arrays.for_each([&out](yb_vararray* a) {
-        out.name(*a);
+    }
+    const std::vector<yb_vararray*> array_list = in_name_order(arrays);
+    out.count(array_list.size());
+    previous = {};
+    for (const yb_vararray* a : array_list) {
+        out.name(*a, previous);
         out.count(a->dims.length);
         for (unsigned d = 0; d < a->dims.length; ++d) out.count(a->dims.data[d]);
         out.count(a->selected);
@@ -357,19 +387,19 @@ std::string yb_ybasic::snapshot() {
         const std::uint32_t total = a->elements != nullptr ? a->elements->count : 0;
         out.bytes.reserve(out.bytes.size() + std::size_t(total) * 4);
         for (std::uint32_t k = 0; k < total; ++k) out.value(a->elements->slots[k], type);
-    });
+    }
 
     // FOR, GOSUB and the host's calls.
-    count = 0;
-    for_loops.for_each([&count](yb_forfor*) { ++count; });
-    out.count(count);
-    for_loops.for_each([&out](yb_forfor* loop) {
-        out.name(*loop);
+    const std::vector<yb_forfor*> loop_list = in_name_order(for_loops);
+    out.count(loop_list.size());
+    previous = {};
+    for (const yb_forfor* loop : loop_list) {
+        out.name(*loop, previous);
         out.signed_count(std::streamoff(loop->position));
         out.count(loop->call_depth);
         out.typed_value(loop->limit.get());
         out.typed_value(loop->step.get());
-    });
+    }
     out.count(gosub_stack.count);
     // From the oldest record: the stack's first node is its top.
     auto* node = gosub_stack.first != nullptr ? gosub_stack.first->prev : nullptr;
@@ -507,9 +537,10 @@ void yb_ybasic::take_up_snapshot(const char* body, std::size_t size, bool apply)
     }
 
     // Variables and arrays.
-    const std::uint64_t scalar_count = in.items(1);
+    std::string previous;
+    const std::uint64_t scalar_count = in.items(2);
     for (std::uint64_t k = 0; k < scalar_count; ++k) {
-        const keyed_name name(in.name());
+        const keyed_name name(in.name(previous));
         const std::int32_t type = type_of_name(name.view());
         if (!apply) {
             read_into_slot(in, nullptr, type, false);
@@ -519,9 +550,10 @@ void yb_ybasic::take_up_snapshot(const char* body, std::size_t size, bool apply)
         read_into_slot(in, &scalar->value, type, true);
         scalars.replace(std::move(scalar));
     }
-    const std::uint64_t array_count = in.items(1);
+    previous.clear();
+    const std::uint64_t array_count = in.items(2);
     for (std::uint64_t k = 0; k < array_count; ++k) {
-        const keyed_name name(in.name());
+        const keyed_name name(in.name(previous));
         const std::int32_t type = type_of_name(name.view());
         const std::uint32_t dimensions = static_cast<std::uint32_t>(in.count());
         if (dimensions == 0 || dimensions > 20) snapshot_reader::corrupt();
@@ -550,9 +582,10 @@ void yb_ybasic::take_up_snapshot(const char* body, std::size_t size, bool apply)
     }
 
     // FOR records: a place in the stream being read, a limit and a number step.
-    const std::uint64_t loop_count = in.items(1);
+    previous.clear();
+    const std::uint64_t loop_count = in.items(2);
     for (std::uint64_t k = 0; k < loop_count; ++k) {
-        const keyed_name key(in.name());
+        const keyed_name key(in.name(previous));
         const std::int64_t position = in.signed_in(-1, INT64_MAX);
         const std::uint32_t depth = static_cast<std::uint32_t>(in.bounded(UINT32_MAX));
         const std::int32_t limit_type = in.byte();
@@ -609,7 +642,13 @@ void yb_ybasic::take_up_snapshot(const char* body, std::size_t size, bool apply)
     stop_position = std::streampos(saved_stop_position);
     if (saved_data && data_text != nullptr && data_context.reader.stream == data_text.get()) {
         data_context.seek_to(std::streampos(saved_data_start));
-        data_context.get_token();
+        // The item READ takes next, read again. A DATA text whose item
+        // cannot be read (a load that failed there) fails here as it failed
+        // when it was read first: READ then finds what that left.
+        try {
+            data_context.get_token();
+        } catch (const yb_err&) {
+        }
     }
     set_host_return_floor();
 }

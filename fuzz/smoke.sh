@@ -11,7 +11,7 @@ build=${FUZZ_BUILD_DIR:-build-fuzz}
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYBASIC_FUZZ=ON \
   -DYBASIC_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --target fuzz_run fuzz_files fuzz_token_reader fuzz_position_report \
-  fuzz_stream_codec fuzz_token_cache fuzz_statement_cache
+  fuzz_stream_codec fuzz_token_cache fuzz_statement_cache fuzz_snapshot
 # Absolute paths: fuzz_files works in a folder of its own.
 root=$(pwd)
 seeds=$root/$build/seeds
@@ -20,7 +20,7 @@ find tests/programs examples -name '*.bas' -exec cp {} "$seeds"/ \; 2>/dev/null 
 cp fuzz/corpus/* fuzz/regressions/* "$seeds"/ 2>/dev/null || true
 cd "$root/$build"
 for target in fuzz_run fuzz_files fuzz_token_reader fuzz_position_report fuzz_stream_codec \
-  fuzz_token_cache fuzz_statement_cache; do
+  fuzz_token_cache fuzz_statement_cache fuzz_snapshot; do
   corpus=$root/$build/corpus-$target
   mkdir -p "$corpus"
   log=$root/$build/$target.log

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "tests/unit/sliced_run.h"
+#include "fuzz/sliced_run.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz/program_generator.h"
-#include "sliced_run.h"
+#include "fuzz/sliced_run.h"
 #include "test_support.h"
 
 namespace {

@@ -1,9 +1,10 @@
 // A program of the fuzzers' generator run in slices of a statement budget,
 // repeatably (fixed RND seed after RANDOMIZE, fixed DAT$ and CLK$, no files),
 // with the caches in one of three configurations; shared by the snapshot
-// slice test and the process that resumes a snapshot it took.
-#ifndef YBASIC_TESTS_UNIT_SLICED_RUN_H
-#define YBASIC_TESTS_UNIT_SLICED_RUN_H
+// slice test, the process that resumes a snapshot it took, and the snapshot
+// fuzz target.
+#ifndef YBASIC_FUZZ_SLICED_RUN_H
+#define YBASIC_FUZZ_SLICED_RUN_H
 
 #include <algorithm>
 #include <cstdint>
@@ -91,6 +92,7 @@ public:
         return text;
     }
     std::string printed() const { return output_.str(); }
+    bool ended() const { return !end_.empty(); }
 
     yb_ybasic& engine() { return engine_; }
     // Where INPUT reads on: part of the host's state, not the engine's.
@@ -110,6 +112,79 @@ private:
     yb_bounded_run::fixed_seed seed_;
     std::string end_;
 };
+
+inline std::uint64_t mix_bits(std::uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return h;
+}
+
+// The snapshot's checksum: the FNV-1a hash of every byte before it.
+inline void seal(std::string& snapshot) {
+    if (snapshot.size() < 8) return;
+    const std::size_t body = snapshot.size() - 8;
+    std::uint64_t h = 14695981039346656037ull;
+    for (std::size_t i = 0; i < body; ++i) h = (h ^ static_cast<unsigned char>(snapshot[i])) * 1099511628211ull;
+    for (int i = 0; i < 8; ++i) snapshot[body + static_cast<std::size_t>(i)] = static_cast<char>(h >> (8 * i));
+}
+
+// Runs the input as a program for a few slices, takes a snapshot and, led by
+// the input's hash, changes, cuts or keeps its bytes before a second engine
+// with the same program (and the caches in another configuration) takes it
+// up. A changed snapshot may be refused; a kept one must be taken up, and
+// both engines must then run on alike. Empty when all held, else what failed.
+inline std::string snapshot_round(const std::string& input) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : input) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    h = mix_bits(h);
+    const int caches = static_cast<int>(h % 3);
+    session first(input, caches);
+    first.run(1 + static_cast<int>((h >> 8) % 12));
+    std::string snapshot;
+    try {
+        snapshot = first.engine().snapshot();
+    } catch (const yb_err& error) {
+        return "snapshot refused with error " + std::to_string(error.code());
+    }
+    const std::string printed_before = first.printed();
+    // A session stops at the program's end or error; the engine would run on.
+    const bool comparable = !first.ended();
+    std::istringstream& answers = first.answers();
+    const std::streampos answered = answers.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
+
+    // Changes led by the hash: none, bytes replaced, a cut, a byte inserted;
+    // the checksum is mostly made right again, so every field's reading is reached.
+    const unsigned edits = static_cast<unsigned>((h >> 16) % 4);
+    for (unsigned k = 0; k < edits && snapshot.size() > 20; ++k) {
+        h = mix_bits(h + k + 1);
+        const std::size_t at = 12 + static_cast<std::size_t>(h % (snapshot.size() - 20));
+        switch ((h >> 40) % 4) {
+            case 0: snapshot.resize(at); break;
+            case 1: snapshot.insert(at, 1, static_cast<char>(h >> 24)); break;
+            default: snapshot[at] = static_cast<char>(h >> 24); break;
+        }
+    }
+    if (edits != 0 && (h >> 60) != 0) seal(snapshot);
+
+    session second(input, (caches + 1) % 3);
+    second.answers().rdbuf()->pubseekpos(answered, std::ios::in);
+    second.answers().setstate(answers.rdstate());
+    try {
+        second.engine().restore(snapshot);
+    } catch (const yb_err& error) {
+        if (edits == 0) return "a snapshot as it was taken was refused with error " + std::to_string(error.code());
+        return std::string();
+    }
+    first.run(30);
+    second.run(30);
+    if (edits == 0 && comparable) {
+        const std::string expected = first.result();
+        const std::string resumed = printed_before + second.result();
+        if (resumed != expected) return "resumed:\n" + resumed + "\nexpected:\n" + expected;
+    }
+    return std::string();
+}
 
 }  // namespace yb_sliced_run
 
