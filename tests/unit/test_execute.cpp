@@ -167,6 +167,15 @@ TEST(execute, stops_on_the_way_end_it_and_debugging_stops_do_not) {
     EXPECT_EQ(h.take(), "");
 }
 
+TEST(execute, its_text_is_charged_to_the_memory_budget) {
+    host h;
+    h.basic.set_memory_budget(64 << 10);
+    const std::string long_line = "REM " + std::string(100000, 'x') + "\n";
+    EXPECT_EQ(h.basic.execute(long_line).error_code(), 107);
+    EXPECT_TRUE(h.basic.execute("REM short\nX = 1\n").ok());
+    EXPECT_EQ(h.basic.get<float>("X"), 1.0f);
+}
+
 TEST(execute, is_refused_inside_a_callback_and_leaves_a_paused_routine_open) {
     host h;
     int refused = -1;

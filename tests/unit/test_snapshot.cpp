@@ -79,6 +79,8 @@ TEST(snapshot, a_restored_program_goes_on_as_the_original_does) {
     EXPECT_EQ(dump(resumed.basic), dump(original.basic));
     EXPECT_EQ(resumed.basic.call_depth(), 2);
     EXPECT_EQ(resumed.basic.where().offset, original.basic.where().offset);
+    // One state, one snapshot.
+    EXPECT_EQ(resumed.basic.snapshot(), bytes);
 
     EXPECT_EQ(original.finish(), ybasic::ENDOPERATORDETECT);
     EXPECT_EQ(resumed.finish(), ybasic::ENDOPERATORDETECT);
