@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,28 @@ TEST(snapshot, keeps_routines_the_host_called_breaks_step_mode_and_the_end) {
     ASSERT_TRUE(ended.basic.restore(resumed.basic.snapshot().value()).ok());
     EXPECT_EQ(ended.basic.run().stop_code(), ybasic::ENDOPERATORDETECT);
     EXPECT_EQ(ended.printed, "");
+}
+
+TEST(snapshot, works_for_program_files_and_with_nothing_loaded) {
+    const std::filesystem::path file = yb_test::scratch_dir() / "saved.bas";
+    std::ofstream(file, std::ios::binary) << "N% = 41\n@\nN% = N% + 1\nPRINT N%\n";
+    host original({});
+    ASSERT_TRUE(original.basic.load_file(file.string()).ok());
+    ASSERT_EQ(original.basic.run().stop_code(), ybasic::BREAKPOINTEND);
+    host resumed({});
+    ASSERT_TRUE(resumed.basic.load_file(file.string()).ok());
+    ASSERT_TRUE(resumed.basic.restore(original.basic.snapshot().value()).ok());
+    EXPECT_EQ(resumed.basic.run().stop_code(), ybasic::ENDFILEEND);
+    EXPECT_EQ(resumed.printed, "42\n");
+
+    // A REPL's variables, with no program at all.
+    host repl({});
+    ASSERT_TRUE(repl.basic.execute("DIM T$(2)\nT$(2) = 'kept'\nX = 1.5\n").ok());
+    host later({});
+    ASSERT_TRUE(later.basic.restore(repl.basic.snapshot().value()).ok());
+    EXPECT_EQ(dump(later.basic), dump(repl.basic));
+    EXPECT_EQ(later.basic.run().stop_code(), ybasic::NOLOADEND);
+    EXPECT_EQ(later.basic.restore(original.basic.snapshot().value()).error_code(), 111);
 }
 
 TEST(snapshot, is_refused_with_files_open_and_inside_a_callback) {
