@@ -104,8 +104,15 @@ public:
         text(whole.data() + shared, whole.size() - shared);
         previous = whole;
     }
-    // A value of a known type.
+    // A value of a known type; a slot without one (a name of no characters) as 0 or "".
     void value(const yb_var* value, std::int32_t type) {
+        if (value == nullptr) {
+            if (type == type_string)
+                count(0);
+            else
+                fixed32(0);
+            return;
+        }
         switch (type) {
             case type_int: fixed32(static_cast<std::uint32_t>(int_of(value))); break;
             case type_float: fixed32(float_bits(float_of(value))); break;
