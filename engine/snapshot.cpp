@@ -341,11 +341,13 @@ std::string yb_ybasic::snapshot() {
             if (programs_[i].stream == stream) return static_cast<std::int64_t>(i);
         throw_error(err_snapshot_mismatch);  // a stream the engine did not load
     };
+    // A place in no stream is written as the one detached reader it stands for.
     const auto place = [&](const yb_istream& reader, std::streampos position) {
+        const bool none = reader.stream == nullptr;
         out.signed_count(stream_index(reader.stream));
         out.signed_count(reader.mode);
-        out.signed_count(std::streamoff(reader.start_position));
-        out.signed_count(std::streamoff(position));
+        out.signed_count(none ? 0 : std::streamoff(reader.start_position));
+        out.signed_count(none ? 0 : std::streamoff(position));
     };
     const auto frame = [&](const yb_host_frame& f) {
         place(f.outer.reader_state, f.outer.position);
