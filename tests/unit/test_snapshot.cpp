@@ -122,6 +122,17 @@ TEST(snapshot, keeps_routines_the_host_called_breaks_step_mode_and_the_end) {
     EXPECT_NE(expected.find("6 "), std::string::npos);
     EXPECT_NE(expected.find("event2\nmain2\n"), std::string::npos) << expected;
 
+    // A routine that failed leaves the place the next run goes on from; it comes along too.
+    const std::string failing = "X = 1\n@\nPRINT 'main'; X\nEND\nBAD: X = 1 / 0\nRETURN\n";
+    host paused({failing});
+    ASSERT_EQ(paused.basic.run().stop_code(), ybasic::BREAKPOINTEND);
+    ASSERT_EQ(paused.basic.call("BAD").error_code(), 1);
+    host taken_up({failing});
+    ASSERT_TRUE(taken_up.basic.restore(paused.basic.snapshot().value()).ok());
+    const std::string after_failure = drive(paused);
+    EXPECT_EQ(drive(taken_up), after_failure);
+    EXPECT_EQ(after_failure, "2 main1\n");
+
     // So did the END: a program that has ended stays ended.
     host ended({program});
     ASSERT_TRUE(ended.basic.restore(resumed.basic.snapshot().value()).ok());
