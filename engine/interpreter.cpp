@@ -959,4 +959,36 @@ bool interpreter::get_array(std::string_view name, std::string* values, std::siz
     return quietly([&] { return e.read_elements(name, first, values, count); });
 }
 
+// --- snapshots -----------------------------------------------------------------
+
+outcome interpreter::snapshot(std::string& bytes) {
+    impl& s = state();
+    outcome result;
+    try {
+        bytes = s.engine.snapshot();
+    } catch (const yb_charspace::yb_err& error) {
+        result.error_code_ = error.code();
+        result.message_ = error.what();
+    }
+    return result;
+}
+
+std::optional<std::string> interpreter::snapshot() {
+    std::string bytes;
+    if (!snapshot(bytes).ok()) return std::nullopt;
+    return bytes;
+}
+
+outcome interpreter::restore(std::string_view bytes) {
+    impl& s = state();
+    outcome result;
+    try {
+        s.engine.restore(bytes);
+    } catch (const yb_charspace::yb_err& error) {
+        result.error_code_ = error.code();
+        result.message_ = error.what();
+    }
+    return result;
+}
+
 }  // namespace ybasic

@@ -310,6 +310,25 @@ public:
         yb_location where{0, 0};
     };
     const yb_executed_place& executed_place() const { return executed_place_; }
+
+    // --- snapshots -----------------------------------------------------------------
+    // A host gets a paused program saved and resumed elsewhere: the bytes
+    // hold every piece of state a run depends on (variables and arrays, the
+    // place in the program streams, FOR and GOSUB records, the routines the
+    // host called, the DATA pointer, the random generator's state, the END
+    // state, step mode and break flags) and a hash of each loaded program's
+    // text; not the caches, the files, the bindings, the functions or the
+    // host's settings. Between runs only: error 108 inside a callback, error
+    // 112 while a BASIC file is open. The format is in docs/embedding.md.
+    std::string snapshot();
+    // Takes up a snapshot in an engine that has the same programs loaded, in
+    // the same order: the program state is replaced (open files closed,
+    // bindings dropped) and the next run goes on where the snapshot's stood.
+    // Error 110 for bytes that are no whole snapshot of this version and 111
+    // for other programs, both before anything changes; a restore that
+    // fails later (error 107, out of memory) leaves the program state
+    // discarded, as STOP leaves it.
+    void restore(std::string_view bytes);
     // Asks the run to stop: run returns INTERRUPTEND before its next statement
     // starts, or inside a statement's long work, which the next run finishes
     // without doing twice what it did before the stop (see
@@ -774,6 +793,10 @@ private:
                              : host_frames_.empty() ? no_host_frame
                                                     : host_frames_.back().gosub_floor;
     }
+
+    // restore's reading of a snapshot's body: with `apply` false it only
+    // checks it (error 110, 111 or 59) and changes nothing.
+    void take_up_snapshot(const char* body, std::size_t size, bool apply);
 
     // for_loops.generation when drop_run_records last emptied it.
     std::uint64_t for_loops_emptied_ = ~std::uint64_t(0);

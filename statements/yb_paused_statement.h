@@ -66,6 +66,13 @@ public:
         if (resumed.kind != yb_statement_place::none) drop_resumed();
     }
     bool holding() const { return !held_.empty(); }
+    // A held place keeps more than where its statement starts (an item, a
+    // byte of a text, a skip): going on needs that place, not only the stream's.
+    bool holding_inside() const {
+        for (const held_place& h : held_)
+            if (h.place.kind != yb_statement_place::from_start) return true;
+        return false;
+    }
     bool resuming() const { return resumed.kind != yb_statement_place::none; }
     // A stop inside the statement at `statement` of `stream`, run at host
     // call depth `depth`: its mark is kept for the next run at that depth.

@@ -240,3 +240,31 @@ TEST(exact_stops, stopped_and_resumed_runs_do_what_an_uninterrupted_run_does) {
 }
 
 }  // namespace
+
+// A snapshot holds where statements start, not a place inside one: it is
+// refused while a stopped PRINT waits to go on, and taken once it has.
+TEST(exact_stops, a_snapshot_waits_for_the_statement_a_stop_left_half_done) {
+    stopping_output sink;
+    std::ostream out(&sink);
+    std::istringstream in;
+    yb_ybasic engine(&out, &in);
+    std::istringstream program("PRINT 1; 2; 3; 4\nPRINT 'end'\n");
+    engine.load(&program);
+    engine.set_program_stream(&program);
+    sink.engine = &engine;
+    sink.interval = 1;
+    ASSERT_EQ(engine.run(), INTERRUPTEND);
+    ASSERT_FALSE(sink.str().empty());
+    int refused = 0;
+    try {
+        engine.snapshot();
+    } catch (const yb_err& error) {
+        refused = error.code();
+    }
+    EXPECT_EQ(refused, err_snapshot_inside_statement);
+    sink.interval = 0;
+    engine.set_statement_budget(1);
+    ASSERT_EQ(engine.run(), INTERRUPTEND);
+    EXPECT_EQ(sink.str(), "1234\n");
+    EXPECT_FALSE(engine.snapshot().empty());
+}
