@@ -395,7 +395,7 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
     if (view == nullptr) return compiled_run::not_run;
     std::int64_t at = std::streamoff(context.token_start);
     const std::uint64_t tables = statement_cache_.current_stamp();
-    const yb_compiled_statement* entry = statement_cache_.find(view, at, nesting_depth, nesting_limit, tables);
+    const yb_compiled_statement* entry = statement_cache_.find(view, at, nesting_depth, nesting_limit, stack_limit, tables);
     // The first statement's token is read and counted against the budget;
     // those after it are neither, until the chain stops at one.
     bool counted = true;
@@ -474,7 +474,7 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
             return compiled_run::ran;
         }
         at = exit.next;
-        entry = statement_cache_.find(view, at, nesting_depth, nesting_limit, tables);
+        entry = statement_cache_.find(view, at, nesting_depth, nesting_limit, stack_limit, tables);
     }
     if (counted) return compiled_run::not_run;
     // The next statement's first token, read as the run loop would read it.

@@ -69,6 +69,10 @@ bool yb_statement_cache::record(yb_parse_context& context, yb_compiled_statement
     scratch_.relation = 0;
     scratch_.split = 0;
     scratch_.depth = 0;
+    // Inside an expression the stack a statement takes from its outermost
+    // level is not seen: its record then runs only without a stack limit.
+    scratch_.stack_span = context.engine->nesting_depth == 0 ? 0 : ~std::uintptr_t(0);
+    outermost_level_ = 0;
     scratch_.target = nullptr;
     scratch_.loop = nullptr;
     scratch_.resume = 0;
@@ -77,6 +81,7 @@ bool yb_statement_cache::record(yb_parse_context& context, yb_compiled_statement
     scratch_.has_elements = false;
     scratch_.keyword = kind == yb_compiled_statement::assignment ? nullptr : context.found_operator;
     base_depth_ = context.engine->nesting_depth;
+    open_calls_ = 0;
     stream_ = context.reader.stream;
     branch_ = 0;
     first_kind_ = context.kind;
@@ -98,31 +103,29 @@ bool yb_statement_cache::record(yb_parse_context& context, yb_compiled_statement
     return true;
 }
 
-yb_number_builtin yb_statement_cache::call_begins(yb_parse_context& context) {
+void yb_statement_cache::call_begins(yb_parse_context& context) {
     const yb_number_builtin builtin = number_builtin(context.found_function);
-    if (builtin == nullptr) stop(context);
-    return builtin;
+    // More calls open than steps could hold record no statement.
+    if (builtin == nullptr || open_calls_ == yb_compiled_statement::step_capacity) {
+        stop(context);
+        return;
+    }
+    calls_[open_calls_] = builtin;
+    call_texts_[open_calls_++] = 0;
 }
 
-void call_recorded_function(yb_parse_context& context, yb_var** result) {
-    // A call of a number built-in is recorded (the steps of its argument,
-    // then the call); any other function is host code the record cannot
-    // hold, and the recording stops before it runs.
-    const yb_number_builtin builtin = context.recording->call_begins(context);
-    // The texts the record holds for the call, whose room the compiled call
-    // must find under the memory budget.
-    const auto texts = [builtin](const yb_callargs& args) -> std::size_t {
-        return builtin != nullptr ? args.partext->size() + args.parc->size() : 0;
-    };
-    // Only a call of one number argument returns from a number built-in; its
-    // argument may have stopped the recording.
-    const auto called = [&context, builtin](std::size_t text_bytes) {
-        if (builtin != nullptr && context.recording != nullptr) context.recording->note_call(context, builtin, text_bytes);
-    };
-    call_function_with(context, result, texts, called);
+void begin_recorded_call(yb_parse_context& context) { context.recording->call_begins(context); }
+
+void note_recorded_call_texts(yb_parse_context& context, std::size_t text_bytes) {
+    context.recording->note_call_texts(text_bytes);
 }
 
-void yb_statement_cache::note_call(yb_parse_context& context, yb_number_builtin builtin, std::size_t text_bytes) {
+void end_recorded_call(yb_parse_context& context) { context.recording->note_call(context); }
+
+void yb_statement_cache::note_call(yb_parse_context& context) {
+    --open_calls_;
+    const yb_number_builtin builtin = calls_[open_calls_];
+    const std::size_t text_bytes = call_texts_[open_calls_];
     yb_compiled_step* const step = add_step(context, yb_compiled_step::call_builtin);
     if (step == nullptr) return;
     step->builtin = builtin;

@@ -86,6 +86,9 @@ struct yb_compiled_statement {
     // limit and the step, reading the counter as the start value left it.
     std::uint8_t split = 0;
     std::int32_t depth = 0;        // the deepest expression nesting it reached
+    // The most native stack its expressions took below their outermost
+    // levels, while it was recorded from the outermost level.
+    std::uintptr_t stack_span = 0;
     std::uint64_t stamp = 0;       // table generations behind the pointers here
     // assignment, next_loop and for_loop: the yb_varone assigned; go_to and
     // go_sub: the yb_label jumped to.
@@ -146,11 +149,15 @@ public:
     // the depth given; null otherwise. A chain of compiled statements takes
     // the stamp once, since none of them changes a table (no name is
     // created, no label or loop record added or dropped).
+    // A record whose expressions nest runs while the stack limit allows
+    // what they took; inside an expression (depth above 0), where the limit
+    // counts from an outer level, only on the token path.
     const yb_compiled_statement* find(const void* view, std::int64_t start, std::int32_t depth,
-                                      std::int32_t depth_limit, std::uint64_t tables) {
+                                      std::int32_t depth_limit, std::size_t stack_limit, std::uint64_t tables) {
         const yb_compiled_statement& entry = table_.entry_for(view, start);
         if (!table_.holds(entry, view, start) || !entry.compiled || entry.stamp != tables) return nullptr;
         if (std::int64_t(depth) + entry.depth > depth_limit) return nullptr;
+        if (entry.depth > 0 && stack_limit != 0 && (depth != 0 || entry.stack_span > stack_limit)) return nullptr;
         return &entry;
     }
     // The way out the record takes now, computed without changing anything
@@ -230,12 +237,13 @@ public:
         if (yb_compiled_step* step = add_step(context, yb_compiled_step::push_scalar)) step->scalar = scalar;
     }
     void note_operation(yb_parse_context& context, yb_compiled_step::code_type code) { add_step(context, code); }
-    // A call of the function the current token found begins: its compiled
-    // form when it is a number built-in, else null, the recording stopped.
-    yb_number_builtin call_begins(yb_parse_context& context);
-    // A call of a number built-in returned, its argument's steps recorded;
-    // its argument record held `text_bytes` of texts.
-    void note_call(yb_parse_context& context, yb_number_builtin builtin, std::size_t text_bytes);
+    // A call of the function the current token found begins: kept open
+    // when it is a number built-in, else the recording stops.
+    void call_begins(yb_parse_context& context);
+    // The argument record of the call opened last, read, holds `text_bytes` of texts.
+    void note_call_texts(std::size_t text_bytes) { call_texts_[open_calls_ - 1] = text_bytes; }
+    // The call opened last returned, its argument's steps recorded.
+    void note_call(yb_parse_context& context);
     // An element read: its array, selected by the last `count` values.
     void note_element(yb_parse_context& context, yb_vararray* array, std::uint32_t count) {
         if (yb_compiled_step* step = add_step(context, yb_compiled_step::push_element)) {
@@ -255,8 +263,14 @@ public:
         scratch_.target = step.array;
         scratch_.element_target = true;
     }
-    void note_depth(std::int32_t depth) {
+    // A nesting level entered, `depth` deep, its guard at stack address
+    // `here`: the stack an expression takes from its outermost level is
+    // held to the stack limit, which a later run may have lowered.
+    void note_depth(std::int32_t depth, std::uintptr_t here) {
         if (depth - base_depth_ > scratch_.depth) scratch_.depth = depth - base_depth_;
+        if (depth == 1) outermost_level_ = here;
+        if (outermost_level_ > here && outermost_level_ - here > scratch_.stack_span)
+            scratch_.stack_span = outermost_level_ - here;
     }
     void note_relation(std::int32_t relation) { scratch_.relation = static_cast<std::int8_t>(relation); }
     void note_branch(bool holds) { branch_ = holds ? 1 : 0; }
@@ -295,6 +309,13 @@ private:
     yb_compiled_statement scratch_;
     bool recording_ = false;
     std::int32_t base_depth_ = 0;
+    // The stack address of the guard of the outermost nesting level entered last.
+    std::uintptr_t outermost_level_ = 0;
+    // The number built-ins of the calls open, innermost last, and the texts
+    // of their argument records.
+    yb_number_builtin calls_[yb_compiled_statement::step_capacity] = {};
+    std::size_t call_texts_[yb_compiled_statement::step_capacity] = {};
+    std::uint32_t open_calls_ = 0;
     const std::istream* stream_ = nullptr;
     int branch_ = 0;
     std::int32_t first_kind_ = 0;

@@ -282,6 +282,50 @@ TEST(statement_cache, limits_lowered_between_runs_send_the_statement_to_the_toke
     }
 }
 
+// Recording a statement takes no more native stack than running it from its
+// tokens: nested calls, parentheses and elements reach error 105 at the same
+// depth with the statement cache on and off, and a stack limit lowered
+// between runs sends a recorded statement back to the token path.
+TEST(statement_cache, nesting_meets_the_stack_limit_at_the_same_depth_with_the_cache_on_and_off) {
+    const auto program = [](const char* form, int depth) {
+        std::string open, close;
+        for (int i = 0; i < depth; ++i) {
+            open += form;
+            close += ")";
+        }
+        return "DIM M(1)\nM(1) = 1\nFOR K = 1 TO 3\nX = " + open + "1" + close + "\nIF " + open + "K" + close +
+               " > 0 THEN Y = Y + 1\nNEXT K\nPRINT X; Y\n";
+    };
+    const auto ends_in_105 = [](const std::vector<std::string>& moments) {
+        return moments.back().find("error 105") != std::string::npos;
+    };
+    for (const char* form : {"ABS(", "(", "M(", "INT%(-"}) {
+        SCOPED_TRACE(form);
+        // The deepest nesting the token path runs, between depths that run and fail.
+        int runs = 1, fails = 1000;
+        while (fails - runs > 1) {
+            const int depth = (runs + fails) / 2;
+            (ends_in_105(run_program(program(form, depth), both_off, stream_kind::text, 0, {"X", "Y"})) ? fails : runs) =
+                depth;
+        }
+        ASSERT_LT(runs, 999);
+        for (const int depth : {runs, fails}) {
+            const auto reference = run_program(program(form, depth), both_off, stream_kind::text, 0, {"X", "Y"});
+            for (const configuration how : configurations)
+                EXPECT_EQ(run_program(program(form, depth), how, stream_kind::text, 0, {"X", "Y"}), reference)
+                    << "depth " << depth << " statement cache " << how.statement_bytes;
+        }
+    }
+    const std::string deep = program("(", 40);
+    const auto lower_at_third_run = [](yb_ybasic& engine, int calls) {
+        if (calls == 3) engine.stack_limit = 512;
+    };
+    const auto reference = run_program(deep, both_off, stream_kind::text, 2, {"X", "K"}, lower_at_third_run);
+    EXPECT_TRUE(ends_in_105(reference)) << reference.back();
+    for (const configuration how : configurations)
+        EXPECT_EQ(run_program(deep, how, stream_kind::text, 2, {"X", "K"}, lower_at_third_run), reference);
+}
+
 TEST(statement_cache, a_value_written_by_the_host_between_runs_is_read) {
     const std::string program = "FOR K = 1 TO 6\nA = B + K\nB = B + 1\nNEXT K\nPRINT A; B\n";
     const auto write_b = [](yb_ybasic& engine, int calls) {
