@@ -346,7 +346,7 @@ void yb_ybasic::push_return(const yb_compiled_statement& entry) {
     yb_parse_context& context = program_context;
     yb_data_for_jump back;
     back.reader_state.share_stream(context.reader);
-    back.position = std::streampos(entry.resume);
+    back.position = std::streampos(entry.resume());
     try {
         gosub_stack.push(back);
     } catch (...) {
@@ -379,15 +379,55 @@ int yb_ybasic::compiled_way(const yb_compiled_statement& entry, yb_number (&valu
             if (gosub_stack.count == 0 || returns_to_host()) return -1;
             const yb_data_for_jump& back = gosub_stack.current->value;
             if ((back.reader_state.stream != nullptr && back.reader_state.stream != context.reader.stream) ||
-                std::streamoff(back.position) != entry.exits[0].start)
+                std::streamoff(back.position) != entry.exit(0).start)
                 return -1;
             return 0;
         }
         default:
-            return entry.has_elements ? yb_statement_cache::choose_exit_with_elements(entry, values, elements)
+            return entry.has_elements() ? yb_statement_cache::choose_exit_with_elements(entry, values, elements)
                                       : yb_statement_cache::choose_exit(entry, values);
     }
 }
+
+// What a chain of compiled statements leaves for a host to see, written when
+// the chain hands control back rather than at every statement: no host code
+// runs in the chain and no record reads them. For each found field the way
+// out that wrote it last, and the keyword statement run last.
+struct yb_ybasic::chain_leavings {
+    std::uintptr_t writers[4] = {};  // a record's address, its way out in the low bit
+    const yb_compiled_statement* keyword_entry = nullptr;
+    int keyword_way = 0;
+
+    void note(const yb_compiled_statement& entry, int way) {
+        const unsigned codes = entry.found_codes[way];
+        const std::uintptr_t writer = reinterpret_cast<std::uintptr_t>(&entry) | static_cast<unsigned>(way);
+        if (codes & 0x03u) writers[0] = writer;
+        if (codes & 0x0cu) writers[1] = writer;
+        if (codes & 0x30u) writers[2] = writer;
+        if (codes & 0xc0u) writers[3] = writer;
+        if (entry.kind != yb_compiled_statement::assignment) {
+            keyword_entry = &entry;
+            keyword_way = way;
+        }
+    }
+    void settle(yb_ybasic& engine) const {
+        yb_parse_context& context = engine.program_context;
+        const auto value = [this](int field) {
+            const auto* const entry = reinterpret_cast<const yb_compiled_statement*>(writers[field] & ~std::uintptr_t(1));
+            return yb_statement_cache::found_value(*entry, static_cast<int>(writers[field] & 1u), field);
+        };
+        if (writers[0] != 0) context.found_operator = static_cast<yb_operator_entry*>(value(0));
+        if (writers[1] != 0) context.found_function = static_cast<yb_api*>(value(1));
+        if (writers[2] != 0) context.found_scalar = static_cast<yb_varone*>(value(2));
+        if (writers[3] != 0) context.found_array = static_cast<yb_vararray*>(value(3));
+        if (keyword_entry != nullptr) {
+            engine.current_operator = keyword_entry->keyword();
+            engine.break_before_taken_ = false;
+            engine.stop_code = 0;
+            engine.stop_position = std::streampos(keyword_entry->exit(keyword_way).after());
+        }
+    }
+};
 
 yb_ybasic::compiled_run yb_ybasic::run_compiled() {
     yb_parse_context& context = program_context;
@@ -399,8 +439,9 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
     // The first statement's token is read and counted against the budget;
     // those after it are neither, until the chain stops at one.
     bool counted = true;
+    chain_leavings leavings;
     while (entry != nullptr) {
-        yb_operator_entry* const keyword = entry->keyword;
+        yb_operator_entry* const keyword = entry->keyword();
         if (keyword != nullptr && (keyword->functor != nullptr || keyword->break_before != 0 || keyword->break_after != 0))
             break;
         yb_number values[3];
@@ -408,32 +449,28 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
         const int way = compiled_way(*entry, values, elements);
         if (way < 0) break;
         if (!counted && interrupt_due()) {
+            leavings.settle(*this);
             context.reader.seek(std::streampos(at));
             context.get_token();
             stop_for_interrupt();
             return compiled_run::stopped;
         }
         counted = false;
+        leavings.note(*entry, way);
         // The statement's effects, as its handler leaves them.
-        const yb_statement_exit& exit = entry->exits[way];
-        if (keyword != nullptr) {
-            current_operator = keyword;
-            break_before_taken_ = false;
-            stop_code = 0;
-            stop_position = std::streampos(exit.after);
-        }
+        const yb_statement_exit& exit = entry->exit(way);
         switch (entry->kind) {
             case yb_compiled_statement::assignment:
-                if (entry->has_elements)
+                if (entry->has_elements())
                     yb_statement_cache::commit_with_elements(*entry, values, elements);
                 else
                     assign_number(static_cast<yb_varone*>(entry->target)->value, values[0]);
                 break;
             case yb_compiled_statement::if_then:
-                if (entry->has_elements) yb_statement_cache::commit_with_elements(*entry, values, elements);
+                if (entry->has_elements()) yb_statement_cache::commit_with_elements(*entry, values, elements);
                 break;
             case yb_compiled_statement::for_loop:
-                if (entry->has_elements)
+                if (entry->has_elements())
                     yb_statement_cache::commit_with_elements(*entry, values, elements);
                 else
                     yb_statement_cache::enter_loop(*entry, values);
@@ -443,10 +480,12 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
                 assign_number(static_cast<yb_varone*>(entry->target)->value, values[0]);
                 // NEXT's memo of the loop its counter found, as NEXT leaves it.
                 next_loop.counter = static_cast<const yb_varone*>(entry->target);
-                next_loop.loop = entry->loop;
+                next_loop.loop = entry->loop();
                 next_loop.generation = for_loops.generation;
                 break;
             case yb_compiled_statement::go_sub:
+                // A push that fails leaves what the token path leaves.
+                leavings.settle(*this);
                 push_return(*entry);
                 [[fallthrough]];
             case yb_compiled_statement::go_to:
@@ -460,23 +499,24 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
                 break;
             }
         }
-        yb_statement_cache::leave_by(exit, context);
         // A stop due (the budget spent by this statement, a request) may be
         // taken on the way to the next statement: the run loop passes the
         // line ends and labels, from the token after the statement as the
         // token path leaves it, and learns where the next statement starts.
         // Step mode cannot change while the chain runs (no host code runs in
         // it), so only the stop flags are read again.
-        if (exit.next < 0 || stop_flags_.load(std::memory_order_relaxed) != 0) {
+        if (!exit.next_known() || stop_flags_.load(std::memory_order_relaxed) != 0) {
+            leavings.settle(*this);
             context.reader.seek(std::streampos(exit.start));
             context.get_token();
-            if (exit.next < 0) statement_cache_.expect_fold(*entry, way);
+            if (!exit.next_known()) statement_cache_.expect_fold(*entry, way);
             return compiled_run::ran;
         }
-        at = exit.next;
+        at = exit.next();
         entry = statement_cache_.find(view, at, nesting_depth, nesting_limit, stack_limit, tables);
     }
     if (counted) return compiled_run::not_run;
+    leavings.settle(*this);
     // The next statement's first token, read as the run loop would read it.
     context.reader.seek(std::streampos(at));
     context.get_token();

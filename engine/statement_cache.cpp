@@ -3,6 +3,8 @@
 // with the tables it looked names up in unchanged.
 #include "engine/yb_statement_cache.h"
 
+#include <cstring>
+
 #include "engine/yb_engine.h"
 #include "functions/yb_call.h"
 #include "lexer/yb_callargs.h"
@@ -41,7 +43,7 @@ inline bool apply_on_top(yb_compiled_step::code_type code, yb_number* stack, std
 // An IF's way out for the two values compared; -1 when that way is not recorded yet.
 inline int if_way(const yb_compiled_statement& entry, yb_number left, yb_number right) {
     const int way = number_relate(left, right, entry.relation) ? 1 : 0;
-    return entry.exits[way].start < 0 ? -1 : way;
+    return entry.exit(way).start < 0 ? -1 : way;
 }
 
 // An assignment's scalar target holds a number, which the value computed replaces in place.
@@ -54,12 +56,12 @@ inline bool number_target(const yb_compiled_statement& entry) {
 
 bool yb_statement_cache::record(yb_parse_context& context, yb_compiled_statement::kind_type kind) {
     yb_viewed_streambuf* const view = context.reader.trusted_view();
-    if (view == nullptr || !table_.ready()) return false;
+    if (view == nullptr || !ready()) return false;
     const std::int64_t start = std::streamoff(context.token_start);
-    const yb_compiled_statement& entry = table_.entry_for(view, start);
     // A verdict that the statement stays on the token path holds while the
     // tables do.
-    if (table_.holds(entry, view, start) && entry.stamp == stamp() && entry.kind == kind && !entry.compiled)
+    if (const yb_compiled_statement* entry = lookup(view, start);
+        entry != nullptr && entry->stamp == stamp() && entry->kind == kind && !entry->compiled())
         return false;
     scratch_.buffer = view;
     scratch_.start = start;
@@ -80,6 +82,8 @@ bool yb_statement_cache::record(yb_parse_context& context, yb_compiled_statement
     scratch_.element_target = false;
     scratch_.has_elements = false;
     scratch_.keyword = kind == yb_compiled_statement::assignment ? nullptr : context.found_operator;
+    scratch_.exits[0] = yb_exit_draft{};
+    scratch_.exits[1] = yb_exit_draft{};
     base_depth_ = context.engine->nesting_depth;
     open_calls_ = 0;
     stream_ = context.reader.stream;
@@ -156,7 +160,7 @@ void yb_statement_cache::finish(yb_parse_context& context) {
     if (!recording_) return;
     recording_ = false;
     context.recording = nullptr;
-    yb_statement_exit exit;
+    yb_exit_draft exit;
     exit.found_written = settle_found(context);
     exit.found[0] = context.found_operator;
     exit.found[1] = context.found_function;
@@ -192,29 +196,241 @@ void yb_statement_cache::finish(yb_parse_context& context) {
     // A new name's assignment created its variable: its next run starts with
     // a scalar's name, whose lookup writes fewer found fields, and is recorded then.
     if (first_kind_ == TK_NEW_NAME) return;
-    scratch_.epoch = table_.epoch();
     scratch_.stamp = stamp();
-    yb_compiled_statement& entry = table_.entry_for(scratch_.buffer, scratch_.start);
     if (!scratch_.compiled) {
         // Only the key and the verdict: the statement stays on the token path
         // until a table it looked names up in changes.
-        entry.buffer = scratch_.buffer;
-        entry.start = scratch_.start;
-        entry.epoch = scratch_.epoch;
-        entry.stamp = scratch_.stamp;
-        entry.kind = scratch_.kind;
-        entry.compiled = false;
+        store(scratch_, nullptr);
         return;
     }
+    // An IF and a NEXT have two ways out; the others one.
+    const bool two_ways = scratch_.kind == yb_compiled_statement::if_then || scratch_.kind == yb_compiled_statement::next_loop;
+    const int way = two_ways ? branch_ : 0;
     // The same statement with the same tables records the same steps: a way
     // out recorded before is kept beside the one taken now.
-    const bool earlier = table_.holds(entry, scratch_.buffer, scratch_.start) && entry.compiled &&
-                         entry.stamp == scratch_.stamp && entry.kind == scratch_.kind;
-    const yb_statement_exit other = earlier ? entry.exits[1 - branch_] : yb_statement_exit{};
-    entry = scratch_;
-    entry.exits[branch_] = exit;
-    entry.exits[1 - branch_] = other;
-    expect_fold(entry, branch_);
+    yb_exit_draft other;
+    if (const yb_compiled_statement* entry = lookup(scratch_.buffer, scratch_.start);
+        two_ways && entry != nullptr && entry->compiled() && entry->stamp == scratch_.stamp && entry->kind == scratch_.kind)
+        other = draft_of(*entry, 1 - way);
+    scratch_.exits[way] = exit;
+    scratch_.exits[1 - way] = other;
+    if (const yb_compiled_statement* entry = store(scratch_, &exit)) expect_fold(*entry, way);
+}
+
+yb_exit_draft yb_statement_cache::draft_of(const yb_compiled_statement& entry, int way) {
+    yb_exit_draft draft;
+    const yb_statement_exit& exit = entry.exit(way);
+    draft.start = exit.start;
+    if (exit.start < 0) return draft;
+    draft.after = exit.after();
+    draft.next = exit.next_known() ? exit.next() : -1;
+    void* const* stored = entry.found_after(way);
+    for (int field = 0; field < 4; ++field) {
+        const unsigned code = (entry.found_codes[way] >> (2 * field)) & 3u;
+        if (code == 0) continue;
+        draft.found_written = static_cast<std::uint8_t>(draft.found_written | (1u << field));
+        draft.found[field] = code == 1 ? nullptr : code == 2 ? entry.target : *stored++;
+    }
+    return draft;
+}
+
+namespace {
+
+// How a found field's value is held after a way out: 0 not written, 1 null,
+// 2 the record's target (a scalar target in found_scalar, an element's
+// array in found_array), 3 a pointer of its own.
+unsigned found_code(const yb_statement_draft& draft, const yb_exit_draft& exit, int field) {
+    if ((exit.found_written & (1u << field)) == 0) return 0;
+    const void* const value = exit.found[field];
+    if (value == nullptr) return 1;
+    const bool target_is_scalar = draft.kind == yb_compiled_statement::assignment ? !draft.element_target
+                                                                                  : draft.kind == yb_compiled_statement::next_loop ||
+                                                                                        draft.kind == yb_compiled_statement::for_loop;
+    if (value == draft.target && ((field == 2 && target_is_scalar) || (field == 3 && draft.element_target))) return 2;
+    return 3;
+}
+
+// The distance from `from` to `to` as a record holds it, when it fits.
+bool distance(std::int64_t from, std::int64_t to, std::int32_t& out) {
+    const std::int64_t d = to - from;
+    if (d <= INT32_MIN || d > INT32_MAX) return false;
+    out = static_cast<std::int32_t>(d);
+    return true;
+}
+
+}  // namespace
+
+const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft& draft, const yb_exit_draft* taken) {
+    using kinds = yb_compiled_statement;
+    const bool compiled = taken != nullptr;
+    const bool two_ways = draft.kind == kinds::if_then || draft.kind == kinds::next_loop;
+    const int exit_count = compiled ? (two_ways ? 2 : 1) : 0;
+    // The words after the header, as the kind needs them.
+    kinds::word_type extras[4];
+    std::uint32_t extra_count = 0;
+    std::uint8_t flags = 0;
+    if (compiled) {
+        flags = kinds::flag_compiled;
+        if (draft.element_target) flags |= kinds::flag_element_target;
+        if (draft.has_elements) flags |= kinds::flag_has_elements;
+        if (draft.kind != kinds::assignment) extras[extra_count++].pointer = draft.keyword;
+        if (draft.kind == kinds::next_loop || draft.kind == kinds::for_loop) extras[extra_count++].pointer = draft.loop;
+        if (draft.kind == kinds::go_sub) extras[extra_count++].number = draft.resume;
+        if (draft.call_cost != 0) {
+            flags |= kinds::flag_call_cost;
+            extras[extra_count++].unsigned_number = draft.call_cost;
+        }
+        if (draft.stack_span != 0) {
+            flags |= kinds::flag_stack_span;
+            extras[extra_count++].unsigned_number = draft.stack_span;
+        }
+    }
+    // The ways out as the record holds them, and the pointers after each.
+    yb_statement_exit exits[2] = {};
+    unsigned codes[2] = {0, 0};
+    void* pointers[2][4];
+    std::uint32_t pointer_counts[2] = {0, 0};
+    for (int way = 0; way < exit_count; ++way) {
+        const yb_exit_draft& exit = draft.exits[way];
+        exits[way].start = exit.start;
+        exits[way].after_ = yb_statement_exit::none;
+        exits[way].next_ = yb_statement_exit::none;
+        if (exit.start < 0) continue;
+        // A way out too far to hold leaves the statement on the token path.
+        if (exit.after != -1 && !distance(exit.start, exit.after, exits[way].after_)) return store(draft, nullptr);
+        if (exit.next >= 0) exits[way].set_next(exit.next);
+        for (int field = 0; field < 4; ++field) {
+            const unsigned code = found_code(draft, exit, field);
+            codes[way] |= code << (2 * field);
+            if (code == 3) pointers[way][pointer_counts[way]++] = exit.found[field];
+        }
+    }
+    if (compiled && draft.depth > UINT16_MAX) return store(draft, nullptr);
+    const std::uint32_t steps_at = 6 + extra_count;
+    const std::uint32_t step_count = compiled ? draft.step_count : 0;
+    const std::uint32_t exit0_at = steps_at + 2 * step_count;
+    const std::uint32_t exit1_at = exit_count == 2 ? exit0_at + 2 + pointer_counts[0] : 0;
+    const std::uint32_t words = exit_count == 0 ? exit0_at
+                                : exit_count == 1 ? exit0_at + 2 + pointer_counts[0]
+                                                  : exit1_at + 2 + pointer_counts[1];
+    unsigned char* const at = make_room(words);
+    if (at == nullptr) return nullptr;
+    const std::uint32_t place = static_cast<std::uint32_t>((at - store_.get()) / 8);
+    yb_compiled_statement* const entry = new (at) yb_compiled_statement{};
+    entry->words = static_cast<std::uint8_t>(words);
+    entry->kind = static_cast<kinds::kind_type>(draft.kind);
+    entry->flags = flags;
+    entry->step_count = static_cast<std::uint8_t>(step_count);
+    entry->relation = draft.relation;
+    entry->split = draft.split;
+    entry->depth = static_cast<std::uint16_t>(compiled ? draft.depth : 0);
+    entry->found_codes[0] = static_cast<std::uint8_t>(codes[0]);
+    entry->found_codes[1] = static_cast<std::uint8_t>(codes[1]);
+    entry->steps_at = static_cast<std::uint8_t>(steps_at);
+    entry->exit1_at = static_cast<std::uint8_t>(exit1_at);
+    entry->buffer = draft.buffer;
+    entry->start = draft.start;
+    entry->stamp = draft.stamp;
+    entry->target = compiled ? draft.target : nullptr;
+    for (std::uint32_t i = 0; i < extra_count; ++i) new (at + 8 * (6 + i)) kinds::word_type(extras[i]);
+    for (std::uint32_t i = 0; i < step_count; ++i) new (at + 8 * (steps_at + 2 * i)) yb_compiled_step(draft.steps[i]);
+    for (int way = 0; way < exit_count; ++way) {
+        unsigned char* const exit_place = at + 8 * std::size_t(way == 0 ? exit0_at : exit1_at);
+        new (exit_place) yb_statement_exit(exits[way]);
+        for (std::uint32_t i = 0; i < pointer_counts[way]; ++i) new (exit_place + 16 + 8 * i) void*(pointers[way][i]);
+    }
+    // Into the index: the slot of an earlier record of the key, a free one
+    // in either set, or one the first set gives up in turn.
+    const key_hash h = hash(draft.buffer, draft.start);
+    std::uint32_t set_index = h.sets[0];
+    std::uint32_t way = ways;
+    for (const std::uint32_t candidate : h.sets) {
+        const index_set& set = sets_[candidate];
+        for (std::uint32_t w = 0; w < ways && way == ways; ++w)
+            if (set.tags[w] == h.tag && record_at(set.places[w])->start == draft.start &&
+                record_at(set.places[w])->buffer == draft.buffer) {
+                set_index = candidate;
+                way = w;
+            }
+    }
+    for (const std::uint32_t candidate : h.sets)
+        for (std::uint32_t w = 0; w < ways && way == ways; ++w)
+            if (sets_[candidate].tags[w] == 0) {
+                set_index = candidate;
+                way = w;
+            }
+    if (way == ways) way = victim_++ % ways;
+    index_set& set = sets_[set_index];
+    set.tags[way] = h.tag;
+    set.places[way] = place;
+    entry->slot = set_index * ways + way;
+    return entry;
+}
+
+bool yb_statement_cache::allocate() {
+    if (bytes_ == 0) return false;
+    // Sized by records: an index slot for every index_share bytes, in sets
+    // of `ways`, a power of two of them; the rest holds the records.
+    const std::size_t bytes = std::min<std::size_t>(bytes_, std::size_t(1) << 34);
+    std::size_t sets = 1;
+    while (sets * 2 * ways * index_share <= bytes && sets < (std::size_t(1) << 26)) sets *= 2;
+    const std::size_t index_bytes = sets * sizeof(index_set);
+    if (bytes < index_bytes + sizeof(yb_compiled_statement)) return false;
+    const std::size_t words = std::min<std::size_t>((bytes - index_bytes) / 8, UINT32_MAX);
+    try {
+        sets_ = std::make_unique<index_set[]>(sets);
+        store_ = std::make_unique<unsigned char[]>(words * 8);
+    } catch (const std::bad_alloc&) {
+        // Without the memory the cache simply stays empty.
+        sets_.reset();
+        store_.reset();
+        bytes_ = 0;
+        return false;
+    }
+    set_mask_ = static_cast<std::uint32_t>(sets - 1);
+    store_words_ = static_cast<std::uint32_t>(words);
+    empty_store();
+    return true;
+}
+
+unsigned char* yb_statement_cache::make_room(std::uint32_t words) {
+    if (words > store_words_) return nullptr;
+    if (head_ + words > store_words_) {
+        // The words left at the end are a gap: the record starts again at the beginning.
+        const std::uint32_t gap = store_words_ - head_;
+        while (store_words_ - used_ < gap) drop_oldest();
+        unsigned char* const mark = store_.get() + 8 * std::size_t(head_);
+        const std::uint8_t none = 0;
+        std::memcpy(mark, &none, 1);
+        std::memcpy(mark + 4, &gap, 4);
+        used_ += gap;
+        head_ = 0;
+    }
+    while (store_words_ - used_ < words) drop_oldest();
+    unsigned char* const at = store_.get() + 8 * std::size_t(head_);
+    head_ += words;
+    if (head_ == store_words_) head_ = 0;
+    used_ += words;
+    return at;
+}
+
+void yb_statement_cache::drop_oldest() {
+    const unsigned char* const at = store_.get() + 8 * std::size_t(tail_);
+    std::uint8_t words = 0;
+    std::uint32_t slot = 0;
+    std::memcpy(&words, at, 1);
+    std::memcpy(&slot, at + 4, 4);
+    std::uint32_t length = slot;  // a gap's
+    if (words != 0) {
+        length = words;
+        if (record_at(tail_) == folding_) folding_ = nullptr;
+        // Its slot, unless a later record of the key or another key took it.
+        index_set& set = sets_[slot / ways];
+        if (set.places[slot % ways] == tail_) set.tags[slot % ways] = 0;
+    }
+    tail_ += length;
+    if (tail_ == store_words_) tail_ = 0;
+    used_ -= length;
 }
 
 namespace {
@@ -270,11 +486,12 @@ template <bool with_counter>
 YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t begin, std::uint32_t end, yb_number* stack,
                       std::uint32_t& top, const yb_varone* counter, yb_number counter_value,
                       yb_element_choices* elements) {
+    const yb_compiled_step* const steps = entry.steps();
     for (std::uint32_t i = begin; i < end; ++i) {
-        const yb_compiled_step& step = entry.steps[i];
+        const yb_compiled_step& step = steps[i];
         switch (step.code) {
             case yb_compiled_step::push_number:
-                stack[top++] = step.number;
+                stack[top++] = step.number();
                 break;
             case yb_compiled_step::push_scalar:
                 if (with_counter && step.scalar == counter)
@@ -307,7 +524,7 @@ YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t
                 // refuse on the token path are run there (a FOR's new limit
                 // and step held beside them).
                 if (const yb_memory_meter* meter = current_memory_meter;
-                    meter != nullptr && !meter->fits(entry.call_cost + 2 * block_cost(number_block_size)))
+                    meter != nullptr && !meter->fits(entry.call_cost() + 2 * block_cost(number_block_size)))
                     return false;
                 // The argument as the call's "one number" rule gives it.
                 const yb_number argument = stack[top - 1];
@@ -318,7 +535,7 @@ YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t
             case yb_compiled_step::select_element: {
                 if (elements == nullptr) return false;
                 std::uint32_t cell = 0;
-                yb_var** const slot = element_slot(*step.array, static_cast<std::uint32_t>(step.number.i), stack, top, cell);
+                yb_var** const slot = element_slot(*step.array, step.count, stack, top, cell);
                 if (slot == nullptr) return false;
                 elements->arrays[elements->count] = step.array;
                 elements->cells[elements->count++] = cell;
@@ -358,23 +575,23 @@ YB_KIND_EXIT int choose_for_exit(const yb_compiled_statement& entry, yb_number (
     // The loop's record takes a limit and a step of the classes it holds
     // (the token path makes new ones of the classes computed); a loop not
     // entered is the token path's.
-    const yb_forfor& loop = *entry.loop;
+    const yb_forfor& loop = *entry.loop();
     yb_number limit, step;
     if (!value_number(loop.limit.get(), limit) || !value_number(loop.step.get(), step) ||
         limit.is_float != stack[1].is_float || step.is_float != stack[2].is_float)
         return -1;
     if (!number_relate(count, stack[1], relation_for(stack[2]))) return -1;
-    if (entry.exits[1].start < 0) return -1;
+    if (entry.exit(0).start < 0) return -1;
     values[0] = stack[0];
     values[1] = stack[1];
     values[2] = stack[2];
-    return 1;
+    return 0;
 }
 
 // A NEXT's way: the counter takes the sum of its value and the step in its
 // own class, and the loop goes on while that compares with the limit.
 YB_KIND_EXIT int choose_next_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
-    const yb_forfor& loop = *entry.loop;
+    const yb_forfor& loop = *entry.loop();
     yb_var* const counter = static_cast<const yb_varone*>(entry.target)->value;
     yb_number count, step, limit;
     if (!value_number(counter, count) || !value_number(loop.step.get(), step) || !value_number(loop.limit.get(), limit))
@@ -382,8 +599,8 @@ YB_KIND_EXIT int choose_next_exit(const yb_compiled_statement& entry, yb_number 
     values[0] = number_add(count, step);
     const yb_number stored = count.is_float ? float_number(number_to_float(values[0])) : int_number(number_to_int(values[0]));
     const int way = number_relate(stored, limit, loop.relation) ? 1 : 0;
-    if (entry.exits[way].start < 0) return -1;
-    if (way == 1 && std::streamoff(loop.position) != entry.exits[1].start) return -1;
+    if (entry.exit(way).start < 0) return -1;
+    if (way == 1 && std::streamoff(loop.position) != entry.exit(1).start) return -1;
     return way;
 }
 
@@ -392,7 +609,7 @@ YB_KIND_EXIT int choose_next_exit(const yb_compiled_statement& entry, yb_number 
 // scalar holds no number, -1 for any other step.
 inline int operand_of(const yb_compiled_step& step, yb_number& out) {
     if (step.code == yb_compiled_step::push_number) {
-        out = step.number;
+        out = step.number();
         return 1;
     }
     if (step.code == yb_compiled_step::push_scalar) return value_number(step.scalar->value, out) ? 1 : 0;
@@ -406,14 +623,15 @@ inline int choose_short_exit(const yb_compiled_statement& entry, yb_number (&val
     const std::uint32_t count = entry.step_count;
     if (count != 2 && count != 3) return -2;
     yb_number a{}, b{};
-    const int first = operand_of(entry.steps[0], a);
+    const yb_compiled_step* const steps = entry.steps();
+    const int first = operand_of(steps[0], a);
     if (first < 0) return -2;
-    const int second = operand_of(entry.steps[1], b);
+    const int second = operand_of(steps[1], b);
     if (second < 0) return -2;
     if (first == 0 || second == 0) return -1;
     if (entry.kind == yb_compiled_statement::if_then) return count == 2 ? if_way(entry, a, b) : -2;
     if (count != 3) return -2;
-    const int applied = apply(entry.steps[2].code, a, b, values[0]);
+    const int applied = apply(steps[2].code, a, b, values[0]);
     if (applied < 0) return -2;
     return applied == 1 && number_target(entry) ? 0 : -1;
 }
@@ -437,7 +655,7 @@ YB_KIND_EXIT int choose_element_exit(const yb_compiled_statement& entry, yb_numb
     std::uint32_t top = 0;
     if (!run_steps<false>(entry, 0, entry.step_count, stack, top, nullptr, yb_number{}, &elements)) return -1;
     if (entry.kind == yb_compiled_statement::if_then) return if_way(entry, stack[0], stack[1]);
-    if (!entry.element_target && !number_target(entry)) return -1;
+    if (!entry.element_target() && !number_target(entry)) return -1;
     values[0] = stack[0];
     return 0;
 }
@@ -476,17 +694,17 @@ void yb_statement_cache::commit_with_elements(const yb_compiled_statement& entry
     if (entry.kind == yb_compiled_statement::for_loop)
         enter_loop(entry, values);
     else if (entry.kind == yb_compiled_statement::assignment)
-        assign_number(entry.element_target ? *elements.target : static_cast<const yb_varone*>(entry.target)->value,
+        assign_number(entry.element_target() ? *elements.target : static_cast<const yb_varone*>(entry.target)->value,
                       values[0]);
 }
 
 void yb_statement_cache::enter_loop(const yb_compiled_statement& entry, const yb_number (&values)[3]) {
     assign_number(static_cast<const yb_varone*>(entry.target)->value, values[0]);
-    yb_forfor& loop = *entry.loop;
+    yb_forfor& loop = *entry.loop();
     assign_number(loop.limit.get(), values[1]);
     assign_number(loop.step.get(), values[2]);
     loop.relation = relation_for(values[2]);
-    loop.position = std::streampos(entry.exits[1].start);
+    loop.position = std::streampos(entry.exit(0).start);
 }
 
 }  // namespace yb_charspace

@@ -467,6 +467,7 @@ private:
     // stops before the next statement (budget or stop request).
     enum class compiled_run { not_run, ran, stopped };
     compiled_run run_compiled();
+    struct chain_leavings;
     // The way out a compiled statement takes now (its values and the
     // elements it selects computed, nothing changed), or -1 when the token
     // path must run it, a jump's conditions included.

@@ -118,8 +118,9 @@ const configuration both_off{0, 0};
 const configuration configurations[] = {{yb_token_cache::default_bytes, 0},
                                         {yb_token_cache::default_bytes, yb_statement_cache::default_bytes},
                                         {0, yb_statement_cache::default_bytes},
-                                        // Two entries: statements evict each other all the time.
-                                        {yb_token_cache::default_bytes, 2 * sizeof(yb_compiled_statement)}};
+                                        // Room for two short records: statements evict each other all the time.
+                                        {yb_token_cache::default_bytes,
+                                         yb_statement_cache::set_bytes + 2 * yb_statement_cache::short_record_bytes}};
 
 // Every configuration, stream and budget against both caches off.
 void expect_same_everywhere(const std::string& program, const std::vector<const char*>& variables,
@@ -428,6 +429,31 @@ TEST(statement_cache, break_flags_and_functors_set_between_runs_are_honoured) {
         const auto reference = run_program(program, both_off, stream_kind::text, 5, {"K", "A", "F"}, watch(reference_functor));
         EXPECT_EQ(run_program(program, how, stream_kind::text, 5, {"K", "A", "F"}, watch(functor)), reference)
             << how.token_bytes << " " << how.statement_bytes;
+    }
+}
+
+// Loops longer than the cache holds, whose statements evict each other, and
+// lines a power of two bytes long, whose starts share their low bits, run as
+// on the token path.
+TEST(statement_cache, loops_longer_than_the_cache_and_lines_a_power_of_two_apart_run_alike) {
+    const char* const bodies[] = {"X = X + K", "IF X > 40 THEN Y = Y + 1", "M(K) = M(K) + X / 4", "Y = Y - 1"};
+    for (const std::size_t width : {16u, 64u, 128u}) {
+        for (const int lines : {300, 2600}) {
+            std::string program = "DIM M(3)\nX = 0\nY = 0\nFOR K = 1 TO 3\n";
+            for (int i = 0; i < lines; ++i) {
+                std::string line = bodies[i % 4];
+                line.resize(width - 1, ' ');
+                program += line + "\n";
+            }
+            program += "NEXT K\nPRINT X; Y; M(3)\n";
+            for (const std::uint64_t budget : {0, 997}) {
+                const auto reference = run_program(program, both_off, stream_kind::text, budget, {"X", "Y", "K"});
+                for (const configuration how : configurations)
+                    EXPECT_EQ(run_program(program, how, stream_kind::text, budget, {"X", "Y", "K"}), reference)
+                        << "width " << width << " lines " << lines << " budget " << budget << " statement cache "
+                        << how.statement_bytes;
+            }
+        }
     }
 }
 
