@@ -342,53 +342,6 @@ void yb_ybasic::run_cached_assignment() {
     if (recording) statement_cache_.finish(program_context);
 }
 
-void yb_ybasic::push_return(const yb_compiled_statement& entry) {
-    yb_parse_context& context = program_context;
-    yb_data_for_jump back;
-    back.reader_state.share_stream(context.reader);
-    back.position = std::streampos(entry.resume());
-    try {
-        gosub_stack.push(back);
-    } catch (...) {
-        // Out of memory: the program context as the handler had it then,
-        // the label's token current.
-        context.reader.seek(std::streampos(entry.start));
-        context.get_token();
-        context.get_token();
-        throw;
-    }
-}
-
-int yb_ybasic::compiled_way(const yb_compiled_statement& entry, yb_number (&values)[3], yb_element_choices& elements) {
-    yb_parse_context& context = program_context;
-    switch (entry.kind) {
-        case yb_compiled_statement::go_to:
-        case yb_compiled_statement::go_sub: {
-            // A jump to another loaded stream is the handler's to make, and so
-            // is a GOSUB the stack's limit refuses.
-            const yb_label* const label = static_cast<const yb_label*>(entry.target);
-            if (label->reader_state.stream != nullptr && label->reader_state.stream != context.reader.stream) return -1;
-            if (entry.kind == yb_compiled_statement::go_sub && gosub_limit != 0 &&
-                gosub_stack.count >= static_cast<unsigned>(gosub_limit))
-                return -1;
-            return 0;
-        }
-        case yb_compiled_statement::go_back: {
-            // A RETURN to another GOSUB than the one recorded, with nothing
-            // to return to, or to the host: the handler's too.
-            if (gosub_stack.count == 0 || returns_to_host()) return -1;
-            const yb_data_for_jump& back = gosub_stack.current->value;
-            if ((back.reader_state.stream != nullptr && back.reader_state.stream != context.reader.stream) ||
-                std::streamoff(back.position) != entry.exit(0).start)
-                return -1;
-            return 0;
-        }
-        default:
-            return entry.has_elements() ? yb_statement_cache::choose_exit_with_elements(entry, values, elements)
-                                      : yb_statement_cache::choose_exit(entry, values);
-    }
-}
-
 // What a chain of compiled statements leaves for a host to see, written when
 // the chain hands control back rather than at every statement: no host code
 // runs in the chain and no record reads them. For each found field the way
@@ -428,6 +381,54 @@ struct yb_ybasic::chain_leavings {
         }
     }
 };
+
+void yb_ybasic::push_return(const yb_compiled_statement& entry, const chain_leavings& leavings) {
+    yb_parse_context& context = program_context;
+    yb_data_for_jump back;
+    back.reader_state.share_stream(context.reader);
+    back.position = std::streampos(entry.resume());
+    try {
+        gosub_stack.push(back);
+    } catch (...) {
+        // Out of memory: the program context as the handler had it then,
+        // the label's token current.
+        leavings.settle(*this);
+        context.reader.seek(std::streampos(entry.start));
+        context.get_token();
+        context.get_token();
+        throw;
+    }
+}
+
+int yb_ybasic::compiled_way(const yb_compiled_statement& entry, yb_number (&values)[3], yb_element_choices& elements) {
+    yb_parse_context& context = program_context;
+    switch (entry.kind) {
+        case yb_compiled_statement::go_to:
+        case yb_compiled_statement::go_sub: {
+            // A jump to another loaded stream is the handler's to make, and so
+            // is a GOSUB the stack's limit refuses.
+            const yb_label* const label = static_cast<const yb_label*>(entry.target);
+            if (label->reader_state.stream != nullptr && label->reader_state.stream != context.reader.stream) return -1;
+            if (entry.kind == yb_compiled_statement::go_sub && gosub_limit != 0 &&
+                gosub_stack.count >= static_cast<unsigned>(gosub_limit))
+                return -1;
+            return 0;
+        }
+        case yb_compiled_statement::go_back: {
+            // A RETURN to another GOSUB than the one recorded, with nothing
+            // to return to, or to the host: the handler's too.
+            if (gosub_stack.count == 0 || returns_to_host()) return -1;
+            const yb_data_for_jump& back = gosub_stack.current->value;
+            if ((back.reader_state.stream != nullptr && back.reader_state.stream != context.reader.stream) ||
+                std::streamoff(back.position) != entry.exit(0).start)
+                return -1;
+            return 0;
+        }
+        default:
+            return entry.has_elements() ? yb_statement_cache::choose_exit_with_elements(entry, values, elements)
+                                      : yb_statement_cache::choose_exit(entry, values);
+    }
+}
 
 yb_ybasic::compiled_run yb_ybasic::run_compiled() {
     yb_parse_context& context = program_context;
@@ -484,9 +485,7 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
                 next_loop.generation = for_loops.generation;
                 break;
             case yb_compiled_statement::go_sub:
-                // A push that fails leaves what the token path leaves.
-                leavings.settle(*this);
-                push_return(*entry);
+                push_return(*entry, leavings);
                 [[fallthrough]];
             case yb_compiled_statement::go_to:
                 if (const yb_label* label = static_cast<const yb_label*>(entry->target); label->reader_state.stream != nullptr)
@@ -512,8 +511,17 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
             if (!exit.next_known()) statement_cache_.expect_fold(*entry, way);
             return compiled_run::ran;
         }
+        // The next record, by the way out's link while it holds; else found
+        // and linked.
         at = exit.next();
-        entry = statement_cache_.find(view, at, nesting_depth, nesting_limit, stack_limit, tables);
+        if (const yb_compiled_statement* next = statement_cache_.linked(exit, view, tables)) {
+            entry = yb_statement_cache::runs_within(*next, nesting_depth, nesting_limit, stack_limit) ? next : nullptr;
+            continue;
+        }
+        const yb_compiled_statement* const next =
+            statement_cache_.find(view, at, nesting_depth, nesting_limit, stack_limit, tables);
+        if (next != nullptr) statement_cache_.link(*entry, way, *next);
+        entry = next;
     }
     if (counted) return compiled_run::not_run;
     leavings.settle(*this);

@@ -250,11 +250,27 @@ unsigned found_code(const yb_statement_draft& draft, const yb_exit_draft& exit, 
     return 3;
 }
 
+bool is_operand(const yb_compiled_step& step) {
+    return step.code == yb_compiled_step::push_number || step.code == yb_compiled_step::push_scalar;
+}
+
+// The forms choose_short_exit computes.
+bool short_form(const yb_statement_draft& draft) {
+    const yb_compiled_step* const steps = draft.steps;
+    if (draft.has_elements || draft.element_target) return false;
+    if (draft.kind == yb_compiled_statement::if_then)
+        return draft.step_count == 2 && is_operand(steps[0]) && is_operand(steps[1]);
+    if (draft.kind != yb_compiled_statement::assignment) return false;
+    if (draft.step_count == 1) return is_operand(steps[0]);
+    return draft.step_count == 3 && is_operand(steps[0]) && is_operand(steps[1]) &&
+           steps[2].code >= yb_compiled_step::add && steps[2].code <= yb_compiled_step::power;
+}
+
 // The distance from `from` to `to` as a record holds it, when it fits.
-bool distance(std::int64_t from, std::int64_t to, std::int32_t& out) {
+bool distance(std::int64_t from, std::int64_t to, std::int16_t& out) {
     const std::int64_t d = to - from;
-    if (d <= INT32_MIN || d > INT32_MAX) return false;
-    out = static_cast<std::int32_t>(d);
+    if (d <= INT16_MIN || d > INT16_MAX) return false;
+    out = static_cast<std::int16_t>(d);
     return true;
 }
 
@@ -273,6 +289,7 @@ const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft&
         flags = kinds::flag_compiled;
         if (draft.element_target) flags |= kinds::flag_element_target;
         if (draft.has_elements) flags |= kinds::flag_has_elements;
+        if (short_form(draft)) flags |= kinds::flag_short;
         if (draft.kind != kinds::assignment) extras[extra_count++].pointer = draft.keyword;
         if (draft.kind == kinds::next_loop || draft.kind == kinds::for_loop) extras[extra_count++].pointer = draft.loop;
         if (draft.kind == kinds::go_sub) extras[extra_count++].number = draft.resume;
@@ -295,6 +312,7 @@ const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft&
         exits[way].start = exit.start;
         exits[way].after_ = yb_statement_exit::none;
         exits[way].next_ = yb_statement_exit::none;
+        exits[way].link = yb_statement_exit::no_link;
         if (exit.start < 0) continue;
         // A way out too far to hold leaves the statement on the token path.
         if (exit.after != -1 && !distance(exit.start, exit.after, exits[way].after_)) return store(draft, nullptr);
@@ -349,6 +367,8 @@ const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft&
         for (std::uint32_t w = 0; w < ways && way == ways; ++w)
             if (set.tags[w] == h.tag && record_at(set.places[w])->start == draft.start &&
                 record_at(set.places[w])->buffer == draft.buffer) {
+                // The earlier record is no longer one a link may reach.
+                record_at(set.places[w])->buffer = nullptr;
                 set_index = candidate;
                 way = w;
             }
@@ -423,7 +443,9 @@ void yb_statement_cache::drop_oldest() {
     std::uint32_t length = slot;  // a gap's
     if (words != 0) {
         length = words;
-        if (record_at(tail_) == folding_) folding_ = nullptr;
+        if (tail_ == folding_) folding_ = no_fold;
+        // No link reaches it any more.
+        record_at(tail_)->buffer = nullptr;
         // Its slot, unless a later record of the key or another key took it.
         index_set& set = sets_[slot / ways];
         if (set.places[slot % ways] == tail_) set.tags[slot % ways] = 0;
@@ -616,28 +638,23 @@ inline int operand_of(const yb_compiled_step& step, yb_number& out) {
     return -1;
 }
 
-// The commonest statements, two operands and at most one operation (a
-// counter's step, a loop's test), computed as the steps compute them but
-// without their loop; -2 for any other statement.
+// The commonest statements (see flag_short): one operand, or two and at most
+// one operation (a counter's step, a loop's test), computed as the steps
+// compute them but without their loop.
 inline int choose_short_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
-    const std::uint32_t count = entry.step_count;
-    if (count != 2 && count != 3) return -2;
-    yb_number a{}, b{};
     const yb_compiled_step* const steps = entry.steps();
-    const int first = operand_of(steps[0], a);
-    if (first < 0) return -2;
-    const int second = operand_of(steps[1], b);
-    if (second < 0) return -2;
-    if (first == 0 || second == 0) return -1;
-    if (entry.kind == yb_compiled_statement::if_then) return count == 2 ? if_way(entry, a, b) : -2;
-    if (count != 3) return -2;
-    const int applied = apply(steps[2].code, a, b, values[0]);
-    if (applied < 0) return -2;
-    return applied == 1 && number_target(entry) ? 0 : -1;
+    yb_number a{}, b{};
+    if (operand_of(steps[0], a) == 0) return -1;
+    if (entry.step_count == 1) {
+        values[0] = a;
+        return number_target(entry) ? 0 : -1;
+    }
+    if (operand_of(steps[1], b) == 0) return -1;
+    if (entry.kind == yb_compiled_statement::if_then) return if_way(entry, a, b);
+    return apply(steps[2].code, a, b, values[0]) == 1 && number_target(entry) ? 0 : -1;
 }
 
 YB_KIND_EXIT int choose_expression_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
-    if (const int way = choose_short_exit(entry, values); way != -2) return way;
     yb_number stack[yb_compiled_statement::step_capacity];
     std::uint32_t top = 0;
     if (!run_steps<false>(entry, 0, entry.step_count, stack, top, nullptr, yb_number{}, nullptr)) return -1;
@@ -666,6 +683,7 @@ YB_KIND_EXIT int choose_element_exit(const yb_compiled_statement& entry, yb_numb
 }  // namespace
 
 int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
+    if ((entry.flags & yb_compiled_statement::flag_short) != 0) return choose_short_exit(entry, values);
     switch (entry.kind) {
         case yb_compiled_statement::go_to:
         case yb_compiled_statement::go_sub:

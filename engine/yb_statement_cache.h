@@ -35,8 +35,9 @@ struct yb_compiled_step {
     // push_element: the element of `array` the `count` indices on top of the
     // stack select (the first deepest) takes their place; select_element:
     // they select the element an assignment stores into.
+    // Codes start at 1: a step's first word never equals a buffer's address.
     enum code_type : std::uint8_t {
-        push_number, push_scalar, add, subtract, multiply, divide, power, negate, call_builtin, push_element,
+        push_number = 1, push_scalar, add, subtract, multiply, divide, power, negate, call_builtin, push_element,
         select_element
     };
     code_type code = push_number;
@@ -87,22 +88,28 @@ struct yb_exit_draft {
 
 // A way out as a record holds it: 16 bytes, the found fields apart.
 struct yb_statement_exit {
-    static constexpr std::int32_t none = INT32_MIN;
+    static constexpr std::int16_t none = INT16_MIN;
+    static constexpr std::uint32_t no_link = UINT32_MAX;
     std::int64_t start;    // token_start of the token after the statement; -1: not known yet
-    std::int32_t after_;   // where the stream stands after that token, from `start`; none: -1
+    std::int16_t after_;   // where the stream stands after that token, from `start`; none: -1
     // The start of the statement the run loop reaches from that token when
     // only line ends and labels lie between (step mode off), from `start`;
     // none: not known.
-    std::int32_t next_;
+    std::int16_t next_;
+    // Where the record of that statement was found in the cache's store
+    // (no_link: not yet), which holds while that record is still there.
+    std::uint32_t link;
     std::int64_t after() const { return after_ == none ? -1 : start + after_; }
     bool next_known() const { return next_ != none; }
     std::int64_t next() const { return start + next_; }
     // Sets the next statement's start; one too far to hold stays unknown.
     void set_next(std::int64_t next) {
         const std::int64_t distance = next - start;
-        next_ = distance > INT32_MIN && distance <= INT32_MAX ? static_cast<std::int32_t>(distance) : none;
+        next_ = distance > INT16_MIN && distance <= INT16_MAX ? static_cast<std::int16_t>(distance) : none;
+        link = no_link;
     }
 };
+static_assert(sizeof(yb_statement_exit) == 16, "a way out takes two words");
 
 // A statement being recorded, as its run on the token path does it; see
 // yb_compiled_statement for the fields.
@@ -138,7 +145,10 @@ struct yb_compiled_statement {
     enum kind_type : std::uint8_t { assignment, if_then, go_to, next_loop, go_sub, go_back, for_loop };
     static constexpr std::uint32_t step_capacity = yb_statement_draft::step_capacity;
     enum flag_bits : std::uint8_t {
-        flag_compiled = 1, flag_element_target = 2, flag_has_elements = 4, flag_call_cost = 8, flag_stack_span = 16
+        flag_compiled = 1, flag_element_target = 2, flag_has_elements = 4, flag_call_cost = 8, flag_stack_span = 16,
+        // An assignment of one operand (a number or a scalar) or of two and
+        // one operation, or an IF comparing two operands.
+        flag_short = 32
     };
 
     // The cache's bookkeeping: the record's size in words (0: a gap left
@@ -195,7 +205,9 @@ struct yb_compiled_statement {
     // the token path's, which reads forward to its NEXT); go_back: while the
     // GOSUB returned to is the one it recorded.
     const yb_statement_exit& exit(int way) const { return *exit_at(way); }
-    yb_statement_exit& exit(int way) { return *const_cast<yb_statement_exit*>(exit_at(way)); }
+    yb_statement_exit& exit(int way) {
+        return *std::launder(reinterpret_cast<yb_statement_exit*>(reinterpret_cast<unsigned char*>(this) + 8 * exit_words(way)));
+    }
     int exit_count() const { return exit1_at != 0 ? 2 : 1; }
 
     // One word after the header.
@@ -212,9 +224,9 @@ struct yb_compiled_statement {
         return 6 + (kind != assignment ? 1 : 0) + (kind == next_loop || kind == for_loop || kind == go_sub ? 1 : 0);
     }
     const unsigned char* bytes() const { return reinterpret_cast<const unsigned char*>(this); }
+    std::size_t exit_words(int way) const { return way == 0 ? steps_at + 2 * std::size_t(step_count) : exit1_at; }
     const yb_statement_exit* exit_at(int way) const {
-        const std::size_t at = way == 0 ? steps_at + 2 * std::size_t(step_count) : exit1_at;
-        return std::launder(reinterpret_cast<const yb_statement_exit*>(bytes() + 8 * at));
+        return std::launder(reinterpret_cast<const yb_statement_exit*>(bytes() + 8 * exit_words(way)));
     }
     // The found pointers that follow a way out.
     void* const* found_after(int way) const {
@@ -251,7 +263,7 @@ public:
     // Sets the most bytes the index and the records may take (0 turns the
     // cache off) and empties the cache; the memory is allocated when first needed.
     void resize(std::size_t bytes) {
-        folding_ = nullptr;
+        folding_ = no_fold;
         sets_.reset();
         store_.reset();
         set_mask_ = 0;
@@ -263,7 +275,7 @@ public:
     bool on() const { return bytes_ != 0; }
     // Forgets every record.
     void empty() {
-        folding_ = nullptr;
+        folding_ = no_fold;
         if (sets_ != nullptr) std::fill(sets_.get(), sets_.get() + set_mask_ + 1, index_set{});
         empty_store();
     }
@@ -281,9 +293,7 @@ public:
                                       std::int32_t depth_limit, std::size_t stack_limit, std::uint64_t tables) const {
         const yb_compiled_statement* const entry = lookup(view, start);
         if (entry == nullptr || !entry->compiled() || entry->stamp != tables) return nullptr;
-        if (std::int64_t(depth) + entry->depth > depth_limit) return nullptr;
-        if (entry->depth > 0 && stack_limit != 0 && (depth != 0 || entry->stack_span() > stack_limit)) return nullptr;
-        return entry;
+        return runs_within(*entry, depth, depth_limit, stack_limit) ? entry : nullptr;
     }
     // The way out the record takes now, computed without changing anything
     // (an assignment's value into values[0]; a FOR's start, limit and step
@@ -330,16 +340,34 @@ public:
     // reaches it over line ends and labels only, and forgets it (drop_fold)
     // when anything else comes first.
     void expect_fold(const yb_compiled_statement& entry, int way) {
-        folding_ = &entry;
+        folding_ = place_of(entry);
         fold_way_ = way;
     }
-    bool folding() const { return folding_ != nullptr; }
+    bool folding() const { return folding_ != no_fold; }
     // The record is still there: a record dropped from the store drops its fold.
     void fold_at(std::int64_t next) {
-        const_cast<yb_compiled_statement*>(folding_)->exit(fold_way_).set_next(next);
-        folding_ = nullptr;
+        record_at(folding_)->exit(fold_way_).set_next(next);
+        folding_ = no_fold;
     }
-    void drop_fold() { folding_ = nullptr; }
+    void drop_fold() { folding_ = no_fold; }
+    // The record a way out links to, while it is still there and holds
+    // (its key and stamp checked); null otherwise.
+    const yb_compiled_statement* linked(const yb_statement_exit& exit, const void* view, std::uint64_t tables) const {
+        if (exit.link == yb_statement_exit::no_link) return nullptr;
+        const yb_compiled_statement* const next = record_at(exit.link);
+        if (next->buffer != view || next->start != exit.next() || next->stamp != tables || !next->compiled()) return nullptr;
+        return next;
+    }
+    // Links the way out to the record of its next statement, found by find.
+    void link(const yb_compiled_statement& from, int way, const yb_compiled_statement& to) {
+        record_at(place_of(from))->exit(way).link = place_of(to);
+    }
+    // The limits allow the record to run, from the nesting depth given (see find).
+    static bool runs_within(const yb_compiled_statement& entry, std::int32_t depth, std::int32_t depth_limit,
+                            std::size_t stack_limit) {
+        if (std::int64_t(depth) + entry.depth > depth_limit) return false;
+        return entry.depth == 0 || stack_limit == 0 || (depth == 0 && entry.stack_span() <= stack_limit);
+    }
     // A recording that did not finish: an error left the statement.
     void abandon(yb_parse_context& context) {
         if (!recording_) return;
@@ -437,6 +465,9 @@ private:
     yb_compiled_statement* record_at(std::uint32_t place) const {
         return std::launder(reinterpret_cast<yb_compiled_statement*>(store_.get() + 8 * std::size_t(place)));
     }
+    std::uint32_t place_of(const yb_compiled_statement& entry) const {
+        return static_cast<std::uint32_t>((entry.bytes() - store_.get()) / 8);
+    }
     // The record of the key in this set, or null.
     const yb_compiled_statement* lookup_in(std::uint32_t set_index, std::uint32_t tag, const void* buffer,
                                            std::int64_t start) const {
@@ -527,8 +558,10 @@ private:
     // and what the others held before the statement.
     int first_written_ = 0;
     void* found_before_[4] = {};
-    // The way out waiting for its next statement (see expect_fold).
-    const yb_compiled_statement* folding_ = nullptr;
+    // The way out waiting for its next statement (see expect_fold): its
+    // record's place in the store.
+    static constexpr std::uint32_t no_fold = UINT32_MAX;
+    std::uint32_t folding_ = no_fold;
     int fold_way_ = 0;
     // While a statement is recorded, the found fields hold this address until
     // a lookup writes them, which tells the fields it wrote.
