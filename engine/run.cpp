@@ -424,6 +424,8 @@ int yb_ybasic::compiled_way(const yb_compiled_statement& entry, yb_number (&valu
                 return -1;
             return 0;
         }
+        case yb_compiled_statement::next_loop:
+            return yb_statement_cache::choose_next(entry, values);
         default:
             return entry.has_elements() ? yb_statement_cache::choose_exit_with_elements(entry, values, elements)
                                       : yb_statement_cache::choose_exit(entry, values);
@@ -436,7 +438,11 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
     if (view == nullptr) return compiled_run::not_run;
     std::int64_t at = std::streamoff(context.token_start);
     const std::uint64_t tables = statement_cache_.current_stamp();
-    const yb_compiled_statement* entry = statement_cache_.find(view, at, nesting_depth, nesting_limit, stack_limit, tables);
+    // The limits, like the tables, stay as they are while the chain runs.
+    const std::int32_t depth = nesting_depth;
+    const std::int32_t depth_limit = nesting_limit;
+    const std::size_t stack_bytes = stack_limit;
+    const yb_compiled_statement* entry = statement_cache_.find(view, at, depth, depth_limit, stack_bytes, tables);
     // The first statement's token is read and counted against the budget;
     // those after it are neither, until the chain stops at one.
     bool counted = true;
@@ -515,11 +521,10 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
         // and linked.
         at = exit.next();
         if (const yb_compiled_statement* next = statement_cache_.linked(exit, view, tables)) {
-            entry = yb_statement_cache::runs_within(*next, nesting_depth, nesting_limit, stack_limit) ? next : nullptr;
+            entry = yb_statement_cache::runs_within(*next, depth, depth_limit, stack_bytes) ? next : nullptr;
             continue;
         }
-        const yb_compiled_statement* const next =
-            statement_cache_.find(view, at, nesting_depth, nesting_limit, stack_limit, tables);
+        const yb_compiled_statement* const next = statement_cache_.find(view, at, depth, depth_limit, stack_bytes, tables);
         if (next != nullptr) statement_cache_.link(*entry, way, *next);
         entry = next;
     }

@@ -682,6 +682,10 @@ YB_KIND_EXIT int choose_element_exit(const yb_compiled_statement& entry, yb_numb
 
 }  // namespace
 
+int yb_statement_cache::choose_next(const yb_compiled_statement& entry, yb_number (&values)[3]) {
+    return choose_next_exit(entry, values);
+}
+
 int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
     if ((entry.flags & yb_compiled_statement::flag_short) != 0) return choose_short_exit(entry, values);
     switch (entry.kind) {

@@ -301,6 +301,8 @@ public:
     // must run the statement: a zero divisor, a value of another class, a
     // way out not recorded yet.
     static int choose_exit(const yb_compiled_statement& entry, yb_number (&values)[3]);
+    // The same for a NEXT's record, the commonest of all.
+    static int choose_next(const yb_compiled_statement& entry, yb_number (&values)[3]);
     // The same for a record whose steps read or select elements (an
     // assignment, an IF, a FOR: has_elements set); the elements they select
     // go into `elements`, for commit_with_elements.
