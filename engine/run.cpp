@@ -354,7 +354,8 @@ struct yb_ybasic::chain_leavings {
     void note(const yb_compiled_statement& entry, int way) {
         const unsigned codes = entry.found_codes[way];
         const std::uintptr_t writer = reinterpret_cast<std::uintptr_t>(&entry) | static_cast<unsigned>(way);
-        if (codes & 0x03u) writers[0] = writer;
+        // A statement starts with a name, whose lookup writes the operator field.
+        writers[0] = writer;
         if (codes & 0x0cu) writers[1] = writer;
         if (codes & 0x30u) writers[2] = writer;
         if (codes & 0xc0u) writers[3] = writer;

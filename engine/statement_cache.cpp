@@ -314,6 +314,9 @@ const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft&
         exits[way].next_ = yb_statement_exit::none;
         exits[way].link = yb_statement_exit::no_link;
         if (exit.start < 0) continue;
+        // The chain takes the operator field as written by every statement
+        // (its first token is a name, whose lookup writes it).
+        if ((exit.found_written & 1u) == 0) return store(draft, nullptr);
         // A way out too far to hold leaves the statement on the token path.
         if (exit.after != -1 && !distance(exit.start, exit.after, exits[way].after_)) return store(draft, nullptr);
         if (exit.next >= 0) exits[way].set_next(exit.next);
@@ -323,7 +326,7 @@ const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft&
             if (code == 3) pointers[way][pointer_counts[way]++] = exit.found[field];
         }
     }
-    if (compiled && draft.depth > UINT16_MAX) return store(draft, nullptr);
+    if (compiled && draft.depth > UINT8_MAX) return store(draft, nullptr);
     const std::uint32_t steps_at = 6 + extra_count;
     const std::uint32_t step_count = compiled ? draft.step_count : 0;
     const std::uint32_t exit0_at = steps_at + 2 * step_count;
@@ -341,7 +344,8 @@ const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft&
     entry->step_count = static_cast<std::uint8_t>(step_count);
     entry->relation = draft.relation;
     entry->split = draft.split;
-    entry->depth = static_cast<std::uint16_t>(compiled ? draft.depth : 0);
+    entry->depth = static_cast<std::uint8_t>(compiled ? draft.depth : 0);
+    entry->exit0_at = static_cast<std::uint8_t>(exit0_at);
     entry->found_codes[0] = static_cast<std::uint8_t>(codes[0]);
     entry->found_codes[1] = static_cast<std::uint8_t>(codes[1]);
     entry->steps_at = static_cast<std::uint8_t>(steps_at);

@@ -162,7 +162,8 @@ struct yb_compiled_statement {
     // for_loop: the steps of the start value; those after it compute the
     // limit and the step, reading the counter as the start value left it.
     std::uint8_t split;
-    std::uint16_t depth;   // the deepest expression nesting it reached
+    std::uint8_t depth;    // the deepest expression nesting it reached (deeper: not compiled)
+    std::uint8_t exit0_at;  // in words from the record's start
     // Per way out, 2 bits per found field: 0 not written, 1 null, 2 the
     // target, 3 the next pointer after the way out.
     std::uint8_t found_codes[2];
@@ -224,7 +225,7 @@ struct yb_compiled_statement {
         return 6 + (kind != assignment ? 1 : 0) + (kind == next_loop || kind == for_loop || kind == go_sub ? 1 : 0);
     }
     const unsigned char* bytes() const { return reinterpret_cast<const unsigned char*>(this); }
-    std::size_t exit_words(int way) const { return way == 0 ? steps_at + 2 * std::size_t(step_count) : exit1_at; }
+    std::size_t exit_words(int way) const { return way == 0 ? exit0_at : exit1_at; }
     const yb_statement_exit* exit_at(int way) const {
         return std::launder(reinterpret_cast<const yb_statement_exit*>(bytes() + 8 * exit_words(way)));
     }
