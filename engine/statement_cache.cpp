@@ -257,7 +257,19 @@ bool is_operand(const yb_compiled_step& step) {
 // The forms choose_short_exit computes.
 bool short_form(const yb_statement_draft& draft) {
     const yb_compiled_step* const steps = draft.steps;
-    if (draft.has_elements || draft.element_target) return false;
+    if (draft.has_elements) {
+        // One element of one index: an assignment to it of one operand, an
+        // assignment of it, or an IF comparing it with one operand.
+        if (draft.step_count < 2 || !is_operand(steps[0])) return false;
+        const bool selects = steps[1].code == yb_compiled_step::select_element;
+        if ((!selects && steps[1].code != yb_compiled_step::push_element) || steps[1].count != 1) return false;
+        if (draft.kind == yb_compiled_statement::assignment && draft.element_target)
+            return draft.step_count == 3 && selects && is_operand(steps[2]);
+        if (selects) return false;
+        if (draft.kind == yb_compiled_statement::assignment) return draft.step_count == 2;
+        return draft.kind == yb_compiled_statement::if_then && draft.step_count == 3 && is_operand(steps[2]);
+    }
+    if (draft.element_target) return false;
     if (draft.kind == yb_compiled_statement::if_then)
         return draft.step_count == 2 && is_operand(steps[0]) && is_operand(steps[1]);
     if (draft.kind != yb_compiled_statement::assignment) return false;
@@ -658,6 +670,39 @@ inline int choose_short_exit(const yb_compiled_statement& entry, yb_number (&val
     return apply(steps[2].code, a, b, values[0]) == 1 && number_target(entry) ? 0 : -1;
 }
 
+// The short forms with one element (see short_form), computed as the steps
+// compute them: the same checks, each sending the statement to the token
+// path, and the same selection.
+inline int choose_short_element_exit(const yb_compiled_statement& entry, yb_number (&values)[3],
+                                     yb_element_choices& elements) {
+    const yb_compiled_step* const steps = entry.steps();
+    yb_number index{};
+    if (operand_of(steps[0], index) == 0) return -1;
+    const yb_compiled_step& element = steps[1];
+    std::uint32_t top = 1;
+    std::uint32_t cell = 0;
+    yb_var** const slot = element_slot(*element.array, 1, &index, top, cell);
+    if (slot == nullptr) return -1;
+    elements.count = 1;
+    elements.arrays[0] = element.array;
+    elements.cells[0] = cell;
+    if (element.code == yb_compiled_step::select_element) {
+        if ((*slot)->number_class() != type_int && (*slot)->number_class() != type_float) return -1;
+        elements.target = slot;
+        return operand_of(steps[2], values[0]) == 0 ? -1 : 0;
+    }
+    yb_number read{};
+    if (!value_number(*slot, read)) return -1;
+    if (entry.kind == yb_compiled_statement::if_then) {
+        yb_number other{};
+        if (operand_of(steps[2], other) == 0) return -1;
+        return if_way(entry, read, other);
+    }
+    if (!number_target(entry)) return -1;
+    values[0] = read;
+    return 0;
+}
+
 YB_KIND_EXIT int choose_expression_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
     yb_number stack[yb_compiled_statement::step_capacity];
     std::uint32_t top = 0;
@@ -709,6 +754,7 @@ int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_numbe
 
 int yb_statement_cache::choose_exit_with_elements(const yb_compiled_statement& entry, yb_number (&values)[3],
                                                   yb_element_choices& elements) {
+    if ((entry.flags & yb_compiled_statement::flag_short) != 0) return choose_short_element_exit(entry, values, elements);
     elements.count = 0;
     if (entry.kind == yb_compiled_statement::for_loop) return choose_for_exit(entry, values, &elements);
     return choose_element_exit(entry, values, elements);

@@ -229,6 +229,12 @@ TEST(statement_cache, number_assignments_run_from_their_records_as_on_the_token_
          "DIM M(10)\nFOR K = 1 TO 10\nM(K) = 11 - K\nNEXT K\nFOR R = 1 TO 3\nFOR J = 1 TO M(J + 5)\nS = S + J\nNEXT J\n"
          "NEXT R\nPRINT S\n",
          {"S", "J"}, "45\n"},
+        {"one element of one index stored, read and compared, a float into an int element",
+         "DIM N%(5)\nH = 2.7\nC = 0\nD = 0\nFOR K = 1 TO 5\nN%(K) = H\nA = N%(K)\nIF N%(K) = 2 THEN C = C + K\n"
+         "IF 1 < N%(6 - K) THEN D = D + 1\nNEXT K\nPRINT A; C; D\n",
+         {"K", "A", "C", "D"}, "2153\n"},
+        {"one element of one index past its size at the fifth pass",
+         "DIM M(4)\nFOR K = 1 TO 6\nM(K) = K\nA = M(K)\nIF M(K) > 2 THEN B = B + M(K)\nNEXT K\n", {"K", "A", "B"}, ""},
         {"an index of zero at the sixth pass", "DIM M(10)\nFOR K = 1 TO 9\nM(K) = 1\nA = M(6 - K) + A\nNEXT K\n",
          {"K", "A"}, ""},
         {"an element indexed by a built-in's value, a built-in of an element",
@@ -497,6 +503,9 @@ TEST(statement_cache, every_kind_at_every_moment_leaves_what_the_token_path_leav
         {"element assignment", "M(K + (@1) * 0) = @2 - M(11 - K)", -1, ""},
         {"element read by IF", "IF M(K + (@1) * 0) < @2 + M(1) THEN M(K) = K", 0, ""},
         {"element read by FOR", "FOR J = M(K + (@1) * 0) TO @2 + J + M(2) STEP 0.5\nA = A + J\nNEXT J", 3, ""},
+        // One element of one index, which the arrays replaced may no longer hold.
+        {"one element stored and read", "M(K) = B\nC = M(K)\nA = A + @1 - @2", -1, ""},
+        {"one element compared", "IF M(K) < B THEN A = A + @1 - @2", 0, ""},
         // Indices that truncate, the first out of range at the sixth pass.
         {"two dimensions", "N%(K / 2 + 1 + (@1) * 0, 2) = @2 + N%(1, K / 2 + 1)", -1, ""},
     };
