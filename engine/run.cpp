@@ -457,9 +457,7 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
         const int way = compiled_way(*entry, values, elements);
         if (way < 0) break;
         if (!counted && interrupt_due()) {
-            leavings.settle(*this);
-            context.reader.seek(std::streampos(at));
-            context.get_token();
+            leave_chain(leavings, at);
             stop_for_interrupt();
             return compiled_run::stopped;
         }
@@ -512,9 +510,7 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
         // Step mode cannot change while the chain runs (no host code runs in
         // it), so only the stop flags are read again.
         if (!exit.next_known() || stop_flags_.load(std::memory_order_relaxed) != 0) {
-            leavings.settle(*this);
-            context.reader.seek(std::streampos(exit.start));
-            context.get_token();
+            leave_chain(leavings, exit.start);
             if (!exit.next_known()) statement_cache_.expect_fold(*entry, way);
             return compiled_run::ran;
         }
@@ -530,11 +526,15 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
         entry = next;
     }
     if (counted) return compiled_run::not_run;
-    leavings.settle(*this);
     // The next statement's first token, read as the run loop would read it.
-    context.reader.seek(std::streampos(at));
-    context.get_token();
+    leave_chain(leavings, at);
     return compiled_run::ran;
+}
+
+void yb_ybasic::leave_chain(const chain_leavings& leavings, std::int64_t token) {
+    leavings.settle(*this);
+    program_context.reader.seek(std::streampos(token));
+    program_context.get_token();
 }
 
 void yb_ybasic::stop_for_interrupt() {

@@ -475,6 +475,13 @@ private:
     int compiled_way(const yb_compiled_statement& entry, yb_number (&values)[3], yb_element_choices& elements);
     // A compiled GOSUB's return record, pushed as the handler pushes it.
     void push_return(const yb_compiled_statement& entry, const chain_leavings& leavings);
+    // A chain hands control back: what it leaves settled, the token that
+    // starts at `token` read as the token path leaves it current. Out of
+    // line, which keeps the chain's loop small.
+#if defined(__GNUC__)
+    __attribute__((noinline))
+#endif
+    void leave_chain(const chain_leavings& leavings, std::int64_t token);
     // True for a statement of a kind the statement cache records, by its first token.
     static bool may_be_compiled(const yb_parse_context& context) {
         if (context.kind == TK_VARIABLE_NAME || context.kind == TK_ARRAY_NAME) return true;
