@@ -3,10 +3,13 @@
 // did it (the numbers and variables read, the operations applied, the number
 // built-ins called, the variable assigned, the relation tested, the label
 // jumped to, the token that ended it), so that the next time the same
-// statement starts it runs from the record without reading its tokens. An
-// entry is keyed by the stream buffer and the statement's start and stamped
-// with the generations of the tables its lookups consulted; the cache has a
-// fixed size, so a program of any length runs in constant memory.
+// statement starts it runs from the record without reading its tokens. A
+// record is keyed by the stream buffer and the statement's start and stamped
+// with the generations of the tables its lookups consulted. Records take the
+// size their statement needs, one after another in a ring whose oldest make
+// room for new ones, and are found through an index of small sets; each way
+// out links to the record of the statement after it. The cache has a fixed
+// size, so a program of any length runs in constant memory.
 #ifndef YBASIC_ENGINE_YB_STATEMENT_CACHE_H
 #define YBASIC_ENGINE_YB_STATEMENT_CACHE_H
 
