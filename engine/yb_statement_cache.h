@@ -17,6 +17,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -358,11 +359,24 @@ public:
     void drop_fold() { folding_ = no_fold; }
     // The record a way out links to, while it is still there and holds
     // (its key and stamp checked); null otherwise.
+    // The place may since hold part of another record, so its key is read
+    // as bytes; a record dropped or replaced has its buffer cleared, and a
+    // step's or a way out's words never equal a buffer's address.
     const yb_compiled_statement* linked(const yb_statement_exit& exit, const void* view, std::uint64_t tables) const {
         if (exit.link == yb_statement_exit::no_link) return nullptr;
-        const yb_compiled_statement* const next = record_at(exit.link);
-        if (next->buffer != view || next->start != exit.next() || next->stamp != tables || !next->compiled()) return nullptr;
-        return next;
+        const unsigned char* const at = store_.get() + 8 * std::size_t(exit.link);
+        const void* buffer = nullptr;
+        std::memcpy(&buffer, at + offsetof(yb_compiled_statement, buffer), sizeof buffer);
+        if (buffer != view) return nullptr;
+        std::int64_t start = 0;
+        std::memcpy(&start, at + offsetof(yb_compiled_statement, start), sizeof start);
+        if (start != exit.next()) return nullptr;
+        std::uint64_t stamp = 0;
+        std::memcpy(&stamp, at + offsetof(yb_compiled_statement, stamp), sizeof stamp);
+        if (stamp != tables) return nullptr;
+        std::uint8_t flags = 0;
+        std::memcpy(&flags, at + offsetof(yb_compiled_statement, flags), sizeof flags);
+        return (flags & yb_compiled_statement::flag_compiled) != 0 ? record_at(exit.link) : nullptr;
     }
     // Links the way out to the record of its next statement, found by find.
     void link(const yb_compiled_statement& from, int way, const yb_compiled_statement& to) {
