@@ -346,6 +346,7 @@ const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft&
     const std::uint32_t words = exit_count == 0 ? exit0_at
                                 : exit_count == 1 ? exit0_at + 2 + pointer_counts[0]
                                                   : exit1_at + 2 + pointer_counts[1];
+    forget_lookup();
     unsigned char* const at = make_room(words);
     if (at == nullptr) return nullptr;
     const std::uint32_t place = static_cast<std::uint32_t>((at - store_.get()) / 8);
@@ -451,6 +452,7 @@ unsigned char* yb_statement_cache::make_room(std::uint32_t words) {
 }
 
 void yb_statement_cache::drop_oldest() {
+    forget_lookup();
     const unsigned char* const at = store_.get() + 8 * std::size_t(tail_);
     std::uint8_t words = 0;
     std::uint32_t slot = 0;

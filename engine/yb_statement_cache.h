@@ -499,17 +499,27 @@ private:
         }
         return nullptr;
     }
+    // The last key looked up is remembered until the index changes: a
+    // statement the run loop did not find is looked up again as the token
+    // path records it.
     const yb_compiled_statement* lookup(const void* buffer, std::int64_t start) const {
+        if (buffer == memo_buffer_ && start == memo_start_) return memo_entry_;
         if (sets_ == nullptr) return nullptr;
         const key_hash h = hash(buffer, start);
-        if (const yb_compiled_statement* entry = lookup_in(h.sets[0], h.tag, buffer, start)) return entry;
-        return lookup_in(h.sets[1], h.tag, buffer, start);
+        const yb_compiled_statement* entry = lookup_in(h.sets[0], h.tag, buffer, start);
+        if (entry == nullptr) entry = lookup_in(h.sets[1], h.tag, buffer, start);
+        memo_buffer_ = buffer;
+        memo_start_ = start;
+        memo_entry_ = entry;
+        return entry;
     }
+    void forget_lookup() { memo_buffer_ = nullptr; }
     // Allocates the index and the store when first needed; false when the
     // size leaves no room or the memory is not there (the size is then 0).
     bool ready() { return sets_ != nullptr || allocate(); }
     bool allocate();
     void empty_store() {
+        forget_lookup();
         head_ = 0;
         tail_ = 0;
         used_ = 0;
@@ -559,6 +569,10 @@ private:
     std::uint32_t tail_ = 0;
     std::uint32_t used_ = 0;
     std::uint32_t victim_ = 0;  // turns over the ways a full set gives up
+    // The last lookup (see lookup); no buffer: none.
+    mutable const void* memo_buffer_ = nullptr;
+    mutable std::int64_t memo_start_ = 0;
+    mutable const yb_compiled_statement* memo_entry_ = nullptr;
     // The statement being recorded: its record, the nesting depth and the
     // stream it started at, the way out it took, the found fields before it.
     yb_statement_draft scratch_;
