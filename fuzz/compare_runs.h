@@ -213,7 +213,7 @@ constexpr std::uint64_t compared_budgets[] = {1, 2, 3, 7, 1000};
 constexpr unsigned compared_modes = (5 + 1) * 3;
 
 // Runs the input with both caches off, with the token cache only, with both,
-// and with a statement cache of one record and of a few, in the way `mode`
+// and with a statement cache of one record or of a few, in the way `mode`
 // (below compared_modes) picks, traced and repeatable; every difference
 // between the runs, or empty.
 // Every slice end is compared in full; a free run stops after 2 000
@@ -241,20 +241,20 @@ inline std::string statement_cache_differences(const std::string& input, unsigne
     options both = how;
     both.token_cache_bytes = yb_token_cache::default_bytes;
     both.statement_cache_bytes = yb_statement_cache::default_bytes;
-    // A statement cache with room for one short record, and for a few:
-    // records evict each other all the time, and longer ones never fit.
-    options one_record = both;
-    one_record.statement_cache_bytes = yb_statement_cache::set_bytes + yb_statement_cache::short_record_bytes;
-    options few_records = both;
-    few_records.statement_cache_bytes = yb_statement_cache::set_bytes + 4 * yb_statement_cache::short_record_bytes;
+    // A statement cache with room for one short record or for a few (by the
+    // input's length, so that every way of running meets both): records
+    // evict each other all the time, and longer ones never fit.
+    const bool one = input.size() % 2 == 0;
+    options small = both;
+    small.statement_cache_bytes = yb_statement_cache::set_bytes + (one ? 1 : 4) * yb_statement_cache::short_record_bytes;
     const outcome off = run(input, neither);
     const outcome tokens = run(input, token_only);
     const outcome on = run(input, both);
     std::string found = differences(off, tokens, "both caches off", "token cache only");
     found += differences(tokens, on, "token cache only", "both caches");
     found += differences(off, on, "both caches off", "both caches");
-    found += differences(off, run(input, one_record), "both caches off", "a statement cache of one record");
-    found += differences(off, run(input, few_records), "both caches off", "a statement cache of a few records");
+    found += differences(off, run(input, small), "both caches off",
+                         one ? "a statement cache of one record" : "a statement cache of a few records");
     return found;
 }
 

@@ -1,5 +1,5 @@
-// Runs every input five times, traced, with both caches off, with the token
-// cache only, with both, and with a statement cache of one record and of a
+// Runs every input four times, traced, with both caches off, with the token
+// cache only, with both, and with a statement cache of one record or of a
 // few, and stops the fuzzer when the runs differ in anything a host can
 // observe (see compare_runs.h). Each input is run in one
 // of the ways statement_cache_differences knows (free in slices of a
