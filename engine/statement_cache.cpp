@@ -270,6 +270,9 @@ bool short_form(const yb_statement_draft& draft) {
         return draft.kind == yb_compiled_statement::if_then && draft.step_count == 3 && is_operand(steps[2]);
     }
     if (draft.element_target) return false;
+    if (draft.kind == yb_compiled_statement::for_loop)
+        return draft.step_count == 3 && draft.split == 1 && is_operand(steps[0]) && is_operand(steps[1]) &&
+               is_operand(steps[2]);
     if (draft.kind == yb_compiled_statement::if_then)
         return draft.step_count == 2 && is_operand(steps[0]) && is_operand(steps[1]);
     if (draft.kind != yb_compiled_statement::assignment) return false;
@@ -593,6 +596,17 @@ YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t
     return true;
 }
 
+// A step that pushes a literal or a scalar: 1 with its value, 0 when the
+// scalar holds no number, -1 for any other step.
+inline int operand_of(const yb_compiled_step& step, yb_number& out) {
+    if (step.code == yb_compiled_step::push_number) {
+        out = step.number();
+        return 1;
+    }
+    if (step.code == yb_compiled_step::push_scalar) return value_number(step.scalar->value, out) ? 1 : 0;
+    return -1;
+}
+
 // A FOR's way into its loop: 1, with its start, limit and step in `values`;
 // -1 when the token path must run it.
 // The elements its steps select go into `elements`, which is null for a
@@ -607,11 +621,25 @@ YB_KIND_EXIT int choose_for_exit(const yb_compiled_statement& entry, yb_number (
     const std::int32_t counter_class = counter->value->number_class();
     if (counter_class != type_int && counter_class != type_float) return -1;
     yb_number stack[yb_compiled_statement::step_capacity];
-    std::uint32_t top = 0;
-    if (!run_steps<false>(entry, 0, entry.split, stack, top, nullptr, yb_number{}, elements) || top != 1) return -1;
-    const yb_number count = as_class(counter_class, stack[0]);
-    if (!run_steps<true>(entry, entry.split, entry.step_count, stack, top, counter, count, elements) || top != 3)
-        return -1;
+    yb_number count{};
+    if ((entry.flags & yb_compiled_statement::flag_short) != 0) {
+        // Three operands: the limit and the step read the counter as the start value sets it.
+        const yb_compiled_step* const steps = entry.steps();
+        if (operand_of(steps[0], stack[0]) == 0) return -1;
+        count = as_class(counter_class, stack[0]);
+        for (int i = 1; i < 3; ++i) {
+            if (steps[i].code == yb_compiled_step::push_scalar && steps[i].scalar == counter)
+                stack[i] = count;
+            else if (operand_of(steps[i], stack[i]) == 0)
+                return -1;
+        }
+    } else {
+        std::uint32_t top = 0;
+        if (!run_steps<false>(entry, 0, entry.split, stack, top, nullptr, yb_number{}, elements) || top != 1) return -1;
+        count = as_class(counter_class, stack[0]);
+        if (!run_steps<true>(entry, entry.split, entry.step_count, stack, top, counter, count, elements) || top != 3)
+            return -1;
+    }
     // The loop's record takes a limit and a step of the classes it holds
     // (the token path makes new ones of the classes computed); a loop not
     // entered is the token path's.
@@ -642,18 +670,6 @@ YB_KIND_EXIT int choose_next_exit(const yb_compiled_statement& entry, yb_number 
     if (entry.exit(way).start < 0) return -1;
     if (way == 1 && std::streamoff(loop.position) != entry.exit(1).start) return -1;
     return way;
-}
-
-// An assignment's value, or an IF's way, from the record's steps.
-// A step that pushes a literal or a scalar: 1 with its value, 0 when the
-// scalar holds no number, -1 for any other step.
-inline int operand_of(const yb_compiled_step& step, yb_number& out) {
-    if (step.code == yb_compiled_step::push_number) {
-        out = step.number();
-        return 1;
-    }
-    if (step.code == yb_compiled_step::push_scalar) return value_number(step.scalar->value, out) ? 1 : 0;
-    return -1;
 }
 
 // The commonest statements (see flag_short): one operand, or two and at most
@@ -738,7 +754,8 @@ int yb_statement_cache::choose_next(const yb_compiled_statement& entry, yb_numbe
 }
 
 int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
-    if ((entry.flags & yb_compiled_statement::flag_short) != 0) return choose_short_exit(entry, values);
+    if ((entry.flags & yb_compiled_statement::flag_short) != 0 && entry.kind != yb_compiled_statement::for_loop)
+        return choose_short_exit(entry, values);
     switch (entry.kind) {
         case yb_compiled_statement::go_to:
         case yb_compiled_statement::go_sub:

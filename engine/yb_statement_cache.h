@@ -151,7 +151,8 @@ struct yb_compiled_statement {
     enum flag_bits : std::uint8_t {
         flag_compiled = 1, flag_element_target = 2, flag_has_elements = 4, flag_call_cost = 8, flag_stack_span = 16,
         // An assignment of one operand (a number or a scalar) or of two and
-        // one operation, or an IF comparing two operands.
+        // one operation, an IF comparing two operands, a FOR of three
+        // operands; with one element, see short_form.
         flag_short = 32
     };
 

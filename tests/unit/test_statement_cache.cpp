@@ -209,6 +209,11 @@ TEST(statement_cache, number_assignments_run_from_their_records_as_on_the_token_
          "K = 0\n10 K = K + 1\nFOR J% = K / 2 TO J% + 1\nS = S + J%\nNEXT J%\nFOR I = 1 TO K - 3 STEP K / 2\n"
          "T = T + I\nNEXT I\nIF K < 6 THEN GOTO 10\nPRINT S; ' '; T; ' '; J%; ' '; I\n",
          {"S", "T", "J%", "I"}, "24 3 5 4\n"},
+        {"FORs of three operands: a limit and a step read from the counter its start sets, a float start "
+         "into an int counter, a loop not entered at the first pass",
+         "K = 0\nH = 0.5\n10 K = K + 1\nH = H + 1\nFOR J% = H TO J% STEP J%\nS = S + J%\nNEXT J%\nFOR I = 1.5 TO K STEP 0.5\n"
+         "T = T + I\nNEXT I\nIF K < 4 THEN GOTO 10\nPRINT S; ' '; T; ' '; J%; ' '; I\n",
+         {"S", "T", "J%", "I"}, "10 29 8 4.5\n"},
         {"one NEXT reached from two FORs of its counter, which start the loop in different places",
          "K = 0\n10 K = K + 1\nIF K = 2 THEN GOTO 30\nFOR I = 1 TO 2\nGOTO 40\n30 FOR I = 5 TO 6\n40 S = S + I\nNEXT I\n"
          "IF K < 3 THEN GOTO 10\nPRINT S\n",
