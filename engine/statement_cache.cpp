@@ -304,7 +304,8 @@ const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft&
         flags = kinds::flag_compiled;
         if (draft.element_target) flags |= kinds::flag_element_target;
         if (draft.has_elements) flags |= kinds::flag_has_elements;
-        if (short_form(draft)) flags |= kinds::flag_short;
+        if (short_form(draft))
+            flags |= draft.kind == kinds::for_loop ? kinds::flag_short_loop : kinds::flag_short;
         if (draft.kind != kinds::assignment) extras[extra_count++].pointer = draft.keyword;
         if (draft.kind == kinds::next_loop || draft.kind == kinds::for_loop) extras[extra_count++].pointer = draft.loop;
         if (draft.kind == kinds::go_sub) extras[extra_count++].number = draft.resume;
@@ -622,7 +623,7 @@ YB_KIND_EXIT int choose_for_exit(const yb_compiled_statement& entry, yb_number (
     if (counter_class != type_int && counter_class != type_float) return -1;
     yb_number stack[yb_compiled_statement::step_capacity];
     yb_number count{};
-    if ((entry.flags & yb_compiled_statement::flag_short) != 0) {
+    if ((entry.flags & yb_compiled_statement::flag_short_loop) != 0) {
         // Three operands: the limit and the step read the counter as the start value sets it.
         const yb_compiled_step* const steps = entry.steps();
         if (operand_of(steps[0], stack[0]) == 0) return -1;
@@ -754,8 +755,7 @@ int yb_statement_cache::choose_next(const yb_compiled_statement& entry, yb_numbe
 }
 
 int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
-    if ((entry.flags & yb_compiled_statement::flag_short) != 0 && entry.kind != yb_compiled_statement::for_loop)
-        return choose_short_exit(entry, values);
+    if ((entry.flags & yb_compiled_statement::flag_short) != 0) return choose_short_exit(entry, values);
     switch (entry.kind) {
         case yb_compiled_statement::go_to:
         case yb_compiled_statement::go_sub:

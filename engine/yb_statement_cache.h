@@ -151,9 +151,9 @@ struct yb_compiled_statement {
     enum flag_bits : std::uint8_t {
         flag_compiled = 1, flag_element_target = 2, flag_has_elements = 4, flag_call_cost = 8, flag_stack_span = 16,
         // An assignment of one operand (a number or a scalar) or of two and
-        // one operation, an IF comparing two operands, a FOR of three
-        // operands; with one element, see short_form.
-        flag_short = 32
+        // one operation, an IF comparing two operands; with one element, see
+        // short_form. A FOR of three operands.
+        flag_short = 32, flag_short_loop = 64
     };
 
     // The cache's bookkeeping: the record's size in words (0: a gap left
