@@ -355,16 +355,58 @@ void yb_ybasic::run_cached_assignment() {
     if (recording) statement_cache_.finish(program_context);
 }
 
-void yb_ybasic::push_return(const yb_compiled_statement& entry) {
+// What a chain of compiled statements leaves for a host to see, written when
+// the chain hands control back rather than at every statement: no host code
+// runs in the chain and no record reads them. For each found field the way
+// out that wrote it last, and the keyword statement run last.
+struct yb_ybasic::chain_leavings {
+    std::uintptr_t writers[4] = {};  // a record's address, its way out in the low bit
+    const yb_compiled_statement* keyword_entry = nullptr;
+    int keyword_way = 0;
+
+    void note(const yb_compiled_statement& entry, int way) {
+        const unsigned codes = entry.found_codes[way];
+        const std::uintptr_t writer = reinterpret_cast<std::uintptr_t>(&entry) | static_cast<unsigned>(way);
+        // A statement starts with a name, whose lookup writes the operator field.
+        writers[0] = writer;
+        if (codes & 0x0cu) writers[1] = writer;
+        if (codes & 0x30u) writers[2] = writer;
+        if (codes & 0xc0u) writers[3] = writer;
+        if (entry.kind != yb_compiled_statement::assignment) {
+            keyword_entry = &entry;
+            keyword_way = way;
+        }
+    }
+    void settle(yb_ybasic& engine) const {
+        yb_parse_context& context = engine.program_context;
+        const auto value = [this](int field) {
+            const auto* const entry = reinterpret_cast<const yb_compiled_statement*>(writers[field] & ~std::uintptr_t(1));
+            return yb_statement_cache::found_value(*entry, static_cast<int>(writers[field] & 1u), field);
+        };
+        if (writers[0] != 0) context.found_operator = static_cast<yb_operator_entry*>(value(0));
+        if (writers[1] != 0) context.found_function = static_cast<yb_api*>(value(1));
+        if (writers[2] != 0) context.found_scalar = static_cast<yb_varone*>(value(2));
+        if (writers[3] != 0) context.found_array = static_cast<yb_vararray*>(value(3));
+        if (keyword_entry != nullptr) {
+            engine.current_operator = keyword_entry->keyword();
+            engine.break_before_taken_ = false;
+            engine.stop_code = 0;
+            engine.stop_position = std::streampos(keyword_entry->exit(keyword_way).after());
+        }
+    }
+};
+
+void yb_ybasic::push_return(const yb_compiled_statement& entry, const chain_leavings& leavings) {
     yb_parse_context& context = program_context;
     yb_data_for_jump back;
     back.reader_state.share_stream(context.reader);
-    back.position = std::streampos(entry.resume);
+    back.position = std::streampos(entry.resume());
     try {
         gosub_stack.push(back);
     } catch (...) {
         // Out of memory: the program context as the handler had it then,
         // the label's token current.
+        leavings.settle(*this);
         context.reader.seek(std::streampos(entry.start));
         context.get_token();
         context.get_token();
@@ -392,12 +434,14 @@ int yb_ybasic::compiled_way(const yb_compiled_statement& entry, yb_number (&valu
             if (gosub_stack.count == 0 || returns_to_host()) return -1;
             const yb_data_for_jump& back = gosub_stack.current->value;
             if ((back.reader_state.stream != nullptr && back.reader_state.stream != context.reader.stream) ||
-                std::streamoff(back.position) != entry.exits[0].start)
+                std::streamoff(back.position) != entry.exit(0).start)
                 return -1;
             return 0;
         }
+        case yb_compiled_statement::next_loop:
+            return yb_statement_cache::choose_next(entry, values);
         default:
-            return entry.has_elements ? yb_statement_cache::choose_exit_with_elements(entry, values, elements)
+            return entry.has_elements() ? yb_statement_cache::choose_exit_with_elements(entry, values, elements)
                                       : yb_statement_cache::choose_exit(entry, values);
     }
 }
@@ -408,12 +452,17 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
     if (view == nullptr) return compiled_run::not_run;
     std::int64_t at = std::streamoff(context.token_start);
     const std::uint64_t tables = statement_cache_.current_stamp();
-    const yb_compiled_statement* entry = statement_cache_.find(view, at, nesting_depth, nesting_limit, tables);
+    // The limits, like the tables, stay as they are while the chain runs.
+    const std::int32_t depth = nesting_depth;
+    const std::int32_t depth_limit = nesting_limit;
+    const std::size_t stack_bytes = stack_limit;
+    const yb_compiled_statement* entry = statement_cache_.find(view, at, depth, depth_limit, stack_bytes, tables);
     // The first statement's token is read and counted against the budget;
     // those after it are neither, until the chain stops at one.
     bool counted = true;
+    chain_leavings leavings;
     while (entry != nullptr) {
-        yb_operator_entry* const keyword = entry->keyword;
+        yb_operator_entry* const keyword = entry->keyword();
         if (keyword != nullptr && (keyword->functor != nullptr || keyword->break_before != 0 || keyword->break_after != 0))
             break;
         yb_number values[3];
@@ -421,32 +470,26 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
         const int way = compiled_way(*entry, values, elements);
         if (way < 0) break;
         if (!counted && interrupt_due()) {
-            context.reader.seek(std::streampos(at));
-            context.get_token();
+            leave_chain(leavings, at);
             stop_for_interrupt();
             return compiled_run::stopped;
         }
         counted = false;
+        leavings.note(*entry, way);
         // The statement's effects, as its handler leaves them.
-        const yb_statement_exit& exit = entry->exits[way];
-        if (keyword != nullptr) {
-            current_operator = keyword;
-            break_before_taken_ = false;
-            stop_code = 0;
-            stop_position = std::streampos(exit.after);
-        }
+        const yb_statement_exit& exit = entry->exit(way);
         switch (entry->kind) {
             case yb_compiled_statement::assignment:
-                if (entry->has_elements)
+                if (entry->has_elements())
                     yb_statement_cache::commit_with_elements(*entry, values, elements);
                 else
                     assign_number(static_cast<yb_varone*>(entry->target)->value, values[0]);
                 break;
             case yb_compiled_statement::if_then:
-                if (entry->has_elements) yb_statement_cache::commit_with_elements(*entry, values, elements);
+                if (entry->has_elements()) yb_statement_cache::commit_with_elements(*entry, values, elements);
                 break;
             case yb_compiled_statement::for_loop:
-                if (entry->has_elements)
+                if (entry->has_elements())
                     yb_statement_cache::commit_with_elements(*entry, values, elements);
                 else
                     yb_statement_cache::enter_loop(*entry, values);
@@ -456,11 +499,11 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
                 assign_number(static_cast<yb_varone*>(entry->target)->value, values[0]);
                 // NEXT's memo of the loop its counter found, as NEXT leaves it.
                 next_loop.counter = static_cast<const yb_varone*>(entry->target);
-                next_loop.loop = entry->loop;
+                next_loop.loop = entry->loop();
                 next_loop.generation = for_loops.generation;
                 break;
             case yb_compiled_statement::go_sub:
-                push_return(*entry);
+                push_return(*entry, leavings);
                 [[fallthrough]];
             case yb_compiled_statement::go_to:
                 if (const yb_label* label = static_cast<const yb_label*>(entry->target); label->reader_state.stream != nullptr)
@@ -473,27 +516,38 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
                 break;
             }
         }
-        yb_statement_cache::leave_by(exit, context);
         // A stop due (the budget spent by this statement, a request) may be
         // taken on the way to the next statement: the run loop passes the
         // line ends and labels, from the token after the statement as the
         // token path leaves it, and learns where the next statement starts.
         // Step mode cannot change while the chain runs (no host code runs in
         // it), so only the stop flags are read again.
-        if (exit.next < 0 || stop_flags_.load(std::memory_order_relaxed) != 0) {
-            context.reader.seek(std::streampos(exit.start));
-            context.get_token();
-            if (exit.next < 0) statement_cache_.expect_fold(*entry, way);
+        if (!exit.next_known() || stop_flags_.load(std::memory_order_relaxed) != 0) {
+            leave_chain(leavings, exit.start);
+            if (!exit.next_known()) statement_cache_.expect_fold(*entry, way);
             return compiled_run::ran;
         }
-        at = exit.next;
-        entry = statement_cache_.find(view, at, nesting_depth, nesting_limit, tables);
+        // The next record, by the way out's link while it holds; else found
+        // and linked.
+        at = exit.next();
+        if (const yb_compiled_statement* next = statement_cache_.linked(exit, view, tables)) {
+            entry = yb_statement_cache::runs_within(*next, depth, depth_limit, stack_bytes) ? next : nullptr;
+            continue;
+        }
+        const yb_compiled_statement* const next = statement_cache_.find(view, at, depth, depth_limit, stack_bytes, tables);
+        if (next != nullptr) statement_cache_.link(*entry, way, *next);
+        entry = next;
     }
     if (counted) return compiled_run::not_run;
     // The next statement's first token, read as the run loop would read it.
-    context.reader.seek(std::streampos(at));
-    context.get_token();
+    leave_chain(leavings, at);
     return compiled_run::ran;
+}
+
+void yb_ybasic::leave_chain(const chain_leavings& leavings, std::int64_t token) {
+    leavings.settle(*this);
+    program_context.reader.seek(std::streampos(token));
+    program_context.get_token();
 }
 
 void yb_ybasic::stop_for_interrupt() {

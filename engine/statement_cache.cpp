@@ -3,6 +3,8 @@
 // with the tables it looked names up in unchanged.
 #include "engine/yb_statement_cache.h"
 
+#include <cstring>
+
 #include "engine/yb_engine.h"
 #include "functions/yb_call.h"
 #include "lexer/yb_callargs.h"
@@ -41,7 +43,7 @@ inline bool apply_on_top(yb_compiled_step::code_type code, yb_number* stack, std
 // An IF's way out for the two values compared; -1 when that way is not recorded yet.
 inline int if_way(const yb_compiled_statement& entry, yb_number left, yb_number right) {
     const int way = number_relate(left, right, entry.relation) ? 1 : 0;
-    return entry.exits[way].start < 0 ? -1 : way;
+    return entry.exit(way).start < 0 ? -1 : way;
 }
 
 // An assignment's scalar target holds a number, which the value computed replaces in place.
@@ -54,12 +56,12 @@ inline bool number_target(const yb_compiled_statement& entry) {
 
 bool yb_statement_cache::record(yb_parse_context& context, yb_compiled_statement::kind_type kind) {
     yb_viewed_streambuf* const view = context.reader.trusted_view();
-    if (view == nullptr || !table_.ready()) return false;
+    if (view == nullptr || !ready()) return false;
     const std::int64_t start = std::streamoff(context.token_start);
-    const yb_compiled_statement& entry = table_.entry_for(view, start);
     // A verdict that the statement stays on the token path holds while the
     // tables do.
-    if (table_.holds(entry, view, start) && entry.stamp == stamp() && entry.kind == kind && !entry.compiled)
+    if (const yb_compiled_statement* entry = lookup(view, start);
+        entry != nullptr && entry->stamp == stamp() && entry->kind == kind && !entry->compiled())
         return false;
     scratch_.buffer = view;
     scratch_.start = start;
@@ -69,6 +71,10 @@ bool yb_statement_cache::record(yb_parse_context& context, yb_compiled_statement
     scratch_.relation = 0;
     scratch_.split = 0;
     scratch_.depth = 0;
+    // Inside an expression the stack a statement takes from its outermost
+    // level is not seen: its record then runs only without a stack limit.
+    scratch_.stack_span = context.engine->nesting_depth == 0 ? 0 : ~std::uintptr_t(0);
+    outermost_level_ = 0;
     scratch_.target = nullptr;
     scratch_.loop = nullptr;
     scratch_.resume = 0;
@@ -76,7 +82,10 @@ bool yb_statement_cache::record(yb_parse_context& context, yb_compiled_statement
     scratch_.element_target = false;
     scratch_.has_elements = false;
     scratch_.keyword = kind == yb_compiled_statement::assignment ? nullptr : context.found_operator;
+    scratch_.exits[0] = yb_exit_draft{};
+    scratch_.exits[1] = yb_exit_draft{};
     base_depth_ = context.engine->nesting_depth;
+    open_calls_ = 0;
     stream_ = context.reader.stream;
     branch_ = 0;
     first_kind_ = context.kind;
@@ -98,31 +107,29 @@ bool yb_statement_cache::record(yb_parse_context& context, yb_compiled_statement
     return true;
 }
 
-yb_number_builtin yb_statement_cache::call_begins(yb_parse_context& context) {
+void yb_statement_cache::call_begins(yb_parse_context& context) {
     const yb_number_builtin builtin = number_builtin(context.found_function);
-    if (builtin == nullptr) stop(context);
-    return builtin;
+    // More calls open than steps could hold record no statement.
+    if (builtin == nullptr || open_calls_ == yb_compiled_statement::step_capacity) {
+        stop(context);
+        return;
+    }
+    calls_[open_calls_] = builtin;
+    call_texts_[open_calls_++] = 0;
 }
 
-void call_recorded_function(yb_parse_context& context, yb_var** result) {
-    // A call of a number built-in is recorded (the steps of its argument,
-    // then the call); any other function is host code the record cannot
-    // hold, and the recording stops before it runs.
-    const yb_number_builtin builtin = context.recording->call_begins(context);
-    // The texts the record holds for the call, whose room the compiled call
-    // must find under the memory budget.
-    const auto texts = [builtin](const yb_callargs& args) -> std::size_t {
-        return builtin != nullptr ? args.partext->size() + args.parc->size() : 0;
-    };
-    // Only a call of one number argument returns from a number built-in; its
-    // argument may have stopped the recording.
-    const auto called = [&context, builtin](std::size_t text_bytes) {
-        if (builtin != nullptr && context.recording != nullptr) context.recording->note_call(context, builtin, text_bytes);
-    };
-    call_function_with(context, result, texts, called);
+void begin_recorded_call(yb_parse_context& context) { context.recording->call_begins(context); }
+
+void note_recorded_call_texts(yb_parse_context& context, std::size_t text_bytes) {
+    context.recording->note_call_texts(text_bytes);
 }
 
-void yb_statement_cache::note_call(yb_parse_context& context, yb_number_builtin builtin, std::size_t text_bytes) {
+void end_recorded_call(yb_parse_context& context) { context.recording->note_call(context); }
+
+void yb_statement_cache::note_call(yb_parse_context& context) {
+    --open_calls_;
+    const yb_number_builtin builtin = calls_[open_calls_];
+    const std::size_t text_bytes = call_texts_[open_calls_];
     yb_compiled_step* const step = add_step(context, yb_compiled_step::call_builtin);
     if (step == nullptr) return;
     step->builtin = builtin;
@@ -153,7 +160,7 @@ void yb_statement_cache::finish(yb_parse_context& context) {
     if (!recording_) return;
     recording_ = false;
     context.recording = nullptr;
-    yb_statement_exit exit;
+    yb_exit_draft exit;
     exit.found_written = settle_found(context);
     exit.found[0] = context.found_operator;
     exit.found[1] = context.found_function;
@@ -189,31 +196,285 @@ void yb_statement_cache::finish(yb_parse_context& context) {
     // A new name's assignment created its variable: its next run starts with
     // a scalar's name, whose lookup writes fewer found fields, and is recorded then.
     if (first_kind_ == TK_NEW_NAME) return;
-    scratch_.epoch = table_.epoch();
     scratch_.stamp = stamp();
-    // A table that grows moves its records: a way out still waiting for its next statement is forgotten.
-    if (table_.grows_at_next_fill(scratch_.buffer, scratch_.start)) folding_ = nullptr;
-    yb_compiled_statement& entry = table_.entry_to_fill(scratch_.buffer, scratch_.start);
     if (!scratch_.compiled) {
         // Only the key and the verdict: the statement stays on the token path
         // until a table it looked names up in changes.
-        entry.buffer = scratch_.buffer;
-        entry.start = scratch_.start;
-        entry.epoch = scratch_.epoch;
-        entry.stamp = scratch_.stamp;
-        entry.kind = scratch_.kind;
-        entry.compiled = false;
+        store(scratch_, nullptr);
         return;
     }
+    // An IF and a NEXT have two ways out; the others one.
+    const bool two_ways = scratch_.kind == yb_compiled_statement::if_then || scratch_.kind == yb_compiled_statement::next_loop;
+    const int way = two_ways ? branch_ : 0;
     // The same statement with the same tables records the same steps: a way
     // out recorded before is kept beside the one taken now.
-    const bool earlier = table_.holds(entry, scratch_.buffer, scratch_.start) && entry.compiled &&
-                         entry.stamp == scratch_.stamp && entry.kind == scratch_.kind;
-    const yb_statement_exit other = earlier ? entry.exits[1 - branch_] : yb_statement_exit{};
-    entry = scratch_;
-    entry.exits[branch_] = exit;
-    entry.exits[1 - branch_] = other;
-    expect_fold(entry, branch_);
+    yb_exit_draft other;
+    if (const yb_compiled_statement* entry = lookup(scratch_.buffer, scratch_.start);
+        two_ways && entry != nullptr && entry->compiled() && entry->stamp == scratch_.stamp && entry->kind == scratch_.kind)
+        other = draft_of(*entry, 1 - way);
+    scratch_.exits[way] = exit;
+    scratch_.exits[1 - way] = other;
+    if (const yb_compiled_statement* entry = store(scratch_, &exit)) expect_fold(*entry, way);
+}
+
+yb_exit_draft yb_statement_cache::draft_of(const yb_compiled_statement& entry, int way) {
+    yb_exit_draft draft;
+    const yb_statement_exit& exit = entry.exit(way);
+    draft.start = exit.start;
+    if (exit.start < 0) return draft;
+    draft.after = exit.after();
+    draft.next = exit.next_known() ? exit.next() : -1;
+    void* const* stored = entry.found_after(way);
+    for (int field = 0; field < 4; ++field) {
+        const unsigned code = (entry.found_codes[way] >> (2 * field)) & 3u;
+        if (code == 0) continue;
+        draft.found_written = static_cast<std::uint8_t>(draft.found_written | (1u << field));
+        draft.found[field] = code == 1 ? nullptr : code == 2 ? entry.target : *stored++;
+    }
+    return draft;
+}
+
+namespace {
+
+// How a found field's value is held after a way out: 0 not written, 1 null,
+// 2 the record's target (a scalar target in found_scalar, an element's
+// array in found_array), 3 a pointer of its own.
+unsigned found_code(const yb_statement_draft& draft, const yb_exit_draft& exit, int field) {
+    if ((exit.found_written & (1u << field)) == 0) return 0;
+    const void* const value = exit.found[field];
+    if (value == nullptr) return 1;
+    const bool target_is_scalar = draft.kind == yb_compiled_statement::assignment ? !draft.element_target
+                                                                                  : draft.kind == yb_compiled_statement::next_loop ||
+                                                                                        draft.kind == yb_compiled_statement::for_loop;
+    if (value == draft.target && ((field == 2 && target_is_scalar) || (field == 3 && draft.element_target))) return 2;
+    return 3;
+}
+
+bool is_operand(const yb_compiled_step& step) {
+    return step.code == yb_compiled_step::push_number || step.code == yb_compiled_step::push_scalar;
+}
+
+// The forms choose_short_exit computes.
+bool short_form(const yb_statement_draft& draft) {
+    const yb_compiled_step* const steps = draft.steps;
+    if (draft.has_elements) {
+        // One element of one index: an assignment to it of one operand, an
+        // assignment of it, or an IF comparing it with one operand.
+        if (draft.step_count < 2 || !is_operand(steps[0])) return false;
+        const bool selects = steps[1].code == yb_compiled_step::select_element;
+        if ((!selects && steps[1].code != yb_compiled_step::push_element) || steps[1].count != 1) return false;
+        if (draft.kind == yb_compiled_statement::assignment && draft.element_target)
+            return draft.step_count == 3 && selects && is_operand(steps[2]);
+        if (selects) return false;
+        if (draft.kind == yb_compiled_statement::assignment) return draft.step_count == 2;
+        return draft.kind == yb_compiled_statement::if_then && draft.step_count == 3 && is_operand(steps[2]);
+    }
+    if (draft.element_target) return false;
+    if (draft.kind == yb_compiled_statement::for_loop)
+        return draft.step_count == 3 && draft.split == 1 && is_operand(steps[0]) && is_operand(steps[1]) &&
+               is_operand(steps[2]);
+    if (draft.kind == yb_compiled_statement::if_then)
+        return draft.step_count == 2 && is_operand(steps[0]) && is_operand(steps[1]);
+    if (draft.kind != yb_compiled_statement::assignment) return false;
+    if (draft.step_count == 1) return is_operand(steps[0]);
+    return draft.step_count == 3 && is_operand(steps[0]) && is_operand(steps[1]) &&
+           steps[2].code >= yb_compiled_step::add && steps[2].code <= yb_compiled_step::power;
+}
+
+// The distance from `from` to `to` as a record holds it, when it fits.
+bool distance(std::int64_t from, std::int64_t to, std::int16_t& out) {
+    const std::int64_t d = to - from;
+    if (d <= INT16_MIN || d > INT16_MAX) return false;
+    out = static_cast<std::int16_t>(d);
+    return true;
+}
+
+}  // namespace
+
+const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft& draft, const yb_exit_draft* taken) {
+    using kinds = yb_compiled_statement;
+    const bool compiled = taken != nullptr;
+    const bool two_ways = draft.kind == kinds::if_then || draft.kind == kinds::next_loop;
+    const int exit_count = compiled ? (two_ways ? 2 : 1) : 0;
+    // The words after the header, as the kind needs them.
+    kinds::word_type extras[4];
+    std::uint32_t extra_count = 0;
+    std::uint8_t flags = 0;
+    if (compiled) {
+        flags = kinds::flag_compiled;
+        if (draft.element_target) flags |= kinds::flag_element_target;
+        if (draft.has_elements) flags |= kinds::flag_has_elements;
+        if (short_form(draft))
+            flags |= draft.kind == kinds::for_loop ? kinds::flag_short_loop : kinds::flag_short;
+        if (draft.kind != kinds::assignment) extras[extra_count++].pointer = draft.keyword;
+        if (draft.kind == kinds::next_loop || draft.kind == kinds::for_loop) extras[extra_count++].pointer = draft.loop;
+        if (draft.kind == kinds::go_sub) extras[extra_count++].number = draft.resume;
+        if (draft.call_cost != 0) {
+            flags |= kinds::flag_call_cost;
+            extras[extra_count++].unsigned_number = draft.call_cost;
+        }
+        if (draft.stack_span != 0) {
+            flags |= kinds::flag_stack_span;
+            extras[extra_count++].unsigned_number = draft.stack_span;
+        }
+    }
+    // The ways out as the record holds them, and the pointers after each.
+    yb_statement_exit exits[2] = {};
+    unsigned codes[2] = {0, 0};
+    void* pointers[2][4];
+    std::uint32_t pointer_counts[2] = {0, 0};
+    for (int way = 0; way < exit_count; ++way) {
+        const yb_exit_draft& exit = draft.exits[way];
+        exits[way].start = exit.start;
+        exits[way].after_ = yb_statement_exit::none;
+        exits[way].next_ = yb_statement_exit::none;
+        exits[way].link = yb_statement_exit::no_link;
+        if (exit.start < 0) continue;
+        // The chain takes the operator field as written by every statement
+        // (its first token is a name, whose lookup writes it).
+        if ((exit.found_written & 1u) == 0) return store(draft, nullptr);
+        // A way out too far to hold leaves the statement on the token path.
+        if (exit.after != -1 && !distance(exit.start, exit.after, exits[way].after_)) return store(draft, nullptr);
+        if (exit.next >= 0) exits[way].set_next(exit.next);
+        for (int field = 0; field < 4; ++field) {
+            const unsigned code = found_code(draft, exit, field);
+            codes[way] |= code << (2 * field);
+            if (code == 3) pointers[way][pointer_counts[way]++] = exit.found[field];
+        }
+    }
+    if (compiled && draft.depth > UINT8_MAX) return store(draft, nullptr);
+    const std::uint32_t steps_at = 6 + extra_count;
+    const std::uint32_t step_count = compiled ? draft.step_count : 0;
+    const std::uint32_t exit0_at = steps_at + 2 * step_count;
+    const std::uint32_t exit1_at = exit_count == 2 ? exit0_at + 2 + pointer_counts[0] : 0;
+    const std::uint32_t words = exit_count == 0 ? exit0_at
+                                : exit_count == 1 ? exit0_at + 2 + pointer_counts[0]
+                                                  : exit1_at + 2 + pointer_counts[1];
+    forget_lookup();
+    unsigned char* const at = make_room(words);
+    if (at == nullptr) return nullptr;
+    const std::uint32_t place = static_cast<std::uint32_t>((at - store_.get()) / 8);
+    yb_compiled_statement* const entry = new (at) yb_compiled_statement{};
+    entry->words = static_cast<std::uint8_t>(words);
+    entry->kind = static_cast<kinds::kind_type>(draft.kind);
+    entry->flags = flags;
+    entry->step_count = static_cast<std::uint8_t>(step_count);
+    entry->relation = draft.relation;
+    entry->split = draft.split;
+    entry->depth = static_cast<std::uint8_t>(compiled ? draft.depth : 0);
+    entry->exit0_at = static_cast<std::uint8_t>(exit0_at);
+    entry->found_codes[0] = static_cast<std::uint8_t>(codes[0]);
+    entry->found_codes[1] = static_cast<std::uint8_t>(codes[1]);
+    entry->steps_at = static_cast<std::uint8_t>(steps_at);
+    entry->exit1_at = static_cast<std::uint8_t>(exit1_at);
+    entry->buffer = draft.buffer;
+    entry->start = draft.start;
+    entry->stamp = draft.stamp;
+    entry->target = compiled ? draft.target : nullptr;
+    for (std::uint32_t i = 0; i < extra_count; ++i) new (at + 8 * (6 + i)) kinds::word_type(extras[i]);
+    for (std::uint32_t i = 0; i < step_count; ++i) new (at + 8 * (steps_at + 2 * i)) yb_compiled_step(draft.steps[i]);
+    for (int way = 0; way < exit_count; ++way) {
+        unsigned char* const exit_place = at + 8 * std::size_t(way == 0 ? exit0_at : exit1_at);
+        new (exit_place) yb_statement_exit(exits[way]);
+        for (std::uint32_t i = 0; i < pointer_counts[way]; ++i) new (exit_place + 16 + 8 * i) void*(pointers[way][i]);
+    }
+    // Into the index: the slot of an earlier record of the key, a free one
+    // in either set, or one the first set gives up in turn.
+    const key_hash h = hash(draft.buffer, draft.start);
+    std::uint32_t set_index = h.sets[0];
+    std::uint32_t way = ways;
+    for (const std::uint32_t candidate : h.sets) {
+        const index_set& set = sets_[candidate];
+        for (std::uint32_t w = 0; w < ways && way == ways; ++w)
+            if (set.tags[w] == h.tag && record_at(set.places[w])->start == draft.start &&
+                record_at(set.places[w])->buffer == draft.buffer) {
+                // The earlier record is no longer one a link may reach.
+                record_at(set.places[w])->buffer = nullptr;
+                set_index = candidate;
+                way = w;
+            }
+    }
+    for (const std::uint32_t candidate : h.sets)
+        for (std::uint32_t w = 0; w < ways && way == ways; ++w)
+            if (sets_[candidate].tags[w] == 0) {
+                set_index = candidate;
+                way = w;
+            }
+    if (way == ways) way = victim_++ % ways;
+    index_set& set = sets_[set_index];
+    set.tags[way] = h.tag;
+    set.places[way] = place;
+    entry->slot = set_index * ways + way;
+    return entry;
+}
+
+bool yb_statement_cache::allocate() {
+    if (bytes_ == 0) return false;
+    // Sized by records: an index slot for every index_share bytes, in sets
+    // of `ways`, a power of two of them; the rest holds the records.
+    const std::size_t bytes = std::min<std::size_t>(bytes_, std::size_t(1) << 34);
+    std::size_t sets = 1;
+    while (sets * 2 * ways * index_share <= bytes && sets < (std::size_t(1) << 26)) sets *= 2;
+    const std::size_t index_bytes = sets * sizeof(index_set);
+    if (bytes < index_bytes + sizeof(yb_compiled_statement)) return false;
+    const std::size_t words = std::min<std::size_t>((bytes - index_bytes) / 8, UINT32_MAX);
+    try {
+        sets_ = std::make_unique<index_set[]>(sets);
+        store_ = std::make_unique<unsigned char[]>(words * 8);
+    } catch (const std::bad_alloc&) {
+        // Without the memory the cache simply stays empty.
+        sets_.reset();
+        store_.reset();
+        bytes_ = 0;
+        return false;
+    }
+    set_mask_ = static_cast<std::uint32_t>(sets - 1);
+    store_words_ = static_cast<std::uint32_t>(words);
+    empty_store();
+    return true;
+}
+
+unsigned char* yb_statement_cache::make_room(std::uint32_t words) {
+    if (words > store_words_) return nullptr;
+    if (head_ + words > store_words_) {
+        // The words left at the end are a gap: the record starts again at the beginning.
+        const std::uint32_t gap = store_words_ - head_;
+        while (store_words_ - used_ < gap) drop_oldest();
+        unsigned char* const mark = store_.get() + 8 * std::size_t(head_);
+        const std::uint8_t none = 0;
+        std::memcpy(mark, &none, 1);
+        std::memcpy(mark + 4, &gap, 4);
+        used_ += gap;
+        head_ = 0;
+    }
+    while (store_words_ - used_ < words) drop_oldest();
+    unsigned char* const at = store_.get() + 8 * std::size_t(head_);
+    head_ += words;
+    if (head_ == store_words_) head_ = 0;
+    used_ += words;
+    return at;
+}
+
+void yb_statement_cache::drop_oldest() {
+    forget_lookup();
+    const unsigned char* const at = store_.get() + 8 * std::size_t(tail_);
+    std::uint8_t words = 0;
+    std::uint32_t slot = 0;
+    std::memcpy(&words, at, 1);
+    std::memcpy(&slot, at + 4, 4);
+    std::uint32_t length = slot;  // a gap's
+    if (words != 0) {
+        length = words;
+        if (tail_ == folding_) folding_ = no_fold;
+        // No link reaches it any more.
+        record_at(tail_)->buffer = nullptr;
+        // Its slot, unless a later record of the key or another key took it.
+        index_set& set = sets_[slot / ways];
+        if (set.places[slot % ways] == tail_) set.tags[slot % ways] = 0;
+    }
+    tail_ += length;
+    if (tail_ == store_words_) tail_ = 0;
+    used_ -= length;
 }
 
 namespace {
@@ -269,11 +530,12 @@ template <bool with_counter>
 YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t begin, std::uint32_t end, yb_number* stack,
                       std::uint32_t& top, const yb_varone* counter, yb_number counter_value,
                       yb_element_choices* elements) {
+    const yb_compiled_step* const steps = entry.steps();
     for (std::uint32_t i = begin; i < end; ++i) {
-        const yb_compiled_step& step = entry.steps[i];
+        const yb_compiled_step& step = steps[i];
         switch (step.code) {
             case yb_compiled_step::push_number:
-                stack[top++] = step.number;
+                stack[top++] = step.number();
                 break;
             case yb_compiled_step::push_scalar:
                 if (with_counter && step.scalar == counter)
@@ -306,7 +568,7 @@ YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t
                 // refuse on the token path are run there (a FOR's new limit
                 // and step held beside them).
                 if (const yb_memory_meter* meter = current_memory_meter;
-                    meter != nullptr && !meter->fits(entry.call_cost + 2 * block_cost(number_block_size)))
+                    meter != nullptr && !meter->fits(entry.call_cost() + 2 * block_cost(number_block_size)))
                     return false;
                 // The argument as the call's "one number" rule gives it.
                 const yb_number argument = stack[top - 1];
@@ -317,7 +579,7 @@ YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t
             case yb_compiled_step::select_element: {
                 if (elements == nullptr) return false;
                 std::uint32_t cell = 0;
-                yb_var** const slot = element_slot(*step.array, static_cast<std::uint32_t>(step.number.i), stack, top, cell);
+                yb_var** const slot = element_slot(*step.array, step.count, stack, top, cell);
                 if (slot == nullptr) return false;
                 elements->arrays[elements->count] = step.array;
                 elements->cells[elements->count++] = cell;
@@ -335,6 +597,17 @@ YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t
     return true;
 }
 
+// A step that pushes a literal or a scalar: 1 with its value, 0 when the
+// scalar holds no number, -1 for any other step.
+inline int operand_of(const yb_compiled_step& step, yb_number& out) {
+    if (step.code == yb_compiled_step::push_number) {
+        out = step.number();
+        return 1;
+    }
+    if (step.code == yb_compiled_step::push_scalar) return value_number(step.scalar->value, out) ? 1 : 0;
+    return -1;
+}
+
 // A FOR's way into its loop: 1, with its start, limit and step in `values`;
 // -1 when the token path must run it.
 // The elements its steps select go into `elements`, which is null for a
@@ -349,31 +622,45 @@ YB_KIND_EXIT int choose_for_exit(const yb_compiled_statement& entry, yb_number (
     const std::int32_t counter_class = counter->value->number_class();
     if (counter_class != type_int && counter_class != type_float) return -1;
     yb_number stack[yb_compiled_statement::step_capacity];
-    std::uint32_t top = 0;
-    if (!run_steps<false>(entry, 0, entry.split, stack, top, nullptr, yb_number{}, elements) || top != 1) return -1;
-    const yb_number count = as_class(counter_class, stack[0]);
-    if (!run_steps<true>(entry, entry.split, entry.step_count, stack, top, counter, count, elements) || top != 3)
-        return -1;
+    yb_number count{};
+    if ((entry.flags & yb_compiled_statement::flag_short_loop) != 0) {
+        // Three operands: the limit and the step read the counter as the start value sets it.
+        const yb_compiled_step* const steps = entry.steps();
+        if (operand_of(steps[0], stack[0]) == 0) return -1;
+        count = as_class(counter_class, stack[0]);
+        for (int i = 1; i < 3; ++i) {
+            if (steps[i].code == yb_compiled_step::push_scalar && steps[i].scalar == counter)
+                stack[i] = count;
+            else if (operand_of(steps[i], stack[i]) == 0)
+                return -1;
+        }
+    } else {
+        std::uint32_t top = 0;
+        if (!run_steps<false>(entry, 0, entry.split, stack, top, nullptr, yb_number{}, elements) || top != 1) return -1;
+        count = as_class(counter_class, stack[0]);
+        if (!run_steps<true>(entry, entry.split, entry.step_count, stack, top, counter, count, elements) || top != 3)
+            return -1;
+    }
     // The loop's record takes a limit and a step of the classes it holds
     // (the token path makes new ones of the classes computed); a loop not
     // entered is the token path's.
-    const yb_forfor& loop = *entry.loop;
+    const yb_forfor& loop = *entry.loop();
     yb_number limit, step;
     if (!value_number(loop.limit.get(), limit) || !value_number(loop.step.get(), step) ||
         limit.is_float != stack[1].is_float || step.is_float != stack[2].is_float)
         return -1;
     if (!number_relate(count, stack[1], relation_for(stack[2]))) return -1;
-    if (entry.exits[1].start < 0) return -1;
+    if (entry.exit(0).start < 0) return -1;
     values[0] = stack[0];
     values[1] = stack[1];
     values[2] = stack[2];
-    return 1;
+    return 0;
 }
 
 // A NEXT's way: the counter takes the sum of its value and the step in its
 // own class, and the loop goes on while that compares with the limit.
 YB_KIND_EXIT int choose_next_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
-    const yb_forfor& loop = *entry.loop;
+    const yb_forfor& loop = *entry.loop();
     yb_var* const counter = static_cast<const yb_varone*>(entry.target)->value;
     yb_number count, step, limit;
     if (!value_number(counter, count) || !value_number(loop.step.get(), step) || !value_number(loop.limit.get(), limit))
@@ -381,44 +668,61 @@ YB_KIND_EXIT int choose_next_exit(const yb_compiled_statement& entry, yb_number 
     values[0] = number_add(count, step);
     const yb_number stored = count.is_float ? float_number(number_to_float(values[0])) : int_number(number_to_int(values[0]));
     const int way = number_relate(stored, limit, loop.relation) ? 1 : 0;
-    if (entry.exits[way].start < 0) return -1;
-    if (way == 1 && std::streamoff(loop.position) != entry.exits[1].start) return -1;
+    if (entry.exit(way).start < 0) return -1;
+    if (way == 1 && std::streamoff(loop.position) != entry.exit(1).start) return -1;
     return way;
 }
 
-// An assignment's value, or an IF's way, from the record's steps.
-// A step that pushes a literal or a scalar: 1 with its value, 0 when the
-// scalar holds no number, -1 for any other step.
-inline int operand_of(const yb_compiled_step& step, yb_number& out) {
-    if (step.code == yb_compiled_step::push_number) {
-        out = step.number;
-        return 1;
+// The commonest statements (see flag_short): one operand, or two and at most
+// one operation (a counter's step, a loop's test), computed as the steps
+// compute them but without their loop.
+inline int choose_short_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
+    const yb_compiled_step* const steps = entry.steps();
+    yb_number a{}, b{};
+    if (operand_of(steps[0], a) == 0) return -1;
+    if (entry.step_count == 1) {
+        values[0] = a;
+        return number_target(entry) ? 0 : -1;
     }
-    if (step.code == yb_compiled_step::push_scalar) return value_number(step.scalar->value, out) ? 1 : 0;
-    return -1;
+    if (operand_of(steps[1], b) == 0) return -1;
+    if (entry.kind == yb_compiled_statement::if_then) return if_way(entry, a, b);
+    return apply(steps[2].code, a, b, values[0]) == 1 && number_target(entry) ? 0 : -1;
 }
 
-// The commonest statements, two operands and at most one operation (a
-// counter's step, a loop's test), computed as the steps compute them but
-// without their loop; -2 for any other statement.
-inline int choose_short_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
-    const std::uint32_t count = entry.step_count;
-    if (count != 2 && count != 3) return -2;
-    yb_number a{}, b{};
-    const int first = operand_of(entry.steps[0], a);
-    if (first < 0) return -2;
-    const int second = operand_of(entry.steps[1], b);
-    if (second < 0) return -2;
-    if (first == 0 || second == 0) return -1;
-    if (entry.kind == yb_compiled_statement::if_then) return count == 2 ? if_way(entry, a, b) : -2;
-    if (count != 3) return -2;
-    const int applied = apply(entry.steps[2].code, a, b, values[0]);
-    if (applied < 0) return -2;
-    return applied == 1 && number_target(entry) ? 0 : -1;
+// The short forms with one element (see short_form), computed as the steps
+// compute them: the same checks, each sending the statement to the token
+// path, and the same selection.
+inline int choose_short_element_exit(const yb_compiled_statement& entry, yb_number (&values)[3],
+                                     yb_element_choices& elements) {
+    const yb_compiled_step* const steps = entry.steps();
+    yb_number index{};
+    if (operand_of(steps[0], index) == 0) return -1;
+    const yb_compiled_step& element = steps[1];
+    std::uint32_t top = 1;
+    std::uint32_t cell = 0;
+    yb_var** const slot = element_slot(*element.array, 1, &index, top, cell);
+    if (slot == nullptr) return -1;
+    elements.count = 1;
+    elements.arrays[0] = element.array;
+    elements.cells[0] = cell;
+    if (element.code == yb_compiled_step::select_element) {
+        if ((*slot)->number_class() != type_int && (*slot)->number_class() != type_float) return -1;
+        elements.target = slot;
+        return operand_of(steps[2], values[0]) == 0 ? -1 : 0;
+    }
+    yb_number read{};
+    if (!value_number(*slot, read)) return -1;
+    if (entry.kind == yb_compiled_statement::if_then) {
+        yb_number other{};
+        if (operand_of(steps[2], other) == 0) return -1;
+        return if_way(entry, read, other);
+    }
+    if (!number_target(entry)) return -1;
+    values[0] = read;
+    return 0;
 }
 
 YB_KIND_EXIT int choose_expression_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
-    if (const int way = choose_short_exit(entry, values); way != -2) return way;
     yb_number stack[yb_compiled_statement::step_capacity];
     std::uint32_t top = 0;
     if (!run_steps<false>(entry, 0, entry.step_count, stack, top, nullptr, yb_number{}, nullptr)) return -1;
@@ -436,7 +740,7 @@ YB_KIND_EXIT int choose_element_exit(const yb_compiled_statement& entry, yb_numb
     std::uint32_t top = 0;
     if (!run_steps<false>(entry, 0, entry.step_count, stack, top, nullptr, yb_number{}, &elements)) return -1;
     if (entry.kind == yb_compiled_statement::if_then) return if_way(entry, stack[0], stack[1]);
-    if (!entry.element_target && !number_target(entry)) return -1;
+    if (!entry.element_target() && !number_target(entry)) return -1;
     values[0] = stack[0];
     return 0;
 }
@@ -446,7 +750,12 @@ YB_KIND_EXIT int choose_element_exit(const yb_compiled_statement& entry, yb_numb
 
 }  // namespace
 
+int yb_statement_cache::choose_next(const yb_compiled_statement& entry, yb_number (&values)[3]) {
+    return choose_next_exit(entry, values);
+}
+
 int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
+    if ((entry.flags & yb_compiled_statement::flag_short) != 0) return choose_short_exit(entry, values);
     switch (entry.kind) {
         case yb_compiled_statement::go_to:
         case yb_compiled_statement::go_sub:
@@ -464,6 +773,7 @@ int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_numbe
 
 int yb_statement_cache::choose_exit_with_elements(const yb_compiled_statement& entry, yb_number (&values)[3],
                                                   yb_element_choices& elements) {
+    if ((entry.flags & yb_compiled_statement::flag_short) != 0) return choose_short_element_exit(entry, values, elements);
     elements.count = 0;
     if (entry.kind == yb_compiled_statement::for_loop) return choose_for_exit(entry, values, &elements);
     return choose_element_exit(entry, values, elements);
@@ -475,17 +785,17 @@ void yb_statement_cache::commit_with_elements(const yb_compiled_statement& entry
     if (entry.kind == yb_compiled_statement::for_loop)
         enter_loop(entry, values);
     else if (entry.kind == yb_compiled_statement::assignment)
-        assign_number(entry.element_target ? *elements.target : static_cast<const yb_varone*>(entry.target)->value,
+        assign_number(entry.element_target() ? *elements.target : static_cast<const yb_varone*>(entry.target)->value,
                       values[0]);
 }
 
 void yb_statement_cache::enter_loop(const yb_compiled_statement& entry, const yb_number (&values)[3]) {
     assign_number(static_cast<const yb_varone*>(entry.target)->value, values[0]);
-    yb_forfor& loop = *entry.loop;
+    yb_forfor& loop = *entry.loop();
     assign_number(loop.limit.get(), values[1]);
     assign_number(loop.step.get(), values[2]);
     loop.relation = relation_for(values[2]);
-    loop.position = std::streampos(entry.exits[1].start);
+    loop.position = std::streampos(entry.exit(0).start);
 }
 
 }  // namespace yb_charspace

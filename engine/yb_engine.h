@@ -628,12 +628,21 @@ private:
     // stops before the next statement (budget or stop request).
     enum class compiled_run { not_run, ran, stopped };
     compiled_run run_compiled();
+    // What a chain of compiled statements leaves for a host to see.
+    struct chain_leavings;
     // The way out a compiled statement takes now (its values and the
     // elements it selects computed, nothing changed), or -1 when the token
     // path must run it, a jump's conditions included.
     int compiled_way(const yb_compiled_statement& entry, yb_number (&values)[3], yb_element_choices& elements);
     // A compiled GOSUB's return record, pushed as the handler pushes it.
-    void push_return(const yb_compiled_statement& entry);
+    void push_return(const yb_compiled_statement& entry, const chain_leavings& leavings);
+    // A chain hands control back: what it leaves settled, the token that
+    // starts at `token` read as the token path leaves it current. Out of
+    // line, which keeps the chain's loop small.
+#if defined(__GNUC__)
+    __attribute__((noinline))
+#endif
+    void leave_chain(const chain_leavings& leavings, std::int64_t token);
     // True for a statement of a kind the statement cache records, by its first token.
     static bool may_be_compiled(const yb_parse_context& context) {
         if (context.kind == TK_VARIABLE_NAME || context.kind == TK_ARRAY_NAME) return true;

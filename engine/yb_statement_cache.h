@@ -3,18 +3,25 @@
 // did it (the numbers and variables read, the operations applied, the number
 // built-ins called, the variable assigned, the relation tested, the label
 // jumped to, the token that ended it), so that the next time the same
-// statement starts it runs from the record without reading its tokens. An
-// entry is keyed by the stream buffer and the statement's start and stamped
-// with the generations of the tables its lookups consulted; the cache has a
-// fixed size, so a program of any length runs in constant memory.
+// statement starts it runs from the record without reading its tokens. A
+// record is keyed by the stream buffer and the statement's start and stamped
+// with the generations of the tables its lookups consulted. Records take the
+// size their statement needs, one after another in a ring whose oldest make
+// room for new ones, and are found through an index of small sets; each way
+// out links to the record of the statement after it. The cache has a fixed
+// size, so a program of any length runs in constant memory.
 #ifndef YBASIC_ENGINE_YB_STATEMENT_CACHE_H
 #define YBASIC_ENGINE_YB_STATEMENT_CACHE_H
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
 
 #include "../functions/yb_functions.h"
-#include "../lexer/yb_cache_table.h"
 #include "../lexer/yb_parse_context.h"
 #include "../lexer/yb_token_cache.h"
 #include "../values/yb_values.h"
@@ -26,25 +33,40 @@ class yb_vararray;
 class yb_label;
 class yb_forfor;
 
-// One step of a compiled statement, applied to a stack of numbers.
+// One step of a compiled statement, applied to a stack of numbers: 16 bytes.
 struct yb_compiled_step {
     // call_builtin: the number on top becomes a number built-in's value for it.
-    // push_element: the element of `array` the indices on top of the stack
-    // select (number.i of them, the first deepest) takes their place;
-    // select_element: they select the element an assignment stores into.
+    // push_element: the element of `array` the `count` indices on top of the
+    // stack select (the first deepest) takes their place; select_element:
+    // they select the element an assignment stores into.
+    // Codes start at 1: a step's first word never equals a buffer's address.
     enum code_type : std::uint8_t {
-        push_number, push_scalar, add, subtract, multiply, divide, power, negate, call_builtin, push_element,
+        push_number = 1, push_scalar, add, subtract, multiply, divide, power, negate, call_builtin, push_element,
         select_element
     };
     code_type code = push_number;
-    yb_number number = {false, 0, 0.0f};  // push_number; push_element and select_element: number.i indices
-    // One variable a step reads, which keeps the steps small.
+    bool is_float = false;  // push_number: the class of the number
+    union {
+        std::int32_t i = 0;   // push_number, an int
+        float f;              // push_number, a float
+        std::uint32_t count;  // push_element and select_element: the indices
+    };
+    // One variable or built-in a step reads, which keeps the steps small.
     union {
         const yb_varone* scalar = nullptr;  // push_scalar: its value when the step runs
         yb_vararray* array;                 // push_element and select_element
+        yb_number_builtin builtin;          // call_builtin
     };
-    yb_number_builtin builtin = nullptr;  // call_builtin
+    yb_number number() const { return is_float ? float_number(f) : int_number(i); }
+    void set_number(yb_number n) {
+        is_float = n.is_float;
+        if (n.is_float)
+            f = n.f;
+        else
+            i = n.i;
+    }
 };
+static_assert(sizeof(yb_compiled_step) == 16, "a step takes two words");
 
 // The elements a compiled statement's steps selected, in the order the token
 // path selects them, left selected when the statement commits; and the slot
@@ -57,59 +79,167 @@ struct yb_element_choices {
     yb_var** target;  // set by the select_element step
 };
 
-// How a compiled statement leaves the program context: the token after it,
-// read again from its start, and the found fields the statement's lookups
+// How a statement being recorded leaves the program context: the token after
+// it, read again from its start, and the found fields the statement's lookups
 // left (those it wrote; the others keep what they held before it).
-struct yb_statement_exit {
+struct yb_exit_draft {
     std::int64_t start = -1;  // token_start of the token after the statement; -1: not known yet
     std::int64_t after = 0;   // where the stream stands after that token
-    // The start of the statement the run loop reaches from that token when
-    // only line ends and labels lie between (step mode off); -1: not known.
-    std::int64_t next = -1;
+    std::int64_t next = -1;   // see yb_statement_exit
     std::uint8_t found_written = 0;  // bit i: found field i (operator, function, scalar, array)
     void* found[4] = {};
 };
 
-// A statement as its last run on the token path did it.
+// A way out as a record holds it: 16 bytes, the found fields apart.
+struct yb_statement_exit {
+    static constexpr std::int16_t none = INT16_MIN;
+    static constexpr std::uint32_t no_link = UINT32_MAX;
+    std::int64_t start;    // token_start of the token after the statement; -1: not known yet
+    std::int16_t after_;   // where the stream stands after that token, from `start`; none: -1
+    // The start of the statement the run loop reaches from that token when
+    // only line ends and labels lie between (step mode off), from `start`;
+    // none: not known.
+    std::int16_t next_;
+    // Where the record of that statement was found in the cache's store
+    // (no_link: not yet), which holds while that record is still there.
+    std::uint32_t link;
+    std::int64_t after() const { return after_ == none ? -1 : start + after_; }
+    bool next_known() const { return next_ != none; }
+    std::int64_t next() const { return start + next_; }
+    // Sets the next statement's start; one too far to hold stays unknown.
+    void set_next(std::int64_t next) {
+        const std::int64_t distance = next - start;
+        next_ = distance > INT16_MIN && distance <= INT16_MAX ? static_cast<std::int16_t>(distance) : none;
+        link = no_link;
+    }
+};
+static_assert(sizeof(yb_statement_exit) == 16, "a way out takes two words");
+
+// A statement being recorded, as its run on the token path does it; see
+// yb_compiled_statement for the fields.
+struct yb_statement_draft {
+    static constexpr std::uint32_t step_capacity = 20;
+    const void* buffer = nullptr;
+    std::int64_t start = 0;
+    std::uint8_t kind = 0;
+    bool compiled = false;  // false: the statement stays on the token path
+    std::uint8_t step_count = 0;
+    std::int8_t relation = 0;
+    std::uint8_t split = 0;
+    std::int32_t depth = 0;
+    std::uintptr_t stack_span = 0;
+    std::uint64_t stamp = 0;
+    void* target = nullptr;
+    yb_forfor* loop = nullptr;
+    std::int64_t resume = 0;
+    yb_operator_entry* keyword = nullptr;
+    std::uint64_t call_cost = 0;
+    bool element_target = false;
+    bool has_elements = false;
+    yb_exit_draft exits[2];
+    yb_compiled_step steps[step_capacity];
+};
+
+// A statement as its last run on the token path did it, as the cache holds
+// it: a header of 48 bytes, then the words its kind needs (the keyword's
+// entry, the loop or return place, the calls' memory, the stack span), its
+// steps, and its ways out, each followed by the found fields it wrote that
+// the record does not hold already. Records are built by the cache only.
 struct yb_compiled_statement {
     enum kind_type : std::uint8_t { assignment, if_then, go_to, next_loop, go_sub, go_back, for_loop };
-    static constexpr std::uint32_t step_capacity = 20;
+    static constexpr std::uint32_t step_capacity = yb_statement_draft::step_capacity;
+    enum flag_bits : std::uint8_t {
+        flag_compiled = 1, flag_element_target = 2, flag_has_elements = 4, flag_call_cost = 8, flag_stack_span = 16,
+        // An assignment of one operand (a number or a scalar) or of two and
+        // one operation, an IF comparing two operands; with one element, see
+        // short_form. A FOR of three operands.
+        flag_short = 32, flag_short_loop = 64
+    };
 
-    const void* buffer = nullptr;  // key: the stream buffer read
-    std::int64_t start = 0;        // key: the statement's first token_start
-    std::uint32_t epoch = 0;       // the cache's epoch when recorded; 0: empty
-    kind_type kind = assignment;
-    bool compiled = false;         // false: the statement stays on the token path
-    std::uint8_t step_count = 0;
-    std::int8_t relation = 0;      // if_then: the relation of the two values
+    // The cache's bookkeeping: the record's size in words (0: a gap left
+    // at the end of the store, `slot` words long) and its index slot.
+    std::uint8_t words;
+    kind_type kind;
+    std::uint8_t flags;
+    std::uint8_t step_count;
+    std::uint32_t slot;
+    std::int8_t relation;  // if_then: the relation of the two values
     // for_loop: the steps of the start value; those after it compute the
     // limit and the step, reading the counter as the start value left it.
-    std::uint8_t split = 0;
-    std::int32_t depth = 0;        // the deepest expression nesting it reached
-    std::uint64_t stamp = 0;       // table generations behind the pointers here
-    // assignment, next_loop and for_loop: the yb_varone assigned; go_to and
-    // go_sub: the yb_label jumped to.
-    void* target = nullptr;
-    yb_forfor* loop = nullptr;  // next_loop and for_loop: the loop's record
-    std::int64_t resume = 0;    // go_sub: where RETURN resumes reading (after the label)
-    yb_operator_entry* keyword = nullptr;  // if_then and go_to: the statement's entry
-    // assignment and go_to: exits[0]; if_then: exits[1] when the relation
-    // holds, exits[0] when it does not; next_loop: exits[1] back into the
-    // loop (while the loop starts where it did), exits[0] past it; each
-    // recorded when first taken. for_loop: exits[1] into the loop (a loop
-    // not entered is the token path's, which reads forward to its NEXT). go_sub: exits[0]; go_back: exits[0], while
-    // the GOSUB returned to is the one it recorded.
-    yb_statement_exit exits[2];
-    yb_compiled_step steps[step_capacity];
+    std::uint8_t split;
+    std::uint8_t depth;    // the deepest expression nesting it reached (deeper: not compiled)
+    std::uint8_t exit0_at;  // in words from the record's start
+    // Per way out, 2 bits per found field: 0 not written, 1 null, 2 the
+    // target, 3 the next pointer after the way out.
+    std::uint8_t found_codes[2];
+    std::uint8_t steps_at;  // in words from the record's start
+    std::uint8_t exit1_at;  // in words; 0: the kind has one way out
+    const void* buffer;     // key: the stream buffer read
+    std::int64_t start;     // key: the statement's first token_start
+    std::uint64_t stamp;    // table generations behind the pointers here
+    // assignment, next_loop and for_loop: the yb_varone assigned (an
+    // element target: its yb_vararray); go_to and go_sub: the yb_label jumped to.
+    void* target;
+
+    bool compiled() const { return (flags & flag_compiled) != 0; }
+    // assignment: the target is an element, selected by the select_element step.
+    bool element_target() const { return (flags & flag_element_target) != 0; }
+    bool has_elements() const { return (flags & flag_has_elements) != 0; }
+    // if_then, go_to, next_loop, go_sub, go_back, for_loop: the statement's entry.
+    yb_operator_entry* keyword() const { return kind == assignment ? nullptr : static_cast<yb_operator_entry*>(word(6).pointer); }
+    // next_loop and for_loop: the loop's record.
+    yb_forfor* loop() const { return static_cast<yb_forfor*>(word(7).pointer); }
+    // go_sub: where RETURN resumes reading (after the label).
+    std::int64_t resume() const { return word(7).number; }
     // The most memory the calls' argument records and values take on the
     // token path (0: no call): the record runs only while the budget has
     // that much room, since there the token path could fail with error 107.
-    std::uint64_t call_cost = 0;
-    // assignment: the target is an element, selected by the select_element
-    // step; `target` is then its yb_vararray.
-    bool element_target = false;
-    bool has_elements = false;  // a step reads or selects an element
+    std::uint64_t call_cost() const { return (flags & flag_call_cost) != 0 ? word(extras_at()).unsigned_number : 0; }
+    // The most native stack its expressions took below their outermost levels.
+    std::uintptr_t stack_span() const {
+        return (flags & flag_stack_span) != 0
+                   ? static_cast<std::uintptr_t>(word(extras_at() + ((flags & flag_call_cost) != 0 ? 1 : 0)).unsigned_number)
+                   : 0;
+    }
+    const yb_compiled_step* steps() const {
+        return std::launder(reinterpret_cast<const yb_compiled_step*>(bytes() + 8 * std::size_t(steps_at)));
+    }
+    // assignment, go_to, go_sub, go_back: way 0; if_then: way 1 when the
+    // relation holds, 0 when it does not; next_loop: way 1 back into the
+    // loop (while the loop starts where it did), 0 past it; each recorded
+    // when first taken. for_loop: way 0 into the loop (a loop not entered is
+    // the token path's, which reads forward to its NEXT); go_back: while the
+    // GOSUB returned to is the one it recorded.
+    const yb_statement_exit& exit(int way) const { return *exit_at(way); }
+    yb_statement_exit& exit(int way) {
+        return *std::launder(reinterpret_cast<yb_statement_exit*>(reinterpret_cast<unsigned char*>(this) + 8 * exit_words(way)));
+    }
+    int exit_count() const { return exit1_at != 0 ? 2 : 1; }
+
+    // One word after the header.
+    union word_type {
+        void* pointer;
+        std::int64_t number;
+        std::uint64_t unsigned_number;
+    };
+    const word_type& word(std::size_t index) const {
+        return *std::launder(reinterpret_cast<const word_type*>(bytes() + 8 * index));
+    }
+    // The first word of the calls' memory and the stack span.
+    std::size_t extras_at() const {
+        return 6 + (kind != assignment ? 1 : 0) + (kind == next_loop || kind == for_loop || kind == go_sub ? 1 : 0);
+    }
+    const unsigned char* bytes() const { return reinterpret_cast<const unsigned char*>(this); }
+    std::size_t exit_words(int way) const { return way == 0 ? exit0_at : exit1_at; }
+    const yb_statement_exit* exit_at(int way) const {
+        return std::launder(reinterpret_cast<const yb_statement_exit*>(bytes() + 8 * exit_words(way)));
+    }
+    // The found pointers that follow a way out.
+    void* const* found_after(int way) const {
+        return std::launder(reinterpret_cast<void* const*>(reinterpret_cast<const unsigned char*>(exit_at(way)) + 16));
+    }
 };
+static_assert(sizeof(yb_compiled_statement) == 48, "a record's header takes six words");
 static_assert(yb_element_choices::capacity == yb_compiled_statement::step_capacity, "a selection for every step");
 
 // The generations of the tables a record depends on: those its names were
@@ -123,45 +253,62 @@ struct yb_statement_generations {
 class yb_statement_cache {
 public:
     static constexpr std::size_t default_bytes = std::size_t(256) << 10;
-    // What the records take when first allocated (4 records); they double as
-    // statements are recorded, up to the size set.
-    static constexpr std::size_t first_bytes = 2 * sizeof(yb_compiled_statement);
+    // The bytes a short record takes (an assignment of two operands and one
+    // operation): the size is divided between an index of one slot for every
+    // `index_share` bytes and the store of the records.
+    static constexpr std::size_t short_record_bytes = 112;
+    static constexpr std::size_t index_share = 64;
+    static constexpr std::uint32_t ways = 8;  // index slots per set
+    static constexpr std::size_t set_bytes = 8 * ways;  // the least the index takes
 
     explicit yb_statement_cache(const yb_statement_generations& generations)
-        : generations_(generations), table_(default_bytes, first_bytes) {}
+        : generations_(generations), bytes_(default_bytes) {}
     yb_statement_cache(const yb_statement_cache&) = delete;
     yb_statement_cache& operator=(const yb_statement_cache&) = delete;
 
-    // Sets the most bytes the entries may take (0 turns the cache off) and
-    // empties the cache; the entries are allocated when first needed.
+    // Sets the most bytes the index and the records may take (0 turns the
+    // cache off) and empties the cache; the memory is allocated when first needed.
     void resize(std::size_t bytes) {
-        folding_ = nullptr;
-        table_.resize(bytes);
+        folding_ = no_fold;
+        sets_.reset();
+        store_.reset();
+        set_mask_ = 0;
+        store_words_ = 0;
+        bytes_ = bytes;
+        empty_store();
     }
-    std::size_t size_bytes() const { return table_.size_bytes(); }
-    bool on() const { return table_.size_bytes() != 0; }
-    // Forgets every entry.
-    void empty() { table_.empty(); }
+    std::size_t size_bytes() const { return bytes_; }
+    bool on() const { return bytes_ != 0; }
+    // Forgets every record.
+    void empty() {
+        folding_ = no_fold;
+        if (sets_ != nullptr) std::fill(sets_.get(), sets_.get() + set_mask_ + 1, index_set{});
+        empty_store();
+    }
 
     // The record of the statement that starts at `start` in the viewed
     // buffer, when it holds (the tables unchanged: their stamp as
-    // current_stamp gave it) and its expressions nest within the limit from
+    // current_stamp gave it) and its expressions nest within the limits from
     // the depth given; null otherwise. A chain of compiled statements takes
     // the stamp once, since none of them changes a table (no name is
-    // created, no label or loop record added or dropped).
+    // created, no label or loop record added or dropped). A record whose
+    // expressions nest runs while the stack limit allows what they took;
+    // inside an expression (depth above 0), where the limit counts from an
+    // outer level, only on the token path.
     const yb_compiled_statement* find(const void* view, std::int64_t start, std::int32_t depth,
-                                      std::int32_t depth_limit, std::uint64_t tables) {
-        const yb_compiled_statement& entry = table_.entry_for(view, start);
-        if (!table_.holds(entry, view, start) || !entry.compiled || entry.stamp != tables) return nullptr;
-        if (std::int64_t(depth) + entry.depth > depth_limit) return nullptr;
-        return &entry;
+                                      std::int32_t depth_limit, std::size_t stack_limit, std::uint64_t tables) const {
+        const yb_compiled_statement* const entry = lookup(view, start);
+        if (entry == nullptr || !entry->compiled() || entry->stamp != tables) return nullptr;
+        return runs_within(*entry, depth, depth_limit, stack_limit) ? entry : nullptr;
     }
     // The way out the record takes now, computed without changing anything
     // (an assignment's value into values[0]; a FOR's start, limit and step
-    // into values[0] to values[2]): its index in `exits`, or -1 when the
-    // token path must run the statement: a zero divisor, a value of another
-    // class, a way out not recorded yet.
+    // into values[0] to values[2]): its index, or -1 when the token path
+    // must run the statement: a zero divisor, a value of another class, a
+    // way out not recorded yet.
     static int choose_exit(const yb_compiled_statement& entry, yb_number (&values)[3]);
+    // The same for a NEXT's record, the commonest of all.
+    static int choose_next(const yb_compiled_statement& entry, yb_number (&values)[3]);
     // The same for a record whose steps read or select elements (an
     // assignment, an IF, a FOR: has_elements set); the elements they select
     // go into `elements`, for commit_with_elements.
@@ -177,13 +324,15 @@ public:
     // A FOR's effects, as its handler leaves them, from the values
     // choose_exit gave: the counter, the loop's limit, step, relation and start.
     static void enter_loop(const yb_compiled_statement& entry, const yb_number (&values)[3]);
-    // Leaves the found fields as the statement's lookups left them.
-    static void leave_by(const yb_statement_exit& exit, yb_parse_context& context) {
-        const std::uint8_t written = exit.found_written;
-        if (written & 1u) context.found_operator = static_cast<yb_operator_entry*>(exit.found[0]);
-        if (written & 2u) context.found_function = static_cast<yb_api*>(exit.found[1]);
-        if (written & 4u) context.found_scalar = static_cast<yb_varone*>(exit.found[2]);
-        if (written & 8u) context.found_array = static_cast<yb_vararray*>(exit.found[3]);
+    // The value a way out leaves in found field `field` (operator,
+    // function, scalar, array), which it wrote.
+    static void* found_value(const yb_compiled_statement& entry, int way, int field) {
+        const unsigned codes = entry.found_codes[way];
+        const unsigned code = (codes >> (2 * field)) & 3u;
+        if (code != 3) return code == 2 ? entry.target : nullptr;
+        int before = 0;
+        for (int f = 0; f < field; ++f) before += ((codes >> (2 * f)) & 3u) == 3 ? 1 : 0;
+        return entry.found_after(way)[before];
     }
 
     // Records the statement of this kind whose first token is current, as the
@@ -199,19 +348,47 @@ public:
     // reaches it over line ends and labels only, and forgets it (drop_fold)
     // when anything else comes first.
     void expect_fold(const yb_compiled_statement& entry, int way) {
-        folding_ = &entry;
+        folding_ = place_of(entry);
         fold_way_ = way;
-        fold_buffer_ = entry.buffer;
-        fold_start_ = entry.start;
-        fold_epoch_ = entry.epoch;
     }
-    bool folding() const { return folding_ != nullptr; }
+    bool folding() const { return folding_ != no_fold; }
+    // The record is still there: a record dropped from the store drops its fold.
     void fold_at(std::int64_t next) {
-        if (table_.holds(*folding_, fold_buffer_, fold_start_) && folding_->epoch == fold_epoch_)
-            const_cast<yb_compiled_statement*>(folding_)->exits[fold_way_].next = next;
-        folding_ = nullptr;
+        record_at(folding_)->exit(fold_way_).set_next(next);
+        folding_ = no_fold;
     }
-    void drop_fold() { folding_ = nullptr; }
+    void drop_fold() { folding_ = no_fold; }
+    // The record a way out links to, while it is still there and holds
+    // (its key and stamp checked); null otherwise.
+    // The place may since hold part of another record, so its key is read
+    // as bytes; a record dropped or replaced has its buffer cleared, and a
+    // step's or a way out's words never equal a buffer's address.
+    const yb_compiled_statement* linked(const yb_statement_exit& exit, const void* view, std::uint64_t tables) const {
+        if (exit.link == yb_statement_exit::no_link) return nullptr;
+        const unsigned char* const at = store_.get() + 8 * std::size_t(exit.link);
+        const void* buffer = nullptr;
+        std::memcpy(&buffer, at + offsetof(yb_compiled_statement, buffer), sizeof buffer);
+        if (buffer != view) return nullptr;
+        std::int64_t start = 0;
+        std::memcpy(&start, at + offsetof(yb_compiled_statement, start), sizeof start);
+        if (start != exit.next()) return nullptr;
+        std::uint64_t stamp = 0;
+        std::memcpy(&stamp, at + offsetof(yb_compiled_statement, stamp), sizeof stamp);
+        if (stamp != tables) return nullptr;
+        std::uint8_t flags = 0;
+        std::memcpy(&flags, at + offsetof(yb_compiled_statement, flags), sizeof flags);
+        return (flags & yb_compiled_statement::flag_compiled) != 0 ? record_at(exit.link) : nullptr;
+    }
+    // Links the way out to the record of its next statement, found by find.
+    void link(const yb_compiled_statement& from, int way, const yb_compiled_statement& to) {
+        record_at(place_of(from))->exit(way).link = place_of(to);
+    }
+    // The limits allow the record to run, from the nesting depth given (see find).
+    static bool runs_within(const yb_compiled_statement& entry, std::int32_t depth, std::int32_t depth_limit,
+                            std::size_t stack_limit) {
+        if (std::int64_t(depth) + entry.depth > depth_limit) return false;
+        return entry.depth == 0 || stack_limit == 0 || (depth == 0 && entry.stack_span() <= stack_limit);
+    }
     // A recording that did not finish: an error left the statement.
     void abandon(yb_parse_context& context) {
         if (!recording_) return;
@@ -227,22 +404,23 @@ public:
     // A FOR's start value is computed: the steps after this compute its limit and step.
     void note_split() { scratch_.split = scratch_.step_count; }
     void note_number(yb_parse_context& context, yb_number number) {
-        if (yb_compiled_step* step = add_step(context, yb_compiled_step::push_number)) step->number = number;
+        if (yb_compiled_step* step = add_step(context, yb_compiled_step::push_number)) step->set_number(number);
     }
     void note_scalar(yb_parse_context& context, const yb_varone* scalar) {
         if (yb_compiled_step* step = add_step(context, yb_compiled_step::push_scalar)) step->scalar = scalar;
     }
     void note_operation(yb_parse_context& context, yb_compiled_step::code_type code) { add_step(context, code); }
-    // A call of the function the current token found begins: its compiled
-    // form when it is a number built-in, else null, the recording stopped.
-    yb_number_builtin call_begins(yb_parse_context& context);
-    // A call of a number built-in returned, its argument's steps recorded;
-    // its argument record held `text_bytes` of texts.
-    void note_call(yb_parse_context& context, yb_number_builtin builtin, std::size_t text_bytes);
+    // A call of the function the current token found begins: kept open
+    // when it is a number built-in, else the recording stops.
+    void call_begins(yb_parse_context& context);
+    // The argument record of the call opened last, read, holds `text_bytes` of texts.
+    void note_call_texts(std::size_t text_bytes) { call_texts_[open_calls_ - 1] = text_bytes; }
+    // The call opened last returned, its argument's steps recorded.
+    void note_call(yb_parse_context& context);
     // An element read: its array, selected by the last `count` values.
     void note_element(yb_parse_context& context, yb_vararray* array, std::uint32_t count) {
         if (yb_compiled_step* step = add_step(context, yb_compiled_step::push_element)) {
-            step->number = int_number(static_cast<std::int32_t>(count));
+            step->count = count;
             step->array = array;
             scratch_.has_elements = true;
         }
@@ -258,8 +436,14 @@ public:
         scratch_.target = step.array;
         scratch_.element_target = true;
     }
-    void note_depth(std::int32_t depth) {
+    // A nesting level entered, `depth` deep, its guard at stack address
+    // `here`: the stack an expression takes from its outermost level is
+    // held to the stack limit, which a later run may have lowered.
+    void note_depth(std::int32_t depth, std::uintptr_t here) {
         if (depth - base_depth_ > scratch_.depth) scratch_.depth = depth - base_depth_;
+        if (depth == 1) outermost_level_ = here;
+        if (outermost_level_ > here && outermost_level_ - here > scratch_.stack_span)
+            scratch_.stack_span = outermost_level_ - here;
     }
     void note_relation(std::int32_t relation) { scratch_.relation = static_cast<std::int8_t>(relation); }
     void note_branch(bool holds) { branch_ = holds ? 1 : 0; }
@@ -273,15 +457,86 @@ public:
     }
 
 private:
-    yb_compiled_step* add_step(yb_parse_context& context, yb_compiled_step::code_type code) {
-        if (scratch_.step_count == yb_compiled_statement::step_capacity) {
-            stop(context);
-            return nullptr;
-        }
-        yb_compiled_step& step = scratch_.steps[scratch_.step_count++];
-        step.code = code;
-        return &step;
+    // A set of index slots: a tag of each record's key (0: free) and where
+    // the record starts in the store, in words.
+    struct alignas(set_bytes) index_set {
+        std::uint32_t tags[ways] = {};
+        std::uint32_t places[ways] = {};
+    };
+    static_assert(sizeof(index_set) == set_bytes, "a set takes a cache line");
+    // A key's tag and its two sets: a record goes into the first with a
+    // free slot, so that sets rarely overflow while the store has room.
+    struct key_hash {
+        std::uint32_t sets[2];
+        std::uint32_t tag;
+    };
+    key_hash hash(const void* buffer, std::int64_t start) const {
+        // A multiplication spreads the position's bits upwards: the sets are
+        // taken from the product's upper half, where statements a power of
+        // two apart spread over all of them, and the tag from its lower half,
+        // which differs for any two positions less than 4 GiB apart.
+        const std::uint64_t x =
+            (static_cast<std::uint64_t>(start) ^
+             (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(buffer)) * 0x9E3779B97F4A7C15ull)) *
+            0xD6E8FEB86659FD93ull;
+        const std::uint32_t first = static_cast<std::uint32_t>(x >> 32) & set_mask_;
+        const std::uint32_t second = (first ^ (static_cast<std::uint32_t>(x >> 48) | 1u)) & set_mask_;
+        return {{first, second}, static_cast<std::uint32_t>(x) | 1u};
     }
+    yb_compiled_statement* record_at(std::uint32_t place) const {
+        return std::launder(reinterpret_cast<yb_compiled_statement*>(store_.get() + 8 * std::size_t(place)));
+    }
+    std::uint32_t place_of(const yb_compiled_statement& entry) const {
+        return static_cast<std::uint32_t>((entry.bytes() - store_.get()) / 8);
+    }
+    // The record of the key in this set, or null.
+    const yb_compiled_statement* lookup_in(std::uint32_t set_index, std::uint32_t tag, const void* buffer,
+                                           std::int64_t start) const {
+        const index_set& set = sets_[set_index];
+        for (std::uint32_t way = 0; way < ways; ++way) {
+            if (set.tags[way] != tag) continue;
+            const yb_compiled_statement* const entry = record_at(set.places[way]);
+            if (entry->start == start && entry->buffer == buffer) return entry;
+        }
+        return nullptr;
+    }
+    // The last key looked up is remembered until the index changes: a
+    // statement the run loop did not find is looked up again as the token
+    // path records it.
+    const yb_compiled_statement* lookup(const void* buffer, std::int64_t start) const {
+        if (buffer == memo_buffer_ && start == memo_start_) return memo_entry_;
+        if (sets_ == nullptr) return nullptr;
+        const key_hash h = hash(buffer, start);
+        const yb_compiled_statement* entry = lookup_in(h.sets[0], h.tag, buffer, start);
+        if (entry == nullptr) entry = lookup_in(h.sets[1], h.tag, buffer, start);
+        memo_buffer_ = buffer;
+        memo_start_ = start;
+        memo_entry_ = entry;
+        return entry;
+    }
+    void forget_lookup() { memo_buffer_ = nullptr; }
+    // Allocates the index and the store when first needed; false when the
+    // size leaves no room or the memory is not there (the size is then 0).
+    bool ready() { return sets_ != nullptr || allocate(); }
+    bool allocate();
+    void empty_store() {
+        forget_lookup();
+        head_ = 0;
+        tail_ = 0;
+        used_ = 0;
+    }
+    // Room for a record of `words` words at the head of the store, the
+    // oldest records dropped to make it; null when the store is smaller.
+    unsigned char* make_room(std::uint32_t words);
+    void drop_oldest();
+    // Stores the draft as the record of its key, in place of any other:
+    // compiled, with its ways out, when `taken` (the way out just taken) is
+    // given; else only the key and the verdict. Null when the store is too
+    // small for it.
+    const yb_compiled_statement* store(const yb_statement_draft& draft, const yb_exit_draft* taken);
+    // A record's way out as a draft holds it.
+    static yb_exit_draft draft_of(const yb_compiled_statement& entry, int way);
+
     std::uint64_t stamp() const {
         return *generations_.lookups.functions + *generations_.lookups.scalars + *generations_.lookups.arrays +
                *generations_.labels + *generations_.for_loops;
@@ -291,13 +546,46 @@ private:
     // began; the bits of those that were written.
     std::uint8_t settle_found(yb_parse_context& context);
 
+    yb_compiled_step* add_step(yb_parse_context& context, yb_compiled_step::code_type code) {
+        if (scratch_.step_count == yb_compiled_statement::step_capacity) {
+            stop(context);
+            return nullptr;
+        }
+        yb_compiled_step& step = scratch_.steps[scratch_.step_count++];
+        step = yb_compiled_step{};
+        step.code = code;
+        return &step;
+    }
+
     yb_statement_generations generations_;
-    yb_cache_table<yb_compiled_statement> table_;
+    std::size_t bytes_;
+    // The index, set_mask_ + 1 sets, and the store: a ring of records laid
+    // one after another, the oldest at tail_, the next one made at head_,
+    // used_ words taken (gaps included).
+    std::unique_ptr<index_set[]> sets_;
+    std::unique_ptr<unsigned char[]> store_;
+    std::uint32_t set_mask_ = 0;
+    std::uint32_t store_words_ = 0;
+    std::uint32_t head_ = 0;
+    std::uint32_t tail_ = 0;
+    std::uint32_t used_ = 0;
+    std::uint32_t victim_ = 0;  // turns over the ways a full set gives up
+    // The last lookup (see lookup); no buffer: none.
+    mutable const void* memo_buffer_ = nullptr;
+    mutable std::int64_t memo_start_ = 0;
+    mutable const yb_compiled_statement* memo_entry_ = nullptr;
     // The statement being recorded: its record, the nesting depth and the
     // stream it started at, the way out it took, the found fields before it.
-    yb_compiled_statement scratch_;
+    yb_statement_draft scratch_;
     bool recording_ = false;
     std::int32_t base_depth_ = 0;
+    // The stack address of the guard of the outermost nesting level entered last.
+    std::uintptr_t outermost_level_ = 0;
+    // The number built-ins of the calls open, innermost last, and the texts
+    // of their argument records.
+    yb_number_builtin calls_[yb_compiled_statement::step_capacity] = {};
+    std::size_t call_texts_[yb_compiled_statement::step_capacity] = {};
+    std::uint32_t open_calls_ = 0;
     const std::istream* stream_ = nullptr;
     int branch_ = 0;
     std::int32_t first_kind_ = 0;
@@ -305,13 +593,11 @@ private:
     // and what the others held before the statement.
     int first_written_ = 0;
     void* found_before_[4] = {};
-    // The way out waiting for its next statement (see expect_fold), and its
-    // record's key, which a later record may have taken over.
-    const yb_compiled_statement* folding_ = nullptr;
+    // The way out waiting for its next statement (see expect_fold): its
+    // record's place in the store.
+    static constexpr std::uint32_t no_fold = UINT32_MAX;
+    std::uint32_t folding_ = no_fold;
     int fold_way_ = 0;
-    const void* fold_buffer_ = nullptr;
-    std::int64_t fold_start_ = 0;
-    std::uint32_t fold_epoch_ = 0;
     // While a statement is recorded, the found fields hold this address until
     // a lookup writes them, which tells the fields it wrote.
     alignas(16) unsigned char unwritten_[16] = {};

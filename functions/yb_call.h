@@ -36,18 +36,36 @@ inline void call_function_with(yb_parse_context& context, yb_var** result, Noted
     called(note);
 }
 
-// The call while a statement is recorded (see yb_statement_cache::call_begins).
-void call_recorded_function(yb_parse_context& context, yb_var** result);
+// A call about to be read while a statement is recorded: a call of a
+// number built-in is recorded (the steps of its argument, then the call);
+// any other function is host code the record cannot hold, and the recording
+// stops before it runs. See yb_statement_cache::call_begins.
+void begin_recorded_call(yb_parse_context& context);
+// Its argument record, read, holds `text_bytes` of texts.
+void note_recorded_call_texts(yb_parse_context& context, std::size_t text_bytes);
+// The recorded call begun last returned.
+void end_recorded_call(yb_parse_context& context);
 
 // Calls the function the context's current TK_FUNCTION_NAME token found:
 // reads its argument list and stores its value into the empty result slot.
 // Leaves TK_RPAREN current, or the line end put back to be read again.
+// A statement being recorded takes the same frames as one that is not (the
+// recording keeps its calls itself), so nested calls meet the stack limit at
+// the same depth either way.
 inline void call_found_function(yb_parse_context& context, yb_var** result) {
-    if (context.recording != nullptr) {
-        call_recorded_function(context, result);
-        return;
-    }
-    call_function_with(context, result, [](const yb_callargs&) { return 0; }, [](int) {});
+    if (context.recording != nullptr) begin_recorded_call(context);
+    // While the recording goes on, the call is a number built-in's: the
+    // texts its argument record holds, whose room the compiled call must
+    // find under the memory budget, are noted with the recording, which
+    // keeps the frame here as it is.
+    const auto texts = [&context](const yb_callargs& args) {
+        if (context.recording != nullptr) note_recorded_call_texts(context, args.partext->size() + args.parc->size());
+        return 0;
+    };
+    const auto called = [&context](int) {
+        if (context.recording != nullptr) end_recorded_call(context);
+    };
+    call_function_with(context, result, texts, called);
 }
 
 }  // namespace yb_charspace

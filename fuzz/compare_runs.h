@@ -246,9 +246,10 @@ inline std::string stopped_run_differences(const std::string& input, options how
 constexpr std::uint64_t compared_budgets[] = {1, 2, 3, 7, 1000};
 constexpr unsigned compared_modes = (5 + 1) * 3;
 
-// Runs the input with both caches off, with the token cache only and with
-// both, in the way `mode` (below compared_modes) picks, traced and
-// repeatable; every difference between any two of the three runs, or empty.
+// Runs the input with both caches off, with the token cache only, with both,
+// and with a statement cache of one record or of a few, in the way `mode`
+// (below compared_modes) picks, traced and repeatable; every difference
+// between the runs, or empty.
 // Every slice end is compared in full; a free run stops after 2 000
 // statements, so that a program looping for ever costs what it does in step mode.
 inline std::string statement_cache_differences(const std::string& input, unsigned mode) {
@@ -274,6 +275,12 @@ inline std::string statement_cache_differences(const std::string& input, unsigne
     options both = how;
     both.token_cache_bytes = yb_token_cache::default_bytes;
     both.statement_cache_bytes = yb_statement_cache::default_bytes;
+    // A statement cache with room for one short record or for a few (by the
+    // input's length, so that every way of running meets both): records
+    // evict each other all the time, and longer ones never fit.
+    const bool one = input.size() % 2 == 0;
+    options small = both;
+    small.statement_cache_bytes = yb_statement_cache::set_bytes + (one ? 1 : 4) * yb_statement_cache::short_record_bytes;
     const outcome off = run(input, neither);
     const outcome tokens = run(input, token_only);
     const outcome on = run(input, both);
@@ -282,6 +289,8 @@ inline std::string statement_cache_differences(const std::string& input, unsigne
     found += differences(off, on, "both caches off", "both caches");
     if (stream == 1) found += stopped_run_differences(input, budget % 3 == 0 ? neither : budget % 3 == 1 ? token_only : both,
                                                      budget % 3 == 0 ? off : budget % 3 == 1 ? tokens : on);
+    found += differences(off, run(input, small), "both caches off",
+                         one ? "a statement cache of one record" : "a statement cache of a few records");
     return found;
 }
 

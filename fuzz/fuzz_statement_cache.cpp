@@ -1,6 +1,7 @@
-// Runs every input three times, traced, with both caches off, with the token
-// cache only and with both, and stops the fuzzer when any two runs differ in
-// anything a host can observe (see compare_runs.h). Each input is run in one
+// Runs every input four times, traced, with both caches off, with the token
+// cache only, with both, and with a statement cache of one record or of a
+// few, and stops the fuzzer when the runs differ in anything a host can
+// observe (see compare_runs.h). Each input is run in one
 // of the ways statement_cache_differences knows (free in slices of a
 // statement budget or in step mode; through a string stream, small views or
 // the whole text in view), picked by the input's bytes, so the corpus covers

@@ -50,7 +50,8 @@ yb_nesting_guard::yb_nesting_guard(yb_ybasic* engine) : engine_(engine) {
     ++engine->nesting_depth;
     // A statement being recorded nests one level deeper (here rather than in
     // the levels, whose stack frames stay as they are).
-    if (yb_statement_cache* recording = engine->program_context.recording) recording->note_depth(engine->nesting_depth);
+    if (yb_statement_cache* recording = engine->program_context.recording)
+        recording->note_depth(engine->nesting_depth, here);
 }
 
 yb_nesting_guard::~yb_nesting_guard() { --engine_->nesting_depth; }

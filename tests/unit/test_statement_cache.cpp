@@ -118,8 +118,9 @@ const configuration both_off{0, 0};
 const configuration configurations[] = {{yb_token_cache::default_bytes, 0},
                                         {yb_token_cache::default_bytes, yb_statement_cache::default_bytes},
                                         {0, yb_statement_cache::default_bytes},
-                                        // Two entries: statements evict each other all the time.
-                                        {yb_token_cache::default_bytes, 2 * sizeof(yb_compiled_statement)}};
+                                        // Room for two short records: statements evict each other all the time.
+                                        {yb_token_cache::default_bytes,
+                                         yb_statement_cache::set_bytes + 2 * yb_statement_cache::short_record_bytes}};
 
 // Every configuration, stream and budget against both caches off.
 void expect_same_everywhere(const std::string& program, const std::vector<const char*>& variables,
@@ -208,6 +209,11 @@ TEST(statement_cache, number_assignments_run_from_their_records_as_on_the_token_
          "K = 0\n10 K = K + 1\nFOR J% = K / 2 TO J% + 1\nS = S + J%\nNEXT J%\nFOR I = 1 TO K - 3 STEP K / 2\n"
          "T = T + I\nNEXT I\nIF K < 6 THEN GOTO 10\nPRINT S; ' '; T; ' '; J%; ' '; I\n",
          {"S", "T", "J%", "I"}, "24 3 5 4\n"},
+        {"FORs of three operands: a limit and a step read from the counter its start sets, a float start "
+         "into an int counter, a loop not entered at the first pass",
+         "K = 0\nH = 0.5\n10 K = K + 1\nH = H + 1\nFOR J% = H TO J% STEP J%\nS = S + J%\nNEXT J%\nFOR I = 1.5 TO K STEP 0.5\n"
+         "T = T + I\nNEXT I\nIF K < 4 THEN GOTO 10\nPRINT S; ' '; T; ' '; J%; ' '; I\n",
+         {"S", "T", "J%", "I"}, "10 29 8 4.5\n"},
         {"one NEXT reached from two FORs of its counter, which start the loop in different places",
          "K = 0\n10 K = K + 1\nIF K = 2 THEN GOTO 30\nFOR I = 1 TO 2\nGOTO 40\n30 FOR I = 5 TO 6\n40 S = S + I\nNEXT I\n"
          "IF K < 3 THEN GOTO 10\nPRINT S\n",
@@ -228,6 +234,12 @@ TEST(statement_cache, number_assignments_run_from_their_records_as_on_the_token_
          "DIM M(10)\nFOR K = 1 TO 10\nM(K) = 11 - K\nNEXT K\nFOR R = 1 TO 3\nFOR J = 1 TO M(J + 5)\nS = S + J\nNEXT J\n"
          "NEXT R\nPRINT S\n",
          {"S", "J"}, "45\n"},
+        {"one element of one index stored, read and compared, a float into an int element",
+         "DIM N%(5)\nH = 2.7\nC = 0\nD = 0\nFOR K = 1 TO 5\nN%(K) = H\nA = N%(K)\nIF N%(K) = 2 THEN C = C + K\n"
+         "IF 1 < N%(6 - K) THEN D = D + 1\nNEXT K\nPRINT A; C; D\n",
+         {"K", "A", "C", "D"}, "2153\n"},
+        {"one element of one index past its size at the fifth pass",
+         "DIM M(4)\nFOR K = 1 TO 6\nM(K) = K\nA = M(K)\nIF M(K) > 2 THEN B = B + M(K)\nNEXT K\n", {"K", "A", "B"}, ""},
         {"an index of zero at the sixth pass", "DIM M(10)\nFOR K = 1 TO 9\nM(K) = 1\nA = M(6 - K) + A\nNEXT K\n",
          {"K", "A"}, ""},
         {"an element indexed by a built-in's value, a built-in of an element",
@@ -280,6 +292,50 @@ TEST(statement_cache, limits_lowered_between_runs_send_the_statement_to_the_toke
             EXPECT_EQ(run_program(c.program, how, stream_kind::text, c.budget, {"A", "K"}, lower_at_third_run), reference)
                 << c.what;
     }
+}
+
+// Recording a statement takes no more native stack than running it from its
+// tokens: nested calls, parentheses and elements reach error 105 at the same
+// depth with the statement cache on and off, and a stack limit lowered
+// between runs sends a recorded statement back to the token path.
+TEST(statement_cache, nesting_meets_the_stack_limit_at_the_same_depth_with_the_cache_on_and_off) {
+    const auto program = [](const char* form, int depth) {
+        std::string open, close;
+        for (int i = 0; i < depth; ++i) {
+            open += form;
+            close += ")";
+        }
+        return "DIM M(1)\nM(1) = 1\nFOR K = 1 TO 3\nX = " + open + "1" + close + "\nIF " + open + "K" + close +
+               " > 0 THEN Y = Y + 1\nNEXT K\nPRINT X; Y\n";
+    };
+    const auto ends_in_105 = [](const std::vector<std::string>& moments) {
+        return moments.back().find("error 105") != std::string::npos;
+    };
+    for (const char* form : {"ABS(", "(", "M(", "INT%(-"}) {
+        SCOPED_TRACE(form);
+        // The deepest nesting the token path runs, between depths that run and fail.
+        int runs = 1, fails = 1000;
+        while (fails - runs > 1) {
+            const int depth = (runs + fails) / 2;
+            (ends_in_105(run_program(program(form, depth), both_off, stream_kind::text, 0, {"X", "Y"})) ? fails : runs) =
+                depth;
+        }
+        ASSERT_LT(runs, 999);
+        for (const int depth : {runs, fails}) {
+            const auto reference = run_program(program(form, depth), both_off, stream_kind::text, 0, {"X", "Y"});
+            for (const configuration how : configurations)
+                EXPECT_EQ(run_program(program(form, depth), how, stream_kind::text, 0, {"X", "Y"}), reference)
+                    << "depth " << depth << " statement cache " << how.statement_bytes;
+        }
+    }
+    const std::string deep = program("(", 40);
+    const auto lower_at_third_run = [](yb_ybasic& engine, int calls) {
+        if (calls == 3) engine.stack_limit = 512;
+    };
+    const auto reference = run_program(deep, both_off, stream_kind::text, 2, {"X", "K"}, lower_at_third_run);
+    EXPECT_TRUE(ends_in_105(reference)) << reference.back();
+    for (const configuration how : configurations)
+        EXPECT_EQ(run_program(deep, how, stream_kind::text, 2, {"X", "K"}, lower_at_third_run), reference);
 }
 
 TEST(statement_cache, a_value_written_by_the_host_between_runs_is_read) {
@@ -387,6 +443,31 @@ TEST(statement_cache, break_flags_and_functors_set_between_runs_are_honoured) {
     }
 }
 
+// Loops longer than the cache holds, whose statements evict each other, and
+// lines a power of two bytes long, whose starts share their low bits, run as
+// on the token path.
+TEST(statement_cache, loops_longer_than_the_cache_and_lines_a_power_of_two_apart_run_alike) {
+    const char* const bodies[] = {"X = X + K", "IF X > 40 THEN Y = Y + 1", "M(K) = M(K) + X / 4", "Y = Y - 1"};
+    for (const std::size_t width : {16u, 64u, 128u}) {
+        for (const int lines : {300, 2600}) {
+            std::string program = "DIM M(3)\nX = 0\nY = 0\nFOR K = 1 TO 3\n";
+            for (int i = 0; i < lines; ++i) {
+                std::string line = bodies[i % 4];
+                line.resize(width - 1, ' ');
+                program += line + "\n";
+            }
+            program += "NEXT K\nPRINT X; Y; M(3)\n";
+            for (const std::uint64_t budget : {0, 997}) {
+                const auto reference = run_program(program, both_off, stream_kind::text, budget, {"X", "Y", "K"});
+                for (const configuration how : configurations)
+                    EXPECT_EQ(run_program(program, how, stream_kind::text, budget, {"X", "Y", "K"}), reference)
+                        << "width " << width << " lines " << lines << " budget " << budget << " statement cache "
+                        << how.statement_bytes;
+            }
+        }
+    }
+}
+
 // The differential check of the fuzz target, on loops long enough to be
 // compiled, with errors planted at given passes and host calls that flip
 // break flags and functors, register functions, create variables, change the
@@ -427,6 +508,9 @@ TEST(statement_cache, every_kind_at_every_moment_leaves_what_the_token_path_leav
         {"element assignment", "M(K + (@1) * 0) = @2 - M(11 - K)", -1, ""},
         {"element read by IF", "IF M(K + (@1) * 0) < @2 + M(1) THEN M(K) = K", 0, ""},
         {"element read by FOR", "FOR J = M(K + (@1) * 0) TO @2 + J + M(2) STEP 0.5\nA = A + J\nNEXT J", 3, ""},
+        // One element of one index, which the arrays replaced may no longer hold.
+        {"one element stored and read", "M(K) = B\nC = M(K)\nA = A + @1 - @2", -1, ""},
+        {"one element compared", "IF M(K) < B THEN A = A + @1 - @2", 0, ""},
         // Indices that truncate, the first out of range at the sixth pass.
         {"two dimensions", "N%(K / 2 + 1 + (@1) * 0, 2) = @2 + N%(1, K / 2 + 1)", -1, ""},
     };
