@@ -412,7 +412,7 @@ bool yb_statement_cache::allocate() {
     if (bytes_ == 0) return false;
     // Sized by records: an index slot for every index_share bytes, in sets
     // of `ways`, a power of two of them; the rest holds the records.
-    const std::size_t bytes = std::min<std::size_t>(bytes_, std::size_t(1) << 34);
+    const std::size_t bytes = std::min<std::size_t>(capacity_, std::size_t(1) << 34);
     std::size_t sets = 1;
     while (sets * 2 * ways * index_share <= bytes && sets < (std::size_t(1) << 26)) sets *= 2;
     const std::size_t index_bytes = sets * sizeof(index_set);
@@ -434,7 +434,25 @@ bool yb_statement_cache::allocate() {
     return true;
 }
 
+void yb_statement_cache::grow() {
+    capacity_ = capacity_ > bytes_ / 2 ? bytes_ : 2 * capacity_;
+    folding_ = no_fold;
+    sets_.reset();
+    store_.reset();
+    set_mask_ = 0;
+    store_words_ = 0;
+    empty_store();
+    allocate();
+}
+
 unsigned char* yb_statement_cache::make_room(std::uint32_t words) {
+    // A record that would push an older one out (or wrap past a gap that
+    // would) makes a store below its size grow instead.
+    const std::uint32_t gap = head_ + words > store_words_ ? store_words_ - head_ : 0;
+    if (capacity_ < bytes_ && std::uint64_t(store_words_ - used_) < std::uint64_t(words) + gap) {
+        grow();
+        if (store_ == nullptr) return nullptr;
+    }
     if (words > store_words_) return nullptr;
     if (head_ + words > store_words_) {
         // The words left at the end are a gap: the record starts again at the beginning.

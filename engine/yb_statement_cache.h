@@ -260,9 +260,13 @@ public:
     static constexpr std::size_t index_share = 64;
     static constexpr std::uint32_t ways = 8;  // index slots per set
     static constexpr std::size_t set_bytes = 8 * ways;  // the least the index takes
+    // What the index and the store take when first allocated; they double,
+    // dropping their records, whenever a record would push an older one out,
+    // up to the size set. An interpreter that runs a short script stays light.
+    static constexpr std::size_t first_bytes = std::size_t(8) << 10;
 
     explicit yb_statement_cache(const yb_statement_generations& generations)
-        : generations_(generations), bytes_(default_bytes) {}
+        : generations_(generations), bytes_(default_bytes), capacity_(first_bytes) {}
     yb_statement_cache(const yb_statement_cache&) = delete;
     yb_statement_cache& operator=(const yb_statement_cache&) = delete;
 
@@ -275,6 +279,7 @@ public:
         set_mask_ = 0;
         store_words_ = 0;
         bytes_ = bytes;
+        capacity_ = bytes < first_bytes ? bytes : first_bytes;
         empty_store();
     }
     std::size_t size_bytes() const { return bytes_; }
@@ -529,6 +534,8 @@ private:
     // oldest records dropped to make it; null when the store is smaller.
     unsigned char* make_room(std::uint32_t words);
     void drop_oldest();
+    // The index and the store at twice the size (at most the size set), empty.
+    void grow();
     // Stores the draft as the record of its key, in place of any other:
     // compiled, with its ways out, when `taken` (the way out just taken) is
     // given; else only the key and the verdict. Null when the store is too
@@ -559,6 +566,7 @@ private:
 
     yb_statement_generations generations_;
     std::size_t bytes_;
+    std::size_t capacity_;  // what the index and the store take now (allocated or to be), at most bytes_
     // The index, set_mask_ + 1 sets, and the store: a ring of records laid
     // one after another, the oldest at tail_, the next one made at head_,
     // used_ words taken (gaps included).
