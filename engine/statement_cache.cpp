@@ -224,12 +224,12 @@ yb_exit_draft yb_statement_cache::draft_of(const yb_compiled_statement& entry, i
     if (exit.start < 0) return draft;
     draft.after = exit.after();
     draft.next = exit.next_known() ? exit.next() : -1;
-    void* const* stored = entry.found_after(way);
+    const yb_compiled_statement::word_type* stored = entry.found_after(way);
     for (int field = 0; field < 4; ++field) {
         const unsigned code = (entry.found_codes[way] >> (2 * field)) & 3u;
         if (code == 0) continue;
         draft.found_written = static_cast<std::uint8_t>(draft.found_written | (1u << field));
-        draft.found[field] = code == 1 ? nullptr : code == 2 ? entry.target : *stored++;
+        draft.found[field] = code == 1 ? nullptr : code == 2 ? entry.target : (stored++)->pointer;
     }
     return draft;
 }
@@ -376,7 +376,7 @@ const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft&
     for (int way = 0; way < exit_count; ++way) {
         unsigned char* const exit_place = at + 8 * std::size_t(way == 0 ? exit0_at : exit1_at);
         new (exit_place) yb_statement_exit(exits[way]);
-        for (std::uint32_t i = 0; i < pointer_counts[way]; ++i) new (exit_place + 16 + 8 * i) void*(pointers[way][i]);
+        for (std::uint32_t i = 0; i < pointer_counts[way]; ++i) new (exit_place + 16 + 8 * i) yb_compiled_statement::word_type{pointers[way][i]};
     }
     // Into the index: the slot of an earlier record of the key, a free one
     // in either set, or one the first set gives up in turn.
@@ -412,14 +412,14 @@ bool yb_statement_cache::allocate() {
     if (bytes_ == 0) return false;
     // Sized by records: an index slot for every index_share bytes, in sets
     // of `ways`, a power of two of them; the rest holds the records.
-    const std::size_t bytes = std::min<std::size_t>(capacity_, std::size_t(1) << 34);
-    std::size_t sets = 1;
-    while (sets * 2 * ways * index_share <= bytes && sets < (std::size_t(1) << 26)) sets *= 2;
-    const std::size_t index_bytes = sets * sizeof(index_set);
+    const std::uint64_t bytes = std::min<std::uint64_t>(capacity_, std::uint64_t(1) << 34);
+    std::uint64_t sets = 1;
+    while (sets * 2 * ways * index_share <= bytes && sets < (std::uint64_t(1) << 26)) sets *= 2;
+    const std::uint64_t index_bytes = sets * sizeof(index_set);
     if (bytes < index_bytes + sizeof(yb_compiled_statement)) return false;
-    const std::size_t words = std::min<std::size_t>((bytes - index_bytes) / 8, UINT32_MAX);
+    const std::size_t words = static_cast<std::size_t>(std::min<std::uint64_t>((bytes - index_bytes) / 8, UINT32_MAX));
     try {
-        sets_ = std::make_unique<index_set[]>(sets);
+        sets_ = std::make_unique<index_set[]>(static_cast<std::size_t>(sets));
         store_ = std::make_unique<unsigned char[]>(words * 8);
     } catch (const std::bad_alloc&) {
         // Without the memory the cache simply stays empty.

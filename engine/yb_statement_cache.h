@@ -33,8 +33,9 @@ class yb_vararray;
 class yb_label;
 class yb_forfor;
 
-// One step of a compiled statement, applied to a stack of numbers: 16 bytes.
-struct yb_compiled_step {
+// One step of a compiled statement, applied to a stack of numbers: 16 bytes
+// (two words of the store, also where pointers take 4 bytes).
+struct alignas(8) yb_compiled_step {
     // call_builtin: the number on top becomes a number built-in's value for it.
     // push_element: the element of `array` the `count` indices on top of the
     // stack select (the first deepest) takes their place; select_element:
@@ -235,11 +236,13 @@ struct yb_compiled_statement {
         return std::launder(reinterpret_cast<const yb_statement_exit*>(bytes() + 8 * exit_words(way)));
     }
     // The found pointers that follow a way out.
-    void* const* found_after(int way) const {
-        return std::launder(reinterpret_cast<void* const*>(reinterpret_cast<const unsigned char*>(exit_at(way)) + 16));
+    // The pointers held after a way out, one word each.
+    const word_type* found_after(int way) const {
+        return std::launder(reinterpret_cast<const word_type*>(reinterpret_cast<const unsigned char*>(exit_at(way)) + 16));
     }
 };
 static_assert(sizeof(yb_compiled_statement) == 48, "a record's header takes six words");
+static_assert(sizeof(yb_compiled_statement::word_type) == 8, "a word of the store");
 static_assert(yb_element_choices::capacity == yb_compiled_statement::step_capacity, "a selection for every step");
 
 // The generations of the tables a record depends on: those its names were
@@ -337,7 +340,7 @@ public:
         if (code != 3) return code == 2 ? entry.target : nullptr;
         int before = 0;
         for (int f = 0; f < field; ++f) before += ((codes >> (2 * f)) & 3u) == 3 ? 1 : 0;
-        return entry.found_after(way)[before];
+        return entry.found_after(way)[before].pointer;
     }
 
     // Records the statement of this kind whose first token is current, as the
