@@ -32,8 +32,9 @@ const storageKey = 'ybasic.playground';
 let worker = null;
 let workerReady = false;
 let engineLoaded = false;  // a first worker has been ready
-// 'idle' (nothing to go on with), 'running', 'paused' (a step or break stop)
-// or 'stopping' (Stop was asked, the worker has not answered yet).
+// 'idle' (nothing to go on with), 'running', 'paused' (a step or break stop),
+// 'input' (the program waits at an INPUT for an answer typed under the
+// output) or 'stopping' (Stop was asked, the worker has not answered yet).
 let state = 'idle';
 let stopTimer = null;
 let runId = 0;
@@ -80,8 +81,12 @@ function onWorkerMessage(event) {
   } else if (message.type === 'output') {
     worker.postMessage({ type: 'ack' });
     takeOutput(message.text);
+  } else if (message.type === 'input') {
+    drawOutput(true);
+    askForAnswer(message.result);
   } else if (message.type === 'stopped') {
     clearTimeout(stopTimer);
+    hideAsk();
     // The run's time ends as its stop arrives, before the pane's last drawing.
     const took = performance.now() - runStarted;
     drawOutput(true);
@@ -176,6 +181,25 @@ $('download').addEventListener('click', () => {
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
 });
 
+// --- touch screens and the phone layout ----------------------------------------------
+
+// A touch screen shows touch hints in place of the key hints.
+const hasTouch = matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+document.documentElement.classList.toggle('touch', hasTouch);
+
+// Scrolls the page (not a pane) as little as needed to show the status line
+// and the given element's end below the sticky run bar: on a phone, Run and
+// Step then show what they did.
+function bringIntoView(last) {
+  const top = $('runbar').getBoundingClientRect().bottom + 4;
+  const first = status.getBoundingClientRect();
+  const end = (last || output).getBoundingClientRect();
+  let by = 0;
+  if (end.bottom > innerHeight) by = end.bottom - innerHeight + 8;
+  if (first.top - by < top) by = first.top - top;
+  if (Math.abs(by) >= 1) scrollBy(0, by);
+}
+
 // --- status and buttons -----------------------------------------------------------
 
 function showStatus(text, kind) {
@@ -192,6 +216,8 @@ function setState(next) {
   buttons.runTo.disabled = busy;
   buttons.stop.disabled = state === 'idle';
   buttons.run.textContent = state === 'paused' ? 'Continue' : 'Run';
+  if (state === 'input') buttons.run.disabled = buttons.step.disabled = buttons.stepOver.disabled =
+    buttons.runTo.disabled = true;
   document.body.dataset.state = state;
 }
 
@@ -359,6 +385,17 @@ programBox.addEventListener('beforeinput', (event) => {
   if (start === end && event.inputType === 'deleteContentBackward' && text[start - 1] === '\n') first--;
   if (start === end && event.inputType === 'deleteContentForward' && text[start] === '\n') last++;
   editStart = { first, last, count: lineCount(text) };
+  if (event.inputType === 'insertFromPaste' || event.inputType === 'insertFromDrop') {
+    // Pasted lines are new lines: the breakpoints of the lines they replace go
+    // (the first line's too when the paste starts at its beginning), all of
+    // them when the paste replaces the whole text.
+    const whole = start === 0 && end === text.length;
+    const from = start === 0 || text[start - 1] === '\n' ? first : first + 1;
+    for (const line of [...breakpoints]) {
+      if (whole || (end > start && line >= from && line <= last)) breakpoints.delete(line);
+    }
+    if (whole) editStart = null;
+  }
 });
 
 programBox.addEventListener('input', () => {
@@ -383,7 +420,7 @@ programBox.addEventListener('scroll', syncScroll);
 // Something changed the program text: a program running or stopped ends,
 // since its lines no longer match the editor's.
 function edited() {
-  if (state === 'running' || state === 'paused') stopProgram('edited');
+  if (state === 'running' || state === 'paused' || state === 'input') stopProgram('edited');
   if (Number(highlight.dataset.line || 0) > 0) markLine(0);
   else updateGutter();
   if (select.value && programBox.value !== work.baseline) select.value = '';
@@ -467,8 +504,20 @@ const breakOptions = () => ({
 
 let lastVariables = null;  // the variables at the previous stop of this run
 
+// The line Run to cursor runs to, and whether the stop is a first Step's:
+// their stops are told as such rather than as breakpoints.
+let runningTo = 0;
+let firstStep = false;
+
 // step: 0 run, 1 one line, 2 one line over a GOSUB; runTo: a line to stop at (0: none).
+// A first Step stops before line 1 runs: the run goes to line 1's start.
 function startRun(step, runTo) {
+  firstStep = step !== 0;
+  if (firstStep) {
+    step = 0;
+    runTo = 1;
+  }
+  runningTo = runTo || 0;
   clearOutput();
   report.textContent = '';
   markLine(0);
@@ -478,6 +527,7 @@ function startRun(step, runTo) {
   runId++;
   setState('running');
   showStatus(step ? 'Stepping…' : 'Running…');
+  bringIntoView();
   runStarted = performance.now();
   worker.postMessage({
     type: 'start', run: runId, program: programBox.value, input: inputBox.value, step,
@@ -486,9 +536,12 @@ function startRun(step, runTo) {
 }
 
 function goOn(step, runTo) {
+  runningTo = runTo || 0;
+  firstStep = false;
   setState('running');
   showStatus(step ? 'Stepping…' : 'Running…');
   markLine(0);
+  bringIntoView();
   runStarted = performance.now();
   worker.postMessage({ type: 'continue', run: runId, step, breakpoints: [...breakpoints], runTo: runTo || 0 });
 }
@@ -502,6 +555,7 @@ function runOrGoOn(step, runTo) {
 function stopProgram(why) {
   if (state === 'idle' || state === 'stopping') return;
   stopReason = why;
+  hideAsk();
   worker.postMessage({ type: 'stop' });
   setState('stopping');
   showStatus(why === 'edited' ? 'Stopping: the program was edited…' : 'Stopping…');
@@ -546,7 +600,14 @@ function showStop(result, finished, variables, took) {
   const time = ' (' + (took < 1000 ? took.toFixed(0) + ' ms' : (took / 1000).toFixed(2) + ' s') + ')';
   const at = line ? ' at line ' + line : '';
   report.textContent = result.report || '';
-  if (result.error_code) {
+  if (result.error_code && result.answer !== undefined) {
+    // The answer is at fault, not the program: no mark on the statement's variable.
+    markLine(line, 'error');
+    const problem = answerProblem(result.answer, inputVariables(result.current));
+    const from = result.answer_from === 'input' ? ' from the Input box' : '';
+    showStatus('Error at line ' + line + ': the answer ' + result.answer + from + ' cannot be read (' +
+               result.error_message + ')' + (problem ? ': ' + problem : '.'), 'error');
+  } else if (result.error_code) {
     markLine(line, 'error', result.column);
     const where = line ? ' at line ' + line + ', column ' + result.column : '';
     const hint = caseHint(result.current) || remHint(result);
@@ -568,12 +629,123 @@ function showStop(result, finished, variables, took) {
       BREAKBEFOREOPERATOR: 'before ' + ($('break-name').value.trim() || 'the statement'),
       BREAKAFTEROPERATOR: 'after ' + ($('break-name').value.trim() || 'the statement'),
     };
-    showStatus(line ? 'Stopped' + at + ': ' + (reasons[result.stop_name] || result.stop_name) +
-               '. Continue, Step or Step over goes on.' : 'The program has no more lines.', 'paused');
+    let reason = reasons[result.stop_name] || result.stop_name;
+    if (result.stop_name === 'BREAKPOINTEND' && firstStep && line === 1) reason = reasons.EOLEND;
+    const reached = result.stop_name === 'BREAKPOINTEND' && runningTo && line === runningTo && !firstStep;
+    const goesOn = '. Continue, Step or Step over goes on.';
+    showStatus(!line ? 'The program has no more lines.'
+      : reached ? 'Reached line ' + line + goesOn : 'Stopped' + at + ': ' + reason + goesOn, 'paused');
   }
   showVariables(variables);
   setState(finished ? 'idle' : 'paused');
+  bringIntoView();
 }
+
+// --- INPUT while the program runs ------------------------------------------------------
+// An INPUT statement with no answer left in the Input box waits: the page
+// asks under the output and checks the answer against the statement's
+// variables before sending it, so that a wrong answer is explained and asked
+// again rather than ending the run.
+
+const ask = $('ask');
+const answerBox = $('answer');
+const answerHint = $('answer-hint');
+let askedFor = [];  // the variables of the INPUT statement waiting
+
+// The variables an INPUT statement reads ('INPUT A, B$' gives A and B$).
+function inputVariables(statement) {
+  const match = /^\s*(?:[A-Za-z_]\w*:\s*|\d+\s+)?INPUT\s+(.*)$/.exec(statement || '');
+  return match ? match[1].split(',').map((name) => name.trim()).filter((name) => name) : [];
+}
+
+// Answers separated by commas, a comma inside quotes kept.
+function splitAnswers(text) {
+  const parts = [];
+  let current = '';
+  let quote = '';
+  for (const char of text) {
+    if (quote) {
+      if (char === quote) quote = '';
+    } else if (char === "'" || char === '"') {
+      quote = char;
+    } else if (char === ',') {
+      parts.push(current.trim());
+      current = '';
+      continue;
+    }
+    current += char;
+  }
+  parts.push(current.trim());
+  return parts;
+}
+
+const numberPattern = /^[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$/;
+const quotedPattern = /^('[^']*'|"[^"]*")$/;
+
+// What is wrong with an answer for these variables, or '' when the engine can read it.
+function answerProblem(text, names) {
+  const answers = splitAnswers(text);
+  if (names.length > 1 && answers.length !== names.length) {
+    return 'INPUT reads ' + names.length + ' answers here (' + names.join(', ') +
+      '): type them separated by commas.';
+  }
+  for (let k = 0; k < answers.length && k < names.length; k++) {
+    const answer = answers[k];
+    const name = names[k];
+    const what = names.length > 1 ? name + ': ' : '';
+    const bare = answer.replace(/^['"]|['"]$/g, '');
+    if (/\$\s*(\(|$)/.test(name)) {
+      if (!quotedPattern.test(answer)) return what + "put text in quotes: '" + (bare || 'Ann') + "'.";
+    } else if (!numberPattern.test(answer)) {
+      return what + (quotedPattern.test(answer) ? 'type a number, without quotes.' : 'type a number.');
+    }
+  }
+  return '';
+}
+
+function askForAnswer(result) {
+  askedFor = inputVariables(result.statement);
+  const line = result.line || 0;
+  if (line) markLine(line, 'next');
+  $('ask-label').textContent = 'Line ' + line + ' asks for ' + (askedFor.join(', ') || 'an answer') + ':';
+  answerHint.textContent = hasTouch ? '' : 'Enter sends it.';
+  answerBox.removeAttribute('aria-invalid');
+  answerBox.value = '';
+  ask.hidden = false;
+  setState('input');
+  showStatus('Line ' + line + ' waits for an answer: type it under the output.', 'paused');
+  answerBox.focus({ preventScroll: true });
+  bringIntoView(ask);
+}
+
+function hideAsk() {
+  ask.hidden = true;
+}
+
+ask.addEventListener('submit', (event) => {
+  event.preventDefault();
+  if (state !== 'input') return;
+  const text = answerBox.value.trim();
+  const problem = answerProblem(text, askedFor);
+  if (problem) {
+    answerHint.textContent = problem;
+    answerBox.setAttribute('aria-invalid', 'true');
+    showStatus('The answer ' + (text || '(empty)') + ' cannot be read: ' + problem, 'error');
+    answerBox.focus();
+    return;
+  }
+  hideAsk();
+  answerBox.value = '';
+  // The answer shows in the pane as a console shows what was typed; Download keeps the program's output alone.
+  drawOutput(true);
+  out.pane += text + '\n';
+  output.textContent = out.pane;
+  output.scrollTop = output.scrollHeight;
+  setState('running');
+  showStatus('Running…');
+  markLine(0);
+  worker.postMessage({ type: 'answer', run: runId, text });
+});
 
 // --- the variables panel ---------------------------------------------------------------
 
@@ -731,7 +903,7 @@ function putProgram(text, input, lines) {
   clearOutput();
   report.textContent = '';
   showVariables(null);
-  if (state === 'running' || state === 'paused') stopProgram('edited');
+  if (state === 'running' || state === 'paused' || state === 'input') stopProgram('edited');
   markLine(0);
 }
 

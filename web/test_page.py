@@ -254,13 +254,17 @@ def check_messages(page, results):
 def check_step(page, results):
     page.set_program("PRINT 'one'\nPRINT 'two'\nPRINT 'three'\n")
     seen = []
-    for _ in range(3):
+    for _ in range(4):
         page.click("step")
         page.settle()
         seen.append((page.state(), page.marked_line(), page.text("output")))
-    want = [("paused", 2, "one\n"), ("paused", 3, "one\ntwo\n"), ("paused", 0, "one\ntwo\nthree\n")]
-    results.check("Step runs one line per press and marks the next", seen == want,
-                  "got %r\nwant %r" % (seen, want))
+        if len(seen) == 1:
+            first_status = page.text("status")
+    # The first Step stops before line 1 runs.
+    want = [("paused", 1, ""), ("paused", 2, "one\n"), ("paused", 3, "one\ntwo\n"), ("paused", 0, "one\ntwo\nthree\n")]
+    results.check("Step stops before line 1, then runs one line per press and marks the next",
+                  seen == want and first_status.startswith("Stopped at line 1: the next line to run"),
+                  "got %r, %r\nwant %r" % (seen, first_status, want))
     page.click("step")
     page.wait(lambda: page.state() == "idle", "the program to end")
     results.check("Step ends the program at its end", "Stop code=ENDFILEEND" in page.text("report"),
@@ -310,18 +314,135 @@ def check_debugger(page, results):
             ".join('\\n').length + 1; p.setSelectionRange(at, at);")
     page.click("run-to")
     page.settle()
-    at_seven = (page.marked_line(), page.js("return document.querySelectorAll('#gutter .bp').length"))
+    at_seven = (page.marked_line(), page.js("return document.querySelectorAll('#gutter .bp').length"),
+                page.text("status").startswith("Reached line 7."))
     page.click("step-over")
     page.settle()
     over = (page.marked_line(), page.variables())
     results.check("run to the cursor, then step over a GOSUB",
-                  at_seven == (7, 0) and over[0] == 8 and ("X", "10", True) in over[1],
+                  at_seven == (7, 0, True) and over[0] == 8 and ("X", "10", True) in over[1],
                   "at %r, after step over %r" % (at_seven, over))
     page.click("run")
     page.wait(lambda: page.state() == "idle", "the end")
     results.check("the variables panel at END shows what END discarded",
                   ("X", "10", False) in page.variables() and page.text("status").startswith("Finished"),
                   repr(page.variables()))
+
+
+def check_live_input(page, results):
+    """INPUT with the Input box empty asks under the output: a guessing game
+    played to its end by halving, wrong answers explained at the answer."""
+    page.js("window.confirm = () => true")
+    page.choose_example("guess_number.bas", again=True)
+    page.js("document.getElementById('input').value = ''")
+    page.click("run")
+    low, high, guesses, wrong = 1, 100, 0, []
+    while guesses < 10:
+        page.wait(lambda: page.state() in ("input", "idle"), "a question or the end")
+        if page.state() == "idle":
+            break
+        if guesses == 0:
+            # Answers the engine cannot read as an int are explained and asked again.
+            for answer in ("fifty", "'50'"):
+                page.js("const a = document.getElementById('answer'); a.value = arguments[0];"
+                        "document.getElementById('send').click()", answer)
+                wrong.append((page.state(), page.text("answer-hint"),
+                              page.js("return document.activeElement.id")))
+        tail = page.text("output").rstrip("\n").split("\n")
+        if len(tail) >= 2 and tail[-2] == "Too low.":
+            low = guess + 1
+        elif len(tail) >= 2 and tail[-2] == "Too high.":
+            high = guess - 1
+        guess = (low + high) // 2
+        answer = page.driver.find_element("id", "answer")
+        answer.clear()
+        answer.send_keys(str(guess), Keys.ENTER)
+        guesses += 1
+        page.wait(lambda: page.state() != "input" or page.js(
+            "return document.getElementById('answer').value") == "", "the answer to go")
+    page.wait(lambda: page.state() == "idle", "the game to end")
+    out = page.text("output")
+    results.check("a guessing game played to its end, each guess asked while the program runs",
+                  "Right: " in out and out.count("Your guess?") == guesses and page.text("status").startswith("Finished")
+                  and "Stop code=ENDFILEEND" in page.text("report"),
+                  "%d guesses, output %r, status %r" % (guesses, out[-200:], page.text("status")))
+    results.check("answers of the wrong type are explained at the answer and asked again",
+                  wrong == [("input", "type a number.", "answer"), ("input", "type a number, without quotes.", "answer")],
+                  repr(wrong))
+    page.set_program("INPUT N$\nPRINT 'Hello, '; N$\n")
+    page.click("run")
+    page.wait(lambda: page.state() == "input", "the question")
+    page.js("const a = document.getElementById('answer'); a.value = 'Ann'; document.getElementById('send').click()")
+    hint = page.text("answer-hint")
+    page.js("const a = document.getElementById('answer'); a.value = \"'Ann'\"; document.getElementById('send').click()")
+    page.wait(lambda: page.state() == "idle", "the end")
+    results.check("text without quotes asks for quotes; quoted, the run goes on",
+                  hint == "put text in quotes: 'Ann'." and page.text("output") == "'Ann'\nHello, Ann\n",
+                  "hint %r, output %r" % (hint, page.text("output")))
+    # An answer from the Input box the engine cannot read is blamed on the answer, not on N$.
+    page.set_program("INPUT N$\nPRINT N$\n", "Ann")
+    page.run_to_end()
+    status = page.text("status")
+    column = int(page.js("return document.getElementById('program').dataset.errorColumn || '0'"))
+    results.check("a wrong answer from the Input box is explained as the answer's",
+                  status.startswith("Error at line 1: the answer Ann from the Input box cannot be read")
+                  and "put text in quotes: 'Ann'" in status and column == 0, "status %r, column %d" % (status, column))
+    # Stop while the program waits ends it.
+    page.set_program("INPUT X\n")
+    page.click("run")
+    page.wait(lambda: page.state() == "input", "the question")
+    page.click("stop")
+    page.wait(lambda: page.state() == "idle", "the stop")
+    results.check("Stop while INPUT waits ends the program", "INTERRUPTEND" in page.text("report")
+                  and page.js("return document.getElementById('ask').hidden"), page.text("report"))
+
+
+def check_paste_breakpoints(page, results):
+    """A paste over the whole text clears the breakpoints; one over some lines clears theirs."""
+    page.set_program("PRINT 1\nPRINT 2\nPRINT 3\nPRINT 4\nPRINT 5\n")
+    paste = ("const p = document.getElementById('program'); p.focus(); p.setSelectionRange(arguments[0], arguments[1]);"
+             "const d = new DataTransfer(); d.setData('text/plain', arguments[2]);"
+             "p.dispatchEvent(new InputEvent('beforeinput', {inputType: 'insertFromPaste', dataTransfer: d, bubbles: true,"
+             " cancelable: true}));"
+             "document.execCommand('insertText', false, arguments[2]); return [...breakpoints].sort((a, b) => a - b)")
+    page.js("toggleBreakpoint(2); toggleBreakpoint(3); toggleBreakpoint(5)")
+    # Lines 2 and 3 replaced by two new lines: their breakpoints go, line 5's stays.
+    some = page.js(paste, 8, 24, "PRINT 'a'\nPRINT 'b'\n")
+    whole = page.js(paste, 0, len(page.value()), "PRINT 'new'\nPRINT 'program'\n")
+    page.click("run")
+    page.wait(lambda: page.state() == "idle", "the end")
+    results.check("a paste clears the breakpoints of the lines it replaced, all of them over the whole text",
+                  some == [5] and whole == [] and page.text("status").startswith("Finished"),
+                  "after the first paste %r, after the second %r, status %r" % (some, whole, page.text("status")))
+
+
+def check_phone_run(page, results):
+    """At 390 x 844 with touch: Run shows the status and the output's end,
+    and the run bar stays reachable once the page is scrolled to the output."""
+    try:
+        page.emulate(PHONE, mobile=True)
+        page.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        page.load(page.url)
+        page.set_program("FOR I% = 1 TO 40\n  PRINT 'line '; I%\nNEXT I%\n")
+        page.js("window.scrollTo(0, 0)")
+        page.click("run")
+        page.wait(lambda: page.state() == "idle", "the end")
+        time.sleep(0.2)
+        seen = page.js("""const s = document.getElementById('status').getBoundingClientRect();
+            const o = document.getElementById('output').getBoundingClientRect();
+            const r = document.getElementById('runbar').getBoundingClientRect();
+            const run = document.getElementById('run').getBoundingClientRect();
+            return [s.top >= r.bottom - 1 && s.bottom <= innerHeight, o.bottom <= innerHeight + 1,
+                    run.top >= 0 && run.bottom <= innerHeight, scrollY > 0]""")
+        results.check("at 390 x 844 after Run the status and the output's end are in view, Run on screen",
+                      seen == [True, True, True, True], repr(seen))
+        hints = page.js("const v = (s) => getComputedStyle(document.querySelector(s)).display !== 'none';"
+                        "return [v('.touch-hints'), v('.key-hints')]")
+        results.check("a touch screen shows touch hints, not key hints", hints == [True, False], repr(hints))
+    finally:
+        page.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        page.emulate(DESKTOP)
+        page.load(page.url)
 
 
 def check_break_example(page, results):
@@ -532,9 +653,11 @@ def check_one_program(page, results):
     stopped = page.text("status")
     page.click("step")
     page.settle()
+    page.click("step")
+    page.settle()
     got = (page.state(), page.marked_line(), page.variables())
-    results.check("an edit mid-run stops the program and one Step then runs one line",
-                  "edited" in stopped and got == ("paused", 2, [("I%", "1", False)]),
+    results.check("an edit mid-run stops the program; Step, Step then run one line",
+                  "edited" in stopped and got == ("paused", 2, [("I%", "1", True)]),
                   "status %r, then %r" % (stopped, got))
     page.click("stop")
     page.wait(lambda: page.state() == "idle", "the stop")
@@ -765,7 +888,8 @@ def main():
     driver = open_browser()
     results = Results()
     checks = [
-        check_examples, check_messages, check_step, check_debugger, check_break_example, check_one_program,
+        check_examples, check_messages, check_step, check_debugger, check_live_input, check_paste_breakpoints,
+        check_phone_run, check_break_example, check_one_program,
         check_stop,
         check_printing_loop, functools.partial(check_million_lines, console=args.console),
         check_work_kept, check_library_toggle, check_example_restore, check_keys, check_typing, check_layout,
