@@ -147,5 +147,6 @@ void print_usage(const char* const* arguments, std::ostream& stream) {
            << "\n-        - read a program file from the standard input"
            << "\n-- ARGS  - give ARGS to the program: ARGC% counts them, ARG$(n) is the n-th"
            << "\n-h       - this text alone (also --help); --version prints the version"
-           << "\n-i       - interactive: type statements to run after the files are loaded";
+           << "\n-i       - interactive: type statements to run after the files are loaded"
+           << "\n--check F - check files without running them (--check-program: as one program)";
 }

@@ -19,6 +19,7 @@
 #include <ybasic/interpreter.h>
 #include <ybasic/ybasic.h>
 
+#include "console/check_mode.h"
 #include "console/command_line.h"
 #include "console/diagnostic.h"
 #include "console/functors.h"
@@ -417,6 +418,7 @@ void keep_standard_streams_apart() {
 
 int main(int argc, char** argv) {
     keep_standard_streams_apart();
+    if (wants_check_mode(argc, argv)) return run_check_mode(argc, argv);
     // Resetting the engine closes every BASIC output file, flushing it, also
     // when an exception of a kind the console does not handle ends the process.
     try {

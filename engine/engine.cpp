@@ -21,13 +21,34 @@ namespace yb_charspace {
 
 yb_functor_break_base::~yb_functor_break_base() = default;
 
+namespace {
+
+struct yb_operator_index {
+    std::uint8_t slots[16][256] = {};
+    yb_operator_index() {
+        for (int i = 0; i < operator_count; ++i) {
+            const yb_text_view keyword = statement_definitions[i].keyword;
+            std::uint8_t& slot = slots[keyword.length][static_cast<unsigned char>(keyword.data[0])];
+            if (slot == 0) slot = static_cast<std::uint8_t>(i + 1);
+        }
+    }
+};
+
+// Built once, by the first engine of any thread.
+const yb_operator_index& shared_operator_index() {
+    static const yb_operator_index index;
+    return index;
+}
+
+}  // namespace
+
 yb_ybasic::yb_ybasic(std::ostream* out, std::istream* in)
-    : scalars(name_table_buckets),
-      arrays(name_table_buckets),
-      functions(name_table_buckets),
-      labels(name_table_buckets),
-      for_loops(name_table_buckets),
-      files(name_table_buckets),
+    : scalars(name_table_buckets, light_table_buckets),
+      arrays(name_table_buckets, light_table_buckets),
+      functions(name_table_buckets, light_table_buckets),
+      labels(name_table_buckets, light_table_buckets),
+      for_loops(name_table_buckets, light_table_buckets),
+      files(name_table_buckets, light_table_buckets),
       program_context(nullptr, this),
       input_context(in, this),
       file_input_context(nullptr, this),
@@ -38,11 +59,8 @@ yb_ybasic::yb_ybasic(std::ostream* out, std::istream* in)
     for (int i = 0; i < operator_count; ++i) {
         operators[i].keyword = statement_definitions[i].keyword;
         operators[i].handler = statement_definitions[i].handler;
-        const yb_text_view keyword = operators[i].keyword;
-        std::uint8_t& slot =
-            operator_index[keyword.length][static_cast<unsigned char>(keyword.data[0])];
-        if (slot == 0) slot = static_cast<std::uint8_t>(i + 1);
     }
+    operator_index = shared_operator_index().slots;
     // Entry 22 and after stay cleared: the empty keyword ends every lookup.
     // A failed registration leaves the ones made to the table's destructor.
     register_builtins(*this);
@@ -107,7 +125,9 @@ void yb_ybasic::discard_program_state(bool by_program) {
     // READ and RESTORE must not reach the discarded text before the next load.
     data_context.reader.set_input_stream(nullptr);
     scalars.clear();
-    arrays.clear();
+    // STOP and END in a run free large arrays a block at a time, as a DIM
+    // that replaces one does; a host's reset frees everything.
+    discard_arrays(by_program && running_);
     // The contexts' last lookups named variables that are gone: they name
     // none now, rather than freed memory a host could read.
     for (yb_parse_context* context : {&program_context, &input_context, &file_input_context, &data_context}) {
@@ -129,7 +149,11 @@ void yb_ybasic::discard_program_state(bool by_program) {
     // charge that outlived its block (a value the host made and stored
     // itself) is not carried into the next program.
     empty_value_blocks();
-    meter_.in_use = 0;
+    // Arrays a stop request left half freed stay charged (with any charge
+    // that outlived its block, dropped at the next emptying), and so do the
+    // texts the engine keeps for programs that stay loaded.
+    if (released_arrays_.empty()) meter_.in_use = by_program ? kept_text_charge_ : 0;
+    if (!by_program) kept_text_charge_ = 0;
     // The GOSUB records under the open routines are gone: their RETURN now
     // comes back to the host from the empty stack.
     for (yb_host_frame& frame : host_frames_) frame.gosub_floor = 0;

@@ -115,6 +115,7 @@ const char* const error_messages[] = {
     /* 106 */ "File access is not allowed",
     /* 107 */ "Program memory budget exceeded",
     /* 108 */ "The engine is already running",
+    /* 109 */ "Too many open files",
 };
 
 static_assert(sizeof(error_messages) / sizeof(error_messages[0]) == error_message_count,

@@ -171,6 +171,7 @@ struct YB_INTERPRETER_STATE interpreter::impl {
     }
 
     void call_hook(host_function_slot<void(bool)>& hook, bool after) {
+        if (abandoned) return;
         struct depth_guard {
             int& depth;
             ~depth_guard() { --depth; }
@@ -178,7 +179,7 @@ struct YB_INTERPRETER_STATE interpreter::impl {
         hook(after);
     }
 
-    void flush_output() { out_buffer.flush(write); }
+    void flush_output() { out_buffer.flush(abandoned ? no_output : write); }
 
     void feed_input(yb_ybasic& running) {
         // A look at the token after the keyword: INPUT # reads a BASIC file.
@@ -190,7 +191,7 @@ struct YB_INTERPRETER_STATE interpreter::impl {
         if (from_file) return;
         flush_output();  // a prompt shows before the answer is asked for
         std::string answer;
-        if (!read || !read(answer)) answer.clear();
+        if (abandoned || !read || !read(answer)) answer.clear();
         feed.clear();
         feed.str(std::move(answer));
         running.input_context.reader.set_input_stream(&feed);
@@ -202,14 +203,49 @@ struct YB_INTERPRETER_STATE interpreter::impl {
     template <class Result>
     auto host_function(std::function<Result(const args&)> function) {
         return [function = std::move(function), this](yb_ybasic&, const yb_charspace::yb_args& call) -> Result {
+            refuse_if_abandoned();
             args view(&call, owner);
             Result result = function(view);
+            if (abandoned) engine.check_stop();
             if (view.failure_ != 0) {
                 if (!view.failure_message_.empty()) throw host_failure(view.failure_, std::move(view.failure_message_));
                 yb_charspace::throw_error(view.failure_);
             }
             return result;
         };
+    }
+
+    // Keeps the state alive while a call of the handle is in progress: a
+    // callback may destroy or move-assign the handle, and the state then
+    // goes when the outermost call returns.
+    struct call_scope {
+        impl& state;
+        explicit call_scope(impl& s) : state(s) { ++state.calls_in_progress; }
+        call_scope(const call_scope&) = delete;
+        call_scope& operator=(const call_scope&) = delete;
+        ~call_scope() {
+            if (--state.calls_in_progress == 0 && state.abandoned) delete &state;
+        }
+    };
+    // The handle lets go of this state: at once, or, inside one of its
+    // calls, when that returns; until then the run stops before its next
+    // statement and no callback of the host is called any more.
+    static void let_go(impl* state) {
+        if (state == nullptr) return;
+        if (state->calls_in_progress == 0) {
+            delete state;
+            return;
+        }
+        state->abandoned = true;
+        state->owner = nullptr;
+        state->engine.request_stop();
+    }
+    // A host function reached after the handle went: a run stops there with
+    // INTERRUPTEND, host access gets error 108.
+    void refuse_if_abandoned() {
+        if (!abandoned) return;
+        engine.check_stop();
+        yb_charspace::throw_error(yb_charspace::err_engine_running);
     }
 
     // A load attaches the program it loads; the run goes on where it stands,
@@ -241,6 +277,11 @@ struct YB_INTERPRETER_STATE interpreter::impl {
     std::istringstream feed;  // the answers of the INPUT statement running
     // A run or call of the engine is going on (request_pause acts only then).
     bool running = false;
+    // The handle's calls that may call the host back, in progress (see
+    // call_scope), and whether the handle went during one of them.
+    int calls_in_progress = 0;
+    bool abandoned = false;
+    host_function_slot<void(std::string_view)> no_output{nullptr};
     // Statement hooks of the host being called (where reads the statement's place then).
     int hook_depth = 0;
     // The last call was refused before its routine began: report() shows no lines.
@@ -295,6 +336,7 @@ outcome interpreter::impl::finish_run(int stop) {
 template <class Operation>
 outcome interpreter::impl::attempt(Operation operation) {
     report_placeless = false;
+    const call_scope scope(*this);
     try {
         return operation();
     } catch (const host_failure& failure) {
@@ -371,7 +413,7 @@ interpreter& args::caller() const { return *caller_; }
 
 interpreter::interpreter() : impl_(new impl(this)) {}
 
-interpreter::~interpreter() { delete impl_; }
+interpreter::~interpreter() { impl::let_go(impl_); }
 
 interpreter::interpreter(interpreter&& other) noexcept : impl_(std::exchange(other.impl_, nullptr)) {
     if (impl_ != nullptr) impl_->owner = this;
@@ -379,9 +421,10 @@ interpreter::interpreter(interpreter&& other) noexcept : impl_(std::exchange(oth
 
 interpreter& interpreter::operator=(interpreter&& other) noexcept {
     if (this != &other) {
-        delete impl_;
+        impl* const old = impl_;
         impl_ = std::exchange(other.impl_, nullptr);
         if (impl_ != nullptr) impl_->owner = this;
+        impl::let_go(old);
     }
     return *this;
 }
@@ -485,31 +528,36 @@ bool quietly(Access access) {
 }  // namespace
 
 bool interpreter::bind(std::string_view name, float& storage) {
-    yb_ybasic& e = state().engine;
+    const impl::call_scope scope(state());
+    yb_ybasic& e = scope.state.engine;
     const std::string n(name);
     return quietly([&] { return e.bind_variable(n.c_str(), storage); });
 }
 
 bool interpreter::bind(std::string_view name, std::int32_t& storage) {
-    yb_ybasic& e = state().engine;
+    const impl::call_scope scope(state());
+    yb_ybasic& e = scope.state.engine;
     const std::string n(name);
     return quietly([&] { return e.bind_variable(n.c_str(), storage); });
 }
 
 bool interpreter::set(std::string_view name, float value) {
-    yb_ybasic& e = state().engine;
+    const impl::call_scope scope(state());
+    yb_ybasic& e = scope.state.engine;
     const std::string n(name);
     return quietly([&] { return e.writevar(n.c_str(), value); });
 }
 
 bool interpreter::set(std::string_view name, double value) {
-    yb_ybasic& e = state().engine;
+    const impl::call_scope scope(state());
+    yb_ybasic& e = scope.state.engine;
     const std::string n(name);
     return quietly([&] { return e.writevar(n.c_str(), value); });
 }
 
 bool interpreter::set(std::string_view name, std::int32_t value) {
-    yb_ybasic& e = state().engine;
+    const impl::call_scope scope(state());
+    yb_ybasic& e = scope.state.engine;
     const std::string n(name);
     return quietly([&] { return e.writevar(n.c_str(), value); });
 }
@@ -520,13 +568,15 @@ bool interpreter::set(std::string_view name, std::int64_t value) {
 }
 
 bool interpreter::set(std::string_view name, std::string_view value) {
-    yb_ybasic& e = state().engine;
+    const impl::call_scope scope(state());
+    yb_ybasic& e = scope.state.engine;
     const std::string n(name);
     return quietly([&] { return e.writevar(n.c_str(), value); });
 }
 
 std::optional<float> interpreter::get_float(std::string_view name) {
-    yb_ybasic& e = state().engine;
+    const impl::call_scope scope(state());
+    yb_ybasic& e = scope.state.engine;
     const std::string n(name);
     float value = 0.0f;
     if (!quietly([&] { return e.readvar(n.c_str(), value); })) return std::nullopt;
@@ -540,7 +590,8 @@ std::optional<double> interpreter::get_double(std::string_view name) {
 }
 
 std::optional<std::int32_t> interpreter::get_int(std::string_view name) {
-    yb_ybasic& e = state().engine;
+    const impl::call_scope scope(state());
+    yb_ybasic& e = scope.state.engine;
     const std::string n(name);
     std::int32_t value = 0;
     if (!quietly([&] { return e.readvar(n.c_str(), value); })) return std::nullopt;
@@ -554,7 +605,8 @@ std::optional<std::int64_t> interpreter::get_int64(std::string_view name) {
 }
 
 std::optional<std::string> interpreter::get_string(std::string_view name) {
-    yb_ybasic& e = state().engine;
+    const impl::call_scope scope(state());
+    yb_ybasic& e = scope.state.engine;
     const std::string n(name);
     std::string value;
     if (!quietly([&] { return e.readvar(n.c_str(), value); })) return std::nullopt;
@@ -562,7 +614,11 @@ std::optional<std::string> interpreter::get_string(std::string_view name) {
 }
 
 void interpreter::for_each_variable(const std::function<void(std::string_view name, int type, bool is_array)>& visit) {
-    state().engine.for_each_variable(visit);
+    const impl::call_scope scope(state());
+    impl& s = scope.state;
+    s.engine.for_each_variable([&](std::string_view name, int type, bool is_array) {
+        if (!s.abandoned) visit(name, type, is_array);
+    });
 }
 
 // --- variable --------------------------------------------------------------------
@@ -641,7 +697,8 @@ std::string variable::printed(std::uint32_t k) const {
 }
 
 void interpreter::visit_variables(const std::function<void(const variable&)>& visit) {
-    yb_ybasic& e = state().engine;
+    const impl::call_scope scope(state());
+    yb_ybasic& e = scope.state.engine;
     // Gathered first and visited in for_each_variable's order: the scalars, then the arrays, each by name.
     std::vector<std::pair<std::string_view, const void*>> scalars, arrays;
     e.scalars.for_each([&scalars](yb_charspace::yb_varone* v) {
@@ -653,8 +710,10 @@ void interpreter::visit_variables(const std::function<void(const variable&)>& vi
     const auto by_name = [](const auto& a, const auto& b) { return a.first < b.first; };
     std::sort(scalars.begin(), scalars.end(), by_name);
     std::sort(arrays.begin(), arrays.end(), by_name);
-    for (const auto& scalar : scalars) visit(variable(scalar.second, false));
-    for (const auto& array : arrays) visit(variable(array.second, true));
+    for (const auto& scalar : scalars)
+        if (!scope.state.abandoned) visit(variable(scalar.second, false));
+    for (const auto& array : arrays)
+        if (!scope.state.abandoned) visit(variable(array.second, true));
 }
 
 void interpreter::set_memory_budget(std::uint64_t bytes) { state().engine.set_memory_budget(bytes); }
@@ -674,6 +733,14 @@ void interpreter::enable_standard_library() { state().engine.enable_standard_lib
 void interpreter::set_file_access(bool allowed) { state().engine.set_file_access(allowed); }
 
 void interpreter::set_input_literals_only(bool only) { state().engine.set_input_literals_only(only); }
+
+void interpreter::set_token_cache_size(std::size_t bytes) { state().engine.set_token_cache_size(bytes); }
+
+void interpreter::set_statement_cache_size(std::size_t bytes) { state().engine.set_statement_cache_size(bytes); }
+
+void interpreter::set_open_file_limit(std::uint32_t files) { state().engine.set_open_file_limit(files); }
+
+void interpreter::set_stack_limit(std::size_t bytes) { state().engine.stack_limit = bytes; }
 
 void interpreter::set_step_mode(bool on) { state().engine.step_mode = on ? 1 : 0; }
 

@@ -107,9 +107,12 @@ void yb_ybasic::load(std::istream* program, std::string name) {
     load_program(program, std::move(name), nullptr);
 }
 
-void yb_ybasic::load_program(std::istream* program, std::string name, std::unique_ptr<std::istream> owned) {
+void yb_ybasic::load_program(std::istream* program, std::string name, std::unique_ptr<std::istream> owned,
+                             std::uint64_t kept_cost, const yb_program_file* file) {
     yb_busy_guard busy(*this);
     const yb_meter_scope charged = metered();
+    // A text or a file buffer that does not fit is refused before anything changes.
+    charge_kept_text(kept_cost);
     token_cache_.empty();
     statement_cache_.empty();
     // The next run starts in what is loaded now, not where a failed routine was called.
@@ -122,7 +125,8 @@ void yb_ybasic::load_program(std::istream* program, std::string name, std::uniqu
     }
     // Recorded before the stream is attached, so that an owned stream never
     // outlives its record while the program context reads it.
-    programs_.push_back(yb_loaded_program{program, std::streampos(0), std::move(name), std::move(owned), false});
+    programs_.push_back(
+        yb_loaded_program{program, std::streampos(0), std::move(name), std::move(owned), false, file});
     program_context.reader.set_input_stream(program);
     const std::streampos start = program->tellg();
     programs_.back().start = start;
@@ -227,17 +231,26 @@ void yb_ybasic::read_programs_again() {
 }
 
 void yb_ybasic::load_text(std::string text, std::string name) {
+    const std::uint64_t cost = kept_text_cost(text, sizeof(yb_program_text));
     auto owned = std::make_unique<yb_program_text>(std::move(text));
     std::istream* stream = owned.get();
-    load_program(stream, std::move(name), std::move(owned));
+    load_program(stream, std::move(name), std::move(owned), cost);
 }
 
 void yb_ybasic::load_file(const std::string& path) {
+    {
+        // Refused inside a callback first, as every load is; then a file
+        // beyond the open-file limit, before it is opened.
+        const yb_busy_guard busy(*this);
+        check_open_file_room();
+    }
     // A file that cannot be opened is a stream that cannot be read: loading
-    // it fails with error 9, and the error names the path.
+    // it fails with error 9, and the error names the path. Its window
+    // buffer is charged as a kept text.
     auto owned = std::make_unique<yb_program_file>(path.c_str());
+    const yb_program_file* file = owned.get();
     std::istream* stream = owned.get();
-    load_program(stream, path, std::move(owned));
+    load_program(stream, path, std::move(owned), block_cost(sizeof(yb_program_file)), file);
 }
 
 std::string_view yb_ybasic::program_name() const {

@@ -239,6 +239,9 @@ StopCode yb_ybasic::run_statements() {
     passed_after_budget_ = 0;
     resume_position_ = context.position();
     running_ = true;
+    // Arrays a stop left half freed go first; a stop request taken there
+    // stops the run before its first statement.
+    if (!released_arrays_.empty()) free_released_arrays(true);
     read_between_statements();
     for (bool running = true; running;) {
         if (end_detected == 1) {

@@ -191,7 +191,9 @@ void yb_statement_cache::finish(yb_parse_context& context) {
     if (first_kind_ == TK_NEW_NAME) return;
     scratch_.epoch = table_.epoch();
     scratch_.stamp = stamp();
-    yb_compiled_statement& entry = table_.entry_for(scratch_.buffer, scratch_.start);
+    // A table that grows moves its records: a way out still waiting for its next statement is forgotten.
+    if (table_.grows_at_next_fill(scratch_.buffer, scratch_.start)) folding_ = nullptr;
+    yb_compiled_statement& entry = table_.entry_to_fill(scratch_.buffer, scratch_.start);
     if (!scratch_.compiled) {
         // Only the key and the verdict: the statement stays on the token path
         // until a table it looked names up in changes.

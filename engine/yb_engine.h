@@ -74,6 +74,10 @@ constexpr std::uint64_t memory_cost_string_element = 8 + block_cost(32) + block_
 constexpr std::uint64_t memory_cost_array = 288;
 // The default memory budget: 1 GiB.
 constexpr std::uint64_t default_memory_budget = std::uint64_t(1) << 30;
+// The default limit of files open at once, BASIC and program files together.
+constexpr std::uint32_t default_open_file_limit = 64;
+// Elements freed between two looks for a stop request while an array goes.
+constexpr std::uint32_t array_free_block = 64 * 1024;
 
 // The default stack_limit: 224 KiB. Every nesting level costs at most about
 // 600 bytes of stack in a release build, and what a run needs outside the
@@ -148,9 +152,10 @@ public:
     // The stack address below which nesting raises 105, set at the outermost level.
     std::uintptr_t nesting_stack_floor = 0;
     // Statement lookup by keyword length and first byte: the table index + 1
-    // of the first entry with that pair, 0 for none. Built by the constructor;
-    // the statement keywords do not change afterwards.
-    std::uint8_t operator_index[16][256] = {};
+    // of the first entry with that pair, 0 for none. The statement keywords
+    // are the same in every engine and never change, so every engine points
+    // at one index, built when the first engine is constructed.
+    const std::uint8_t (*operator_index)[256] = nullptr;
 
     // The loop NEXT found last by a scalar counter, kept while for_loops has
     // not changed since, so a loop's NEXT looks its record up once.
@@ -206,6 +211,34 @@ public:
     }
     // Makes this engine's meter the one charged on this thread while it lives.
     yb_meter_scope metered() { return yb_meter_scope(&meter_); }
+
+    // Most files the engine holds open at once: the BASIC files OPEN opened
+    // and the program files load_file keeps, together. An OPEN of a number
+    // not open yet, or a load_file, beyond it fails with error 109 before
+    // any file is touched. Default default_open_file_limit; 0: no limit.
+    void set_open_file_limit(std::uint32_t files) { open_file_limit_ = files; }
+    std::uint32_t open_file_limit() const { return open_file_limit_; }
+    // The files counted against that limit now.
+    std::uint32_t open_file_count() const;
+    // Error 109 when one more file would pass the open-file limit.
+    void check_open_file_room() const;
+    // A text the engine keeps for the program (a loaded program's, lines a
+    // host has the engine run): charge_kept_text charges `cost` to the
+    // memory budget, error 107 when it does not fit, and keeps it charged
+    // through STOP and END until reset, or until credit_kept_text gives it
+    // back. kept_text_cost is what a std::string's text costs with the
+    // object of `holder_bytes` that keeps it.
+    void charge_kept_text(std::uint64_t cost);
+    void credit_kept_text(std::uint64_t cost) noexcept;
+    static std::uint64_t kept_text_cost(const std::string& text, std::size_t holder_bytes) {
+        return block_cost(holder_bytes) + string_block_cost(text);
+    }
+    // Takes an array out of use (one DIM replaced): its elements are freed
+    // array_free_block at a time, and a stop request made meanwhile ends
+    // the freeing for now, the run then stopping before its next statement;
+    // the next run, reset or the destructor frees the rest. Until its
+    // elements have gone they stay charged.
+    void release_array(std::unique_ptr<yb_vararray> array);
 
     yb_ybasic(std::ostream* out, std::istream* in);
     yb_ybasic(const yb_ybasic&) = delete;
@@ -655,6 +688,8 @@ private:
         std::string name;
         std::unique_ptr<std::istream> owned;
         bool complete = false;  // the load succeeded
+        // The file load_file keeps open (counted against the open-file limit).
+        const yb_program_file* file = nullptr;
     };
     struct yb_binding {
         std::string name;
@@ -693,8 +728,10 @@ private:
     void read_programs_again();
     // The label and DATA pass over the program stream, which stands at `start`.
     void read_structure(std::streampos start);
-    // Loads one stream as an entry of programs_ (named, possibly owned).
-    void load_program(std::istream* program, std::string name, std::unique_ptr<std::istream> owned);
+    // Loads one stream as an entry of programs_ (named, possibly owned, the
+    // owned one charged `kept_cost` as a kept text).
+    void load_program(std::istream* program, std::string name, std::unique_ptr<std::istream> owned,
+                      std::uint64_t kept_cost = 0, const yb_program_file* file = nullptr);
     // RETURN at the GOSUB depth of the innermost frame goes back to the host.
     bool returns_to_host() const { return gosub_stack.count == host_return_floor_; }
     // RETURN to the host: reads on where the program stood when the routine was called.
@@ -761,6 +798,16 @@ private:
     bool input_literals_only_ = false;
     yb_memory_meter meter_{default_memory_budget, 0, default_memory_budget};
     std::uint64_t data_text_charge_ = 0;  // what the DATA text is charged
+    std::uint32_t open_file_limit_ = default_open_file_limit;
+    // What the texts kept for the program are charged, kept through STOP and END.
+    std::uint64_t kept_text_charge_ = 0;
+    // Arrays out of use whose elements are still being freed (see release_array).
+    std::vector<std::unique_ptr<yb_vararray>> released_arrays_;
+    // Frees them; with `stoppable`, only until a stop request is seen during a run.
+    void free_released_arrays(bool stoppable);
+    // Empties `arrays`, the large arrays through released_arrays_ when
+    // `stoppable`; without it every array out of use goes now.
+    void discard_arrays(bool stoppable);
 };
 
 // What a stop taken inside a statement unwinds with, up to run, which ends

@@ -86,11 +86,12 @@ enum yb_error_code : std::int32_t {
     err_nesting_too_deep = 105,
     err_file_access = 106,
     err_memory_budget = 107,
-    err_engine_running = 108
+    err_engine_running = 108,
+    err_too_many_files = 109
 };
 
-// Number of texts in error_messages (codes 0 to 108).
-constexpr std::int32_t error_message_count = 109;
+// Number of texts in error_messages (codes 0 to 109).
+constexpr std::int32_t error_message_count = 110;
 
 // The engine exception: holds only the code; thrown and caught by value. A
 // host may catch it as a std::exception too.

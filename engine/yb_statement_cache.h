@@ -123,9 +123,12 @@ struct yb_statement_generations {
 class yb_statement_cache {
 public:
     static constexpr std::size_t default_bytes = std::size_t(256) << 10;
+    // What the records take when first allocated (4 records); they double as
+    // statements are recorded, up to the size set.
+    static constexpr std::size_t first_bytes = 2 * sizeof(yb_compiled_statement);
 
     explicit yb_statement_cache(const yb_statement_generations& generations)
-        : generations_(generations), table_(default_bytes) {}
+        : generations_(generations), table_(default_bytes, first_bytes) {}
     yb_statement_cache(const yb_statement_cache&) = delete;
     yb_statement_cache& operator=(const yb_statement_cache&) = delete;
 

@@ -10,8 +10,13 @@ seconds=${1:-20}
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYBASIC_FUZZ=ON \
   -DYBASIC_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target fuzz_run fuzz_files fuzz_token_reader fuzz_position_report \
-  fuzz_stream_codec fuzz_token_cache fuzz_statement_cache
+targets=(fuzz_run fuzz_files fuzz_token_reader fuzz_position_report fuzz_stream_codec
+  fuzz_token_cache fuzz_statement_cache)
+# The language server's target exists where nlohmann-json was found.
+if cmake --build "$build" --target help | grep -q '^fuzz_language_server:'; then
+  targets+=(fuzz_language_server)
+fi
+cmake --build "$build" --target "${targets[@]}"
 # Absolute paths: fuzz_files works in a folder of its own.
 root=$(pwd)
 seeds=$root/$build/seeds
@@ -19,8 +24,7 @@ rm -rf "$seeds" && mkdir -p "$seeds"
 find tests/programs examples -name '*.bas' -exec cp {} "$seeds"/ \; 2>/dev/null || true
 cp fuzz/corpus/* fuzz/regressions/* "$seeds"/ 2>/dev/null || true
 cd "$root/$build"
-for target in fuzz_run fuzz_files fuzz_token_reader fuzz_position_report fuzz_stream_codec \
-  fuzz_token_cache fuzz_statement_cache; do
+for target in "${targets[@]}"; do
   corpus=$root/$build/corpus-$target
   mkdir -p "$corpus"
   log=$root/$build/$target.log

@@ -45,7 +45,7 @@ std::int32_t yb_token_cache::get_token_rest(yb_parse_context& context) {
     yb_cached_token& entry = table_.entry_for(key, start);
     if (!table_.holds(entry, key, start)) {
         context.read_token();
-        fill(entry, context, key, start);
+        fill(table_.entry_to_fill(key, start), context, key, start);
         return context.kind;
     }
 

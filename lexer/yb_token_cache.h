@@ -50,9 +50,12 @@ struct yb_lookup_generations {
 class yb_token_cache {
 public:
     static constexpr std::size_t default_bytes = std::size_t(1) << 20;
+    // What the entries take when first allocated (64 tokens); they double as
+    // the program's loops fill them, up to the size set.
+    static constexpr std::size_t first_bytes = std::size_t(4) << 10;
 
     explicit yb_token_cache(const yb_lookup_generations& generations)
-        : generations_(generations), table_(default_bytes) {}
+        : generations_(generations), table_(default_bytes, first_bytes) {}
     yb_token_cache(const yb_token_cache&) = delete;
     yb_token_cache& operator=(const yb_token_cache&) = delete;
 
@@ -60,6 +63,8 @@ public:
     // empties the cache; the entries are allocated when first needed.
     void resize(std::size_t bytes) { table_.resize(bytes); }
     std::size_t size_bytes() const { return table_.size_bytes(); }
+    // The bytes the entries take now.
+    std::size_t allocated_bytes() const { return table_.allocated_bytes(); }
     // Forgets every entry.
     void empty() { table_.empty(); }
 

@@ -90,6 +90,9 @@ void yb_parse_context::op_open() {
     if (!token_is(*this, "#")) throw_error(err_open_missing_as);
     get_token();
     std::int32_t number = eval_int(*this);
+    // A new number beyond the open-file limit is refused before any file is
+    // touched; a number in use only changes its file.
+    if (engine->files.find(number) == nullptr) engine->check_open_file_room();
 
     // A file that cannot be opened is kept in its failed state; its first
     // read or write reports the failure.

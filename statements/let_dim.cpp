@@ -89,7 +89,8 @@ void create_array(yb_ybasic* engine, yb_text_view name, yb_index_vector& vector)
     auto array = std::make_unique<yb_vararray>(name, vector, engine->array_limit,
                                                [](void* e) { static_cast<yb_ybasic*>(e)->check_stop(); }, engine);
     // The new array is complete before the old one of the same name goes.
-    engine->arrays.replace(std::move(array));
+    std::unique_ptr<yb_vararray> replaced = engine->arrays.replace(std::move(array));
+    if (replaced != nullptr) engine->release_array(std::move(replaced));
 }
 
 void yb_parse_context::op_dim() {

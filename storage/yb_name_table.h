@@ -20,6 +20,10 @@ namespace yb_charspace {
 class yb_file_base;
 
 constexpr std::uint8_t name_table_buckets = 111;
+// The buckets a light table starts with (see mhashtable), and the elements
+// per bucket it holds before it takes its full count.
+constexpr std::uint8_t light_table_buckets = 8;
+constexpr unsigned light_table_load = 4;
 
 // Keys: a name is compared by length, then byte for byte; a file number by value.
 inline yb_text_view key_of(const yb_type_name& element) { return element.view(); }
@@ -60,24 +64,37 @@ public:
     using key_type = decltype(key_of(std::declval<const T&>()));
     using bucket = mlist<T*, unsigned>;
 
-    std::unique_ptr<bucket[]> buckets;
-    std::uint8_t bucket_count;
+    std::unique_ptr<bucket[]> buckets;  // null in a light table that has held nothing yet
+    std::uint8_t bucket_count;          // the buckets allocated now
     // Counts the changes of what the table holds (never what a lookup
     // rearranges), so a remembered lookup result can tell it is still valid.
     std::uint64_t generation = 0;
 
-    explicit mhashtable(std::uint8_t count = name_table_buckets)
-        : buckets(std::make_unique<bucket[]>(count)), bucket_count(count) {}
+    // A table of `count` buckets. A light one (`first_count` not 0) has no
+    // buckets until its first element comes, then `first_count` of them
+    // until it holds more than light_table_load elements per bucket, and
+    // `count` from then on: an engine whose program uses few names stays small.
+    explicit mhashtable(std::uint8_t count = name_table_buckets, std::uint8_t first_count = 0)
+        : buckets(first_count == 0 ? std::make_unique<bucket[]>(count) : nullptr),
+          bucket_count(first_count == 0 ? count : 0),
+          full_count_(count),
+          first_count_(first_count != 0 && first_count < count ? first_count : count) {}
     mhashtable(const mhashtable&) = delete;
     mhashtable& operator=(const mhashtable&) = delete;
     ~mhashtable() { clear(); }
 
-    bucket& bucket_for(key_type key) { return buckets[key_hash(key) % bucket_count]; }
+    bucket& bucket_for(key_type key) {
+        if (bucket_count == 0) allocate_buckets();
+        return buckets[key_hash(key) % bucket_count];
+    }
 
     T* find(key_type key) {
-        bucket& b = bucket_for(key);
+        if (bucket_count == 0) return nullptr;
+        bucket& b = buckets[key_hash(key) % bucket_count];
         return search(b, key) ? b.current->value : nullptr;
     }
+    // The elements held.
+    std::size_t size() const { return size_; }
 
     // Buckets of more elements than this are searched through the index.
     static constexpr unsigned crowded_bucket = 16;
@@ -122,6 +139,7 @@ public:
     // (null when there is none).
     std::unique_ptr<T> take(key_type key) {
         ++generation;
+        if (bucket_count == 0) return nullptr;
         bucket& b = bucket_for(key);
         if (!search(b, key)) return nullptr;
         T* old = nullptr;
@@ -183,6 +201,39 @@ private:
     std::unique_ptr<index_type> index_;
     std::size_t size_ = 0;              // elements held
     std::size_t index_retry_size_ = 0;  // the size the next build waits for
+    std::uint8_t full_count_;
+    std::uint8_t first_count_;
+
+    void allocate_buckets() {
+        buckets = std::make_unique<bucket[]>(first_count_);
+        bucket_count = first_count_;
+    }
+
+    // A light table that has outgrown its first buckets takes its full
+    // count, every element linked into its new bucket. Without the memory
+    // for the new nodes it stays as it is, only slower to search.
+    void take_full_count() noexcept {
+        try {
+            auto larger = std::make_unique<bucket[]>(full_count_);
+            for (unsigned i = 0; i < bucket_count; ++i) {
+                node* n = buckets[i].first;
+                for (unsigned k = 0; k < buckets[i].count; ++k, n = n->next) {
+                    bucket& b = larger[key_hash(key_of(*n->value)) % full_count_];
+                    if (b.count != 0) {
+                        b.index = 0;
+                        b.current = b.first;
+                    }
+                    b.insert(n->value);
+                }
+            }
+            buckets = std::move(larger);
+            bucket_count = full_count_;
+            // The index held the old nodes; a crowded bucket builds it again.
+            index_.reset();
+            index_retry_size_ = 0;
+        } catch (...) {
+        }
+    }
 
     void index_failed() noexcept {
         index_.reset();
@@ -243,6 +294,10 @@ private:
         }
         b.insert(element);
         ++size_;
+        if (bucket_count < full_count_ && size_ > std::size_t(light_table_load) * bucket_count) {
+            take_full_count();
+            return;
+        }
         if (index_) {
             index_add(key, b.first);
         } else if (b.count > crowded_bucket && size_ >= index_retry_size_) {

@@ -31,10 +31,19 @@ yb_value_slots::yb_value_slots(std::uint32_t n) {
         throw_error(err_dimension_too_big);
     }
     count = n;
+    held = n;
+}
+
+bool yb_value_slots::release_values(std::uint32_t most) {
+    const std::uint32_t end = held;
+    const std::uint32_t begin = end > most ? end - most : 0;
+    for (std::uint32_t i = end; i > begin; --i) release_slot(&slots[i - 1]);
+    held = begin;
+    return held == 0;
 }
 
 yb_value_slots::~yb_value_slots() {
-    for (std::uint32_t i = 0; i < count; ++i) release_slot(&slots[i]);
+    for (std::uint32_t i = 0; i < held; ++i) release_slot(&slots[i]);
     if (slots != nullptr) credit_block(std::uint64_t(count) * sizeof(yb_var*));
 }
 

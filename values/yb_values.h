@@ -413,8 +413,13 @@ class yb_value_slots : public yb_metered {
 public:
     std::unique_ptr<yb_var*[]> slots;
     std::uint32_t count = 0;
+    // The first `held` slots may hold values; those after them were released.
+    std::uint32_t held = 0;
 
     explicit yb_value_slots(std::uint32_t n);
+    // Releases the values of the last `most` slots that may hold one; true
+    // when no slot holds a value any more.
+    bool release_values(std::uint32_t most);
     yb_value_slots(const yb_value_slots&) = delete;
     yb_value_slots& operator=(const yb_value_slots&) = delete;
     ~yb_value_slots();

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 // std::function alone: with libstdc++ its own header, which spares a host the
 // rest of <functional> (searchers, hash tables) and half of this header's
 // compile time.
@@ -208,6 +209,10 @@ public:
     // it ends, one word read for each INPUT statement), the built-in functions
     // registered, nothing loaded.
     interpreter();
+    // Inside one of its own callbacks, destroying (or move-assigning) the
+    // handle lets its engine go only when that call returns: the run stops
+    // with INTERRUPTEND before its next statement and no callback of the
+    // host is called any more.
     ~interpreter();
     // The engine moves with the handle; the moved-from handle builds a new
     // engine the next time it is used (request_stop on it does nothing).
@@ -372,6 +377,24 @@ public:
     // On: INPUT takes only number literals and quoted strings. Default off.
     void set_input_literals_only(bool only);
 
+    // Weight and limits. A new interpreter takes about 25 KiB; the texts
+    // load_text keeps and the buffers of load_file are charged to the memory
+    // budget (error 107 at the load), as long as they are kept (until reset).
+    // A host gets the decoded-token cache held to this many bytes: allocated
+    // small when first used and grown as the program's loops refill it (default 1 MiB); 0 turns it off.
+    void set_token_cache_size(std::size_t bytes);
+    // A host gets the compiled-statement cache held to this many bytes,
+    // allocated and grown as the token cache (default 256 KiB); 0 turns it off.
+    void set_statement_cache_size(std::size_t bytes);
+    // A host gets at most this many files open at once, BASIC files and the
+    // files load_file keeps together: OPEN of a new number or load_file
+    // beyond it fails with error 109 ("Too many open files"). Default 64; 0: no limit.
+    void set_open_file_limit(std::uint32_t files);
+    // A host gets nested expressions held to this many bytes of native stack
+    // before error 105 (default 224 KiB; 0: only the nesting limit), to set
+    // well below the stack of a small thread the interpreter runs on.
+    void set_stack_limit(std::size_t bytes);
+
     // Debugging aids; a breakpoint character "@" in the program text always
     // stops the run with BREAKPOINTEND.
     // On: the run stops at every line end with EOLEND.
@@ -492,6 +515,78 @@ std::optional<T> interpreter::get(std::string_view name, std::initializer_list<s
         return get_string(name, indices);
     }
 }
+
+// --- Reading and checking a program text without running it -----------------
+// The tools beside the engine (the console's --check, the language server) use
+// these; each reads the text with the engine's own token reader and rules.
+
+// What a token of read_tokens is.
+enum token_type : int {
+    KEYWORD_TOKEN = 0,  // a statement keyword, or THEN, TO and STEP; the words of OPEN within it
+    FUNCTION_TOKEN,     // the name of a built-in function
+    NAME_TOKEN,         // any other name: a variable or an array
+    LABEL_TOKEN,        // a label at a line's start, or the label after GOTO or GOSUB
+    NUMBER_TOKEN,       // a number as the program text gives it (12, 0x1F, 1.5)
+    STRING_TOKEN,       // a string with its quotes; it may run over several lines
+    SYMBOL_TOKEN,       // one of + - * / ^ = ( ) ; , < > #
+    LINE_END_TOKEN,     // a line end (CR, LF, CR LF or LF CR)
+    BREAKPOINT_TOKEN,   // the breakpoint character @
+    COMMENT_TOKEN,      // the text after REM to its line end, in one token
+    BAD_TOKEN           // a colon or a backslash where a token should begin (the text does not load)
+};
+
+// One token of a program text, as the engine reads it.
+struct token {
+    int type = NAME_TOKEN;       // a token_type
+    std::int64_t offset = 0;     // bytes from the start of the text to the token's first byte
+    std::int64_t length = 0;     // bytes; a label's colon included
+    int line = 0;                // from 1; a carriage return and line feed end one line
+    int column = 0;              // in bytes, from 1
+    bool label_definition = false;  // a LABEL_TOKEN that defines its label (at a line's start)
+    bool in_data = false;        // an item of a DATA statement
+};
+
+// A host gets the tokens of a program text, up to the first one that does not load.
+YBASIC_API std::vector<token> read_tokens(std::string_view text);
+// A host gets the text with its blanks normalised and its meaning kept: one
+// blank between tokens, none inside parentheses, before a separator, after a
+// unary sign or a "#", or within a two-character relation; no blank at a
+// line's end; indentation, line ends, strings and comments as they are. No
+// value when the text does not load.
+YBASIC_API std::optional<std::string> format(std::string_view text);
+// A host gets the statement keywords and THEN, TO and STEP, as the engine spells them.
+YBASIC_API std::vector<std::string> keywords();
+// A host gets the names of the built-in functions, in alphabetical order.
+YBASIC_API std::vector<std::string> builtin_functions();
+// A host gets the names enable_standard_library adds, in alphabetical order
+// (to pass to check as host functions where the library is on).
+YBASIC_API std::vector<std::string> standard_library_functions();
+
+// One finding of check.
+struct diagnostic {
+    bool error = false;     // an error loading would raise (the program does not run); else a warning
+    std::string code;       // "E" and the error code for an error ("E57"), "W" and a number for a warning ("W3")
+    std::string message;    // the error's message, or what the trap does and how to avoid it
+    std::string program;    // the name the text was checked under; may be empty
+    int line = 0;           // from 1
+    int column = 0;         // in bytes, from 1
+    std::int64_t offset = 0;  // bytes from the start of the text
+    std::int64_t length = 0;  // bytes of the text the finding is about, at least 1
+};
+
+// One program of several that are checked as loaded together.
+struct program_source {
+    std::string text;
+    std::string name;
+};
+
+// A host gets the load errors of a program text (with their places) and
+// warnings for the dialect's silent traps, without running it.
+YBASIC_API std::vector<diagnostic> check(std::string_view text, std::string name = {});
+// The same for programs loaded together in this order (labels and DATA are
+// shared), with the names of the functions the host registers beside the built-ins.
+YBASIC_API std::vector<diagnostic> check(const std::vector<program_source>& programs,
+                                         const std::vector<std::string>& host_functions = {});
 
 }  // namespace ybasic
 

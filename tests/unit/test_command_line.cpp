@@ -224,7 +224,8 @@ TEST(command_line, usage_names_the_program_without_its_directory) {
         "\n-        - read a program file from the standard input"
         "\n-- ARGS  - give ARGS to the program: ARGC% counts them, ARG$(n) is the n-th"
         "\n-h       - this text alone (also --help); --version prints the version"
-        "\n-i       - interactive: type statements to run after the files are loaded";
+        "\n-i       - interactive: type statements to run after the files are loaded"
+        "\n--check F - check files without running them (--check-program: as one program)";
     for (const char* program : {"/usr/local/bin/ybasic", "C:\\tools\\ybasic", "ybasic"}) {
         SCOPED_TRACE(program);
         std::ostringstream out;

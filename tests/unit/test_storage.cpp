@@ -353,6 +353,42 @@ TEST(name_tables, clear_destroys_every_element) {
     for (unsigned b = 0; b < table.bucket_count; ++b) EXPECT_EQ(table.buckets[b].count, 0u);
 }
 
+TEST(name_tables, a_light_table_has_no_buckets_until_used_and_grows_to_its_full_count) {
+    mhashtable<element> table(name_table_buckets, light_table_buckets);
+    EXPECT_EQ(table.buckets, nullptr);
+    EXPECT_EQ(table.find(name_of("A")), nullptr);
+    EXPECT_EQ(table.take(name_of("A")), nullptr);
+    int visited = 0;
+    table.for_each([&](element*) { ++visited; });
+    table.clear();
+    EXPECT_EQ(visited, 0);
+    EXPECT_EQ(table.buckets, nullptr) << "no lookup, removal, walk or clear allocates";
+
+    const unsigned small_load = light_table_buckets * light_table_load;
+    for (unsigned k = 0; k < small_load; ++k)
+        table.insert_front(std::make_unique<element>(("V" + std::to_string(k)).c_str(), static_cast<int>(k)));
+    EXPECT_EQ(table.bucket_count, light_table_buckets);
+    table.insert_front(std::make_unique<element>("LAST", -1));
+    EXPECT_EQ(table.bucket_count, name_table_buckets);
+    EXPECT_EQ(table.size(), small_load + 1);
+    for (unsigned k = 0; k < small_load; ++k) {
+        element* found = table.find(name_of(("V" + std::to_string(k)).c_str()));
+        ASSERT_NE(found, nullptr) << k;
+        EXPECT_EQ(found->tag, static_cast<int>(k));
+    }
+    EXPECT_EQ(table.find(name_of("LAST"))->tag, -1);
+
+    // Line numbers crowd a few buckets: the index built after the growth finds them all.
+    for (int n = 1000; n < 4000; ++n) table.insert_front(std::make_unique<element>(std::to_string(n).c_str(), n));
+    EXPECT_TRUE(table.indexed());
+    for (int n = 1000; n < 4000; n += 37) ASSERT_EQ(table.find(name_of(std::to_string(n).c_str()))->tag, n);
+    EXPECT_EQ(table.replace(std::make_unique<element>("1234", 0))->tag, 1234);
+    EXPECT_TRUE(table.erase(name_of("V3")));
+    EXPECT_EQ(table.find(name_of("V3")), nullptr);
+    table.clear();
+    EXPECT_EQ(element::alive, 0);
+}
+
 }  // namespace
 
 namespace {

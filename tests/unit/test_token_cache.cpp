@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <ybasic/ybasic.h>
 #include <streams/yb_program_file.h>
@@ -227,3 +228,63 @@ TEST(token_cache, program_files_read_through_the_window_agree_with_the_cache_off
     EXPECT_EQ(results[0], results[1]);
     EXPECT_EQ(results[0], results[2]);
 }
+
+namespace {
+
+struct small_entry {
+    const void* buffer = nullptr;
+    std::int64_t start = 0;
+    std::uint32_t epoch = 0;
+    int value = 0;
+};
+
+TEST(cache_table, starts_small_when_first_needed_and_doubles_as_new_keys_fill_it) {
+    const int key = 0;
+    yb_cache_table<small_entry> table(64 * sizeof(small_entry), 4 * sizeof(small_entry));
+    EXPECT_EQ(table.allocated_bytes(), 0u) << "nothing before the first use";
+    ASSERT_TRUE(table.ready());
+    EXPECT_EQ(table.allocated_bytes(), 4 * sizeof(small_entry));
+
+    auto fill = [&](std::int64_t start) {
+        small_entry& entry = table.entry_to_fill(&key, start);
+        entry.buffer = &key;
+        entry.start = start;
+        entry.epoch = table.epoch();
+        entry.value = static_cast<int>(start) * 10;
+    };
+    // Refilling the keys held takes no room: the table stays as it is.
+    for (int round = 0; round < 100; ++round)
+        for (std::int64_t start = 0; start < 4; ++start) fill(start);
+    EXPECT_EQ(table.allocated_bytes(), 4 * sizeof(small_entry));
+
+    // New keys up to growth_fills per entry (the first four among them), then
+    // one more: twice the entries, and the keys held before are held still.
+    for (std::int64_t start = 100; start < 100 + std::int64_t(table.growth_fills) * 4 - 4; ++start) fill(start);
+    EXPECT_EQ(table.allocated_bytes(), 4 * sizeof(small_entry));
+    std::vector<std::int64_t> held;
+    for (std::int64_t start = 0; start < 1000; ++start)
+        if (table.holds(table.entry_for(&key, start), &key, start)) held.push_back(start);
+    ASSERT_EQ(held.size(), 4u);
+    fill(1000);
+    EXPECT_EQ(table.allocated_bytes(), 8 * sizeof(small_entry));
+    EXPECT_TRUE(table.holds(table.entry_for(&key, 1000), &key, 1000));
+    int kept = 0;
+    for (std::int64_t start : held) {
+        const small_entry& entry = table.entry_for(&key, start);
+        if (!table.holds(entry, &key, start)) continue;
+        EXPECT_EQ(entry.value, static_cast<int>(start) * 10);
+        ++kept;
+    }
+    EXPECT_GE(kept, 3) << "the keys held move with the growth; only the new key may take one's place";
+
+    // Never beyond the most bytes set, however many keys come.
+    for (std::int64_t start = 2000; start < 20000; ++start) fill(start);
+    EXPECT_EQ(table.allocated_bytes(), 64 * sizeof(small_entry));
+    table.empty();
+    EXPECT_FALSE(table.holds(table.entry_for(&key, 19999), &key, 19999));
+    table.resize(0);
+    EXPECT_FALSE(table.ready());
+    EXPECT_EQ(table.allocated_bytes(), 0u);
+}
+
+}  // namespace

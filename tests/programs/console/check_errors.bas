@@ -1,0 +1,1 @@
+REM The console checks a program that does not load, one with a duplicate label, and a missing file
