@@ -611,6 +611,31 @@ EMSCRIPTEN_KEEPALIVE const char* yb_web_variables() {
     return returned.c_str();
 }
 
+// The checker's findings for a program text, as JSON: a list of {"error",
+// "code", "message", "line", "column", "length"} (line and column from 1,
+// the column and length in bytes), the load errors and the dialect's trap
+// warnings. library: 1 when the program runs with the standard library.
+EMSCRIPTEN_KEEPALIVE const char* yb_web_check(const char* program, int library) {
+    std::vector<ybasic::program_source> sources;
+    sources.push_back({program, {}});
+    const std::vector<ybasic::diagnostic> found =
+        ybasic::check(sources, library != 0 ? ybasic::standard_library_functions() : std::vector<std::string>());
+    returned = "[";
+    for (const ybasic::diagnostic& d : found) {
+        if (returned.size() > 1) returned += ',';
+        returned += "{\"error\":";
+        returned += d.error ? "true" : "false";
+        returned += ",\"code\":";
+        put_json_string(returned, d.code);
+        returned += ",\"message\":";
+        put_json_string(returned, d.message);
+        returned += ",\"line\":" + std::to_string(d.line) + ",\"column\":" + std::to_string(d.column) +
+                    ",\"length\":" + std::to_string(d.length) + '}';
+    }
+    returned += ']';
+    return returned.c_str();
+}
+
 // One call for a whole run: starts, runs to the first stop and returns the
 // stop's JSON with the output added as "output".
 EMSCRIPTEN_KEEPALIVE const char* yb_web_run_program(const char* program, const char* input, int step,

@@ -67,6 +67,7 @@ function onWorkerMessage(event) {
     if (!engineLoaded) showStatus('Ready.');
     engineLoaded = true;
     setState(state);
+    requestCheck();
   } else if (message.type === 'failed') {
     showStatus('The engine could not be loaded: ' + message.message, 'error');
   } else if (message.type === 'crashed') {
@@ -76,6 +77,8 @@ function onWorkerMessage(event) {
     markLine(0);
     showStatus('The engine failed and was restarted.', 'error');
     setState('idle');
+  } else if (message.type === 'diagnostics') {
+    takeFindings(message.id, message.list);
   } else if (message.run !== runId) {
     // From a run that has been given up.
   } else if (message.type === 'output') {
@@ -124,11 +127,22 @@ function takeOutput(text) {
   }
   out.pending += text;
   if (out.pending.length > paneLimit) {
-    out.dropped += out.pending.length - paneLimit + out.pane.length;
-    out.pending = out.pending.slice(out.pending.length - paneLimit);
+    const cut = lineCut(out.pending, paneLimit);
+    out.dropped += cut + out.pane.length;
+    out.pending = out.pending.slice(cut);
     out.pane = '';
   }
   if (!out.frame) out.frame = requestAnimationFrame(() => drawOutput(false));
+}
+
+// Where to cut a text so that at most `limit` characters are left and they
+// begin at a line start (the first line shows whole); a line longer than
+// half the limit is cut inside.
+function lineCut(text, limit) {
+  const cut = text.length - limit;
+  if (cut <= 0) return 0;
+  const newline = text.indexOf('\n', cut - 1);
+  return newline >= 0 && newline < text.length - 1 && newline - cut < limit / 2 ? newline + 1 : cut;
 }
 
 // While the program runs the pane shows only the last liveLimit characters
@@ -142,18 +156,14 @@ function drawOutput(whole) {
   let text = out.pane + out.pending;
   out.pending = '';
   if (text.length > paneLimit) {
-    let cut = text.length - paneLimit;
-    // Cut at a line start where there is one near, so the first line shows whole.
-    const newline = text.indexOf('\n', cut);
-    if (newline >= 0 && newline - cut < 200) cut = newline + 1;
+    const cut = lineCut(text, paneLimit);
     out.dropped += cut;
     text = text.slice(cut);
   }
   out.pane = text;
   let shown = text;
   if (whole !== true && text.length > liveLimit) {
-    const newline = text.indexOf('\n', text.length - liveLimit);
-    shown = text.slice(newline >= 0 && newline < text.length - 1 ? newline + 1 : text.length - liveLimit);
+    shown = text.slice(lineCut(text, liveLimit));
   }
   if (output.textContent.length !== shown.length || output.textContent !== shown) output.textContent = shown;
   output.scrollTop = output.scrollHeight;
@@ -161,7 +171,7 @@ function drawOutput(whole) {
   $('output-dropped').textContent = hidden
     ? hidden.toLocaleString('en') + ' earlier characters are not shown' +
       (whole === true ? '.' : ' while the program runs.') : '';
-  $('download').disabled = out.fullSize === 0;
+  $('download').disabled = $('copy').disabled = out.fullSize === 0;
 }
 
 function clearOutput() {
@@ -169,8 +179,34 @@ function clearOutput() {
   Object.assign(out, { pane: '', pending: '', dropped: 0, full: [], fullSize: 0, fullCut: false, frame: 0 });
   output.textContent = '';
   $('output-dropped').textContent = '';
-  $('download').disabled = true;
+  $('download').disabled = $('copy').disabled = true;
 }
+
+// Copy puts everything kept for Download on the clipboard.
+$('copy').addEventListener('click', async () => {
+  try {
+    await navigator.clipboard.writeText(out.full.join(''));
+    showStatus('The output is copied.');
+  } catch (error) {
+    selectOutput();
+    showStatus('The output is selected: copy it with the browser (Ctrl+C).');
+  }
+});
+
+// Ctrl+A in the output selects the output alone, not the page.
+function selectOutput() {
+  const range = document.createRange();
+  range.selectNodeContents(output);
+  const selection = getSelection();
+  selection.removeAllRanges();
+  selection.addRange(range);
+}
+output.addEventListener('keydown', (event) => {
+  if ((event.key === 'a' || event.key === 'A') && (event.ctrlKey || event.metaKey) && !event.altKey) {
+    event.preventDefault();
+    selectOutput();
+  }
+});
 
 $('download').addEventListener('click', () => {
   const parts = out.fullCut ? [...out.full, '\n[the output went on; only its first 16,777,216 characters were kept]\n'] : out.full;
@@ -274,8 +310,204 @@ function drawGutter() {
 
 function syncScroll() {
   drawGutter();
+  drawColours();
   placeMarks();
 }
+
+// --- colours and the checker's findings ---------------------------------------------------
+// The lines in view are drawn coloured in a layer under the textarea; the
+// grammar's state at each line's start is kept with the line's text, so an
+// edit costs the lines from the first changed one to the last in view.
+
+const coloursBox = $('colours');
+const colourCache = { texts: [], starts: [], ends: [], spans: [] };
+let findings = [];       // the checker's, for the text as last checked, with columns in characters
+let colourFrame = 0;
+
+function sameStack(a, b) {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i].rule !== b[i].rule) return false;
+  return true;
+}
+
+function escapeHtml(text) {
+  return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+}
+
+// One line's HTML: the grammar's colours, and a wavy line under the findings' text.
+function lineHtml(text, spans, marks) {
+  if (!text) return '';
+  const classes = new Array(text.length).fill('');
+  const ordered = spans.slice().sort((a, b) => (b[1] - b[0]) - (a[1] - a[0]));
+  for (const [from, to, scope] of ordered) {
+    const name = colourClass(scope);
+    if (!name) continue;
+    for (let i = Math.max(0, from); i < Math.min(to, text.length); i++) classes[i] = name;
+  }
+  for (const mark of marks) {
+    for (let i = Math.max(0, mark.from); i < Math.min(mark.to, text.length); i++) classes[i] += ' ' + mark.kind;
+  }
+  let html = '';
+  for (let i = 0; i < text.length;) {
+    let j = i + 1;
+    while (j < text.length && classes[j] === classes[i]) j++;
+    const part = escapeHtml(text.slice(i, j));
+    html += classes[i] ? '<span class="' + classes[i].trim() + '">' + part + '</span>' : part;
+    i = j;
+  }
+  return html;
+}
+
+function drawColours() {
+  cancelAnimationFrame(colourFrame);
+  colourFrame = 0;
+  if (!grammar.ready()) return;
+  if (!metrics.height) measureEditor();
+  const lines = programBox.value.split('\n');
+  const first = Math.max(1, Math.floor(programBox.scrollTop / metrics.height));
+  const last = Math.min(lines.length, first + metrics.rows);
+  const cache = colourCache;
+  let stack = [];
+  for (let i = 0; i < last; i++) {
+    if (cache.texts[i] !== lines[i] || !cache.starts[i] || !sameStack(cache.starts[i], stack)) {
+      const result = grammar.line(lines[i], stack);
+      cache.texts[i] = lines[i];
+      cache.starts[i] = stack;
+      cache.spans[i] = result.spans;
+      cache.ends[i] = result.stack;
+    }
+    stack = cache.ends[i];
+  }
+  const rows = [];
+  for (let n = first; n <= last; n++) {
+    const marks = findings.filter((f) => f.line === n)
+      .map((f) => ({ from: f.from, to: f.to, kind: f.error ? 'd-error' : 'd-warn' }));
+    rows.push(lineHtml(lines[n - 1], cache.spans[n - 1] || [], marks));
+  }
+  coloursBox.innerHTML = '<span class="rows">' + rows.join('\n') + '\n</span>';
+  coloursBox.firstChild.style.transform = 'translate(' + -programBox.scrollLeft + 'px,' +
+    ((first - 1) * metrics.height - programBox.scrollTop) + 'px)';
+}
+
+function colourSoon() {
+  if (!colourFrame) colourFrame = requestAnimationFrame(drawColours);
+}
+
+async function loadGrammar() {
+  try {
+    const response = await fetch('ybasic.tmLanguage.json');
+    if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+    grammar.load(await response.json());
+    $('editor').classList.add('coloured');
+    drawColours();
+  } catch (error) {
+    // Without the grammar the editor stays plain text.
+  }
+}
+
+// The character index (from 0) of a byte column (from 1) within a line.
+function charIndex(lineText, byteColumn) {
+  return walkBytes(lineText, byteColumn).index;
+}
+
+let checkId = 0;
+let checkTimer = 0;
+
+function checkSoon() {
+  clearTimeout(checkTimer);
+  checkTimer = setTimeout(requestCheck, 250);
+}
+
+function requestCheck() {
+  if (!worker || !workerReady) return;
+  checkId++;
+  worker.postMessage({ type: 'check', id: checkId, program: programBox.value, library: libraryBox.checked });
+}
+
+function takeFindings(id, list) {
+  if (id !== checkId) return;
+  const lines = programBox.value.split('\n');
+  findings = list.map((f) => {
+    const text = lines[f.line - 1] || '';
+    const from = charIndex(text, f.column);
+    const to = Math.max(from + 1, charIndex(text, f.column + f.length));
+    return { ...f, from, to };
+  });
+  drawColours();
+  showFindings();
+}
+
+const problemList = $('problems');
+
+function findingText(f) {
+  return 'Line ' + f.line + ', column ' + (f.from + 1) + ': ' + f.message + ' (' + f.code + ')';
+}
+
+function showFindings() {
+  problemList.textContent = '';
+  const errors = findings.filter((f) => f.error).length;
+  const warnings = findings.length - errors;
+  $('problems-title').textContent = findings.length === 0 ? 'Checker: no findings'
+    : 'Checker: ' + [errors ? errors + (errors === 1 ? ' error' : ' errors') : '',
+                     warnings ? warnings + (warnings === 1 ? ' warning' : ' warnings') : ''].filter(Boolean).join(', ');
+  for (const f of findings.slice(0, 100)) {
+    const item = element('li');
+    const go = element('button', 'small', '');
+    go.append(element('span', f.error ? 'error-mark' : 'warn-mark', f.error ? 'Error ' : 'Warning '),
+              document.createTextNode(findingText(f)));
+    go.addEventListener('click', () => {
+      const lines = programBox.value.split('\n');
+      const at = lines.slice(0, f.line - 1).join('\n').length + (f.line > 1 ? 1 : 0) + f.from;
+      programBox.focus();
+      programBox.setSelectionRange(at, at);
+      showFindingAtCaret();
+    });
+    item.append(go);
+    const link = helpLink(f.code);
+    if (link) item.append(link);
+    problemList.append(item);
+  }
+}
+
+// The finding under the caret (a tap or the keys put it there) shows under the editor.
+function findingAt(line, index) {
+  return findings.find((f) => f.line === line && index >= f.from && index <= f.to);
+}
+
+function showFindingAtCaret() {
+  const text = programBox.value;
+  const start = programBox.selectionStart;
+  const line = lineOf(text, start);
+  const index = start - (text.lastIndexOf('\n', start - 1) + 1);
+  const f = findingAt(line, index);
+  const box = $('problem-at');
+  box.textContent = f ? (f.error ? 'Error: ' : 'Warning: ') + findingText(f) : '';
+  if (f) {
+    const link = helpLink(f.code);
+    if (link) box.append(' ', link);
+  }
+}
+
+programBox.addEventListener('click', showFindingAtCaret);
+programBox.addEventListener('keyup', (event) => {
+  if (event.key.startsWith('Arrow') || event.key === 'Home' || event.key === 'End') showFindingAtCaret();
+});
+// The message of the finding under the mouse, as the textarea's tooltip.
+programBox.addEventListener('mousemove', (event) => {
+  if (!findings.length) return;
+  const box = programBox.getBoundingClientRect();
+  const style = getComputedStyle(programBox);
+  const line = Math.floor((event.clientY - box.top - metrics.top + programBox.scrollTop) / metrics.height) + 1;
+  const screen = Math.floor((event.clientX - box.left - parseFloat(style.paddingLeft) + programBox.scrollLeft) /
+                            charWidth(style));
+  const text = programBox.value.split('\n')[line - 1] || '';
+  let index = 0;
+  for (let column = 0; index < text.length && column < screen; index++) {
+    column = text[index] === '\t' ? column + 2 - (column % 2) : column + 1;
+  }
+  const f = findingAt(line, index);
+  programBox.title = f ? findingText(f) : '';
+});
 
 new ResizeObserver(() => {
   measureEditor();
@@ -315,18 +547,25 @@ function charWidth(style) {
   return measured.width;
 }
 
-// The screen column (from 1) of a byte column (from 1) of a line: tabs go
-// to the next multiple of 2, as the editor shows them, and a character of
-// several UTF-8 bytes takes one column.
-function screenColumn(lineText, byteColumn) {
+// Walks a line up to a byte column (from 1): the character index reached
+// (from 0) and the screen column (from 1), where tabs go to the next
+// multiple of 2, as the editor shows them, and a character of several UTF-8
+// bytes takes one column.
+function walkBytes(lineText, byteColumn) {
   let bytes = 0;
   let column = 0;
+  let index = 0;
   for (const char of lineText) {
     if (bytes >= byteColumn - 1) break;
     bytes += new TextEncoder().encode(char).length;
     column = char === '\t' ? column + 2 - (column % 2) : column + 1;
+    index += char.length;
   }
-  return column + 1;
+  return { index, column: column + 1 };
+}
+
+function screenColumn(lineText, byteColumn) {
+  return walkBytes(lineText, byteColumn).column;
 }
 
 // Marks one line (from 1) as the stop's or error's line, and for an error
@@ -426,6 +665,8 @@ function edited() {
   if (select.value && programBox.value !== work.baseline) select.value = '';
   if (location.hash) history.replaceState(null, '', location.pathname + location.search);
   $('share-box').hidden = true;
+  colourSoon();
+  checkSoon();
   saveSoon();
 }
 
@@ -495,6 +736,8 @@ document.addEventListener('keydown', (event) => {
 });
 
 // --- running ----------------------------------------------------------------------
+
+$('break-name').addEventListener('input', () => $('break-name').removeAttribute('aria-invalid'));
 
 const breakOptions = () => ({
   breakName: $('break-name').value.trim(),
@@ -607,6 +850,15 @@ function showStop(result, finished, variables, took) {
     const from = result.answer_from === 'input' ? ' from the Input box' : '';
     showStatus('Error at line ' + line + ': the answer ' + result.answer + from + ' cannot be read (' +
                result.error_message + ')' + (problem ? ': ' + problem : '.'), 'error');
+  } else if (result.error_kind === 'USER') {
+    // A Break name that is no statement: the fault is the Break field's, not line 1's.
+    markLine(0);
+    const field = $('break-name');
+    $('breaks').open = true;
+    field.setAttribute('aria-invalid', 'true');
+    field.focus();
+    showStatus('Error: ' + result.error_message + ': Break names no statement "' + field.value.trim() +
+               '" (GOTO, PRINT, INPUT, ...).', 'error');
   } else if (result.error_code) {
     markLine(line, 'error', result.column);
     const where = line ? ' at line ' + line + ', column ' + result.column : '';
@@ -639,6 +891,12 @@ function showStop(result, finished, variables, took) {
   showVariables(variables);
   setState(finished ? 'idle' : 'paused');
   bringIntoView();
+}
+
+// A link to the language reference's entry for a finding's or an error's code
+// ("E57", "W3"), or null.
+function helpLink(code) {
+  return typeof helpFor === 'function' ? helpFor(code) : null;
 }
 
 // --- INPUT while the program runs ------------------------------------------------------
@@ -881,7 +1139,10 @@ function saveSoon() {
 }
 
 inputBox.addEventListener('input', saveSoon);
-libraryBox.addEventListener('change', saveSoon);
+libraryBox.addEventListener('change', () => {
+  saveSoon();
+  checkSoon();
+});
 
 // The standard library toggle as a link or the saved work gives it; on when
 // they say nothing (links made before the toggle existed).
@@ -905,6 +1166,8 @@ function putProgram(text, input, lines) {
   showVariables(null);
   if (state === 'running' || state === 'paused' || state === 'input') stopProgram('edited');
   markLine(0);
+  colourSoon();
+  checkSoon();
 }
 
 function restoreSaved() {
@@ -1027,10 +1290,21 @@ async function loadExampleList() {
       return;
     }
     const option = select.selectedOptions[0];
-    const [text, input] = await Promise.all([
-      fetch('examples/' + name).then((r) => r.text()),
-      option.dataset.input ? fetch('examples/' + option.dataset.input).then((r) => r.text()) : '',
-    ]);
+    const fetchText = async (file) => {
+      const response = await fetch('examples/' + file);
+      if (!response.ok) throw new Error(file + ': ' + response.status + ' ' + response.statusText);
+      return response.text();
+    };
+    let text, input;
+    try {
+      [text, input] = await Promise.all([fetchText(name), option.dataset.input ? fetchText(option.dataset.input) : '']);
+    } catch (error) {
+      // The editor keeps its text: a server's error page is no program.
+      select.value = work.example && programBox.value === work.baseline ? work.example : '';
+      showStatus('The example could not be loaded (' + error.message + ').', 'error');
+      select.dataset.loaded = 'failed';
+      return;
+    }
     putProgram(text, input);
     select.value = name;
     save();
@@ -1057,6 +1331,7 @@ async function start() {
   restoreSaved();
   if (location.hash) await openShareAddress();
   updateGutter(true);
+  await loadGrammar();
   await loadExampleList();
 }
 

@@ -445,6 +445,92 @@ def check_phone_run(page, results):
         page.load(page.url)
 
 
+def check_colours_and_findings(page, results):
+    """The grammar colours each kind of token; the checker's findings are
+    underlined at their place, listed, and shown at the caret."""
+    page.set_program("REM kinds\nTWO: PRINT ABS(-2); 'two'\nGOTO TWO\n")
+    page.wait(lambda: page.js("return !!document.querySelector('#colours .c-label')"), "the colours")
+    kinds = page.js("return ['c-kw', 'c-fn', 'c-str', 'c-num', 'c-label', 'c-rem'].filter("
+                    "(k) => !document.querySelector('#colours .' + k))")
+    texts = page.js("return [...document.querySelectorAll('#colours span span')].map((e) => [e.className, e.textContent])")
+    results.check("the editor colours keywords, built-ins, strings, numbers, labels and REM",
+                  kinds == [] and ["c-fn", "ABS"] in texts and ["c-label", "TWO"] in texts and ["c-kw", "GOTO"] in texts,
+                  "missing %r, spans %r" % (kinds, texts))
+    cases = [
+        # program, code, line, column (characters, from 1), error
+        ("PRINT 'hi\nPRINT 2\n", "E57", 1, 7, True),
+        ("X = 1e-5\nPRINT X\n", "W3", 1, 5, False),
+        ("X = 1: PRINT X\n", "E94", 1, 6, False),
+    ]
+    for program, code, line, column, error in cases:
+        page.set_program(program)
+        page.wait(lambda: code in page.text("problems"), "the finding " + code, timeout=5)
+        underlined = page.js("return document.querySelectorAll('#colours .d-error, #colours .d-warn').length")
+        at = page.js("const p = document.getElementById('program'); const at = p.value.split('\\n').slice(0, arguments[0] - 1)"
+                     ".join('\\n').length + (arguments[0] > 1 ? 1 : 0) + arguments[1] - 1; p.focus(); p.setSelectionRange(at, at);"
+                     "p.dispatchEvent(new MouseEvent('click')); return document.getElementById('problem-at').textContent",
+                     line, column)
+        results.check("finding %s at line %d, column %d: underlined, listed, shown at the caret" % (code, line, column),
+                      underlined > 0 and ("Line %d, column %d" % (line, column)) in page.text("problems")
+                      and code in at, "underlined %r, list %r, at caret %r" % (underlined, page.text("problems"), at))
+
+
+def check_output_tools(page, results):
+    """A flood cut at a line start, Copy, Ctrl+A in the output, a mistyped
+    Break name, a missing example, the focus ring and the toggles."""
+    page.set_program("FOR I% = 1 TO 20000\n  PRINT 'HELLO'\nNEXT I%\n")
+    page.run_to_end()
+    first = page.text("output").split("\n")[0]
+    results.check("after a flood the output pane starts at a line start", first == "HELLO"
+                  and "earlier characters" in page.text("output-dropped"), repr(page.text("output")[:20]))
+    page.set_program("PRINT 'one'\nPRINT 'two'\n")
+    page.run_to_end()
+    page.driver.find_element("id", "output").click()
+    ActionChains(page.driver).key_down(Keys.CONTROL).send_keys("a").key_up(Keys.CONTROL).perform()
+    selected = page.js("return getSelection().toString()")
+    results.check("Ctrl+A in the output selects the output alone", selected.rstrip("\n") == "one\ntwo", repr(selected))
+    page.driver.execute_cdp_cmd("Browser.grantPermissions", {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"],
+                                                            "origin": page.url.rsplit("/", 1)[0]})
+    page.click("copy")
+    page.wait(lambda: "copied" in page.text("status") or "selected" in page.text("status"), "the copy")
+    copied = page.js("return navigator.clipboard.readText().catch(() => getSelection().toString())")
+    results.check("Copy puts the output on the clipboard", copied.rstrip("\n") == "one\ntwo", repr(copied))
+    page.js("document.getElementById('break-name').value = 'GOTOO';"
+            "document.getElementById('break-before').checked = true")
+    page.run_to_end()
+    field = page.js("const f = document.getElementById('break-name'); return [f.getAttribute('aria-invalid'),"
+                    " document.activeElement === f, document.getElementById('breaks').open]")
+    results.check("a mistyped Break name is marked in the Break field, not on line 1",
+                  field == ["true", True, True] and page.marked_line() == 0 and "GOTOO" in page.text("status"),
+                  "field %r, line %d, status %r" % (field, page.marked_line(), page.text("status")))
+    page.js("document.getElementById('break-name').value = ''; document.getElementById('break-before').checked = false;"
+            "document.getElementById('breaks').open = false")
+    before = page.value()
+    page.js("window.confirm = () => true")
+    page.js("const o = document.createElement('option'); o.value = 'missing.bas'; o.textContent = 'missing';"
+            "document.getElementById('examples').append(o)")
+    Select(page.driver.find_element("id", "examples")).select_by_value("missing.bas")
+    page.wait(lambda: page.js("return document.getElementById('examples').dataset.loaded") == "failed", "the failure")
+    page.js("document.getElementById('examples').dataset.loaded = ''; document.querySelector('option[value=\"missing.bas\"]').remove()")
+    results.check("a missing example is reported and not loaded", page.value() == before
+                  and "could not be loaded" in page.text("status") and "404" in page.text("status"), page.text("status"))
+    for dark in (False, True):
+        page.emulate(DESKTOP, dark=dark)
+        rings = page.js("""const parse = (c) => (c.match(/[\\d.]+/g) || []).map(Number).slice(0, 3);
+            const b = document.getElementById('share'); b.focus();
+            const header = [parse(getComputedStyle(b).outlineColor), parse(getComputedStyle(document.querySelector('header')).backgroundColor)];
+            const i = document.getElementById('input'); i.focus();
+            const body = [parse(getComputedStyle(i).outlineColor), parse(getComputedStyle(document.body).backgroundColor)];
+            return [header, body]""")
+        low = [round(contrast(a, b), 2) for a, b in rings if contrast(a, b) < 3]
+        results.check("focus ring at least 3:1 against the page and the header, %s theme" % ("dark" if dark else "light"),
+                      low == [], repr(low))
+    page.emulate(DESKTOP)
+    markers = page.js("return ['breaks', 'variables-panel', 'problems-panel'].map((id) => getComputedStyle("
+                      "document.querySelector('#' + id + ' > summary'), '::before').content)")
+    results.check("the toggles show a turning triangle", all(m not in ("none", "normal", "") for m in markers), repr(markers))
+
+
 def check_break_example(page, results):
     """The debugging example with Break set before GOSUB: each call stops."""
     page.js("window.confirm = () => true")
@@ -621,7 +707,7 @@ def check_keys(page, results):
     ring = page.js("return getComputedStyle(document.activeElement).outlineStyle")
     box.click()
     ActionChains(page.driver).key_down(Keys.CONTROL).send_keys("m").key_up(Keys.CONTROL).perform()
-    results.check("Ctrl+M lets Tab move the focus, with a visible ring", left == "input" and ring != "none",
+    results.check("Ctrl+M lets Tab move the focus, with a visible ring", left == "problems-title" and ring != "none",
                   "focus on %r, outline %r" % (left, ring))
 
     # Breakpoints move with their lines: a line end typed above, then taken away.
@@ -768,7 +854,8 @@ return arguments[0].map((selector) => {
   return [selector, parse(getComputedStyle(node).color).slice(0, 3), background(node)];
 });
 """
-CONTRAST_SELECTORS = ["#gutter", "#gutter .bp", "#program", "h2", ".keys", "#status", "#status.error",
+CONTRAST_SELECTORS = ["#gutter", "#gutter .bp", "#colours", ".c-kw", ".c-fn", ".c-str", ".c-num", ".c-label", ".c-rem",
+                      ".problems summary", "h2", ".keys", "#status", "#status.error",
                       "#output", "#report", "#run", "h1 span", ".variables summary", "#variables th",
                       "#variables td"]
 
@@ -795,7 +882,7 @@ def check_layout(page, results):
                       repr(page.js("return [...breakpoints]")))
     finally:
         page.emulate(DESKTOP)
-    page.set_program("X = 1\nPRINT Y\n")
+    page.set_program("X = 1\nPRINT Y\nTWO: PRINT ABS(-2); 'two'\nREM done\n")
     page.js("toggleBreakpoint(2)")
     page.click("run")
     page.settle()
@@ -889,7 +976,7 @@ def main():
     results = Results()
     checks = [
         check_examples, check_messages, check_step, check_debugger, check_live_input, check_paste_breakpoints,
-        check_phone_run, check_break_example, check_one_program,
+        check_phone_run, check_colours_and_findings, check_output_tools, check_break_example, check_one_program,
         check_stop,
         check_printing_loop, functools.partial(check_million_lines, console=args.console),
         check_work_kept, check_library_toggle, check_example_restore, check_keys, check_typing, check_layout,

@@ -7,6 +7,7 @@
 //   {type: 'ack'}                  the page has taken an output batch
 //   {type: 'stop'}                 end the program (INTERRUPTEND)
 //   {type: 'answer', run, text}    the answer for the INPUT the program waits at
+//   {type: 'check', id, program, library}   the checker's findings, as {type: 'diagnostics', id, list}
 // step is 0 (none), 1 (stop at the next line) or 2 (step over a GOSUB).
 // Messages to the page: 'ready', {type: 'output', run, text},
 // {type: 'stopped', run, result, finished, variables}, {type: 'input', run,
@@ -49,6 +50,7 @@ createYbasic().then((module) => {
     setBreakpoints: wrap('yb_web_set_breakpoints', null, ['string']),
     runTo: wrap('yb_web_run_to', null, ['number']),
     answer: wrap('yb_web_answer', null, ['string']),
+    check: text(wrap('yb_web_check', 'number', ['string', 'number'])),
     stop: wrap('yb_web_stop', null, []),
     takeOutputBytes: wrap('yb_web_take_output_bytes', 'number', []),
     takenSize: wrap('yb_web_taken_size', 'number', []),
@@ -178,6 +180,9 @@ onmessage = guarded((event) => {
     api.setBreakpoints(lines(message.breakpoints));
     api.runTo(message.runTo || 0);
     go();
+  } else if (message.type === 'check') {
+    // Between two slices of a run too: the checker reads the text alone.
+    postMessage({ type: 'diagnostics', id: message.id, list: JSON.parse(api.check(message.program, message.library ? 1 : 0)) });
   } else if (message.type === 'answer') {
     if (running) return;
     api.answer(message.text);
