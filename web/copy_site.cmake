@@ -4,7 +4,7 @@
 # examples/index.json. An example's NAME.in, what its INPUT
 # statements read, goes beside it and into the list as "input".
 file(MAKE_DIRECTORY ${OUTPUT_DIR}/examples)
-foreach(name index.html playground.js colour.js worker.js style.css)
+foreach(name index.html lesson.html playground.js colour.js help.js worker.js sw.js style.css)
   file(COPY_FILE ${SOURCE_DIR}/web/${name} ${OUTPUT_DIR}/${name} ONLY_IF_DIFFERENT)
 endforeach()
 # The editors' grammar colours the page's editor too.

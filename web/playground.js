@@ -27,7 +27,23 @@ const fullLimit = 16 * 1024 * 1024;
 const stopGrace = 400;
 // How long the engine may take to load before the page says so.
 const loadPatience = 15000;
-const storageKey = 'ybasic.playground';
+// Embedded in a lesson page (?embed): a compact page without the example
+// list. Each copy keeps its work under its own key: the address's name
+// (?name=...), else, in a frame or embedded, the address it was opened at;
+// the page opened alone keeps the one key it always had.
+const params = new URLSearchParams(location.search);
+const embedded = params.has('embed');
+const inFrame = (() => {
+  try {
+    return window.self !== window.top;
+  } catch (error) {
+    return true;
+  }
+})();
+const storageKey = params.get('name') ? 'ybasic.playground.' + params.get('name')
+  : embedded || inFrame ? 'ybasic.playground@' + location.pathname + location.search + location.hash
+    : 'ybasic.playground';
+document.documentElement.classList.toggle('embed', embedded);
 
 let worker = null;
 let workerReady = false;
@@ -238,9 +254,15 @@ function bringIntoView(last) {
 
 // --- status and buttons -----------------------------------------------------------
 
-function showStatus(text, kind) {
+// The status line; code: an error's code (a number) or a finding's ("W3"),
+// for a link to its entry in the Help panel beside it.
+function showStatus(text, kind, code) {
   status.textContent = text;
   status.className = 'status' + (kind ? ' ' + kind : '');
+  const box = $('status-help');
+  box.textContent = '';
+  const link = code !== undefined ? helpLink(code) : null;
+  if (link) box.append(link);
 }
 
 function setState(next) {
@@ -849,7 +871,7 @@ function showStop(result, finished, variables, took) {
     const problem = answerProblem(result.answer, inputVariables(result.current));
     const from = result.answer_from === 'input' ? ' from the Input box' : '';
     showStatus('Error at line ' + line + ': the answer ' + result.answer + from + ' cannot be read (' +
-               result.error_message + ')' + (problem ? ': ' + problem : '.'), 'error');
+               result.error_message + ')' + (problem ? ': ' + problem : '.'), 'error', result.error_code);
   } else if (result.error_kind === 'USER') {
     // A Break name that is no statement: the fault is the Break field's, not line 1's.
     markLine(0);
@@ -863,7 +885,7 @@ function showStop(result, finished, variables, took) {
     markLine(line, 'error', result.column);
     const where = line ? ' at line ' + line + ', column ' + result.column : '';
     const hint = caseHint(result.current) || remHint(result);
-    showStatus('Error' + where + ': ' + result.error_message + (hint ? '. ' + hint : ''), 'error');
+    showStatus('Error' + where + ': ' + result.error_message + (hint ? '. ' + hint : ''), 'error', result.error_code);
   } else if (finished) {
     markLine(line, 'stop');
     const name = result.stop_name;
@@ -1177,11 +1199,12 @@ function restoreSaved() {
   } catch (error) {
     saved = null;
   }
-  if (!saved || typeof saved.program !== 'string') return;
+  if (!saved || typeof saved.program !== 'string') return false;
   putProgram(saved.program, saved.input, saved.breakpoints);
   putLibrary(saved.library);
   work.example = saved.baseline ? saved.example || '' : '';
   if (!saved.baseline) work.baseline = null;
+  return true;
 }
 
 // A share address holds the program, its input, its breakpoints and the
@@ -1328,8 +1351,14 @@ async function start() {
                  'error');
     }
   }, loadPatience);
-  restoreSaved();
-  if (location.hash) await openShareAddress();
+  const restored = restoreSaved();
+  // An embedded copy's address holds the lesson's program: once the student
+  // has work of their own, the work comes back instead.
+  if (location.hash && !((embedded || inFrame) && restored)) await openShareAddress();
+  // A hosted copy opened once works offline: the service worker keeps its files.
+  if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
   updateGutter(true);
   await loadGrammar();
   await loadExampleList();

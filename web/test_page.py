@@ -35,6 +35,7 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 EXAMPLES = ROOT / "examples"
 DESKTOP = (1366, 768)
 PHONE = (390, 844)
+AXE = ROOT / "web" / "node_modules" / "axe-core" / "axe.min.js"
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -175,6 +176,18 @@ class Page:
         return [tuple(row) for row in self.js(
             "return [...document.querySelectorAll('#variables .scalars tr')].map(r => "
             "[r.cells[0].textContent, r.cells[1].textContent, r.classList.contains('changed')])")]
+
+    def axe(self, results, state):
+        """axe-core (web/node_modules, from web/package-lock.json) on the page
+        as it stands: a check that it finds no violations."""
+        if not AXE.exists():
+            results.skip("axe-core: " + state, "web/node_modules has no axe-core (npm ci in web/)")
+            return
+        if not self.js("return typeof axe === 'object'"):
+            self.js(AXE.read_text(encoding="utf-8"))
+        found = self.js("return axe.run(document, {resultTypes: ['violations']}).then((r) => r.violations.map("
+                        "(v) => v.id + ': ' + v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')))")
+        results.check("axe-core finds no violations: " + state, found == [], "\n".join(found))
 
     def emulate(self, size, mobile=False, dark=False):
         width, height = size
@@ -319,6 +332,7 @@ def check_debugger(page, results):
     page.click("step-over")
     page.settle()
     over = (page.marked_line(), page.variables())
+    page.axe(results, "stopped, the variables panel filled")
     results.check("run to the cursor, then step over a GOSUB",
                   at_seven == (7, 0, True) and over[0] == 8 and ("X", "10", True) in over[1],
                   "at %r, after step over %r" % (at_seven, over))
@@ -348,6 +362,7 @@ def check_live_input(page, results):
                         "document.getElementById('send').click()", answer)
                 wrong.append((page.state(), page.text("answer-hint"),
                               page.js("return document.activeElement.id")))
+            page.axe(results, "INPUT asked, a wrong answer explained")
         tail = page.text("output").rstrip("\n").split("\n")
         if len(tail) >= 2 and tail[-2] == "Too low.":
             low = guess + 1
@@ -439,6 +454,7 @@ def check_phone_run(page, results):
         hints = page.js("const v = (s) => getComputedStyle(document.querySelector(s)).display !== 'none';"
                         "return [v('.touch-hints'), v('.key-hints')]")
         results.check("a touch screen shows touch hints, not key hints", hints == [True, False], repr(hints))
+        page.axe(results, "phone with touch, after a run")
     finally:
         page.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
         page.emulate(DESKTOP)
@@ -470,6 +486,8 @@ def check_colours_and_findings(page, results):
                      ".join('\\n').length + (arguments[0] > 1 ? 1 : 0) + arguments[1] - 1; p.focus(); p.setSelectionRange(at, at);"
                      "p.dispatchEvent(new MouseEvent('click')); return document.getElementById('problem-at').textContent",
                      line, column)
+        if code == "W3":
+            page.axe(results, "a finding listed and shown at the caret")
         results.check("finding %s at line %d, column %d: underlined, listed, shown at the caret" % (code, line, column),
                       underlined > 0 and ("Line %d, column %d" % (line, column)) in page.text("problems")
                       and code in at, "underlined %r, list %r, at caret %r" % (underlined, page.text("problems"), at))
@@ -500,6 +518,7 @@ def check_output_tools(page, results):
     page.run_to_end()
     field = page.js("const f = document.getElementById('break-name'); return [f.getAttribute('aria-invalid'),"
                     " document.activeElement === f, document.getElementById('breaks').open]")
+    page.axe(results, "the Break field marked")
     results.check("a mistyped Break name is marked in the Break field, not on line 1",
                   field == ["true", True, True] and page.marked_line() == 0 and "GOTOO" in page.text("status"),
                   "field %r, line %d, status %r" % (field, page.marked_line(), page.text("status")))
@@ -529,6 +548,94 @@ def check_output_tools(page, results):
     markers = page.js("return ['breaks', 'variables-panel', 'problems-panel'].map((id) => getComputedStyle("
                       "document.querySelector('#' + id + ' > summary'), '::before').content)")
     results.check("the toggles show a turning triangle", all(m not in ("none", "normal", "") for m in markers), repr(markers))
+
+
+def check_help(page, results):
+    """The Help panel: the reference from docs/language.md, searchable, and
+    opened at an error's entry from the status."""
+    page.click("help")
+    page.wait(lambda: page.js("return document.querySelectorAll('#help-body .help-section').length") > 20, "the reference")
+    total = page.js("return document.querySelectorAll('#help-body .help-section').length")
+    search = page.driver.find_element("id", "help-search")
+    search.send_keys("GOSUB")
+    shown = page.js("return [...document.querySelectorAll('#help-body .help-section')].filter((s) => !s.hidden)"
+                    ".map((s) => s.textContent.toLowerCase().includes('gosub'))")
+    page.axe(results, "the Help panel open, searched")
+    results.check("the Help panel holds the language reference and its search finds sections",
+                  0 < len(shown) < total and all(shown) and "GOSUB and RETURN" in page.text("help-body"),
+                  "%d of %d sections" % (len(shown), total))
+    page.click("help-close")
+    page.set_program("PRINT 1 / 0\n")
+    page.run_to_end()
+    page.driver.find_element("css selector", "#status-help a").click()
+    page.wait(lambda: page.js("return !!document.querySelector('#error-1.help-target')"), "the error's entry")
+    entry = page.js("const e = document.getElementById('error-1'); const b = document.getElementById('help-body')"
+                    ".getBoundingClientRect(); const r = e.getBoundingClientRect();"
+                    "return [e.textContent.includes('Divide by zero'), r.top >= b.top - 1 && r.top < b.bottom]")
+    results.check("an error's status links to its entry in the reference", entry == [True, True], repr(entry))
+    page.click("help-close")
+    page.set_program("X = 1e-5\n")
+    page.wait(lambda: "W3" in page.text("problems"), "the finding")
+    page.driver.find_element("css selector", "#problems .help-link").click()
+    page.wait(lambda: page.js("return !!document.querySelector('#warning-W3.help-target')"), "the warning's entry")
+    results.check("a finding links to its entry", True)
+    page.click("help-close")
+
+
+def check_embed(page, results):
+    """Two embedded playgrounds on one lesson page keep their own work over a reload."""
+    lesson = page.url.rsplit("/", 1)[0] + "/lesson.html"
+    driver = page.driver
+    driver.get(lesson)
+    page.js("localStorage.clear()")
+    driver.get(lesson)
+    frames = driver.find_elements("tag name", "iframe")
+    programs = ["PRINT 'first frame'\n", "PRINT 'second frame'\n"]
+    compact = []
+    for frame, program in zip(frames, programs):
+        driver.switch_to.frame(frame)
+        page.wait_ready()
+        compact.append(page.js("return document.getElementById('examples').offsetParent === null"))
+        page.set_program(program)
+        if not compact[1:]:
+            page.axe(results, "embedded in a lesson page")
+        page.js("save()")
+        driver.switch_to.default_content()
+    driver.refresh()
+    kept = []
+    for frame in driver.find_elements("tag name", "iframe"):
+        driver.switch_to.frame(frame)
+        page.wait_ready()
+        kept.append(page.value())
+        driver.switch_to.default_content()
+    keys = sorted(page.js("return Object.keys(localStorage)"))
+    results.check("two embedded frames keep their own work over a reload, without the example list",
+                  kept == programs and compact == [True, True]
+                  and keys == ["ybasic.playground.loops-1", "ybasic.playground.loops-2"],
+                  "kept %r, compact %r, keys %r" % (kept, compact, keys))
+    page.load(page.url)
+
+
+def check_offline(page, results, folder):
+    """A copy opened once works without its server: loaded, the server gone, reloaded and run."""
+    server = serve(folder)
+    url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
+    try:
+        page.driver.get(url)
+        page.wait_ready()
+        page.wait(lambda: page.js("return navigator.serviceWorker.controller !== null"), "the service worker")
+        page.wait(lambda: page.js("return caches.open('ybasic-playground-1').then((c) => Promise.all("
+                                  "['ybasic.wasm', 'help.json', 'worker.js'].map((f) => c.match(f))))"
+                                  ".then((found) => found.every(Boolean))"), "the cache")
+    finally:
+        server.shutdown()
+        server.server_close()
+    page.driver.refresh()
+    page.wait_ready()
+    page.set_program("PRINT 'offline'\n")
+    got = page.run_to_end()
+    results.check("offline: reloaded without the server, the page loads and runs", got.startswith("offline\n"), got[:80])
+    page.load(page.url)
 
 
 def check_break_example(page, results):
@@ -897,6 +1004,7 @@ def check_layout(page, results):
             elif contrast(color, back) < 4.5:
                 low.append((selector, round(contrast(color, back), 2)))
         results.check("contrast at least 4.5:1, %s theme" % ("dark" if dark else "light"), low == [], repr(low))
+        page.axe(results, "an error shown, %s theme" % ("dark" if dark else "light"))
     page.emulate(DESKTOP)
     page.js("breakpoints.clear(); updateGutter(true)")
     live = page.js("const s = document.getElementById('status'); return [s.getAttribute('aria-live'), s.getAttribute('role')]")
@@ -904,11 +1012,13 @@ def check_layout(page, results):
 
 
 def take_screenshots(page, folder):
-    """The desktop and phone layouts, stopped in a program with the variables panel open."""
+    """The desktop and phone layouts, light and dark, stopped in a program with the variables panel open."""
     shots = []
     page.js("window.confirm = () => true")
-    for size, mobile, name in ((DESKTOP, False, "screenshot-desktop.png"), (PHONE, True, "screenshot-phone.png")):
-        page.emulate(size, mobile=mobile)
+    layouts = [(size, mobile, dark, "screenshot-%s%s.png" % ("phone" if mobile else "desktop", "-dark" if dark else ""))
+               for dark in (False, True) for size, mobile in ((DESKTOP, False), (PHONE, True))]
+    for size, mobile, dark, name in layouts:
+        page.emulate(size, mobile=mobile, dark=dark)
         page.choose_example("hanoi.bas", again=True)
         page.js("toggleBreakpoint(arguments[0])", hanoi_move_line())
         page.click("run")
@@ -975,11 +1085,12 @@ def main():
     driver = open_browser()
     results = Results()
     checks = [
-        check_examples, check_messages, check_step, check_debugger, check_live_input, check_paste_breakpoints,
-        check_phone_run, check_colours_and_findings, check_output_tools, check_break_example, check_one_program,
+        check_examples, check_messages, check_step, check_debugger, check_break_example, check_one_program,
         check_stop,
         check_printing_loop, functools.partial(check_million_lines, console=args.console),
         check_work_kept, check_library_toggle, check_example_restore, check_keys, check_typing, check_layout,
+        check_live_input, check_paste_breakpoints, check_phone_run, check_colours_and_findings, check_output_tools,
+        check_help, check_embed, functools.partial(check_offline, folder=args.folder),
         functools.partial(check_file_address, folder=args.folder), check_failed_worker_is_replaced,
     ]
     try:
