@@ -446,8 +446,12 @@ function requestCheck() {
   worker.postMessage({ type: 'check', id: checkId, program: programBox.value, library: libraryBox.checked });
 }
 
+// The text the findings are about.
+let checkedText = null;
+
 function takeFindings(id, list) {
   if (id !== checkId) return;
+  checkedText = programBox.value;
   const lines = programBox.value.split('\n');
   findings = list.map((f) => {
     const text = lines[f.line - 1] || '';
@@ -462,7 +466,9 @@ function takeFindings(id, list) {
 const problemList = $('problems');
 
 function findingText(f) {
-  return 'Line ' + f.line + ', column ' + (f.from + 1) + ': ' + f.message + ' (' + f.code + ')';
+  const colon = f.code === 'E94' && (checkedText || '').split('\n')[f.line - 1]?.[f.from] === ':';
+  return 'Line ' + f.line + ', column ' + (f.from + 1) + ': ' + f.message + (colon ? '. ' + colonAdvice : '') +
+    ' (' + f.code + ')';
 }
 
 function showFindings() {
@@ -859,6 +865,15 @@ function remHint(result) {
     'so the quote starts a string.';
 }
 
+// A colon between statements, which the dialect does not have.
+const colonAdvice = 'A colon does not separate statements here: put each statement on a line of its own';
+
+function colonHint(result) {
+  if (result.error_code !== 94 || !result.column) return '';
+  const text = programBox.value.split('\n')[(result.line || 0) - 1] || '';
+  return text[charIndex(text, result.column)] === ':' ? colonAdvice + '.' : '';
+}
+
 function showStop(result, finished, variables, took) {
   const line = result.line || 0;
   document.body.dataset.runMs = took.toFixed(1);
@@ -882,9 +897,15 @@ function showStop(result, finished, variables, took) {
     showStatus('Error: ' + result.error_message + ': Break names no statement "' + field.value.trim() +
                '" (GOTO, PRINT, INPUT, ...).', 'error');
   } else if (result.error_code) {
-    markLine(line, 'error', result.column);
-    const where = line ? ' at line ' + line + ', column ' + result.column : '';
-    const hint = caseHint(result.current) || remHint(result);
+    // A string without its closing quote fails where the text ends; the
+    // checker places it at its opening quote, where the fault is.
+    const opened = result.error_code === 57 && checkedText === programBox.value &&
+      findings.find((f) => f.code === 'E57');
+    const at = opened ? { line: opened.line, column: opened.column } : { line, column: result.column };
+    markLine(at.line, 'error', at.column);
+    const where = at.line ? ' at line ' + at.line + ', column ' + at.column : '';
+    const hint = (opened ? 'The string opened here has no closing quote on its line.' : '') ||
+      caseHint(result.current) || remHint(result) || colonHint(result);
     showStatus('Error' + where + ': ' + result.error_message + (hint ? '. ' + hint : ''), 'error', result.error_code);
   } else if (finished) {
     markLine(line, 'stop');

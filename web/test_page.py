@@ -491,6 +491,16 @@ def check_colours_and_findings(page, results):
         results.check("finding %s at line %d, column %d: underlined, listed, shown at the caret" % (code, line, column),
                       underlined > 0 and ("Line %d, column %d" % (line, column)) in page.text("problems")
                       and code in at, "underlined %r, list %r, at caret %r" % (underlined, page.text("problems"), at))
+    # Run, the two load errors are placed and explained as the checker places them.
+    for program, code, status in (("PRINT 'hi\nPRINT 2\n", "E57", "Error at line 1, column 7: String do not have right quote. "
+                                                      "The string opened here has no closing quote on its line."),
+                                  ("X = 1: PRINT X\n", "E94", "Error at line 1, column 6: Sintax error during load program. "
+                                                  "A colon does not separate statements")):
+        page.set_program(program)
+        page.wait(lambda: code in page.text("problems"), "the findings", timeout=5)
+        page.run_to_end()
+        results.check("run, %r is placed and explained" % program,
+                      page.text("status").startswith(status) and page.marked_line() == 1, page.text("status"))
 
 
 def check_output_tools(page, results):
