@@ -158,6 +158,17 @@ std::string long_print() {
     return text + "\nGOTO 10\n";
 }
 
+// 30 items of a 4 MB join in one PRINT (a variable gives only 4095
+// characters, a join inside the item its whole length): a stop lands inside
+// an item's bytes or between items, and the next run goes on from there.
+std::string print_items() {
+    std::string item = "A$";
+    for (int i = 1; i < 1000; ++i) item += "+A$";
+    std::string text = long_literal() + "10 PRINT ";
+    for (int i = 0; i < 30; ++i) text += (i == 0 ? "" : "; ") + item;
+    return text + "\nGOTO 10\n";
+}
+
 std::string blank_lines() { return "10 X = 1\n" + std::string(std::size_t(100) << 20, '\n') + "GOTO 10\n"; }
 
 std::string if_skip() {
@@ -207,6 +218,7 @@ const program programs[] = {
      "while true do local a = {} for i = 1, 1398101 do a[i] = '' end local b = {} for i = 1, 1398101 do b[i] = '' end end"},
     {"long_print", "one PRINT of 30 items of 65.5 MB", long_print,
      LUA_PRELUDE "while true do for i = 1, 30 do sink(big()) end end"},
+    {"print_items", "one PRINT of 30 items of 4 MB, written to the end", print_items, nullptr},
     {"blank_lines", "100 MB of blank lines between two statements", blank_lines, nullptr},
     {"if_skip", "a block IF not entered, 96 MB to skip", if_skip, nullptr},
     {"for_skip", "a FOR not entered, 96 MB to skip", for_skip, nullptr},

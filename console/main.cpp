@@ -237,6 +237,9 @@ StopCode set_up_and_run() {
         std::cout << "\nString current: " << current;
         if (!want_continue()) break;
     }
+    // A Ctrl-C taken inside a PRINT leaves what the statement wrote before
+    // it in the capture: it reaches the console before the report.
+    if (!print_functor.capture_buffer.empty()) print_functor.capture_buffer.drain();
     if (settings.quiet == 0) std::cout << "\nStop by stop code\nStop code=" << stop_code_name(stop);
     return stop;
 }

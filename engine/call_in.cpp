@@ -26,6 +26,7 @@ void yb_ybasic::drop_run_records() {
     set_host_return_floor();
     host_return_ = false;
     resume_.reset();
+    paused.clear();
     end_detected = 0;
     stop_code = 0;
     break_before_taken_ = false;

@@ -116,6 +116,7 @@ void yb_ybasic::discard_program_state(bool by_program) {
     const yb_meter_scope charged = metered();
     token_cache_.empty();
     statement_cache_.empty();
+    paused.clear();
     labels.clear();
     for_loops.clear();
     gosub_stack.clear();

@@ -116,6 +116,10 @@ const char* const error_messages[] = {
     /* 107 */ "Program memory budget exceeded",
     /* 108 */ "The engine is already running",
     /* 109 */ "Too many open files",
+    /* 110 */ "Snapshot is corrupt or truncated",
+    /* 111 */ "Snapshot does not match the loaded programs",
+    /* 112 */ "Snapshot refused: files are open",
+    /* 113 */ "Snapshot refused: a statement is stopped inside",
 };
 
 static_assert(sizeof(error_messages) / sizeof(error_messages[0]) == error_message_count,

@@ -48,13 +48,16 @@ StopCode yb_ybasic::execute(std::string_view statements, std::string name) {
     const std::int32_t kept_step_mode = step_mode;
     yb_token_cache* const kept_cache = program_context.cache;
     const std::uint32_t calls = static_cast<std::uint32_t>(host_frames_.size());
+    // Whether the text defined labels: only then are they looked for among the programs'.
+    bool own_labels = false;
     executed_place_ = {};
 
     const auto take_up_program = [&] {
         executed_place_.where = location();
         executed_place_.name = program_context.reader.stream == text.get() ? name : std::string(program_name());
-        for (const std::string& label : labels_of(labels, text.get()))
-            labels.erase(yb_text_view{label.c_str(), static_cast<std::uint32_t>(label.size() + 1)});
+        if (own_labels)
+            for (const std::string& label : labels_of(labels, text.get()))
+                labels.erase(yb_text_view{label.c_str(), static_cast<std::uint32_t>(label.size() + 1)});
         while (gosub_stack.count > execute_floor_) gosub_stack.pop();
         drop_loops_entered_above(calls);
         executing_ = false;
@@ -79,7 +82,7 @@ StopCode yb_ybasic::execute(std::string_view statements, std::string name) {
 
     // Its labels first, as a load finds them; lexical errors surface here,
     // placed as a run places them.
-    const auto scan_labels = [this] {
+    const auto scan_labels = [this, &own_labels] {
         struct lookup_mode {
             yb_parse_context& context;
             bool kept;
@@ -90,12 +93,15 @@ StopCode yb_ybasic::execute(std::string_view statements, std::string name) {
         } keywords_only(program_context);
         yb_charged_text ignored_data;
         std::vector<yb_data_mark> ignored_marks;
+        const std::uint64_t before = labels.generation;
         try {
             scan_program(*this, std::streampos(0), ignored_data, ignored_marks);
         } catch (const yb_err& error) {
+            own_labels = labels.generation != before;
             settle_after_fault(error.code());
             throw;
         }
+        own_labels = labels.generation != before;
         program_context.seek_to(std::streampos(0));
     };
 

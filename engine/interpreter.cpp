@@ -206,7 +206,7 @@ struct YB_INTERPRETER_STATE interpreter::impl {
             refuse_if_abandoned();
             args view(&call, owner);
             Result result = function(view);
-            if (abandoned) engine.check_stop();
+            if (abandoned) stop_abandoned_run();
             if (view.failure_ != 0) {
                 if (!view.failure_message_.empty()) throw host_failure(view.failure_, std::move(view.failure_message_));
                 yb_charspace::throw_error(view.failure_);
@@ -244,8 +244,14 @@ struct YB_INTERPRETER_STATE interpreter::impl {
     // INTERRUPTEND, host access gets error 108.
     void refuse_if_abandoned() {
         if (!abandoned) return;
-        engine.check_stop();
+        stop_abandoned_run();
         yb_charspace::throw_error(yb_charspace::err_engine_running);
+    }
+    // The handle went: its run ends at once with the stop its going
+    // requested, even where a statement's effects would delay a stop (the
+    // statement is never resumed).
+    void stop_abandoned_run() {
+        if (engine.stop_requested_inside()) engine.stop_at_mark();
     }
 
     // A load attaches the program it loads; the run goes on where it stands,
@@ -951,6 +957,38 @@ bool interpreter::get_array(std::string_view name, std::int32_t* values, std::si
 bool interpreter::get_array(std::string_view name, std::string* values, std::size_t count, std::size_t first) {
     yb_ybasic& e = state().engine;
     return quietly([&] { return e.read_elements(name, first, values, count); });
+}
+
+// --- snapshots -----------------------------------------------------------------
+
+outcome interpreter::snapshot(std::string& bytes) {
+    impl& s = state();
+    outcome result;
+    try {
+        bytes = s.engine.snapshot();
+    } catch (const yb_charspace::yb_err& error) {
+        result.error_code_ = error.code();
+        result.message_ = error.what();
+    }
+    return result;
+}
+
+std::optional<std::string> interpreter::snapshot() {
+    std::string bytes;
+    if (!snapshot(bytes).ok()) return std::nullopt;
+    return bytes;
+}
+
+outcome interpreter::restore(std::string_view bytes) {
+    impl& s = state();
+    outcome result;
+    try {
+        s.engine.restore(bytes);
+    } catch (const yb_charspace::yb_err& error) {
+        result.error_code_ = error.code();
+        result.message_ = error.what();
+    }
+    return result;
 }
 
 }  // namespace ybasic

@@ -97,19 +97,22 @@ StopCode yb_ybasic::run_settling_faults() {
 }
 
 void yb_ybasic::stop_inside_statement() {
-    if (running_) throw yb_interrupt();
+    if (running_ && !paused.effect) throw yb_interrupt();
 }
+
+void yb_ybasic::stop_at_mark() { throw yb_interrupt(); }
 
 void yb_ybasic::check_stop_in_blanks(const yb_parse_context& context) {
     if (blank_stops_ == blank_stops_none || !running_ || &context != &program_context) return;
     const std::uint8_t flags = stop_flags_.load(std::memory_order_relaxed);
     if (blank_stops_ == blank_stops_requested) {
-        if (flags & stop_flag_requested) throw yb_interrupt();
+        if ((flags & stop_flag_requested) && !paused.effect) throw yb_interrupt();
         return;
     }
     if (flags == 0) return;
     // Between statements the next run starts again where this read began.
     resume_position_ = context.token_start;
+    paused.marked.kind = yb_statement_place::none;
     throw yb_interrupt();
 }
 
@@ -128,6 +131,8 @@ StopCode yb_ybasic::stop_at_resume_place() {
     yb_parse_context& context = program_context;
     context.fault_token = -1;
     fault_ = {};
+    // A statement stopped inside goes on from its last marked place.
+    paused.hold(context.reader.stream, resume_position_, open_calls());
     context.seek_to(resume_position_);
     stop_code = INTERRUPTEND;
     stop_position = context.position();
@@ -238,6 +243,7 @@ StopCode yb_ybasic::run_statements() {
     stop_flags_.fetch_and(std::uint8_t(~stop_flag_budget), std::memory_order_relaxed);
     passed_after_budget_ = 0;
     resume_position_ = context.position();
+    paused.marked.kind = yb_statement_place::none;
     running_ = true;
     // Arrays a stop left half freed go first; a stop request taken there
     // stops the run before its first statement.
@@ -262,8 +268,11 @@ StopCode yb_ybasic::run_statements() {
             }
             // A stop taken inside the statement puts the stream back here.
             resume_position_ = context.token_start;
+            paused.start_statement();
+            if (paused.holding()) paused.take(context.reader.stream, context.token_start, open_calls());
             context.reader.trust_view();
-            if (statement_cache_.on()) {
+            // A statement a stop interrupted goes on by its handler.
+            if (statement_cache_.on() && !paused.resuming()) {
                 if (statement_cache_.folding()) statement_cache_.fold_at(std::streamoff(context.token_start));
                 if (may_be_compiled(context) && may_run_compiled()) {
                     const compiled_run done = run_compiled();
@@ -499,11 +508,14 @@ bool yb_ybasic::execute_statement() {
     // Noted before the statement runs, which may change the flags.
     // Statements the host executes take no breaks.
     const std::int32_t stop_after = executing_ ? 0 : current_operator->break_after;
+    // A statement going on after a stop inside it has had its break before
+    // and its functor's before_operator; it is not recorded.
+    const bool resumed = paused.resuming();
     // A break before is taken once: the next run finds stop_code still set
     // and executes the statement.
     // An INTERRUPTEND taken just before such a statement keeps its break as taken.
     if (current_operator->break_before == 1 && stop_code != BREAKBEFOREOPERATOR && !break_before_taken_ &&
-        !executing_) {
+        !executing_ && !resumed) {
         context.step_back();
         stop_code = BREAKBEFOREOPERATOR;
         return false;
@@ -517,9 +529,9 @@ bool yb_ybasic::execute_statement() {
     if (current_operator->functor != nullptr || handler == &yb_parse_context::op_print ||
         handler == &yb_parse_context::op_input)
         context.reader.distrust();
-    if (current_operator->functor != nullptr) current_operator->functor->before_operator(this);
+    if (current_operator->functor != nullptr && !resumed) current_operator->functor->before_operator(this);
     // IF, GOTO, FOR and NEXT are recorded as they run while nothing watches them.
-    const bool recording = statement_cache_.on() && may_be_compiled(context) && current_operator->functor == nullptr &&
+    const bool recording = !resumed && statement_cache_.on() && may_be_compiled(context) && current_operator->functor == nullptr &&
                            stop_after == 0 && current_operator->break_before == 0 &&
                            !(handler == &yb_parse_context::op_return && returns_to_host()) &&
                            statement_cache_.record(context, compiled_kind(handler));

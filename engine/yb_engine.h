@@ -32,6 +32,7 @@
 #include "../lexer/yb_token_cache.h"
 #include "yb_statement_cache.h"
 #include "../statements/yb_jump_records.h"
+#include "../statements/yb_paused_statement.h"
 #include "../storage/yb_containers.h"
 #include "../storage/yb_memory_meter.h"
 #include "../storage/yb_name_table.h"
@@ -309,15 +310,35 @@ public:
         yb_location where{0, 0};
     };
     const yb_executed_place& executed_place() const { return executed_place_; }
+
+    // --- snapshots -----------------------------------------------------------------
+    // A host gets a paused program saved and resumed elsewhere: the bytes
+    // hold every piece of state a run depends on (variables and arrays, the
+    // place in the program streams, FOR and GOSUB records, the routines the
+    // host called, the DATA pointer, the random generator's state, the END
+    // state, step mode and break flags) and a hash of each loaded program's
+    // text; not the caches, the files, the bindings, the functions or the
+    // host's settings. Between runs only: error 108 inside a callback, error
+    // 112 while a BASIC file is open. The format is in docs/embedding.md.
+    std::string snapshot();
+    // Takes up a snapshot in an engine that has the same programs loaded, in
+    // the same order: the program state is replaced (open files closed,
+    // bindings dropped) and the next run goes on where the snapshot's stood.
+    // Error 110 for bytes that are no whole snapshot of this version and 111
+    // for other programs, both before anything changes; a restore that
+    // fails later (error 107, out of memory) leaves the program state
+    // discarded, as STOP leaves it.
+    void restore(std::string_view bytes);
     // Asks the run to stop: run returns INTERRUPTEND before its next statement
-    // starts, or inside a statement's long work, which then starts again at
-    // the next run. Safe from any thread and from a signal handler. A request
+    // starts, or inside a statement's long work, which the next run finishes
+    // without doing twice what it did before the stop (see
+    // yb_paused_statements). Safe from any thread and from a signal handler. A request
     // belongs to one run: one made while no run is going on is taken by the
     // next run, and every run consumes the request pending when it returns.
     void request_stop() { stop_flags_.fetch_or(stop_flag_requested, std::memory_order_release); }
     // Asks the run to stop before its next statement starts, never inside one:
     // for a host's own hooks (an output buffer that is full, a functor) that
-    // end a slice where starting a statement again would repeat its work.
+    // end a slice at a statement's boundary.
     // Safe as request_stop is, and consumed the same way.
     void request_stop_between_statements() {
         stop_flags_.fetch_or(stop_flag_between, std::memory_order_release);
@@ -339,10 +360,26 @@ public:
     // evaluator and the token reader call these at points where the stream
     // and the program's state are consistent -------------------------------
     // Takes a pending stop request: the run ends with INTERRUPTEND at the
-    // start of the statement that runs (see yb_interrupt). Nothing outside a run.
+    // start of the statement that runs (see yb_interrupt), unless something
+    // since its last marked place forbids a stop (note_effect). Nothing
+    // outside a run.
     void check_stop() {
         if (stop_flags_.load(std::memory_order_relaxed) & stop_flag_requested) stop_inside_statement();
     }
+    // Something was done that going on from the statement's last marked
+    // place would do again (see yb_paused_statements): no stop is taken
+    // inside the statement until its handler marks a new place.
+    void note_effect() { paused.effect = true; }
+    // A stop request a handler takes at a place it has just marked, whatever
+    // was done before the mark: true inside a run with a request pending.
+    bool stop_requested_inside() const {
+        return running_ && (stop_flags_.load(std::memory_order_relaxed) & stop_flag_requested) != 0;
+    }
+    // Takes the stop stop_requested_inside found: the run ends with
+    // INTERRUPTEND, and the statement goes on from its mark at the next run.
+    [[noreturn]] void stop_at_mark();
+    // The places statements go on from after a stop inside them.
+    yb_paused_statements paused;
     // The token reader, after every long_blank_run blanks of one run of them:
     // a stop is taken there only while text is skipped or between statements.
     void check_stop_in_blanks(const yb_parse_context& context);
@@ -756,6 +793,10 @@ private:
                              : host_frames_.empty() ? no_host_frame
                                                     : host_frames_.back().gosub_floor;
     }
+
+    // restore's reading of a snapshot's body: with `apply` false it only
+    // checks it (error 110, 111 or 59) and changes nothing.
+    void take_up_snapshot(const char* body, std::size_t size, bool apply);
 
     // for_loops.generation when drop_run_records last emptied it.
     std::uint64_t for_loops_emptied_ = ~std::uint64_t(0);

@@ -87,11 +87,15 @@ enum yb_error_code : std::int32_t {
     err_file_access = 106,
     err_memory_budget = 107,
     err_engine_running = 108,
-    err_too_many_files = 109
+    err_too_many_files = 109,
+    err_snapshot_corrupt = 110,
+    err_snapshot_mismatch = 111,
+    err_snapshot_files_open = 112,
+    err_snapshot_inside_statement = 113
 };
 
-// Number of texts in error_messages (codes 0 to 109).
-constexpr std::int32_t error_message_count = 110;
+// Number of texts in error_messages (codes 0 to 113).
+constexpr std::int32_t error_message_count = 114;
 
 // The engine exception: holds only the code; thrown and caught by value. A
 // host may catch it as a std::exception too.

@@ -248,6 +248,10 @@ void register_builtins(yb_ybasic& engine) {
     engine.add_apic("CLK$", string_callback<clock_text>, 0);
     engine.add_apic("D2STR$", string_callback<d2str>, 0);
     engine.add_apic("D2HEXSTR$", string_callback<d2hexstr>, 0);
+    // RND draws from the generator; DAT$ and CLK$ read the clock.
+    for (const char* name : {"ABS", "SIN", "COS", "ATN", "SQR", "EXP", "LOG", "LOG10", "STR2FLOAT", "STR2INT%", "INT%",
+                             "SGN%", "LEN%", "D2STR$", "D2HEXSTR$"})
+        engine.functions.find(c_text_view(name))->effect_free = true;
 }
 
 }  // namespace yb_charspace

@@ -22,7 +22,9 @@ inline void call_function_with(yb_parse_context& context, yb_var** result, Noted
     yb_callargs args;
     read_call_args(context, args);
     const auto note = noted(static_cast<const yb_callargs&>(args));
-    // The function may be host code, which may do anything to the stream.
+    // The function may be host code, which may do anything to the stream,
+    // and whose effects a statement going on from its start would repeat.
+    if (!function->effect_free) context.engine->note_effect();
     const bool trusted = context.reader.distrust();
     // An error the function raises is placed at its name, not at the ")"
     // the context stands after.

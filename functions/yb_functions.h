@@ -23,6 +23,10 @@ public:
     // stored into the empty result slot, and destroys the record.
     virtual void call(yb_ybasic* engine, yb_callargs& args, yb_var** result) = 0;
     virtual ~yb_api();
+    // True for a built-in whose value depends on its arguments alone: calling
+    // it again changes nothing, so a stop may still be taken inside the
+    // statement after it (see yb_paused_statements).
+    bool effect_free = false;
 
     // Disposes of an object the functions table has let go of: at once, or,
     // while calls of it are in progress, when the last of them returns (the

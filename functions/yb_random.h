@@ -18,6 +18,8 @@ constexpr std::int32_t random_draw_max = 32767;
 class yb_random {
 public:
     void seed(std::uint32_t value) { state_ = value; }
+    // The state the next draw starts from; seed(state()) goes on with the same sequence.
+    std::uint32_t state() const { return state_; }
     std::int32_t draw() {
         state_ = static_cast<std::uint32_t>(state_ * 1103515245u + 12345u);
         return static_cast<std::int32_t>((state_ / 65536u) % 32768u);

@@ -347,12 +347,25 @@ public:
     chunked_text_buffer(const std::string& text, std::size_t chunk) : text_(text), chunk_(chunk) {
         view_at(0);
     }
+    // From now on asks `engine` to stop whenever a view has been filled
+    // `interval` times since the last request, the interval one view longer
+    // after each: requests land anywhere inside statements, like a host's
+    // from another thread, and every statement is eventually let through.
+    void ask_stops(yb_ybasic* engine, std::uint32_t interval) {
+        stopped_ = engine;
+        interval_ = interval;
+        next_stop_ = interval;
+    }
 
 protected:
     int_type underflow() override {
         if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
         const std::size_t next = static_cast<std::size_t>(view_origin_ + (egptr() - eback()));
         if (next >= text_.size()) return traits_type::eof();
+        if (stopped_ != nullptr && ++views_ >= next_stop_) {
+            stopped_->request_stop();
+            next_stop_ = views_ + ++interval_;
+        }
         char* first = &text_[next];
         const std::size_t count = std::min(chunk_, text_.size() - next);
         view_origin_ = static_cast<std::streamoff>(next);
@@ -385,6 +398,10 @@ private:
 
     std::string text_;
     std::size_t chunk_;
+    yb_ybasic* stopped_ = nullptr;
+    std::uint32_t interval_ = 0;
+    std::uint64_t views_ = 0;
+    std::uint64_t next_stop_ = 0;
 };
 
 struct options {
@@ -406,6 +423,9 @@ struct options {
     std::uint64_t statement_budget = 0;
     // Most run calls (0: max_run_calls).
     int run_calls = 0;
+    // With view_chunk: request_stop after this many views filled, then one
+    // view later each time (see chunked_text_buffer::ask_stops); 0: never.
+    std::uint32_t stop_after_views = 0;
 };
 
 inline void note_stop(bounded_engine& engine, int code) {
@@ -473,6 +493,7 @@ inline outcome run(const std::string& input, const options& how) {
     try {
         engine.load(&program);
         engine.set_program_stream(&program);
+        if (how.stop_after_views != 0) viewed_text.ask_stops(&engine, how.stop_after_views);
         const int most_calls = how.run_calls != 0 ? how.run_calls : max_run_calls;
         for (; result.calls < most_calls; ++result.calls) {
             StopCode stop = engine.run();

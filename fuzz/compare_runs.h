@@ -205,6 +205,40 @@ inline std::string token_cache_differences(const std::string& input) {
     return differences(run(input, viewed), without_cache, "viewed, tiny cache", "cache off");
 }
 
+// A run of the input the way `how` says, but with stops requested from
+// inside its statements all the time, against the same run without them
+// (`free`): once both have ended, the output, the error, the host calls and
+// the place the program ended at must agree, since a stop inside a statement
+// neither repeats nor loses what the statement does. A free run that did not
+// end within its run calls is not compared. What the current token's name
+// lookups last found is left out: a statement started again finds the
+// variable its first start made (a new name then names a scalar).
+inline std::vector<host_call> without_lookups(std::vector<host_call> calls) {
+    for (host_call& call : calls) {
+        call.token.operator_index = -1;
+        call.token.has_function = call.token.has_scalar = call.token.has_array = false;
+    }
+    return calls;
+}
+
+inline std::string stopped_run_differences(const std::string& input, options how, const outcome& free) {
+    const bool ended = free.error != -1 || (!free.stops.empty() && (free.stops.back().code == ENDFILEEND ||
+                                                                    free.stops.back().code == ENDOPERATORDETECT));
+    if (!ended) return std::string();
+    how.stop_after_views = 3;
+    how.run_calls = free.calls + max_run_calls;
+    const outcome stopped = run(input, how);
+    difference_list list("free", "stopped inside statements");
+    list.field("run", "output", free.output, stopped.output);
+    list.field("run", "error code", free.error, stopped.error);
+    list.field("run", "error message", free.error_text, stopped.error_text);
+    list.field("position report", "current line", free.current, stopped.current);
+    list.field("position report", "line before", free.before, stopped.before);
+    list.field("position report", "line after", free.after, stopped.after);
+    compare_lists(list, "host call", without_lookups(free.host_calls), without_lookups(stopped.host_calls));
+    return list.text();
+}
+
 // The ways statement_cache_differences runs an input: free in slices of
 // one of these statement budgets, or in step mode with breaks after jumps as
 // fuzz_run does; through a string stream, through views of 7 bytes or with
@@ -246,6 +280,8 @@ inline std::string statement_cache_differences(const std::string& input, unsigne
     std::string found = differences(off, tokens, "both caches off", "token cache only");
     found += differences(tokens, on, "token cache only", "both caches");
     found += differences(off, on, "both caches off", "both caches");
+    if (stream == 1) found += stopped_run_differences(input, budget % 3 == 0 ? neither : budget % 3 == 1 ? token_only : both,
+                                                     budget % 3 == 0 ? off : budget % 3 == 1 ? tokens : on);
     return found;
 }
 

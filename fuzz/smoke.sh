@@ -11,7 +11,7 @@ build=${FUZZ_BUILD_DIR:-build-fuzz}
 CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DYBASIC_FUZZ=ON \
   -DYBASIC_BUILD_TESTS=OFF >/dev/null
 targets=(fuzz_run fuzz_files fuzz_token_reader fuzz_position_report fuzz_stream_codec
-  fuzz_token_cache fuzz_statement_cache)
+  fuzz_token_cache fuzz_statement_cache fuzz_snapshot)
 # The language server's target exists where nlohmann-json was found.
 if cmake --build "$build" --target help | grep -q '^fuzz_language_server:'; then
   targets+=(fuzz_language_server)

@@ -47,7 +47,11 @@ void yb_parse_context::op_rem() { skip_line(*this); }
 
 void yb_parse_context::op_read() {
     require_data_text(engine);
-    get_token();
+    engine->paused.marked.source = yb_statement_place::data_source;
+    if (engine->paused.resumed.kind == yb_statement_place::read_list)
+        resume_read_list(*this, engine->data_context);
+    else
+        get_token();
     // The DATA context already stands on the next item.
     // DATA is program text: its items stay expressions.
     read_into_variables(*this, engine->data_context, false);

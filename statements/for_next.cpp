@@ -50,14 +50,18 @@ void increment_counter(yb_forfor& record, yb_var** slot) {
 
 namespace {
 
-// Reads forward to the first NEXT whose counter has the key and leaves the
-// token after that counter current.
-void skip_to_next(yb_parse_context& context, yb_text_view key) {
-    // The start of the token after the header still lies on the FOR line.
-    std::streampos resume = context.token_start;
+// Reads forward from the current token to the first NEXT whose counter has
+// the key and leaves the token after that counter current; a missing NEXT is
+// reported at `resume`. A stop goes on with the skip at the token it stopped at.
+void skip_on_to_next(yb_parse_context& context, yb_text_view key, std::streampos resume) {
     yb_ybasic::yb_skip_scope stops(context.engine);
-    context.get_token();
+    yb_statement_place& place = context.engine->paused.marked;
+    place.kind = yb_statement_place::for_skip;
+    place.reported_at = resume;
+    place.key.assign(key.data, key.length);
+    context.engine->paused.effect = false;
     for (;;) {
+        place.at = context.token_start;
         context.engine->check_stop();
         if (context.kind == TK_END_OF_TEXT) {
             context.seek_to(resume);
@@ -78,9 +82,26 @@ void skip_to_next(yb_parse_context& context, yb_text_view key) {
     }
 }
 
+void skip_to_next(yb_parse_context& context, yb_text_view key) {
+    // The start of the token after the header still lies on the FOR line.
+    const std::streampos resume = context.token_start;
+    context.get_token();
+    skip_on_to_next(context, key, resume);
+}
+
 }  // namespace
 
 void yb_parse_context::op_for() {
+    yb_statement_place& resumed = engine->paused.resumed;
+    if (resumed.kind == yb_statement_place::for_skip) {
+        // The loop was not entered and its skip was stopped: it goes on.
+        const std::string key = std::move(resumed.key);
+        resumed.kind = yb_statement_place::none;
+        seek_to(resumed.at);
+        get_token();
+        skip_on_to_next(*this, yb_text_view{key.data(), static_cast<std::uint32_t>(key.size())}, resumed.reported_at);
+        return;
+    }
     get_token();
     if (!names_variable(kind)) throw_error(err_for_counter);
     const bool element = kind == TK_ARRAY_NAME;
@@ -98,6 +119,8 @@ void yb_parse_context::op_for() {
     }
     yb_var** slot = counter->value_slot();
     parse_assignment(slot);
+    // Starting the FOR again would assign the counter again.
+    engine->note_effect();
     if (recording != nullptr) recording->note_split();
     if (!token_is(*this, "TO")) throw_error(err_missing_to);
     // Taken now: a start expression naming another element of the same array

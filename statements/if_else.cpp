@@ -42,6 +42,12 @@ std::int32_t read_relation(yb_parse_context& context) {
 }  // namespace
 
 void yb_parse_context::op_if() {
+    // A skip a stop interrupted goes on; the condition was taken already.
+    yb_statement_place& resumed = engine->paused.resumed;
+    if (resumed.kind == yb_statement_place::block_skip || resumed.kind == yb_statement_place::line_skip) {
+        go_on_skipping(*this);
+        return;
+    }
     get_token();
     yb_operand left;
     eval_operand(*this, left);
@@ -72,22 +78,44 @@ void yb_parse_context::op_if() {
         skip_line(*this);
 }
 
-void yb_parse_context::op_else() { skip_block(*this, "ENDIF", nullptr); }
+void yb_parse_context::op_else() {
+    if (engine->paused.resumed.kind == yb_statement_place::block_skip) {
+        go_on_skipping(*this);
+        return;
+    }
+    skip_block(*this, "ENDIF", nullptr);
+}
 
-void skip_block(yb_parse_context& context, const char* first, const char* second) {
-    // Where an unmatched block is reported: the start of the token the skip
-    // begins at still lies on the line of the IF or ELSE, whereas the place
-    // after a line end would be reported as the next line.
-    std::streampos resume = context.token_start;
+namespace {
+
+// Reads up to the line end or the end of the text, which stays current,
+// leaving the place a stop goes on from as it is: a comment inside a block
+// being skipped.
+void pass_rest_of_line(yb_parse_context& context) {
+    while (context.get_token() != TK_END_OF_LINE && context.kind != TK_END_OF_TEXT) context.engine->check_stop();
+}
+
+// skip_block from the current token, `depth` blocks in; an unmatched block
+// is reported at `resume`. A stop goes on with the skip at the token it
+// stopped at.
+void skip_block_from(yb_parse_context& context, const char* first, const char* second, std::streampos resume,
+                     int depth) {
     const yb_text_view first_word = c_text_view(first);
     const yb_text_view second_word = c_text_view(second);
-    int depth = 0;
     yb_ybasic::yb_skip_scope stops(context.engine);
+    yb_statement_place& place = context.engine->paused.marked;
+    place.kind = yb_statement_place::block_skip;
+    place.words[0] = first;
+    place.words[1] = second;
+    place.reported_at = resume;
+    context.engine->paused.effect = false;
     for (;;) {
+        place.at = context.token_start;
+        place.depth = depth;
         context.engine->check_stop();
         context.get_token();
         if (context.kind == TK_OPERATOR_NAME && token_is(context, "REM")) {
-            skip_line(context);
+            pass_rest_of_line(context);
             continue;
         }
         if (context.kind == TK_END_OF_TEXT) {
@@ -104,7 +132,7 @@ void skip_block(yb_parse_context& context, const char* first, const char* second
             // A line-form IF whose statement is a comment: its words are
             // passed over like those of any other comment.
             if (context.kind == TK_OPERATOR_NAME && token_is(context, "REM")) {
-                skip_line(context);
+                pass_rest_of_line(context);
                 continue;
             }
         }
@@ -118,9 +146,42 @@ void skip_block(yb_parse_context& context, const char* first, const char* second
     }
 }
 
-void skip_line(yb_parse_context& context) {
+// skip_line from the current token, which is no line end. A stop goes on
+// with the skip at the token it stopped at.
+void skip_line_from(yb_parse_context& context) {
     yb_ybasic::yb_skip_scope stops(context.engine);
-    while (context.get_token() != TK_END_OF_LINE && context.kind != TK_END_OF_TEXT) context.engine->check_stop();
+    yb_statement_place& place = context.engine->paused.marked;
+    place.kind = yb_statement_place::line_skip;
+    context.engine->paused.effect = false;
+    do {
+        place.at = context.token_start;
+        context.engine->check_stop();
+    } while (context.get_token() != TK_END_OF_LINE && context.kind != TK_END_OF_TEXT);
+}
+
+}  // namespace
+
+void go_on_skipping(yb_parse_context& context) {
+    yb_statement_place& resumed = context.engine->paused.resumed;
+    const yb_statement_place::kind_type kind = resumed.kind;
+    resumed.kind = yb_statement_place::none;
+    context.seek_to(resumed.at);
+    context.get_token();
+    if (kind == yb_statement_place::line_skip)
+        skip_line_from(context);
+    else
+        skip_block_from(context, resumed.words[0], resumed.words[1], resumed.reported_at, resumed.depth);
+}
+
+void skip_block(yb_parse_context& context, const char* first, const char* second) {
+    // Where an unmatched block is reported: the start of the token the skip
+    // begins at still lies on the line of the IF or ELSE, whereas the place
+    // after a line end would be reported as the next line.
+    skip_block_from(context, first, second, context.token_start, 0);
+}
+
+void skip_line(yb_parse_context& context) {
+    if (context.get_token() != TK_END_OF_LINE && context.kind != TK_END_OF_TEXT) skip_line_from(context);
 }
 
 }  // namespace yb_charspace

@@ -94,7 +94,19 @@ void create_array(yb_ybasic* engine, yb_text_view name, yb_index_vector& vector)
 }
 
 void yb_parse_context::op_dim() {
+    // The arrays before a stop are made: the next run goes on with the one
+    // after the separator (or keyword) the stop came at.
+    yb_statement_place& place = engine->paused.marked;
+    place.kind = yb_statement_place::dim_list;
+    yb_statement_place& resumed = engine->paused.resumed;
+    if (resumed.kind == yb_statement_place::dim_list) {
+        resumed.kind = yb_statement_place::none;
+        seek_to(resumed.at);
+        get_token();
+    }
     do {
+        place.at = token_start;
+        engine->paused.effect = false;
         engine->check_stop();
         get_token();
         if (kind != TK_ARRAY_NAME && kind != TK_NEW_NAME) throw_error(err_dim_missing_name);

@@ -8,30 +8,50 @@ namespace yb_charspace {
 namespace {
 
 // The open file with the number that follows "#", or error 38.
-yb_file_base* file_after_hash(yb_parse_context& context) {
-    context.get_token();
-    std::int32_t number = eval_int(context);
-    yb_file_base* file = context.engine->files.find(number);
+yb_file_base* file_numbered(yb_ybasic* engine, std::int32_t number) {
+    yb_file_base* file = engine->files.find(number);
     if (file == nullptr) throw_error(err_file_not_open);
     return file;
 }
 
-// Writes one item. A long string goes out byte by byte like any other, with
-// a stop possible every 64 KiB of it: one item may be as long as the budget.
-void print_item(yb_parse_context& context, yb_stream_base* target, const yb_var* item) {
+std::int32_t number_after_hash(yb_parse_context& context) {
+    context.get_token();
+    return eval_int(context);
+}
+
+// Writes the bytes of a long string from `from` on, a stop possible every
+// 64 KiB: one item may be as long as the budget. At a stop the value and how
+// much of it is out are kept, so the next run writes the rest and no byte twice.
+void write_long_text(yb_parse_context& context, yb_stream_base* target, yb_value_ptr text, std::uint32_t from) {
+    constexpr std::uint32_t piece = 64 * 1024;
+    if (!target->good()) throw_error(err_write_output);
+    const char* bytes = nullptr;
+    text->get_str(bytes);
+    const std::uint32_t count = text->size();
+    for (std::uint32_t i = from; i < count; ++i) {
+        if (i % piece == 0 && i != from && context.engine->stop_requested_inside()) {
+            yb_statement_place& place = context.engine->paused.marked;
+            place.text = std::move(text);
+            place.written = i;
+            context.engine->stop_at_mark();
+        }
+        target->put_byte(bytes[i]);
+    }
+}
+
+// Writes one item; a long string goes out byte by byte like any other, and a
+// stop while it is written goes on with the pass after it, whose first token
+// is current and whose lead kind is `lead`.
+void print_item(yb_parse_context& context, yb_stream_base* target, yb_value_guard& item, std::int32_t lead) {
     constexpr std::uint32_t piece = 64 * 1024;
     if (item->number_class() != type_none || item->size() <= piece) {
         item->print(target);
         return;
     }
-    if (!target->good()) throw_error(err_write_output);
-    const char* text = nullptr;
-    item->get_str(text);
-    const std::uint32_t count = item->size();
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (i % piece == 0) context.engine->check_stop();
-        target->put_byte(text[i]);
-    }
+    yb_statement_place& place = context.engine->paused.marked;
+    place.at = context.token_start;
+    place.lead = lead;
+    write_long_text(context, target, item.release(), 0);
 }
 
 // The source's current token may have been read long before its value is
@@ -48,13 +68,42 @@ void look_up_read_ahead(yb_parse_context& source) {
 
 void yb_parse_context::op_print() {
     yb_stream_base* target = &engine->output;
-    get_token();
-    if (kind == TK_HASH) file_after_hash(*this)->get_output_stream(target);
-
+    yb_statement_place& place = engine->paused.marked;
+    place.kind = yb_statement_place::print;
     // A pass begins at every item; the line stays open only when the last
     // pass began with a separator.
-    std::int32_t lead = kind;
+    std::int32_t lead;
+    yb_statement_place& resumed = engine->paused.resumed;
+    if (resumed.kind == yb_statement_place::print) {
+        // The items before the stop are written: the pass it stopped in goes
+        // on, after the rest of the long text it was writing.
+        place.to_file = resumed.to_file;
+        place.file = resumed.file;
+        if (place.to_file) file_numbered(engine, place.file)->get_output_stream(target);
+        seek_to(resumed.at);
+        get_token();
+        lead = resumed.lead;
+        if (resumed.text != nullptr) {
+            place.at = resumed.at;
+            place.lead = lead;
+            yb_value_ptr text = std::move(resumed.text);
+            write_long_text(*this, target, std::move(text), resumed.written);
+        }
+        resumed.kind = yb_statement_place::none;
+    } else {
+        get_token();
+        place.to_file = kind == TK_HASH;
+        if (place.to_file) {
+            place.file = number_after_hash(*this);
+            file_numbered(engine, place.file)->get_output_stream(target);
+        }
+        lead = kind;
+    }
+
     for (;;) {
+        place.at = token_start;
+        place.lead = lead;
+        engine->paused.effect = false;
         engine->check_stop();
         switch (kind) {
             case TK_SEMICOLON:
@@ -78,35 +127,74 @@ void yb_parse_context::op_print() {
             default: {
                 yb_value_guard item;
                 eval_expression(*this, item.slot());
-                print_item(*this, target, item.get());
                 lead = kind;
+                print_item(*this, target, item, lead);
                 break;
             }
         }
     }
 }
 
+namespace {
+
+// The input adapter of open file `number`, which file_input_context then
+// reads: the copy shares the file's stream, so reading goes on where the
+// previous INPUT # from this file stopped.
+yb_parse_context* file_input_source(yb_ybasic* engine, std::int32_t number) {
+    yb_istream* file_reader = nullptr;
+    file_numbered(engine, number)->get_input_stream(file_reader);
+    yb_parse_context* source = &engine->file_input_context;
+    source->engine = engine;
+    source->reader.share_stream(*file_reader);
+    return source;
+}
+
+}  // namespace
+
 void yb_parse_context::op_input() {
     yb_parse_context* source = &engine->input_context;
-    get_token();
-    if (kind == TK_HASH) {
-        yb_file_base* file = file_after_hash(*this);
-        yb_istream* file_reader = nullptr;
-        file->get_input_stream(file_reader);
-        // The copy shares the file's stream, so reading goes on where the
-        // previous INPUT # from this file stopped.
-        source = &engine->file_input_context;
-        source->engine = engine;
-        source->reader.share_stream(*file_reader);
+    yb_statement_place& place = engine->paused.marked;
+    yb_statement_place& resumed = engine->paused.resumed;
+    if (resumed.kind == yb_statement_place::read_list) {
+        place.source = resumed.source;
+        place.file = resumed.file;
+        if (place.source == yb_statement_place::file_source) source = file_input_source(engine, place.file);
+        resume_read_list(*this, *source);
+    } else {
+        get_token();
+        place.source = yb_statement_place::input_source;
+        if (kind == TK_HASH) {
+            place.source = yb_statement_place::file_source;
+            place.file = number_after_hash(*this);
+            source = file_input_source(engine, place.file);
+        }
+        source->get_token();
     }
-    source->get_token();
     read_into_variables(*this, *source, engine->input_literals_only());
 }
 
+void resume_read_list(yb_parse_context& target, yb_parse_context& source) {
+    yb_statement_place& resumed = target.engine->paused.resumed;
+    source.seek_to(resumed.source_at);
+    source.get_token();
+    target.seek_to(resumed.at);
+    target.get_token();
+    resumed.kind = yb_statement_place::none;
+}
+
 void read_into_variables(yb_parse_context& target, yb_parse_context& source, bool literals_only) {
+    yb_ybasic* engine = target.engine;
+    yb_statement_place& place = engine->paused.marked;
+    place.kind = yb_statement_place::read_list;
     for (;;) {
         while (target.kind == TK_COMMA) target.get_token();
         if (!names_variable(target.kind)) return;
+        // The values before this variable are assigned and their source
+        // tokens read: a stop from here on goes on with this variable.
+        place.at = target.token_start;
+        place.source_at = source.token_start;
+        engine->paused.effect = false;
+        engine->check_stop();
 
         // The slot is taken before the value is read: an answer naming another
         // element of the same array moves the array's selection.
@@ -124,9 +212,6 @@ void read_into_variables(yb_parse_context& target, yb_parse_context& source, boo
             eval_expression(source, value.slot());
         (*slot)->assign(value.get());
         target.get_token();
-        // Not before the first variable: an answer read (by the console, as
-        // the statement began) is then always taken.
-        target.engine->check_stop();
     }
 }
 

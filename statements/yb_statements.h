@@ -72,10 +72,15 @@ void create_array(yb_ybasic* engine, yb_text_view name, yb_index_vector& vector)
 // Assigns values read from `source` to the variables listed in `target`; each
 // value is an expression, or with `literals_only` a literal answer.
 void read_into_variables(yb_parse_context& target, yb_parse_context& source, bool literals_only);
+// READ or INPUT going on after a stop: both contexts back on the tokens the
+// stop left current (the variable, its value's first token).
+void resume_read_list(yb_parse_context& target, yb_parse_context& source);
 // Reads up to the line end or end of text, which stays current.
 void skip_line(yb_parse_context& context);
 // Reads forward to the matching `first` (or `second`, when not null) keyword.
 void skip_block(yb_parse_context& context, const char* first, const char* second);
+// IF or ELSE going on with the skip a stop interrupted (see yb_paused_statements).
+void go_on_skipping(yb_parse_context& context);
 // Enters the label named by program_context's current token.
 void define_label(yb_ybasic* engine, std::streampos position);
 // Fills a record with the context's current place.

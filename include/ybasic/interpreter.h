@@ -269,6 +269,27 @@ public:
     // a callback of this interpreter.
     outcome execute(std::string_view statements, std::string name = {});
 
+    // Snapshots: a paused program saved as bytes and resumed later, in this
+    // process or another. snapshot() works between runs, after any stop or
+    // error; it holds the variables and arrays, the place in each program,
+    // FOR and GOSUB records (those of call too), the DATA pointer, the random
+    // generator's state, the END state, step mode and breaks, and a hash of
+    // each loaded program's text. No value when refused: inside a callback,
+    // while the program has a file open, or while a stop left a statement
+    // half done for the next run to finish (the overload says why: error
+    // 108, 112 or 113). Bindings, host functions, hooks and the sandbox settings
+    // are the host's and are not saved.
+    std::optional<std::string> snapshot();
+    outcome snapshot(std::string& bytes);
+    // Takes a snapshot up in an interpreter that has the same programs
+    // loaded in the same order: its program state is replaced (files closed,
+    // bindings dropped: bind again) and the next run goes on where the
+    // snapshot's program stood. Error 110 for bytes that are not a whole
+    // snapshot of this format, 111 when the programs differ; either leaves
+    // everything as it was. Error 107 when the values do not fit the memory
+    // budget, which leaves the program state discarded as STOP does.
+    outcome restore(std::string_view bytes);
+
     // Registers a host function the program calls by `name` (the name taken
     // as given: case and "%" or "$" ending included). `function` is called as
     // function(const args&) and its return type chooses the result: a
@@ -367,8 +388,9 @@ public:
     void set_memory_budget(std::uint64_t bytes);
     // Most statements one run or call executes before INTERRUPTEND; 0 (the default): no limit.
     void set_statement_budget(std::uint64_t count);
-    // The run stops with INTERRUPTEND before its next statement. Safe from any
-    // thread and from a signal handler.
+    // The run stops with INTERRUPTEND before its next statement, or inside a
+    // long one, which the next run finishes without doing anything twice.
+    // Safe from any thread and from a signal handler.
     void request_stop() noexcept;
     // A host's callback gets the run ended with INTERRUPTEND before the next statement (outside a run: nothing).
     void request_pause() noexcept;

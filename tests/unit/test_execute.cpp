@@ -119,6 +119,27 @@ TEST(execute, a_gosub_into_the_program_returns_to_the_text_and_the_program_keeps
     EXPECT_EQ(failed.line(), 1);
 }
 
+// A routine whose statements the program's runs have compiled runs from the
+// text as it runs from call: the text's own statements bypass the caches,
+// the program's keep them.
+TEST(execute, a_compiled_routine_called_from_the_text_gives_what_call_gives) {
+    const std::string program =
+        "S = 0\nGOSUB SUM\n@\nEND\n"
+        "SUM: FOR I% = 1 TO 300\n  IF I% > 150 THEN S = S + I%\n  IF I% <= 150 THEN S = S - 1\n  GOSUB TWICE\nNEXT I%\nRETURN\n"
+        "TWICE: S = S + 0.5\nRETURN\n";
+    host by_call, by_text;
+    for (host* h : {&by_call, &by_text}) {
+        ASSERT_TRUE(h->basic.load_text(program).ok());
+        ASSERT_EQ(h->basic.run().stop_code(), ybasic::BREAKPOINTEND);
+    }
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(by_call.basic.call("SUM").stop_code(), ybasic::RETURNEND);
+        EXPECT_EQ(by_text.basic.execute("GOSUB SUM\nS = S + 0\n").stop_code(), ybasic::ENDFILEEND);
+        EXPECT_EQ(by_text.basic.get<float>("S"), by_call.basic.get<float>("S")) << round;
+    }
+    EXPECT_EQ(by_text.basic.run().stop_code(), ybasic::ENDOPERATORDETECT);
+}
+
 TEST(execute, shares_data_and_leaves_no_records_of_its_own) {
     host h;
     ASSERT_TRUE(h.basic.load_text("DATA 1, 2, 3\nREAD X\n@\nREAD Y\nPRINT X; Y\nEND\nSUB: RETURN\n").ok());
@@ -165,6 +186,15 @@ TEST(execute, stops_on_the_way_end_it_and_debugging_stops_do_not) {
     EXPECT_EQ(h.basic.execute("END\nPRINT 5\n").stop_code(), ybasic::ENDOPERATORDETECT);
     EXPECT_EQ(h.basic.run().stop_code(), ybasic::ENDOPERATORDETECT);
     EXPECT_EQ(h.take(), "");
+}
+
+TEST(execute, its_text_is_charged_to_the_memory_budget) {
+    host h;
+    h.basic.set_memory_budget(64 << 10);
+    const std::string long_line = "REM " + std::string(100000, 'x') + "\n";
+    EXPECT_EQ(h.basic.execute(long_line).error_code(), 107);
+    EXPECT_TRUE(h.basic.execute("REM short\nX = 1\n").ok());
+    EXPECT_EQ(h.basic.get<float>("X"), 1.0f);
 }
 
 TEST(execute, is_refused_inside_a_callback_and_leaves_a_paused_routine_open) {

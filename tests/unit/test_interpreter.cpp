@@ -97,6 +97,37 @@ TEST(interpreter, input_asks_the_host_once_per_input_statement_after_the_prompt)
     EXPECT_EQ(ended.error_code(), 9);
 }
 
+// A stop inside INPUT or PRINT: the next run goes on with the next variable
+// or item, without asking for the answer again or running the statement's
+// hooks twice; the text written before the stop reaches the host at it.
+TEST(interpreter, statement_stopped_inside_goes_on_without_asking_again) {
+    captured c;
+    int asked = 0;
+    c.basic.set_input([&asked](std::string& answer) {
+        ++asked;
+        answer = "1, HALT%(2), 3";
+        return true;
+    });
+    c.basic.add_function("HALT%", [&c](const ybasic::args& a) {
+        c.basic.request_stop();
+        return a.integer(0);
+    });
+    int hooks = 0;
+    c.basic.set_statement_hook("INPUT", [&hooks](bool) { ++hooks; });
+    outcome result = c.run("INPUT A, B, C\nPRINT A; HALT%(B); C\n");
+    EXPECT_EQ(result.stop_code(), ybasic::INTERRUPTEND);
+    EXPECT_EQ(hooks, 1);
+    result = c.basic.run();
+    EXPECT_EQ(result.stop_code(), ybasic::INTERRUPTEND);
+    EXPECT_EQ(c.text(), "12");
+    result = c.basic.run();
+    EXPECT_EQ(result.stop_code(), ybasic::ENDFILEEND);
+    EXPECT_EQ(c.text(), "123\n");
+    EXPECT_EQ(c.pieces, (std::vector<std::string>{"12", "3\n"}));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(hooks, 2);
+}
+
 TEST(interpreter, host_functions_take_their_result_kind_from_the_return_type) {
     captured c;
     EXPECT_FALSE(c.basic.add_function("HALF", [](const ybasic::args& a) { return a.number(0) / 2.0; }));

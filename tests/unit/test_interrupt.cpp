@@ -168,28 +168,30 @@ struct long_work_fixture : interrupt_fixture {
     }
 };
 
-// A request made inside a statement is taken inside its long work, before
-// the statement is over: the run ends with INTERRUPTEND at the statement's
-// start, what it did so far stands, and the next run starts it again.
-TEST(interrupt, request_inside_a_statement_stops_at_its_start) {
+// A request made inside a statement is taken inside its long work at the
+// last place the statement can go on from exactly: the next run finishes it
+// without doing anything twice. A host function's call (ASK% itself) is such
+// an effect, so the stop waits for the next such place, or the next statement.
+TEST(interrupt, request_inside_a_statement_neither_repeats_nor_loses_an_effect) {
     struct {
         const char* name;
         const char* statement;   // the second line; the first is "N% = 1"
         const char* output;      // after the stop, and after the next run
         const char* final_output;
+        bool inside;             // the stop is taken inside the statement
     } cases[] = {
-        {"print items", "PRINT \"a\"; ASK%(); \"b\"", "a1", "a1a1b\n"},
-        {"join", "A$ = \"a\" + D2STR$(ASK%()) + \"b\" PRINT A$", "", "a1b\n"},
-        {"sum", "X = 1 + ASK%() + 2 PRINT X", "", "4\n"},
-        {"product", "X = 2 * ASK%() * 3 PRINT X", "", "6\n"},
-        {"arguments", "PRINT ARGS%(ASK%(), 2, 3)", "", "3\n"},
-        {"line IF skip", "IF ASK%() = 0 THEN PRINT \"x\"", "", ""},
-        {"block IF skip", "IF ASK%() = 0 THEN\nPRINT \"x\"\nENDIF", "", ""},
-        {"FOR skip", "FOR I = 2 TO ASK%()\nPRINT \"x\"\nNEXT I", "", ""},
-        {"DIM items", "DIM A(ASK%()), B(2) PRINT \"d\"", "", "d\n"},
-        {"DIM building an array", "DIM A(BIG%()) PRINT \"d\"", "", "d\n"},
-        // READ takes its items again from where the stopped one left the DATA.
-        {"READ list", "READ X, Y PRINT X; Y", "", "23\n"},
+        {"print items", "PRINT \"a\"; ASK%(); \"b\"", "a1", "a1b\n", true},
+        {"join", "A$ = \"a\" + D2STR$(ASK%()) + \"b\" PRINT A$", "", "a1b\n", false},
+        {"sum", "X = 1 + ASK%() + 2 PRINT X", "", "4\n", false},
+        {"product", "X = 2 * ASK%() * 3 PRINT X", "", "6\n", false},
+        {"arguments", "PRINT ARGS%(ASK%(), 2, 3)", "3", "3\n", true},
+        {"line IF skip", "IF ASK%() = 0 THEN PRINT \"x\" PRINT \"y\"", "", "", true},
+        {"block IF skip", "IF ASK%() = 0 THEN\nPRINT \"x\"\nENDIF", "", "", true},
+        {"FOR skip", "FOR I = 2 TO ASK%()\nPRINT \"x\"\nNEXT I", "", "", true},
+        {"DIM items", "DIM A(ASK%()), B(2) PRINT \"d\"", "", "d\n", true},
+        {"DIM building an array", "DIM A(BIG%()) PRINT \"d\"", "", "d\n", false},
+        // READ goes on with Y: the item X took is not taken again.
+        {"READ list", "READ X, Y PRINT X; Y", "", "12\n", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,8 +199,12 @@ TEST(interrupt, request_inside_a_statement_stops_at_its_start) {
         const std::string first = "N% = 1\n";
         f.load(first + c.statement + "\nN% = 2\nDATA ASK%(), 2, 3, 4\n");
         EXPECT_EQ(f.engine.run(), INTERRUPTEND);
-        EXPECT_EQ(f.engine.stop_position, std::streampos(first.size()));
-        EXPECT_EQ(f.engine.location().line, 2);
+        if (c.inside) {
+            EXPECT_EQ(f.engine.stop_position, std::streampos(first.size()));
+            EXPECT_EQ(f.engine.location().line, 2);
+        } else {
+            EXPECT_GT(f.engine.stop_position, std::streampos(first.size()));
+        }
         EXPECT_EQ(f.value("N%"), 1);
         EXPECT_EQ(f.out.str(), c.output);
         EXPECT_EQ(f.engine.run(), ENDFILEEND);
@@ -207,8 +213,44 @@ TEST(interrupt, request_inside_a_statement_stops_at_its_start) {
     }
 }
 
+// A statement going on after a stop fails as it would have without it, and
+// what it did before the error, in either run, stands.
+TEST(interrupt, statement_going_on_after_a_stop_fails_keeping_its_effects) {
+    {
+        long_work_fixture f;
+        f.load("N% = 1\nREAD X%, N%, Z%\nN% = 3\nDATA ASK%(), 2\n");
+        EXPECT_EQ(f.engine.run(), INTERRUPTEND);
+        EXPECT_EQ(f.value("X%"), 1);
+        EXPECT_EQ(f.value("N%"), 1);
+        try {
+            f.engine.run();
+            ADD_FAILURE() << "READ found an item too many";
+        } catch (const yb_err& error) {
+            EXPECT_EQ(error.code(), err_read_input);
+        }
+        EXPECT_EQ(f.value("X%"), 1);
+        EXPECT_EQ(f.value("N%"), 2);
+        EXPECT_EQ(f.value("Z%"), 0);  // named, so made, but given nothing
+        EXPECT_EQ(f.engine.location().line, 2);
+    }
+    {
+        long_work_fixture f;
+        f.load("PRINT \"a\"; ASK%(); 1 / 0\n");
+        EXPECT_EQ(f.engine.run(), INTERRUPTEND);
+        EXPECT_EQ(f.out.str(), "a1");
+        try {
+            f.engine.run();
+            ADD_FAILURE() << "no division by zero";
+        } catch (const yb_err& error) {
+            EXPECT_EQ(error.code(), err_divide_by_zero);
+        }
+        EXPECT_EQ(f.out.str(), "a1");
+        EXPECT_EQ(f.engine.location().line, 1);
+    }
+}
+
 // A string item longer than 64 KiB is written in pieces with a stop possible
-// between them; here the stop comes before its first piece.
+// between them; the next run writes the rest of it.
 TEST(interrupt, request_taken_inside_a_long_print_item) {
     long_work_fixture f;
     const std::string setup = "B$ = \"" + std::string(4000, 'x') + "\"\n";
@@ -217,9 +259,22 @@ TEST(interrupt, request_taken_inside_a_long_print_item) {
     f.load(setup + "PRINT \"a\"; " + item + "D2STR$(ASK%())\n");
     EXPECT_EQ(f.engine.run(), INTERRUPTEND);
     EXPECT_EQ(f.engine.stop_position, std::streampos(setup.size()));
-    EXPECT_EQ(f.out.str(), "a");
+    EXPECT_EQ(f.out.str(), "a" + std::string(64 * 1024, 'x'));
     EXPECT_EQ(f.engine.run(), ENDFILEEND);
-    EXPECT_EQ(f.out.str(), "aa" + std::string(128000, 'x') + "1\n");
+    EXPECT_EQ(f.out.str(), "a" + std::string(128000, 'x') + "1\n");
+
+    // The rest of the text is held until the statement goes on, or the
+    // program starts again: restart drops it, and the PRINT runs whole.
+    long_work_fixture dropped;
+    dropped.load(setup + "PRINT " + item + "D2STR$(ASK%())\n");
+    EXPECT_EQ(dropped.engine.run(), INTERRUPTEND);
+    dropped.engine.restart();
+    EXPECT_EQ(dropped.engine.run(), ENDFILEEND);
+    EXPECT_EQ(dropped.out.str(), std::string(64 * 1024, 'x') + std::string(128000, 'x') + "1\n");
+    // And one is held when the engine goes.
+    long_work_fixture kept;
+    kept.load(setup + "PRINT " + item + "D2STR$(ASK%())\n");
+    EXPECT_EQ(kept.engine.run(), INTERRUPTEND);
 }
 
 // A request left after the statement that made it is taken at the next line
@@ -278,17 +333,16 @@ TEST(interrupt, spent_budget_stops_inside_long_text_between_statements) {
     }
 }
 
-// A statement stopped inside has passed its break before; starting again,
-// it stops at the break once more.
-TEST(interrupt, statement_stopped_inside_takes_its_break_before_again) {
+// A statement stopped inside has passed its break before; it goes on
+// without a second one.
+TEST(interrupt, statement_stopped_inside_goes_on_without_a_second_break) {
     long_work_fixture f;
     ASSERT_TRUE(f.engine.set_break_mode("PRINT", 1, 0));
     f.load("PRINT \"a\"; ASK%(); \"b\"\n");
     EXPECT_EQ(f.engine.run(), BREAKBEFOREOPERATOR);
     EXPECT_EQ(f.engine.run(), INTERRUPTEND);
-    EXPECT_EQ(f.engine.run(), BREAKBEFOREOPERATOR);
     EXPECT_EQ(f.engine.run(), ENDFILEEND);
-    EXPECT_EQ(f.out.str(), "a1a1b\n");
+    EXPECT_EQ(f.out.str(), "a1b\n");
 }
 
 struct host_failure {};

@@ -52,7 +52,7 @@ TEST(memory_budget, defaults_to_one_gib_and_error_107_has_its_message) {
     EXPECT_EQ(engine.memory_budget(), std::uint64_t(1) << 30);
     EXPECT_EQ(engine.memory_in_use(), 0u);
     EXPECT_EQ(err_memory_budget, 107);
-    EXPECT_EQ(error_message_count, 110);
+    EXPECT_EQ(error_message_count, 114);
     EXPECT_STREQ("Program memory budget exceeded", error_messages[err_memory_budget]);
     // A heap block's cost: its header and rounding.
     EXPECT_EQ(number_cost, 40u);

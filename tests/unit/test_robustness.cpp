@@ -18,6 +18,7 @@
 
 #include "fuzz/bounded_run.h"
 #include "fuzz/compare_runs.h"
+#include "fuzz/sliced_run.h"
 #include "ybasic/ybasic.h"
 
 #include "test_support.h"
@@ -104,6 +105,12 @@ TEST_P(fuzz_regression, runs_alike_with_both_caches_the_token_cache_only_and_nei
     const std::string input = yb_test::read_file(GetParam());
     for (unsigned mode = 0; mode < yb_bounded_run::compared_modes; ++mode)
         EXPECT_EQ("", yb_bounded_run::statement_cache_differences(input, mode)) << GetParam() << " mode " << mode;
+}
+
+// A snapshot after a few slices resumes the program exactly in a second
+// engine, and a changed one is refused or taken up without a fault.
+TEST_P(fuzz_regression, resumes_alike_from_a_snapshot) {
+    EXPECT_EQ("", yb_sliced_run::snapshot_round(yb_test::read_file(GetParam()))) << GetParam();
 }
 
 INSTANTIATE_TEST_SUITE_P(inputs, fuzz_regression, ::testing::ValuesIn(regression_inputs()),
