@@ -1,12 +1,14 @@
-# Puts the page, its script, worker and style into OUTPUT_DIR, with every
+# Puts the page, its scripts, worker, style and the grammar into OUTPUT_DIR, with every
 # example program that runs alone (one file, no arguments but -x, since the
 # page has the standard library on) under examples/ and their list in
 # examples/index.json. An example's NAME.in, what its INPUT
 # statements read, goes beside it and into the list as "input".
 file(MAKE_DIRECTORY ${OUTPUT_DIR}/examples)
-foreach(name index.html playground.js worker.js style.css)
+foreach(name index.html lesson.html playground.js colour.js help.js worker.js sw.js style.css)
   file(COPY_FILE ${SOURCE_DIR}/web/${name} ${OUTPUT_DIR}/${name} ONLY_IF_DIFFERENT)
 endforeach()
+# The editors' grammar colours the page's editor too.
+file(COPY_FILE ${SOURCE_DIR}/editors/ybasic.tmLanguage.json ${OUTPUT_DIR}/ybasic.tmLanguage.json ONLY_IF_DIFFERENT)
 
 file(GLOB programs RELATIVE ${SOURCE_DIR}/examples ${SOURCE_DIR}/examples/*.bas)
 list(SORT programs)

@@ -138,10 +138,25 @@ public:
             output_.append(text);
             if (output_.size() > output_batch_bytes) basic_.request_pause();
         });
-        // One word of the input text for each INPUT statement, as the console reads its input.
+        // One word of the input text for each INPUT statement, as the console
+        // reads its input; an answer the page sent while the program waited goes first.
         basic_.set_input([this](std::string& answer) {
-            return static_cast<bool>(input_ >> std::setw(input_word_chars) >> answer);
+            if (has_answer_) {
+                has_answer_ = false;
+                answer.swap(answer_);
+                answer_.clear();
+                answer_from_ = "prompt";
+            } else if (input_ >> std::setw(input_word_chars) >> answer) {
+                answer_from_ = "input";
+            } else {
+                return false;
+            }
+            last_answer_ = answer;
+            reading_answer_ = true;
+            return true;
         });
+        // An error between the answer's arrival and the statement's end is the answer's.
+        basic_.set_statement_hook("INPUT", [this](bool) { reading_answer_ = false; });
         // Keeps the variables as END is about to discard them, for the panel at the end.
         basic_.set_statement_hook("END", [this](bool after) {
             if (!after) ended_variables_ = describe_variables(basic_);
@@ -151,7 +166,8 @@ public:
 
     // Loads the program and applies the debugging options; false when that
     // already ended the session (a load error or an unknown statement name).
-    bool start(stepping step, const char* break_name, bool before, bool after, bool standard_library) {
+    bool start(stepping step, const char* break_name, bool before, bool after, bool standard_library,
+               bool ask_for_answers) {
         if (standard_library) basic_.enable_standard_library();
         const ybasic::outcome loaded = basic_.load_text(text_);
         if (!loaded.ok()) {
@@ -164,7 +180,23 @@ public:
             finish_with_error(user_error_bad_break_name, bad_break_name_message, "USER");
             return false;
         }
+        if (ask_for_answers) {
+            // Every INPUT statement stops before it runs, so that one with no
+            // answer left waits for the page instead of failing; the user's own
+            // break on INPUT is kept beside it.
+            const bool named = break_name != nullptr && std::string_view(break_name) == "INPUT";
+            user_breaks_input_ = named && before;
+            ask_for_answers_ = true;
+            basic_.set_break("INPUT", true, named && after);
+        }
         return true;
+    }
+
+    // An answer for the INPUT statement the program waits at (or the next one).
+    void answer(std::string text) {
+        if (text.size() > static_cast<std::size_t>(input_word_chars)) text.resize(input_word_chars);
+        answer_ = std::move(text);
+        has_answer_ = true;
     }
 
     void set_step(stepping step) {
@@ -216,6 +248,9 @@ public:
             return stop(ybasic::BREAKPOINTEND, "BREAKPOINTEND");
         }
         started_ = true;
+        // Stopped before an INPUT that has no answer yet: still waiting.
+        if (waiting_input_ && !has_answer_ && !stop_requested_) return wait_for_answer();
+        waiting_input_ = false;
         // Each line end the interpreter stops at (for the lines watched) is
         // one round; a slice ends after `budget` rounds as after `budget` statements.
         for (std::uint64_t rounds = 0;; ++rounds) {
@@ -240,6 +275,23 @@ public:
                 if (budget != 0 && rounds >= budget) return 0;
                 continue;
             }
+            const int input = code == ybasic::BREAKBEFOREOPERATOR && ask_for_answers_ ? input_at_place() : 0;
+            if (input == file_input && !user_breaks_input_) {
+                if (budget != 0 && rounds >= budget) return 0;
+                continue;
+            }
+            if (input == console_input) {
+                const bool answered = has_answer_ || answer_left();
+                if (user_breaks_input_) {
+                    waiting_input_ = !answered;
+                    return stop(code, result.message());
+                }
+                if (answered) {
+                    if (budget != 0 && rounds >= budget) return 0;
+                    continue;
+                }
+                return wait_for_answer();
+            }
             return stop(code, result.message());
         }
     }
@@ -263,6 +315,40 @@ public:
     }
 
 private:
+    // The program stands before an INPUT statement with no answer left:
+    // the result says so, with the statement's text, and the page asks.
+    int wait_for_answer() {
+        waiting_input_ = true;
+        const ybasic::place where = basic_.where();
+        std::size_t from = where.offset >= 0 ? static_cast<std::size_t>(where.offset) : text_.size();
+        std::size_t to = std::min(text_.find_first_of("\r\n", from), text_.size());
+        std::string& out = result_;
+        out = "{\"waiting_input\":true,\"line\":" + std::to_string(where.line);
+        out += ",\"column\":" + std::to_string(where.column) + ",\"statement\":";
+        put_json_string(out, std::string_view(text_).substr(std::min(from, text_.size()), to - std::min(from, to)));
+        out += '}';
+        return 3;
+    }
+
+    // Whether the program stands before an INPUT statement: one that reads
+    // the console's answers, or INPUT # from a file (0: neither).
+    enum { no_input = 0, console_input = 1, file_input = 2 };
+    int input_at_place() {
+        const std::int64_t offset = basic_.where().offset;
+        if (offset < 0) return no_input;
+        std::size_t i = static_cast<std::size_t>(offset);
+        while (i < text_.size() && (text_[i] == ' ' || text_[i] == '\t')) ++i;
+        if (text_.compare(i, 5, "INPUT") != 0) return no_input;
+        for (i += 5; i < text_.size() && (text_[i] == ' ' || text_[i] == '\t');) ++i;
+        return i < text_.size() && text_[i] == '#' ? file_input : console_input;
+    }
+
+    // Whether the input text holds another word.
+    bool answer_left() {
+        input_ >> std::ws;
+        return input_.peek() != std::char_traits<char>::eof();
+    }
+
     // A stop with its name as the console prints it.
     int stop(int code, std::string_view name) {
         run_to(0);
@@ -333,6 +419,13 @@ private:
         put_json_string(out, report);
         out += ",\"can_continue\":";
         out += error_code == 0 && can_continue(code) ? "true" : "false";
+        if (error_code != 0 && reading_answer_) {
+            // The answer could not be read into the statement's variables.
+            out += ",\"answer\":";
+            put_json_string(out, last_answer_);
+            out += ",\"answer_from\":";
+            put_json_string(out, answer_from_);
+        }
         out += '}';
     }
 
@@ -374,6 +467,14 @@ private:
 
     std::string text_;  // the program text, for its line starts
     std::istringstream input_;
+    std::string answer_;      // sent by the page for the INPUT waiting for it
+    bool has_answer_ = false;
+    bool ask_for_answers_ = false;
+    bool user_breaks_input_ = false;
+    bool waiting_input_ = false;
+    std::string last_answer_;  // the one the last INPUT took, and where it came from
+    std::string_view answer_from_;
+    bool reading_answer_ = false;
     std::string output_;  // what PRINT wrote since the page last took it
     std::string ended_variables_;
     bool landed_at_start_ = false;
@@ -396,6 +497,9 @@ std::unique_ptr<web_session> session;
 // Whether the sessions started from now on have the standard library; on
 // unless the page's toggle turned it off.
 bool standard_library = true;
+// Whether an INPUT with no answer left waits for yb_web_answer (the page) or
+// fails as the console's does at the end of its input (one-call runs).
+bool ask_for_answers = false;
 std::string returned;  // the text the last call handed out; valid until the next call
 
 stepping stepping_of(int step) {
@@ -414,7 +518,21 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int yb_web_start(const char* program, const char* input, int step, const char* break_name,
                                       int before, int after) {
     session = std::make_unique<web_session>(program, input);
-    return session->start(stepping_of(step), break_name, before != 0, after != 0, standard_library) ? 1 : 0;
+    return session->start(stepping_of(step), break_name, before != 0, after != 0, standard_library,
+                          ask_for_answers)
+               ? 1
+               : 0;
+}
+
+// 1: in the sessions started from now on, an INPUT statement with no word of
+// the input text left makes yb_web_run return 3 (waiting for an answer, see
+// yb_web_answer) rather than fail; 0, the default: it fails as in the console.
+EMSCRIPTEN_KEEPALIVE void yb_web_set_ask_for_answers(int on) { ask_for_answers = on != 0; }
+
+// The answer for the INPUT statement the program waits at: read whole, as an
+// expression (several separated by commas); the next yb_web_run goes on.
+EMSCRIPTEN_KEEPALIVE void yb_web_answer(const char* text) {
+    if (session) session->answer(text);
 }
 
 // 1: the sessions yb_web_start starts from now on have the standard library
@@ -423,7 +541,8 @@ EMSCRIPTEN_KEEPALIVE int yb_web_start(const char* program, const char* input, in
 EMSCRIPTEN_KEEPALIVE void yb_web_set_standard_library(int on) { standard_library = on != 0; }
 
 // Runs at most `budget` statements (0: no limit): 0 while the program goes
-// on, 1 at a stop it can continue from, 2 when it has finished; -1 without a session.
+// on, 1 at a stop it can continue from, 2 when it has finished, 3 when it
+// waits before an INPUT for an answer (yb_web_set_ask_for_answers); -1 without a session.
 EMSCRIPTEN_KEEPALIVE int yb_web_run(double budget) {
     if (!session) return -1;
     return session->run(budget > 0 ? static_cast<std::uint64_t>(budget) : 0);
@@ -489,6 +608,31 @@ EMSCRIPTEN_KEEPALIVE const char* yb_web_result() {
 // END discarded.
 EMSCRIPTEN_KEEPALIVE const char* yb_web_variables() {
     returned = session ? session->variables() : std::string("{\"scalars\":[],\"arrays\":[]}");
+    return returned.c_str();
+}
+
+// The checker's findings for a program text, as JSON: a list of {"error",
+// "code", "message", "line", "column", "length"} (line and column from 1,
+// the column and length in bytes), the load errors and the dialect's trap
+// warnings. library: 1 when the program runs with the standard library.
+EMSCRIPTEN_KEEPALIVE const char* yb_web_check(const char* program, int library) {
+    std::vector<ybasic::program_source> sources;
+    sources.push_back({program, {}});
+    const std::vector<ybasic::diagnostic> found =
+        ybasic::check(sources, library != 0 ? ybasic::standard_library_functions() : std::vector<std::string>());
+    returned = "[";
+    for (const ybasic::diagnostic& d : found) {
+        if (returned.size() > 1) returned += ',';
+        returned += "{\"error\":";
+        returned += d.error ? "true" : "false";
+        returned += ",\"code\":";
+        put_json_string(returned, d.code);
+        returned += ",\"message\":";
+        put_json_string(returned, d.message);
+        returned += ",\"line\":" + std::to_string(d.line) + ",\"column\":" + std::to_string(d.column) +
+                    ",\"length\":" + std::to_string(d.length) + '}';
+    }
+    returned += ']';
     return returned.c_str();
 }
 

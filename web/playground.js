@@ -27,13 +27,30 @@ const fullLimit = 16 * 1024 * 1024;
 const stopGrace = 400;
 // How long the engine may take to load before the page says so.
 const loadPatience = 15000;
-const storageKey = 'ybasic.playground';
+// Embedded in a lesson page (?embed): a compact page without the example
+// list. Each copy keeps its work under its own key: the address's name
+// (?name=...), else, in a frame or embedded, the address it was opened at;
+// the page opened alone keeps the one key it always had.
+const params = new URLSearchParams(location.search);
+const embedded = params.has('embed');
+const inFrame = (() => {
+  try {
+    return window.self !== window.top;
+  } catch (error) {
+    return true;
+  }
+})();
+const storageKey = params.get('name') ? 'ybasic.playground.' + params.get('name')
+  : embedded || inFrame ? 'ybasic.playground@' + location.pathname + location.search + location.hash
+    : 'ybasic.playground';
+document.documentElement.classList.toggle('embed', embedded);
 
 let worker = null;
 let workerReady = false;
 let engineLoaded = false;  // a first worker has been ready
-// 'idle' (nothing to go on with), 'running', 'paused' (a step or break stop)
-// or 'stopping' (Stop was asked, the worker has not answered yet).
+// 'idle' (nothing to go on with), 'running', 'paused' (a step or break stop),
+// 'input' (the program waits at an INPUT for an answer typed under the
+// output) or 'stopping' (Stop was asked, the worker has not answered yet).
 let state = 'idle';
 let stopTimer = null;
 let runId = 0;
@@ -66,6 +83,7 @@ function onWorkerMessage(event) {
     if (!engineLoaded) showStatus('Ready.');
     engineLoaded = true;
     setState(state);
+    requestCheck();
   } else if (message.type === 'failed') {
     showStatus('The engine could not be loaded: ' + message.message, 'error');
   } else if (message.type === 'crashed') {
@@ -75,13 +93,19 @@ function onWorkerMessage(event) {
     markLine(0);
     showStatus('The engine failed and was restarted.', 'error');
     setState('idle');
+  } else if (message.type === 'diagnostics') {
+    takeFindings(message.id, message.list);
   } else if (message.run !== runId) {
     // From a run that has been given up.
   } else if (message.type === 'output') {
     worker.postMessage({ type: 'ack' });
     takeOutput(message.text);
+  } else if (message.type === 'input') {
+    drawOutput(true);
+    askForAnswer(message.result);
   } else if (message.type === 'stopped') {
     clearTimeout(stopTimer);
+    hideAsk();
     // The run's time ends as its stop arrives, before the pane's last drawing.
     const took = performance.now() - runStarted;
     drawOutput(true);
@@ -119,11 +143,22 @@ function takeOutput(text) {
   }
   out.pending += text;
   if (out.pending.length > paneLimit) {
-    out.dropped += out.pending.length - paneLimit + out.pane.length;
-    out.pending = out.pending.slice(out.pending.length - paneLimit);
+    const cut = lineCut(out.pending, paneLimit);
+    out.dropped += cut + out.pane.length;
+    out.pending = out.pending.slice(cut);
     out.pane = '';
   }
   if (!out.frame) out.frame = requestAnimationFrame(() => drawOutput(false));
+}
+
+// Where to cut a text so that at most `limit` characters are left and they
+// begin at a line start (the first line shows whole); a line longer than
+// half the limit is cut inside.
+function lineCut(text, limit) {
+  const cut = text.length - limit;
+  if (cut <= 0) return 0;
+  const newline = text.indexOf('\n', cut - 1);
+  return newline >= 0 && newline < text.length - 1 && newline - cut < limit / 2 ? newline + 1 : cut;
 }
 
 // While the program runs the pane shows only the last liveLimit characters
@@ -137,18 +172,14 @@ function drawOutput(whole) {
   let text = out.pane + out.pending;
   out.pending = '';
   if (text.length > paneLimit) {
-    let cut = text.length - paneLimit;
-    // Cut at a line start where there is one near, so the first line shows whole.
-    const newline = text.indexOf('\n', cut);
-    if (newline >= 0 && newline - cut < 200) cut = newline + 1;
+    const cut = lineCut(text, paneLimit);
     out.dropped += cut;
     text = text.slice(cut);
   }
   out.pane = text;
   let shown = text;
   if (whole !== true && text.length > liveLimit) {
-    const newline = text.indexOf('\n', text.length - liveLimit);
-    shown = text.slice(newline >= 0 && newline < text.length - 1 ? newline + 1 : text.length - liveLimit);
+    shown = text.slice(lineCut(text, liveLimit));
   }
   if (output.textContent.length !== shown.length || output.textContent !== shown) output.textContent = shown;
   output.scrollTop = output.scrollHeight;
@@ -156,7 +187,7 @@ function drawOutput(whole) {
   $('output-dropped').textContent = hidden
     ? hidden.toLocaleString('en') + ' earlier characters are not shown' +
       (whole === true ? '.' : ' while the program runs.') : '';
-  $('download').disabled = out.fullSize === 0;
+  $('download').disabled = $('copy').disabled = out.fullSize === 0;
 }
 
 function clearOutput() {
@@ -164,8 +195,34 @@ function clearOutput() {
   Object.assign(out, { pane: '', pending: '', dropped: 0, full: [], fullSize: 0, fullCut: false, frame: 0 });
   output.textContent = '';
   $('output-dropped').textContent = '';
-  $('download').disabled = true;
+  $('download').disabled = $('copy').disabled = true;
 }
+
+// Copy puts everything kept for Download on the clipboard.
+$('copy').addEventListener('click', async () => {
+  try {
+    await navigator.clipboard.writeText(out.full.join(''));
+    showStatus('The output is copied.');
+  } catch (error) {
+    selectOutput();
+    showStatus('The output is selected: copy it with the browser (Ctrl+C).');
+  }
+});
+
+// Ctrl+A in the output selects the output alone, not the page.
+function selectOutput() {
+  const range = document.createRange();
+  range.selectNodeContents(output);
+  const selection = getSelection();
+  selection.removeAllRanges();
+  selection.addRange(range);
+}
+output.addEventListener('keydown', (event) => {
+  if ((event.key === 'a' || event.key === 'A') && (event.ctrlKey || event.metaKey) && !event.altKey) {
+    event.preventDefault();
+    selectOutput();
+  }
+});
 
 $('download').addEventListener('click', () => {
   const parts = out.fullCut ? [...out.full, '\n[the output went on; only its first 16,777,216 characters were kept]\n'] : out.full;
@@ -176,11 +233,36 @@ $('download').addEventListener('click', () => {
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
 });
 
+// --- touch screens and the phone layout ----------------------------------------------
+
+// A touch screen shows touch hints in place of the key hints.
+const hasTouch = matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+document.documentElement.classList.toggle('touch', hasTouch);
+
+// Scrolls the page (not a pane) as little as needed to show the status line
+// and the given element's end below the sticky run bar: on a phone, Run and
+// Step then show what they did.
+function bringIntoView(last) {
+  const top = $('runbar').getBoundingClientRect().bottom + 4;
+  const first = status.getBoundingClientRect();
+  const end = (last || output).getBoundingClientRect();
+  let by = 0;
+  if (end.bottom > innerHeight) by = end.bottom - innerHeight + 8;
+  if (first.top - by < top) by = first.top - top;
+  if (Math.abs(by) >= 1) scrollBy(0, by);
+}
+
 // --- status and buttons -----------------------------------------------------------
 
-function showStatus(text, kind) {
+// The status line; code: an error's code (a number) or a finding's ("W3"),
+// for a link to its entry in the Help panel beside it.
+function showStatus(text, kind, code) {
   status.textContent = text;
   status.className = 'status' + (kind ? ' ' + kind : '');
+  const box = $('status-help');
+  box.textContent = '';
+  const link = code !== undefined ? helpLink(code) : null;
+  if (link) box.append(link);
 }
 
 function setState(next) {
@@ -192,6 +274,8 @@ function setState(next) {
   buttons.runTo.disabled = busy;
   buttons.stop.disabled = state === 'idle';
   buttons.run.textContent = state === 'paused' ? 'Continue' : 'Run';
+  if (state === 'input') buttons.run.disabled = buttons.step.disabled = buttons.stepOver.disabled =
+    buttons.runTo.disabled = true;
   document.body.dataset.state = state;
 }
 
@@ -248,8 +332,210 @@ function drawGutter() {
 
 function syncScroll() {
   drawGutter();
+  drawColours();
   placeMarks();
 }
+
+// --- colours and the checker's findings ---------------------------------------------------
+// The lines in view are drawn coloured in a layer under the textarea; the
+// grammar's state at each line's start is kept with the line's text, so an
+// edit costs the lines from the first changed one to the last in view.
+
+const coloursBox = $('colours');
+const colourCache = { texts: [], starts: [], ends: [], spans: [] };
+let findings = [];       // the checker's, for the text as last checked, with columns in characters
+let colourFrame = 0;
+
+function sameStack(a, b) {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i].rule !== b[i].rule) return false;
+  return true;
+}
+
+function escapeHtml(text) {
+  return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+}
+
+// One line's HTML: the grammar's colours, and a wavy line under the findings' text.
+function lineHtml(text, spans, marks) {
+  if (!text) return '';
+  const classes = new Array(text.length).fill('');
+  const ordered = spans.slice().sort((a, b) => (b[1] - b[0]) - (a[1] - a[0]));
+  for (const [from, to, scope] of ordered) {
+    const name = colourClass(scope);
+    if (!name) continue;
+    for (let i = Math.max(0, from); i < Math.min(to, text.length); i++) classes[i] = name;
+  }
+  for (const mark of marks) {
+    for (let i = Math.max(0, mark.from); i < Math.min(mark.to, text.length); i++) classes[i] += ' ' + mark.kind;
+  }
+  let html = '';
+  for (let i = 0; i < text.length;) {
+    let j = i + 1;
+    while (j < text.length && classes[j] === classes[i]) j++;
+    const part = escapeHtml(text.slice(i, j));
+    html += classes[i] ? '<span class="' + classes[i].trim() + '">' + part + '</span>' : part;
+    i = j;
+  }
+  return html;
+}
+
+function drawColours() {
+  cancelAnimationFrame(colourFrame);
+  colourFrame = 0;
+  if (!grammar.ready()) return;
+  if (!metrics.height) measureEditor();
+  const lines = programBox.value.split('\n');
+  const first = Math.max(1, Math.floor(programBox.scrollTop / metrics.height));
+  const last = Math.min(lines.length, first + metrics.rows);
+  const cache = colourCache;
+  let stack = [];
+  for (let i = 0; i < last; i++) {
+    if (cache.texts[i] !== lines[i] || !cache.starts[i] || !sameStack(cache.starts[i], stack)) {
+      const result = grammar.line(lines[i], stack);
+      cache.texts[i] = lines[i];
+      cache.starts[i] = stack;
+      cache.spans[i] = result.spans;
+      cache.ends[i] = result.stack;
+    }
+    stack = cache.ends[i];
+  }
+  const rows = [];
+  for (let n = first; n <= last; n++) {
+    const marks = findings.filter((f) => f.line === n)
+      .map((f) => ({ from: f.from, to: f.to, kind: f.error ? 'd-error' : 'd-warn' }));
+    rows.push(lineHtml(lines[n - 1], cache.spans[n - 1] || [], marks));
+  }
+  coloursBox.innerHTML = '<span class="rows">' + rows.join('\n') + '\n</span>';
+  coloursBox.firstChild.style.transform = 'translate(' + -programBox.scrollLeft + 'px,' +
+    ((first - 1) * metrics.height - programBox.scrollTop) + 'px)';
+}
+
+function colourSoon() {
+  if (!colourFrame) colourFrame = requestAnimationFrame(drawColours);
+}
+
+async function loadGrammar() {
+  try {
+    const response = await fetch('ybasic.tmLanguage.json');
+    if (!response.ok) throw new Error(response.status + ' ' + response.statusText);
+    grammar.load(await response.json());
+    $('editor').classList.add('coloured');
+    drawColours();
+  } catch (error) {
+    // Without the grammar the editor stays plain text.
+  }
+}
+
+// The character index (from 0) of a byte column (from 1) within a line.
+function charIndex(lineText, byteColumn) {
+  return walkBytes(lineText, byteColumn).index;
+}
+
+let checkId = 0;
+let checkTimer = 0;
+
+function checkSoon() {
+  clearTimeout(checkTimer);
+  checkTimer = setTimeout(requestCheck, 250);
+}
+
+function requestCheck() {
+  if (!worker || !workerReady) return;
+  checkId++;
+  worker.postMessage({ type: 'check', id: checkId, program: programBox.value, library: libraryBox.checked });
+}
+
+// The text the findings are about.
+let checkedText = null;
+
+function takeFindings(id, list) {
+  if (id !== checkId) return;
+  checkedText = programBox.value;
+  const lines = programBox.value.split('\n');
+  findings = list.map((f) => {
+    const text = lines[f.line - 1] || '';
+    const from = charIndex(text, f.column);
+    const to = Math.max(from + 1, charIndex(text, f.column + f.length));
+    return { ...f, from, to };
+  });
+  drawColours();
+  showFindings();
+}
+
+const problemList = $('problems');
+
+function findingText(f) {
+  const colon = f.code === 'E94' && (checkedText || '').split('\n')[f.line - 1]?.[f.from] === ':';
+  return 'Line ' + f.line + ', column ' + (f.from + 1) + ': ' + f.message + (colon ? '. ' + colonAdvice : '') +
+    ' (' + f.code + ')';
+}
+
+function showFindings() {
+  problemList.textContent = '';
+  const errors = findings.filter((f) => f.error).length;
+  const warnings = findings.length - errors;
+  $('problems-title').textContent = findings.length === 0 ? 'Checker: no findings'
+    : 'Checker: ' + [errors ? errors + (errors === 1 ? ' error' : ' errors') : '',
+                     warnings ? warnings + (warnings === 1 ? ' warning' : ' warnings') : ''].filter(Boolean).join(', ');
+  for (const f of findings.slice(0, 100)) {
+    const item = element('li');
+    const go = element('button', 'small', '');
+    go.append(element('span', f.error ? 'error-mark' : 'warn-mark', f.error ? 'Error ' : 'Warning '),
+              document.createTextNode(findingText(f)));
+    go.addEventListener('click', () => {
+      const lines = programBox.value.split('\n');
+      const at = lines.slice(0, f.line - 1).join('\n').length + (f.line > 1 ? 1 : 0) + f.from;
+      programBox.focus();
+      programBox.setSelectionRange(at, at);
+      showFindingAtCaret();
+    });
+    item.append(go);
+    const link = helpLink(f.code);
+    if (link) item.append(link);
+    problemList.append(item);
+  }
+}
+
+// The finding under the caret (a tap or the keys put it there) shows under the editor.
+function findingAt(line, index) {
+  return findings.find((f) => f.line === line && index >= f.from && index <= f.to);
+}
+
+function showFindingAtCaret() {
+  const text = programBox.value;
+  const start = programBox.selectionStart;
+  const line = lineOf(text, start);
+  const index = start - (text.lastIndexOf('\n', start - 1) + 1);
+  const f = findingAt(line, index);
+  const box = $('problem-at');
+  box.textContent = f ? (f.error ? 'Error: ' : 'Warning: ') + findingText(f) : '';
+  if (f) {
+    const link = helpLink(f.code);
+    if (link) box.append(' ', link);
+  }
+}
+
+programBox.addEventListener('click', showFindingAtCaret);
+programBox.addEventListener('keyup', (event) => {
+  if (event.key.startsWith('Arrow') || event.key === 'Home' || event.key === 'End') showFindingAtCaret();
+});
+// The message of the finding under the mouse, as the textarea's tooltip.
+programBox.addEventListener('mousemove', (event) => {
+  if (!findings.length) return;
+  const box = programBox.getBoundingClientRect();
+  const style = getComputedStyle(programBox);
+  const line = Math.floor((event.clientY - box.top - metrics.top + programBox.scrollTop) / metrics.height) + 1;
+  const screen = Math.floor((event.clientX - box.left - parseFloat(style.paddingLeft) + programBox.scrollLeft) /
+                            charWidth(style));
+  const text = programBox.value.split('\n')[line - 1] || '';
+  let index = 0;
+  for (let column = 0; index < text.length && column < screen; index++) {
+    column = text[index] === '\t' ? column + 2 - (column % 2) : column + 1;
+  }
+  const f = findingAt(line, index);
+  programBox.title = f ? findingText(f) : '';
+});
 
 new ResizeObserver(() => {
   measureEditor();
@@ -289,18 +575,25 @@ function charWidth(style) {
   return measured.width;
 }
 
-// The screen column (from 1) of a byte column (from 1) of a line: tabs go
-// to the next multiple of 2, as the editor shows them, and a character of
-// several UTF-8 bytes takes one column.
-function screenColumn(lineText, byteColumn) {
+// Walks a line up to a byte column (from 1): the character index reached
+// (from 0) and the screen column (from 1), where tabs go to the next
+// multiple of 2, as the editor shows them, and a character of several UTF-8
+// bytes takes one column.
+function walkBytes(lineText, byteColumn) {
   let bytes = 0;
   let column = 0;
+  let index = 0;
   for (const char of lineText) {
     if (bytes >= byteColumn - 1) break;
     bytes += new TextEncoder().encode(char).length;
     column = char === '\t' ? column + 2 - (column % 2) : column + 1;
+    index += char.length;
   }
-  return column + 1;
+  return { index, column: column + 1 };
+}
+
+function screenColumn(lineText, byteColumn) {
+  return walkBytes(lineText, byteColumn).column;
 }
 
 // Marks one line (from 1) as the stop's or error's line, and for an error
@@ -359,6 +652,17 @@ programBox.addEventListener('beforeinput', (event) => {
   if (start === end && event.inputType === 'deleteContentBackward' && text[start - 1] === '\n') first--;
   if (start === end && event.inputType === 'deleteContentForward' && text[start] === '\n') last++;
   editStart = { first, last, count: lineCount(text) };
+  if (event.inputType === 'insertFromPaste' || event.inputType === 'insertFromDrop') {
+    // Pasted lines are new lines: the breakpoints of the lines they replace go
+    // (the first line's too when the paste starts at its beginning), all of
+    // them when the paste replaces the whole text.
+    const whole = start === 0 && end === text.length;
+    const from = start === 0 || text[start - 1] === '\n' ? first : first + 1;
+    for (const line of [...breakpoints]) {
+      if (whole || (end > start && line >= from && line <= last)) breakpoints.delete(line);
+    }
+    if (whole) editStart = null;
+  }
 });
 
 programBox.addEventListener('input', () => {
@@ -383,12 +687,14 @@ programBox.addEventListener('scroll', syncScroll);
 // Something changed the program text: a program running or stopped ends,
 // since its lines no longer match the editor's.
 function edited() {
-  if (state === 'running' || state === 'paused') stopProgram('edited');
+  if (state === 'running' || state === 'paused' || state === 'input') stopProgram('edited');
   if (Number(highlight.dataset.line || 0) > 0) markLine(0);
   else updateGutter();
   if (select.value && programBox.value !== work.baseline) select.value = '';
   if (location.hash) history.replaceState(null, '', location.pathname + location.search);
   $('share-box').hidden = true;
+  colourSoon();
+  checkSoon();
   saveSoon();
 }
 
@@ -459,6 +765,8 @@ document.addEventListener('keydown', (event) => {
 
 // --- running ----------------------------------------------------------------------
 
+$('break-name').addEventListener('input', () => $('break-name').removeAttribute('aria-invalid'));
+
 const breakOptions = () => ({
   breakName: $('break-name').value.trim(),
   before: $('break-before').checked,
@@ -467,8 +775,20 @@ const breakOptions = () => ({
 
 let lastVariables = null;  // the variables at the previous stop of this run
 
+// The line Run to cursor runs to, and whether the stop is a first Step's:
+// their stops are told as such rather than as breakpoints.
+let runningTo = 0;
+let firstStep = false;
+
 // step: 0 run, 1 one line, 2 one line over a GOSUB; runTo: a line to stop at (0: none).
+// A first Step stops before line 1 runs: the run goes to line 1's start.
 function startRun(step, runTo) {
+  firstStep = step !== 0;
+  if (firstStep) {
+    step = 0;
+    runTo = 1;
+  }
+  runningTo = runTo || 0;
   clearOutput();
   report.textContent = '';
   markLine(0);
@@ -478,6 +798,7 @@ function startRun(step, runTo) {
   runId++;
   setState('running');
   showStatus(step ? 'Stepping…' : 'Running…');
+  bringIntoView();
   runStarted = performance.now();
   worker.postMessage({
     type: 'start', run: runId, program: programBox.value, input: inputBox.value, step,
@@ -486,9 +807,12 @@ function startRun(step, runTo) {
 }
 
 function goOn(step, runTo) {
+  runningTo = runTo || 0;
+  firstStep = false;
   setState('running');
   showStatus(step ? 'Stepping…' : 'Running…');
   markLine(0);
+  bringIntoView();
   runStarted = performance.now();
   worker.postMessage({ type: 'continue', run: runId, step, breakpoints: [...breakpoints], runTo: runTo || 0 });
 }
@@ -502,6 +826,7 @@ function runOrGoOn(step, runTo) {
 function stopProgram(why) {
   if (state === 'idle' || state === 'stopping') return;
   stopReason = why;
+  hideAsk();
   worker.postMessage({ type: 'stop' });
   setState('stopping');
   showStatus(why === 'edited' ? 'Stopping: the program was edited…' : 'Stopping…');
@@ -540,17 +865,48 @@ function remHint(result) {
     'so the quote starts a string.';
 }
 
+// A colon between statements, which the dialect does not have.
+const colonAdvice = 'A colon does not separate statements here: put each statement on a line of its own';
+
+function colonHint(result) {
+  if (result.error_code !== 94 || !result.column) return '';
+  const text = programBox.value.split('\n')[(result.line || 0) - 1] || '';
+  return text[charIndex(text, result.column)] === ':' ? colonAdvice + '.' : '';
+}
+
 function showStop(result, finished, variables, took) {
   const line = result.line || 0;
   document.body.dataset.runMs = took.toFixed(1);
   const time = ' (' + (took < 1000 ? took.toFixed(0) + ' ms' : (took / 1000).toFixed(2) + ' s') + ')';
   const at = line ? ' at line ' + line : '';
   report.textContent = result.report || '';
-  if (result.error_code) {
-    markLine(line, 'error', result.column);
-    const where = line ? ' at line ' + line + ', column ' + result.column : '';
-    const hint = caseHint(result.current) || remHint(result);
-    showStatus('Error' + where + ': ' + result.error_message + (hint ? '. ' + hint : ''), 'error');
+  if (result.error_code && result.answer !== undefined) {
+    // The answer is at fault, not the program: no mark on the statement's variable.
+    markLine(line, 'error');
+    const problem = answerProblem(result.answer, inputVariables(result.current));
+    const from = result.answer_from === 'input' ? ' from the Input box' : '';
+    showStatus('Error at line ' + line + ': the answer ' + result.answer + from + ' cannot be read (' +
+               result.error_message + ')' + (problem ? ': ' + problem : '.'), 'error', result.error_code);
+  } else if (result.error_kind === 'USER') {
+    // A Break name that is no statement: the fault is the Break field's, not line 1's.
+    markLine(0);
+    const field = $('break-name');
+    $('breaks').open = true;
+    field.setAttribute('aria-invalid', 'true');
+    field.focus();
+    showStatus('Error: ' + result.error_message + ': Break names no statement "' + field.value.trim() +
+               '" (GOTO, PRINT, INPUT, ...).', 'error');
+  } else if (result.error_code) {
+    // A string without its closing quote fails where the text ends; the
+    // checker places it at its opening quote, where the fault is.
+    const opened = result.error_code === 57 && checkedText === programBox.value &&
+      findings.find((f) => f.code === 'E57');
+    const at = opened ? { line: opened.line, column: opened.column } : { line, column: result.column };
+    markLine(at.line, 'error', at.column);
+    const where = at.line ? ' at line ' + at.line + ', column ' + at.column : '';
+    const hint = (opened ? 'The string opened here has no closing quote on its line.' : '') ||
+      caseHint(result.current) || remHint(result) || colonHint(result);
+    showStatus('Error' + where + ': ' + result.error_message + (hint ? '. ' + hint : ''), 'error', result.error_code);
   } else if (finished) {
     markLine(line, 'stop');
     const name = result.stop_name;
@@ -568,12 +924,129 @@ function showStop(result, finished, variables, took) {
       BREAKBEFOREOPERATOR: 'before ' + ($('break-name').value.trim() || 'the statement'),
       BREAKAFTEROPERATOR: 'after ' + ($('break-name').value.trim() || 'the statement'),
     };
-    showStatus(line ? 'Stopped' + at + ': ' + (reasons[result.stop_name] || result.stop_name) +
-               '. Continue, Step or Step over goes on.' : 'The program has no more lines.', 'paused');
+    let reason = reasons[result.stop_name] || result.stop_name;
+    if (result.stop_name === 'BREAKPOINTEND' && firstStep && line === 1) reason = reasons.EOLEND;
+    const reached = result.stop_name === 'BREAKPOINTEND' && runningTo && line === runningTo && !firstStep;
+    const goesOn = '. Continue, Step or Step over goes on.';
+    showStatus(!line ? 'The program has no more lines.'
+      : reached ? 'Reached line ' + line + goesOn : 'Stopped' + at + ': ' + reason + goesOn, 'paused');
   }
   showVariables(variables);
   setState(finished ? 'idle' : 'paused');
+  bringIntoView();
 }
+
+// A link to the language reference's entry for a finding's or an error's code
+// ("E57", "W3"), or null.
+function helpLink(code) {
+  return typeof helpFor === 'function' ? helpFor(code) : null;
+}
+
+// --- INPUT while the program runs ------------------------------------------------------
+// An INPUT statement with no answer left in the Input box waits: the page
+// asks under the output and checks the answer against the statement's
+// variables before sending it, so that a wrong answer is explained and asked
+// again rather than ending the run.
+
+const ask = $('ask');
+const answerBox = $('answer');
+const answerHint = $('answer-hint');
+let askedFor = [];  // the variables of the INPUT statement waiting
+
+// The variables an INPUT statement reads ('INPUT A, B$' gives A and B$).
+function inputVariables(statement) {
+  const match = /^\s*(?:[A-Za-z_]\w*:\s*|\d+\s+)?INPUT\s+(.*)$/.exec(statement || '');
+  return match ? match[1].split(',').map((name) => name.trim()).filter((name) => name) : [];
+}
+
+// Answers separated by commas, a comma inside quotes kept.
+function splitAnswers(text) {
+  const parts = [];
+  let current = '';
+  let quote = '';
+  for (const char of text) {
+    if (quote) {
+      if (char === quote) quote = '';
+    } else if (char === "'" || char === '"') {
+      quote = char;
+    } else if (char === ',') {
+      parts.push(current.trim());
+      current = '';
+      continue;
+    }
+    current += char;
+  }
+  parts.push(current.trim());
+  return parts;
+}
+
+const numberPattern = /^[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?$/;
+const quotedPattern = /^('[^']*'|"[^"]*")$/;
+
+// What is wrong with an answer for these variables, or '' when the engine can read it.
+function answerProblem(text, names) {
+  const answers = splitAnswers(text);
+  if (names.length > 1 && answers.length !== names.length) {
+    return 'INPUT reads ' + names.length + ' answers here (' + names.join(', ') +
+      '): type them separated by commas.';
+  }
+  for (let k = 0; k < answers.length && k < names.length; k++) {
+    const answer = answers[k];
+    const name = names[k];
+    const what = names.length > 1 ? name + ': ' : '';
+    const bare = answer.replace(/^['"]|['"]$/g, '');
+    if (/\$\s*(\(|$)/.test(name)) {
+      if (!quotedPattern.test(answer)) return what + "put text in quotes: '" + (bare || 'Ann') + "'.";
+    } else if (!numberPattern.test(answer)) {
+      return what + (quotedPattern.test(answer) ? 'type a number, without quotes.' : 'type a number.');
+    }
+  }
+  return '';
+}
+
+function askForAnswer(result) {
+  askedFor = inputVariables(result.statement);
+  const line = result.line || 0;
+  if (line) markLine(line, 'next');
+  $('ask-label').textContent = 'Line ' + line + ' asks for ' + (askedFor.join(', ') || 'an answer') + ':';
+  answerHint.textContent = hasTouch ? '' : 'Enter sends it.';
+  answerBox.removeAttribute('aria-invalid');
+  answerBox.value = '';
+  ask.hidden = false;
+  setState('input');
+  showStatus('Line ' + line + ' waits for an answer: type it under the output.', 'paused');
+  answerBox.focus({ preventScroll: true });
+  bringIntoView(ask);
+}
+
+function hideAsk() {
+  ask.hidden = true;
+}
+
+ask.addEventListener('submit', (event) => {
+  event.preventDefault();
+  if (state !== 'input') return;
+  const text = answerBox.value.trim();
+  const problem = answerProblem(text, askedFor);
+  if (problem) {
+    answerHint.textContent = problem;
+    answerBox.setAttribute('aria-invalid', 'true');
+    showStatus('The answer ' + (text || '(empty)') + ' cannot be read: ' + problem, 'error');
+    answerBox.focus();
+    return;
+  }
+  hideAsk();
+  answerBox.value = '';
+  // The answer shows in the pane as a console shows what was typed; Download keeps the program's output alone.
+  drawOutput(true);
+  out.pane += text + '\n';
+  output.textContent = out.pane;
+  output.scrollTop = output.scrollHeight;
+  setState('running');
+  showStatus('Running…');
+  markLine(0);
+  worker.postMessage({ type: 'answer', run: runId, text });
+});
 
 // --- the variables panel ---------------------------------------------------------------
 
@@ -709,7 +1182,10 @@ function saveSoon() {
 }
 
 inputBox.addEventListener('input', saveSoon);
-libraryBox.addEventListener('change', saveSoon);
+libraryBox.addEventListener('change', () => {
+  saveSoon();
+  checkSoon();
+});
 
 // The standard library toggle as a link or the saved work gives it; on when
 // they say nothing (links made before the toggle existed).
@@ -731,8 +1207,10 @@ function putProgram(text, input, lines) {
   clearOutput();
   report.textContent = '';
   showVariables(null);
-  if (state === 'running' || state === 'paused') stopProgram('edited');
+  if (state === 'running' || state === 'paused' || state === 'input') stopProgram('edited');
   markLine(0);
+  colourSoon();
+  checkSoon();
 }
 
 function restoreSaved() {
@@ -742,11 +1220,12 @@ function restoreSaved() {
   } catch (error) {
     saved = null;
   }
-  if (!saved || typeof saved.program !== 'string') return;
+  if (!saved || typeof saved.program !== 'string') return false;
   putProgram(saved.program, saved.input, saved.breakpoints);
   putLibrary(saved.library);
   work.example = saved.baseline ? saved.example || '' : '';
   if (!saved.baseline) work.baseline = null;
+  return true;
 }
 
 // A share address holds the program, its input, its breakpoints and the
@@ -855,10 +1334,21 @@ async function loadExampleList() {
       return;
     }
     const option = select.selectedOptions[0];
-    const [text, input] = await Promise.all([
-      fetch('examples/' + name).then((r) => r.text()),
-      option.dataset.input ? fetch('examples/' + option.dataset.input).then((r) => r.text()) : '',
-    ]);
+    const fetchText = async (file) => {
+      const response = await fetch('examples/' + file);
+      if (!response.ok) throw new Error(file + ': ' + response.status + ' ' + response.statusText);
+      return response.text();
+    };
+    let text, input;
+    try {
+      [text, input] = await Promise.all([fetchText(name), option.dataset.input ? fetchText(option.dataset.input) : '']);
+    } catch (error) {
+      // The editor keeps its text: a server's error page is no program.
+      select.value = work.example && programBox.value === work.baseline ? work.example : '';
+      showStatus('The example could not be loaded (' + error.message + ').', 'error');
+      select.dataset.loaded = 'failed';
+      return;
+    }
     putProgram(text, input);
     select.value = name;
     save();
@@ -882,9 +1372,16 @@ async function start() {
                  'error');
     }
   }, loadPatience);
-  restoreSaved();
-  if (location.hash) await openShareAddress();
+  const restored = restoreSaved();
+  // An embedded copy's address holds the lesson's program: once the student
+  // has work of their own, the work comes back instead.
+  if (location.hash && !((embedded || inFrame) && restored)) await openShareAddress();
+  // A hosted copy opened once works offline: the service worker keeps its files.
+  if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
   updateGutter(true);
+  await loadGrammar();
   await loadExampleList();
 }
 

@@ -29,6 +29,8 @@ const glue = {
   variables: text(module.cwrap('yb_web_variables', 'number', [])),
   setBreakpoints: module.cwrap('yb_web_set_breakpoints', null, ['string']),
   runTo: module.cwrap('yb_web_run_to', null, ['number']),
+  askForAnswers: module.cwrap('yb_web_set_ask_for_answers', null, ['number']),
+  answer: module.cwrap('yb_web_answer', null, ['string']),
   takeBytes: module.cwrap('yb_web_take_output_bytes', 'number', []),
   takenSize: module.cwrap('yb_web_taken_size', 'number', []),
   runProgram: text(module.cwrap('yb_web_run_program', 'number',
@@ -263,4 +265,37 @@ test('one PRINT longer than a batch ends its slice when it is done and is writte
   const { output, state } = runSliced(program, { budget: 0 });
   assert.equal(state, 2);
   assert.equal(output, 'x'.repeat(400000) + '\nend\n');
+});
+
+test('asking for answers: an INPUT with none left waits (3) for one, the input text first, INPUT # never', () => {
+  glue.askForAnswers(1);
+  try {
+    const program = "INPUT N$\nOPEN 'f' FOR OUTPUT AS FILE #1\nPRINT #1, 7\nCLOSE #1\n" +
+                    "OPEN 'f' FOR INPUT AS FILE #1\nINPUT #1, F\nINPUT A, B\nPRINT N$; F; A + B\n";
+    glue.start(program, "'Bo'", 0, '', 0, 0);
+    assert.equal(glue.run(0), 3);
+    assert.deepEqual(glue.result(), { waiting_input: true, line: 7, column: 1, statement: 'INPUT A, B' });
+    // Without an answer it goes on waiting; with one the run goes on.
+    assert.equal(glue.run(0), 3);
+    glue.answer('3, 4');
+    assert.equal(glue.run(0), 2);
+    assert.equal(glue.output(), 'Bo77\n');
+    // An answer that cannot be read: the error names the answer and where it came from.
+    glue.start("INPUT N$\nINPUT M$\n", 'Ann', 0, '', 0, 0);
+    assert.equal(glue.run(0), 2);
+    const result = glue.result();
+    assert.deepEqual([result.error_code, result.line, result.answer, result.answer_from], [7, 1, 'Ann', 'input']);
+    // The user's own break before INPUT still stops, and then waits.
+    glue.start('INPUT X\nPRINT X\n', '', 0, 'INPUT', 1, 0);
+    assert.equal(glue.run(0), 1);
+    assert.equal(glue.result().stop_name, 'BREAKBEFOREOPERATOR');
+    assert.equal(glue.run(0), 3);
+    glue.stop();
+    assert.equal(glue.run(0), 2);
+    assert.equal(glue.result().stop_name, 'INTERRUPTEND');
+  } finally {
+    glue.askForAnswers(0);
+  }
+  // Off, the end of the input fails as in the console.
+  assert.equal(glue.runProgram('INPUT X\n', '', 0, '', 0, 0).error_code, 9);
 });

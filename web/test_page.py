@@ -35,6 +35,7 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 EXAMPLES = ROOT / "examples"
 DESKTOP = (1366, 768)
 PHONE = (390, 844)
+AXE = ROOT / "web" / "node_modules" / "axe-core" / "axe.min.js"
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -176,6 +177,18 @@ class Page:
             "return [...document.querySelectorAll('#variables .scalars tr')].map(r => "
             "[r.cells[0].textContent, r.cells[1].textContent, r.classList.contains('changed')])")]
 
+    def axe(self, results, state):
+        """axe-core (web/node_modules, from web/package-lock.json) on the page
+        as it stands: a check that it finds no violations."""
+        if not AXE.exists():
+            results.skip("axe-core: " + state, "web/node_modules has no axe-core (npm ci in web/)")
+            return
+        if not self.js("return typeof axe === 'object'"):
+            self.js(AXE.read_text(encoding="utf-8"))
+        found = self.js("return axe.run(document, {resultTypes: ['violations']}).then((r) => r.violations.map("
+                        "(v) => v.id + ': ' + v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')))")
+        results.check("axe-core finds no violations: " + state, found == [], "\n".join(found))
+
     def emulate(self, size, mobile=False, dark=False):
         width, height = size
         self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
@@ -254,13 +267,17 @@ def check_messages(page, results):
 def check_step(page, results):
     page.set_program("PRINT 'one'\nPRINT 'two'\nPRINT 'three'\n")
     seen = []
-    for _ in range(3):
+    for _ in range(4):
         page.click("step")
         page.settle()
         seen.append((page.state(), page.marked_line(), page.text("output")))
-    want = [("paused", 2, "one\n"), ("paused", 3, "one\ntwo\n"), ("paused", 0, "one\ntwo\nthree\n")]
-    results.check("Step runs one line per press and marks the next", seen == want,
-                  "got %r\nwant %r" % (seen, want))
+        if len(seen) == 1:
+            first_status = page.text("status")
+    # The first Step stops before line 1 runs.
+    want = [("paused", 1, ""), ("paused", 2, "one\n"), ("paused", 3, "one\ntwo\n"), ("paused", 0, "one\ntwo\nthree\n")]
+    results.check("Step stops before line 1, then runs one line per press and marks the next",
+                  seen == want and first_status.startswith("Stopped at line 1: the next line to run"),
+                  "got %r, %r\nwant %r" % (seen, first_status, want))
     page.click("step")
     page.wait(lambda: page.state() == "idle", "the program to end")
     results.check("Step ends the program at its end", "Stop code=ENDFILEEND" in page.text("report"),
@@ -310,18 +327,325 @@ def check_debugger(page, results):
             ".join('\\n').length + 1; p.setSelectionRange(at, at);")
     page.click("run-to")
     page.settle()
-    at_seven = (page.marked_line(), page.js("return document.querySelectorAll('#gutter .bp').length"))
+    at_seven = (page.marked_line(), page.js("return document.querySelectorAll('#gutter .bp').length"),
+                page.text("status").startswith("Reached line 7."))
     page.click("step-over")
     page.settle()
     over = (page.marked_line(), page.variables())
+    page.axe(results, "stopped, the variables panel filled")
     results.check("run to the cursor, then step over a GOSUB",
-                  at_seven == (7, 0) and over[0] == 8 and ("X", "10", True) in over[1],
+                  at_seven == (7, 0, True) and over[0] == 8 and ("X", "10", True) in over[1],
                   "at %r, after step over %r" % (at_seven, over))
     page.click("run")
     page.wait(lambda: page.state() == "idle", "the end")
     results.check("the variables panel at END shows what END discarded",
                   ("X", "10", False) in page.variables() and page.text("status").startswith("Finished"),
                   repr(page.variables()))
+
+
+def check_live_input(page, results):
+    """INPUT with the Input box empty asks under the output: a guessing game
+    played to its end by halving, wrong answers explained at the answer."""
+    page.js("window.confirm = () => true")
+    page.choose_example("guess_number.bas", again=True)
+    page.js("document.getElementById('input').value = ''")
+    page.click("run")
+    low, high, guesses, wrong = 1, 100, 0, []
+    while guesses < 10:
+        page.wait(lambda: page.state() in ("input", "idle"), "a question or the end")
+        if page.state() == "idle":
+            break
+        if guesses == 0:
+            # Answers the engine cannot read as an int are explained and asked again.
+            for answer in ("fifty", "'50'"):
+                page.js("const a = document.getElementById('answer'); a.value = arguments[0];"
+                        "document.getElementById('send').click()", answer)
+                wrong.append((page.state(), page.text("answer-hint"),
+                              page.js("return document.activeElement.id")))
+            page.axe(results, "INPUT asked, a wrong answer explained")
+        tail = page.text("output").rstrip("\n").split("\n")
+        if len(tail) >= 2 and tail[-2] == "Too low.":
+            low = guess + 1
+        elif len(tail) >= 2 and tail[-2] == "Too high.":
+            high = guess - 1
+        guess = (low + high) // 2
+        answer = page.driver.find_element("id", "answer")
+        answer.clear()
+        answer.send_keys(str(guess), Keys.ENTER)
+        guesses += 1
+        page.wait(lambda: page.state() != "input" or page.js(
+            "return document.getElementById('answer').value") == "", "the answer to go")
+    page.wait(lambda: page.state() == "idle", "the game to end")
+    out = page.text("output")
+    results.check("a guessing game played to its end, each guess asked while the program runs",
+                  "Right: " in out and out.count("Your guess?") == guesses and page.text("status").startswith("Finished")
+                  and "Stop code=ENDFILEEND" in page.text("report"),
+                  "%d guesses, output %r, status %r" % (guesses, out[-200:], page.text("status")))
+    results.check("answers of the wrong type are explained at the answer and asked again",
+                  wrong == [("input", "type a number.", "answer"), ("input", "type a number, without quotes.", "answer")],
+                  repr(wrong))
+    page.set_program("INPUT N$\nPRINT 'Hello, '; N$\n")
+    page.click("run")
+    page.wait(lambda: page.state() == "input", "the question")
+    page.js("const a = document.getElementById('answer'); a.value = 'Ann'; document.getElementById('send').click()")
+    hint = page.text("answer-hint")
+    page.js("const a = document.getElementById('answer'); a.value = \"'Ann'\"; document.getElementById('send').click()")
+    page.wait(lambda: page.state() == "idle", "the end")
+    results.check("text without quotes asks for quotes; quoted, the run goes on",
+                  hint == "put text in quotes: 'Ann'." and page.text("output") == "'Ann'\nHello, Ann\n",
+                  "hint %r, output %r" % (hint, page.text("output")))
+    # An answer from the Input box the engine cannot read is blamed on the answer, not on N$.
+    page.set_program("INPUT N$\nPRINT N$\n", "Ann")
+    page.run_to_end()
+    status = page.text("status")
+    column = int(page.js("return document.getElementById('program').dataset.errorColumn || '0'"))
+    results.check("a wrong answer from the Input box is explained as the answer's",
+                  status.startswith("Error at line 1: the answer Ann from the Input box cannot be read")
+                  and "put text in quotes: 'Ann'" in status and column == 0, "status %r, column %d" % (status, column))
+    # Stop while the program waits ends it.
+    page.set_program("INPUT X\n")
+    page.click("run")
+    page.wait(lambda: page.state() == "input", "the question")
+    page.click("stop")
+    page.wait(lambda: page.state() == "idle", "the stop")
+    results.check("Stop while INPUT waits ends the program", "INTERRUPTEND" in page.text("report")
+                  and page.js("return document.getElementById('ask').hidden"), page.text("report"))
+
+
+def check_paste_breakpoints(page, results):
+    """A paste over the whole text clears the breakpoints; one over some lines clears theirs."""
+    page.set_program("PRINT 1\nPRINT 2\nPRINT 3\nPRINT 4\nPRINT 5\n")
+    paste = ("const p = document.getElementById('program'); p.focus(); p.setSelectionRange(arguments[0], arguments[1]);"
+             "const d = new DataTransfer(); d.setData('text/plain', arguments[2]);"
+             "p.dispatchEvent(new InputEvent('beforeinput', {inputType: 'insertFromPaste', dataTransfer: d, bubbles: true,"
+             " cancelable: true}));"
+             "document.execCommand('insertText', false, arguments[2]); return [...breakpoints].sort((a, b) => a - b)")
+    page.js("toggleBreakpoint(2); toggleBreakpoint(3); toggleBreakpoint(5)")
+    # Lines 2 and 3 replaced by two new lines: their breakpoints go, line 5's stays.
+    some = page.js(paste, 8, 24, "PRINT 'a'\nPRINT 'b'\n")
+    whole = page.js(paste, 0, len(page.value()), "PRINT 'new'\nPRINT 'program'\n")
+    page.click("run")
+    page.wait(lambda: page.state() == "idle", "the end")
+    results.check("a paste clears the breakpoints of the lines it replaced, all of them over the whole text",
+                  some == [5] and whole == [] and page.text("status").startswith("Finished"),
+                  "after the first paste %r, after the second %r, status %r" % (some, whole, page.text("status")))
+
+
+def check_phone_run(page, results):
+    """At 390 x 844 with touch: Run shows the status and the output's end,
+    and the run bar stays reachable once the page is scrolled to the output."""
+    try:
+        page.emulate(PHONE, mobile=True)
+        page.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        page.load(page.url)
+        page.set_program("FOR I% = 1 TO 40\n  PRINT 'line '; I%\nNEXT I%\n")
+        page.js("window.scrollTo(0, 0)")
+        page.click("run")
+        page.wait(lambda: page.state() == "idle", "the end")
+        time.sleep(0.2)
+        seen = page.js("""const s = document.getElementById('status').getBoundingClientRect();
+            const o = document.getElementById('output').getBoundingClientRect();
+            const r = document.getElementById('runbar').getBoundingClientRect();
+            const run = document.getElementById('run').getBoundingClientRect();
+            return [s.top >= r.bottom - 1 && s.bottom <= innerHeight, o.bottom <= innerHeight + 1,
+                    run.top >= 0 && run.bottom <= innerHeight, scrollY > 0]""")
+        results.check("at 390 x 844 after Run the status and the output's end are in view, Run on screen",
+                      seen == [True, True, True, True], repr(seen))
+        hints = page.js("const v = (s) => getComputedStyle(document.querySelector(s)).display !== 'none';"
+                        "return [v('.touch-hints'), v('.key-hints')]")
+        results.check("a touch screen shows touch hints, not key hints", hints == [True, False], repr(hints))
+        page.axe(results, "phone with touch, after a run")
+    finally:
+        page.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": False})
+        page.emulate(DESKTOP)
+        page.load(page.url)
+
+
+def check_colours_and_findings(page, results):
+    """The grammar colours each kind of token; the checker's findings are
+    underlined at their place, listed, and shown at the caret."""
+    page.set_program("REM kinds\nTWO: PRINT ABS(-2); 'two'\nGOTO TWO\n")
+    page.wait(lambda: page.js("return !!document.querySelector('#colours .c-label')"), "the colours")
+    kinds = page.js("return ['c-kw', 'c-fn', 'c-str', 'c-num', 'c-label', 'c-rem'].filter("
+                    "(k) => !document.querySelector('#colours .' + k))")
+    texts = page.js("return [...document.querySelectorAll('#colours span span')].map((e) => [e.className, e.textContent])")
+    results.check("the editor colours keywords, built-ins, strings, numbers, labels and REM",
+                  kinds == [] and ["c-fn", "ABS"] in texts and ["c-label", "TWO"] in texts and ["c-kw", "GOTO"] in texts,
+                  "missing %r, spans %r" % (kinds, texts))
+    cases = [
+        # program, code, line, column (characters, from 1), error
+        ("PRINT 'hi\nPRINT 2\n", "E57", 1, 7, True),
+        ("X = 1e-5\nPRINT X\n", "W3", 1, 5, False),
+        ("X = 1: PRINT X\n", "E94", 1, 6, False),
+    ]
+    for program, code, line, column, error in cases:
+        page.set_program(program)
+        page.wait(lambda: code in page.text("problems"), "the finding " + code, timeout=5)
+        underlined = page.js("return document.querySelectorAll('#colours .d-error, #colours .d-warn').length")
+        at = page.js("const p = document.getElementById('program'); const at = p.value.split('\\n').slice(0, arguments[0] - 1)"
+                     ".join('\\n').length + (arguments[0] > 1 ? 1 : 0) + arguments[1] - 1; p.focus(); p.setSelectionRange(at, at);"
+                     "p.dispatchEvent(new MouseEvent('click')); return document.getElementById('problem-at').textContent",
+                     line, column)
+        if code == "W3":
+            page.axe(results, "a finding listed and shown at the caret")
+        results.check("finding %s at line %d, column %d: underlined, listed, shown at the caret" % (code, line, column),
+                      underlined > 0 and ("Line %d, column %d" % (line, column)) in page.text("problems")
+                      and code in at, "underlined %r, list %r, at caret %r" % (underlined, page.text("problems"), at))
+    # Run, the two load errors are placed and explained as the checker places them.
+    for program, code, status in (("PRINT 'hi\nPRINT 2\n", "E57", "Error at line 1, column 7: String do not have right quote. "
+                                                      "The string opened here has no closing quote on its line."),
+                                  ("X = 1: PRINT X\n", "E94", "Error at line 1, column 6: Sintax error during load program. "
+                                                  "A colon does not separate statements")):
+        page.set_program(program)
+        page.wait(lambda: code in page.text("problems"), "the findings", timeout=5)
+        page.run_to_end()
+        results.check("run, %r is placed and explained" % program,
+                      page.text("status").startswith(status) and page.marked_line() == 1, page.text("status"))
+
+
+def check_output_tools(page, results):
+    """A flood cut at a line start, Copy, Ctrl+A in the output, a mistyped
+    Break name, a missing example, the focus ring and the toggles."""
+    page.set_program("FOR I% = 1 TO 20000\n  PRINT 'HELLO'\nNEXT I%\n")
+    page.run_to_end()
+    first = page.text("output").split("\n")[0]
+    results.check("after a flood the output pane starts at a line start", first == "HELLO"
+                  and "earlier characters" in page.text("output-dropped"), repr(page.text("output")[:20]))
+    page.set_program("PRINT 'one'\nPRINT 'two'\n")
+    page.run_to_end()
+    page.driver.find_element("id", "output").click()
+    ActionChains(page.driver).key_down(Keys.CONTROL).send_keys("a").key_up(Keys.CONTROL).perform()
+    selected = page.js("return getSelection().toString()")
+    results.check("Ctrl+A in the output selects the output alone", selected.rstrip("\n") == "one\ntwo", repr(selected))
+    page.driver.execute_cdp_cmd("Browser.grantPermissions", {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"],
+                                                            "origin": page.url.rsplit("/", 1)[0]})
+    page.click("copy")
+    page.wait(lambda: "copied" in page.text("status") or "selected" in page.text("status"), "the copy")
+    copied = page.js("return navigator.clipboard.readText().catch(() => getSelection().toString())")
+    results.check("Copy puts the output on the clipboard", copied.rstrip("\n") == "one\ntwo", repr(copied))
+    page.js("document.getElementById('break-name').value = 'GOTOO';"
+            "document.getElementById('break-before').checked = true")
+    page.run_to_end()
+    field = page.js("const f = document.getElementById('break-name'); return [f.getAttribute('aria-invalid'),"
+                    " document.activeElement === f, document.getElementById('breaks').open]")
+    page.axe(results, "the Break field marked")
+    results.check("a mistyped Break name is marked in the Break field, not on line 1",
+                  field == ["true", True, True] and page.marked_line() == 0 and "GOTOO" in page.text("status"),
+                  "field %r, line %d, status %r" % (field, page.marked_line(), page.text("status")))
+    page.js("document.getElementById('break-name').value = ''; document.getElementById('break-before').checked = false;"
+            "document.getElementById('breaks').open = false")
+    before = page.value()
+    page.js("window.confirm = () => true")
+    page.js("const o = document.createElement('option'); o.value = 'missing.bas'; o.textContent = 'missing';"
+            "document.getElementById('examples').append(o)")
+    Select(page.driver.find_element("id", "examples")).select_by_value("missing.bas")
+    page.wait(lambda: page.js("return document.getElementById('examples').dataset.loaded") == "failed", "the failure")
+    page.js("document.getElementById('examples').dataset.loaded = ''; document.querySelector('option[value=\"missing.bas\"]').remove()")
+    results.check("a missing example is reported and not loaded", page.value() == before
+                  and "could not be loaded" in page.text("status") and "404" in page.text("status"), page.text("status"))
+    for dark in (False, True):
+        page.emulate(DESKTOP, dark=dark)
+        rings = page.js("""const parse = (c) => (c.match(/[\\d.]+/g) || []).map(Number).slice(0, 3);
+            const b = document.getElementById('share'); b.focus();
+            const header = [parse(getComputedStyle(b).outlineColor), parse(getComputedStyle(document.querySelector('header')).backgroundColor)];
+            const i = document.getElementById('input'); i.focus();
+            const body = [parse(getComputedStyle(i).outlineColor), parse(getComputedStyle(document.body).backgroundColor)];
+            return [header, body]""")
+        low = [round(contrast(a, b), 2) for a, b in rings if contrast(a, b) < 3]
+        results.check("focus ring at least 3:1 against the page and the header, %s theme" % ("dark" if dark else "light"),
+                      low == [], repr(low))
+    page.emulate(DESKTOP)
+    markers = page.js("return ['breaks', 'variables-panel', 'problems-panel'].map((id) => getComputedStyle("
+                      "document.querySelector('#' + id + ' > summary'), '::before').content)")
+    results.check("the toggles show a turning triangle", all(m not in ("none", "normal", "") for m in markers), repr(markers))
+
+
+def check_help(page, results):
+    """The Help panel: the reference from docs/language.md, searchable, and
+    opened at an error's entry from the status."""
+    page.click("help")
+    page.wait(lambda: page.js("return document.querySelectorAll('#help-body .help-section').length") > 20, "the reference")
+    total = page.js("return document.querySelectorAll('#help-body .help-section').length")
+    search = page.driver.find_element("id", "help-search")
+    search.send_keys("GOSUB")
+    shown = page.js("return [...document.querySelectorAll('#help-body .help-section')].filter((s) => !s.hidden)"
+                    ".map((s) => s.textContent.toLowerCase().includes('gosub'))")
+    page.axe(results, "the Help panel open, searched")
+    results.check("the Help panel holds the language reference and its search finds sections",
+                  0 < len(shown) < total and all(shown) and "GOSUB and RETURN" in page.text("help-body"),
+                  "%d of %d sections" % (len(shown), total))
+    page.click("help-close")
+    page.set_program("PRINT 1 / 0\n")
+    page.run_to_end()
+    page.driver.find_element("css selector", "#status-help a").click()
+    page.wait(lambda: page.js("return !!document.querySelector('#error-1.help-target')"), "the error's entry")
+    entry = page.js("const e = document.getElementById('error-1'); const b = document.getElementById('help-body')"
+                    ".getBoundingClientRect(); const r = e.getBoundingClientRect();"
+                    "return [e.textContent.includes('Divide by zero'), r.top >= b.top - 1 && r.top < b.bottom]")
+    results.check("an error's status links to its entry in the reference", entry == [True, True], repr(entry))
+    page.click("help-close")
+    page.set_program("X = 1e-5\n")
+    page.wait(lambda: "W3" in page.text("problems"), "the finding")
+    page.driver.find_element("css selector", "#problems .help-link").click()
+    page.wait(lambda: page.js("return !!document.querySelector('#warning-W3.help-target')"), "the warning's entry")
+    results.check("a finding links to its entry", True)
+    page.click("help-close")
+
+
+def check_embed(page, results):
+    """Two embedded playgrounds on one lesson page keep their own work over a reload."""
+    lesson = page.url.rsplit("/", 1)[0] + "/lesson.html"
+    driver = page.driver
+    driver.get(lesson)
+    page.js("localStorage.clear()")
+    driver.get(lesson)
+    frames = driver.find_elements("tag name", "iframe")
+    programs = ["PRINT 'first frame'\n", "PRINT 'second frame'\n"]
+    compact = []
+    for frame, program in zip(frames, programs):
+        driver.switch_to.frame(frame)
+        page.wait_ready()
+        compact.append(page.js("return document.getElementById('examples').offsetParent === null"))
+        page.set_program(program)
+        if not compact[1:]:
+            page.axe(results, "embedded in a lesson page")
+        page.js("save()")
+        driver.switch_to.default_content()
+    driver.refresh()
+    kept = []
+    for frame in driver.find_elements("tag name", "iframe"):
+        driver.switch_to.frame(frame)
+        page.wait_ready()
+        kept.append(page.value())
+        driver.switch_to.default_content()
+    keys = sorted(page.js("return Object.keys(localStorage)"))
+    results.check("two embedded frames keep their own work over a reload, without the example list",
+                  kept == programs and compact == [True, True]
+                  and keys == ["ybasic.playground.loops-1", "ybasic.playground.loops-2"],
+                  "kept %r, compact %r, keys %r" % (kept, compact, keys))
+    page.load(page.url)
+
+
+def check_offline(page, results, folder):
+    """A copy opened once works without its server: loaded, the server gone, reloaded and run."""
+    server = serve(folder)
+    url = "http://127.0.0.1:%d/index.html" % server.server_address[1]
+    try:
+        page.driver.get(url)
+        page.wait_ready()
+        page.wait(lambda: page.js("return navigator.serviceWorker.controller !== null"), "the service worker")
+        page.wait(lambda: page.js("return caches.open('ybasic-playground-1').then((c) => Promise.all("
+                                  "['ybasic.wasm', 'help.json', 'worker.js'].map((f) => c.match(f))))"
+                                  ".then((found) => found.every(Boolean))"), "the cache")
+    finally:
+        server.shutdown()
+        server.server_close()
+    page.driver.refresh()
+    page.wait_ready()
+    page.set_program("PRINT 'offline'\n")
+    got = page.run_to_end()
+    results.check("offline: reloaded without the server, the page loads and runs", got.startswith("offline\n"), got[:80])
+    page.load(page.url)
 
 
 def check_break_example(page, results):
@@ -500,7 +824,7 @@ def check_keys(page, results):
     ring = page.js("return getComputedStyle(document.activeElement).outlineStyle")
     box.click()
     ActionChains(page.driver).key_down(Keys.CONTROL).send_keys("m").key_up(Keys.CONTROL).perform()
-    results.check("Ctrl+M lets Tab move the focus, with a visible ring", left == "input" and ring != "none",
+    results.check("Ctrl+M lets Tab move the focus, with a visible ring", left == "problems-title" and ring != "none",
                   "focus on %r, outline %r" % (left, ring))
 
     # Breakpoints move with their lines: a line end typed above, then taken away.
@@ -532,9 +856,11 @@ def check_one_program(page, results):
     stopped = page.text("status")
     page.click("step")
     page.settle()
+    page.click("step")
+    page.settle()
     got = (page.state(), page.marked_line(), page.variables())
-    results.check("an edit mid-run stops the program and one Step then runs one line",
-                  "edited" in stopped and got == ("paused", 2, [("I%", "1", False)]),
+    results.check("an edit mid-run stops the program; Step, Step then run one line",
+                  "edited" in stopped and got == ("paused", 2, [("I%", "1", True)]),
                   "status %r, then %r" % (stopped, got))
     page.click("stop")
     page.wait(lambda: page.state() == "idle", "the stop")
@@ -645,7 +971,8 @@ return arguments[0].map((selector) => {
   return [selector, parse(getComputedStyle(node).color).slice(0, 3), background(node)];
 });
 """
-CONTRAST_SELECTORS = ["#gutter", "#gutter .bp", "#program", "h2", ".keys", "#status", "#status.error",
+CONTRAST_SELECTORS = ["#gutter", "#gutter .bp", "#colours", ".c-kw", ".c-fn", ".c-str", ".c-num", ".c-label", ".c-rem",
+                      ".problems summary", "h2", ".keys", "#status", "#status.error",
                       "#output", "#report", "#run", "h1 span", ".variables summary", "#variables th",
                       "#variables td"]
 
@@ -672,7 +999,7 @@ def check_layout(page, results):
                       repr(page.js("return [...breakpoints]")))
     finally:
         page.emulate(DESKTOP)
-    page.set_program("X = 1\nPRINT Y\n")
+    page.set_program("X = 1\nPRINT Y\nTWO: PRINT ABS(-2); 'two'\nREM done\n")
     page.js("toggleBreakpoint(2)")
     page.click("run")
     page.settle()
@@ -687,6 +1014,7 @@ def check_layout(page, results):
             elif contrast(color, back) < 4.5:
                 low.append((selector, round(contrast(color, back), 2)))
         results.check("contrast at least 4.5:1, %s theme" % ("dark" if dark else "light"), low == [], repr(low))
+        page.axe(results, "an error shown, %s theme" % ("dark" if dark else "light"))
     page.emulate(DESKTOP)
     page.js("breakpoints.clear(); updateGutter(true)")
     live = page.js("const s = document.getElementById('status'); return [s.getAttribute('aria-live'), s.getAttribute('role')]")
@@ -694,11 +1022,13 @@ def check_layout(page, results):
 
 
 def take_screenshots(page, folder):
-    """The desktop and phone layouts, stopped in a program with the variables panel open."""
+    """The desktop and phone layouts, light and dark, stopped in a program with the variables panel open."""
     shots = []
     page.js("window.confirm = () => true")
-    for size, mobile, name in ((DESKTOP, False, "screenshot-desktop.png"), (PHONE, True, "screenshot-phone.png")):
-        page.emulate(size, mobile=mobile)
+    layouts = [(size, mobile, dark, "screenshot-%s%s.png" % ("phone" if mobile else "desktop", "-dark" if dark else ""))
+               for dark in (False, True) for size, mobile in ((DESKTOP, False), (PHONE, True))]
+    for size, mobile, dark, name in layouts:
+        page.emulate(size, mobile=mobile, dark=dark)
         page.choose_example("hanoi.bas", again=True)
         page.js("toggleBreakpoint(arguments[0])", hanoi_move_line())
         page.click("run")
@@ -769,6 +1099,8 @@ def main():
         check_stop,
         check_printing_loop, functools.partial(check_million_lines, console=args.console),
         check_work_kept, check_library_toggle, check_example_restore, check_keys, check_typing, check_layout,
+        check_live_input, check_paste_breakpoints, check_phone_run, check_colours_and_findings, check_output_tools,
+        check_help, check_embed, functools.partial(check_offline, folder=args.folder),
         functools.partial(check_file_address, folder=args.folder), check_failed_worker_is_replaced,
     ]
     try:

@@ -6,9 +6,12 @@
 //   {type: 'breakpoints', lines}   new breakpoint lines for the session
 //   {type: 'ack'}                  the page has taken an output batch
 //   {type: 'stop'}                 end the program (INTERRUPTEND)
+//   {type: 'answer', run, text}    the answer for the INPUT the program waits at
+//   {type: 'check', id, program, library}   the checker's findings, as {type: 'diagnostics', id, list}
 // step is 0 (none), 1 (stop at the next line) or 2 (step over a GOSUB).
 // Messages to the page: 'ready', {type: 'output', run, text},
-// {type: 'stopped', run, result, finished, variables}, {type: 'failed',
+// {type: 'stopped', run, result, finished, variables}, {type: 'input', run,
+// result} when the program waits before an INPUT with no answer left, {type: 'failed',
 // message} when the module cannot be loaded and {type: 'crashed', message}
 // when it broke.
 //
@@ -46,6 +49,8 @@ createYbasic().then((module) => {
     setStandardLibrary: wrap('yb_web_set_standard_library', null, ['number']),
     setBreakpoints: wrap('yb_web_set_breakpoints', null, ['string']),
     runTo: wrap('yb_web_run_to', null, ['number']),
+    answer: wrap('yb_web_answer', null, ['string']),
+    check: text(wrap('yb_web_check', 'number', ['string', 'number'])),
     stop: wrap('yb_web_stop', null, []),
     takeOutputBytes: wrap('yb_web_take_output_bytes', 'number', []),
     takenSize: wrap('yb_web_taken_size', 'number', []),
@@ -53,6 +58,8 @@ createYbasic().then((module) => {
     result: text(wrap('yb_web_result', 'number', [])),
     variables: text(wrap('yb_web_variables', 'number', [])),
   };
+  // An INPUT with no answer left waits for the page to ask for one.
+  wrap('yb_web_set_ask_for_answers', null, ['number'])(1);
   postMessage({ type: 'ready' });
 }, (error) => postMessage({ type: 'failed', message: String(error) }));
 
@@ -104,6 +111,12 @@ function slice() {
     if (took < 10 && budget < 1e8) budget *= 2;
     else if (took > 40 && budget > 1000) budget = Math.floor(budget / 2);
     schedule();
+    return;
+  }
+  if (state === 3) {
+    running = false;
+    generation++;
+    postMessage({ type: 'input', run, result: JSON.parse(api.result()) });
     return;
   }
   finish(state !== 1);
@@ -166,6 +179,13 @@ onmessage = guarded((event) => {
     api.setStep(message.step || 0);
     api.setBreakpoints(lines(message.breakpoints));
     api.runTo(message.runTo || 0);
+    go();
+  } else if (message.type === 'check') {
+    // Between two slices of a run too: the checker reads the text alone.
+    postMessage({ type: 'diagnostics', id: message.id, list: JSON.parse(api.check(message.program, message.library ? 1 : 0)) });
+  } else if (message.type === 'answer') {
+    if (running) return;
+    api.answer(message.text);
     go();
   } else if (message.type === 'breakpoints') {
     api.setBreakpoints(lines(message.lines));
