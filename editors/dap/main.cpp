@@ -11,6 +11,8 @@
 
 int main() {
     std::ios::sync_with_stdio(false);
+    // The reader must not flush the output, which the session writes on its own thread.
+    std::cin.tie(nullptr);
     auto session = std::make_shared<ybasic_dap::debug_session>(
         [](const nlohmann::json& message) { ybasic_dap::write_message(std::cout, message); });
     // The reader holds the session too: it may still be waiting on the input when serve returns.

@@ -38,6 +38,7 @@ const programs = {
   marked: ["A% = 1", "@", "A% = 2", "PRINT A%"],
   asks: ["PRINT 'number?'", "INPUT N%", "PRINT N% * 2"],
   args: ["PRINT ARGC%(); ' '; ARG$(1); ' '; ARG$(2)"],
+  inline: ["GOSUB S PRINT 'after'", "END", "S: X = 1", "RETURN"],
   loop: ["TOP: N% = N% + 1", "IF N% < 3 THEN GOTO TOP", "PRINT N%"],
 };
 const file = name => path.join(scratch, `${name}.bas`);
@@ -134,6 +135,18 @@ test('next, step in and step out follow the GOSUBs, and the stack shows them', (
     frames = await step(dc, a => dc.nextRequest(a));
     assert.deepEqual(frames.map(f => [f.name, f.line]), [['main program', 7]]);
     assert.equal((await dc.evaluateRequest({ expression: 'TOTAL%', context: 'watch' })).body.result, '3');
+  }));
+
+test('step out stops before the statement after the GOSUB on the same line', () =>
+  session(async dc => {
+    await launchTo(dc, 'inline', [], 'entry', { stopOnEntry: true });
+    let frames = await step(dc, a => dc.stepInRequest(a));
+    assert.deepEqual(frames.map(f => [f.name, f.line]), [['S', 3], ['main program', 1]]);
+    const printed = dc.assertOutput('stdout', 'after\n');
+    frames = await step(dc, a => dc.stepOutRequest(a));
+    assert.deepEqual(frames.map(f => [f.name, f.line, f.column]), [['main program', 1, 8]]);
+    await step(dc, a => dc.nextRequest(a));
+    await printed;
   }));
 
 test('a condition holds the breakpoint back until its relation is true', () =>
