@@ -116,13 +116,16 @@ debug_session::debug_session(std::function<void(const json&)> send) : send_(std:
         awaiting_input_ = true;
         while (awaiting_input_ && !quit_) handle(pop());
         awaiting_input_ = false;
+        bool waiting = false;
         {
             std::lock_guard<std::mutex> lock(queue_mutex_);
             engine_running_ = true;
+            waiting = !queue_.empty();
         }
         if (quit_) return false;
         answer = input_answer_;
-        if (pause_requested_) basic_.request_pause();
+        // Messages that came meanwhile, and a pause, are taken up once the INPUT has its answer.
+        if (pause_requested_ || waiting) basic_.request_pause();
         return true;
     });
     basic_.add_function(value_function, [this](const ybasic::args& a) {
@@ -460,8 +463,13 @@ void debug_session::run_slice() {
     basic_.set_step_mode(line_stops_wanted());
     hook_stop_.clear();
     {
+        // A message that came since the queue was last looked at is served first.
         std::lock_guard<std::mutex> lock(queue_mutex_);
         engine_running_ = true;
+        if (!queue_.empty() && !stop_sent_) {
+            stop_sent_ = true;
+            basic_.request_stop();
+        }
     }
     in_run_ = true;
     const ybasic::outcome result = basic_.run();
@@ -546,6 +554,11 @@ void debug_session::finish(int exit_code) {
     event("terminated");
 }
 
+// Whether a jump to the start of the text may have to stop there.
+bool debug_session::first_line_watched() const {
+    return (!no_debug_ && breakpoints_.count(1) != 0) || mode_ == mode::step_in || mode_ == mode::step_over;
+}
+
 bool debug_session::breakpoint_hit(int line) {
     if (no_debug_) return false;
     const auto found = breakpoints_.find(line);
@@ -582,13 +595,13 @@ void debug_session::install_hooks() {
             return;
         }
         frames_.push_back(pending_call_);
-        if (at.offset == 0) {
+        if (at.offset == 0 && first_line_watched()) {
             hook_stop_ = "first line";
             basic_.request_pause();
         }
     });
     basic_.set_statement_hook("GOTO", [this](bool after) {
-        if (!in_run_ || !after || basic_.where().offset != 0) return;
+        if (!in_run_ || !after || !first_line_watched() || basic_.where().offset != 0) return;
         hook_stop_ = "first line";
         basic_.request_pause();
     });

@@ -88,6 +88,7 @@ private:
     void stop(const std::string& reason, const std::string& description, const std::string& text = {});
     void finish(int exit_code);
     bool line_stops_wanted() const;
+    bool first_line_watched() const;
     bool breakpoint_hit(int line);
     bool blank_line(int line) const;
     void install_hooks();
