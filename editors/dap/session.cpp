@@ -565,6 +565,11 @@ bool debug_session::breakpoint_hit(int line) {
     if (found == breakpoints_.end()) return false;
     if (found->second.condition.empty()) return true;
     condition_held_ = false;
+    // One line: a line break would let the condition run statements of its own.
+    if (found->second.condition.find_first_of("\r\n") != std::string::npos) {
+        output("stderr", "The condition of the breakpoint on line " + std::to_string(line) + " is more than one line\n");
+        return true;
+    }
     const ybasic::outcome tested =
         execute("IF " + found->second.condition + " THEN " + hit_function + "\n", "condition");
     if (!tested.ok()) {
@@ -673,8 +678,10 @@ void debug_session::scopes(const json& request) {
 void debug_session::variables(const json& request) {
     const json& arguments = field(request, "arguments");
     const std::int64_t reference = number_field(arguments, "variablesReference", 0);
-    const std::int64_t start = std::max<std::int64_t>(0, number_field(arguments, "start", 0));
-    const std::int64_t count = number_field(arguments, "count", 0);
+    // Within the element count's range, so that start + count cannot overflow.
+    constexpr std::int64_t most = std::int64_t(1) << 32;
+    const std::int64_t start = std::clamp<std::int64_t>(number_field(arguments, "start", 0), 0, most);
+    const std::int64_t count = std::clamp<std::int64_t>(number_field(arguments, "count", 0), 0, most);
     json listed = json::array();
     if (reference == scalars_reference) {
         basic_.visit_variables([&](const ybasic::variable& v) {

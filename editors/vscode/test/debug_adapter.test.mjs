@@ -317,6 +317,21 @@ test('malformed messages and unknown commands give error responses, never a cras
     for (let i = 0; i < 40; ++i) { seed = (seed * 1103515245 + 12345) % 2147483648; bytes.push(seed % 256); }
     inputs.push(`Content-Length: ${bytes.length}\r\n\r\n`, Buffer.from(bytes));
   }
+  // Every command with arguments of the wrong shapes, before and after a launch.
+  const commands = ['initialize', 'launch', 'setBreakpoints', 'configurationDone', 'threads', 'stackTrace',
+    'scopes', 'variables', 'setVariable', 'evaluate', 'continue', 'next', 'stepIn', 'stepOut', 'pause',
+    'exceptionInfo', 'setExceptionBreakpoints'];
+  const shapes = [null, 7, 'x', [], {}, { program: 7, args: 'x', breakpoints: 'x', lines: [1, 'x'], source: [] },
+    { variablesReference: 1e300, start: -5, count: 9007199254740991, name: {}, value: [], expression: 5 },
+    { breakpoints: [{ line: -3 }, { line: 2147483648 }, 'x', { line: 1, condition: 7 }], source: { path: 9 } }];
+  let seq = 100;
+  const fuzzed = [];
+  for (const command of commands) {
+    for (const shape of shapes) fuzzed.push(frame(JSON.stringify({ seq: seq++, type: 'request', command, arguments: shape })));
+  }
+  inputs.push(...fuzzed);
+  inputs.push(frame(JSON.stringify({ seq: seq++, type: 'request', command: 'launch', arguments: { program: '/' } })));
+  inputs.push(...fuzzed);
   inputs.push(frame('{"seq": 8, "type": "request", "command": "initialize", "arguments": {}}'));
   for (const input of inputs) child.stdin.write(input);
   // The messages received so far, each cut out by its Content-Length.
@@ -336,12 +351,14 @@ test('malformed messages and unknown commands give error responses, never a cras
     const timer = setTimeout(() => reject(new Error('no initialized event')), 5000);
     child.stdout.on('data', () => {
       const found = messages();
-      if (!found.some(m => m.event === 'initialized')) return;
+      if (!found.some(m => m.request_seq === 8 && m.command === 'initialize')) return;
       clearTimeout(timer);
       resolve(found);
     });
   });
-  const failures = responses.filter(m => m.type === 'response' && m.success === false);
+  const failures = responses.filter(m => m.type === 'response' && m.success === false && m.request_seq < 100);
+  // Every fuzzed request got one response, and the adapter still answers.
+  assert.equal(responses.filter(m => m.type === 'response' && m.request_seq >= 100).length, 2 * fuzzed.length + 1);
   assert.equal(failures.length, 11 + 20, JSON.stringify(failures.map(f => f.message)));
   assert.ok(failures.some(f => /unknown command: frobnicate/.test(f.message)));
   assert.ok(failures.some(f => /not JSON/.test(f.message)));
