@@ -114,7 +114,7 @@ debug_session::debug_session(std::function<void(const json&)> send) : send_(std:
         }
         output("console", "INPUT: type the answer in the debug console\n");
         awaiting_input_ = true;
-        while (awaiting_input_ && !quit_) handle(pop());
+        while (awaiting_input_ && !quit_ && phase_ != phase::ended) handle(pop());
         awaiting_input_ = false;
         bool waiting = false;
         {
@@ -122,7 +122,7 @@ debug_session::debug_session(std::function<void(const json&)> send) : send_(std:
             engine_running_ = true;
             waiting = !queue_.empty();
         }
-        if (quit_) return false;
+        if (quit_ || phase_ == phase::ended) return false;
         answer = input_answer_;
         // Messages that came meanwhile, and a pause, are taken up once the INPUT has its answer.
         if (pause_requested_ || waiting) basic_.request_pause();
@@ -275,12 +275,17 @@ void debug_session::handle_request(const json& request) {
     if (command == "stepOut") return resume(request, mode::step_out);
     if (command == "pause") return pause(request);
     if (command == "exceptionInfo") return exception_info(request);
-    if (command == "disconnect" || command == "terminate") {
+    if (command == "terminate") {
+        // The program ends here; the client's disconnect ends the adapter.
         respond(request);
-        if (command == "terminate" && phase_ != phase::ended) {
+        if (phase_ != phase::ended) {
             phase_ = phase::ended;
             event("terminated");
         }
+        return;
+    }
+    if (command == "disconnect") {
+        respond(request);
         quit_ = true;
         return;
     }
@@ -481,7 +486,8 @@ void debug_session::run_slice() {
         if (!next) break;
         handle(*next);
     }
-    if (quit_) return;
+    // A terminate ended the session while the program ran.
+    if (quit_ || phase_ == phase::ended) return;
     decide(result);
 }
 

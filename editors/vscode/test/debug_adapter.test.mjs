@@ -237,6 +237,22 @@ test('pause stops a program that never ends within half a second', () =>
     const again = dc.waitForEvent('stopped');
     await dc.pauseRequest({ threadId: 1 });
     assert.equal((await again).body.reason, 'pause');
+    // Terminate ends a running program; the adapter then waits for the disconnect.
+    await dc.continueRequest({ threadId: 1 });
+    const ended = dc.waitForEvent('terminated');
+    await dc.terminateRequest({});
+    await ended;
+    assert.ok((await dc.threadsRequest()).success);
+  }));
+
+test('terminate ends a program that waits for INPUT', () =>
+  session(async dc => {
+    const asked = dc.assertOutput('console', 'INPUT');
+    await Promise.all([dc.configurationSequence(), dc.launch({ program: file('asks') })]);
+    await asked;
+    const ended = dc.waitForEvent('terminated');
+    await dc.terminateRequest({});
+    await ended;
   }));
 
 test('an error stops the program with its message and place, and continuing ends it', () =>
