@@ -92,6 +92,7 @@ private:
     bool breakpoint_hit(int line);
     bool blank_line(int line) const;
     void install_hooks();
+    void install_value_function();
     void sync_frames();
     std::string gosub_target(std::int64_t offset) const;
     void absorb_stop_request();
