@@ -225,7 +225,8 @@ void debug_session::initialize(const json& request) {
                       {"supportsSetVariable", true},
                       {"supportsEvaluateForHovers", true},
                       {"supportsTerminateRequest", true},
-                      {"supportsExceptionInfoRequest", true}});
+                      {"supportsExceptionInfoRequest", true},
+                      {"supportsLogPoints", true}});
     event("initialized");
 }
 
@@ -274,9 +275,9 @@ void debug_session::launch(const json& request) {
     if (!loaded.ok()) return fail(request, loaded.describe());
     // Breakpoints set before the launch move to the lines that can stop now the text is known.
     breakpoints_.clear();
-    for (std::size_t k = 0; k < requested_lines_.size(); ++k) {
-        const int line = adjusted_line(requested_lines_[k]);
-        if (line > 0) breakpoints_[line] = breakpoint{line, requested_conditions_[k]};
+    for (breakpoint wanted : requested_) {
+        wanted.line = adjusted_line(wanted.line);
+        if (wanted.line > 0) breakpoints_[wanted.line] = wanted;
     }
     phase_ = phase::launched;
     respond(request);
@@ -316,18 +317,13 @@ bool debug_session::blank_line(int line) const {
 void debug_session::set_breakpoints(const json& request) {
     const json& arguments = field(request, "arguments");
     const std::string path = text_field(field(arguments, "source"), "path");
-    std::vector<int> lines;
-    std::vector<std::string> conditions;
-    for (const json& wanted : field(arguments, "breakpoints")) {
-        lines.push_back(static_cast<int>(number_field(wanted, "line", 0)));
-        conditions.push_back(text_field(wanted, "condition"));
-    }
-    if (lines.empty() && field(arguments, "breakpoints").is_null())
+    std::vector<breakpoint> wanted;
+    for (const json& one : field(arguments, "breakpoints"))
+        wanted.push_back(breakpoint{static_cast<int>(number_field(one, "line", 0)), text_field(one, "condition"),
+                                    text_field(one, "logMessage")});
+    if (wanted.empty() && field(arguments, "breakpoints").is_null())
         for (const json& line : field(arguments, "lines"))
-            if (line.is_number_integer()) {
-                lines.push_back(line.get<int>());
-                conditions.emplace_back();
-            }
+            if (line.is_number_integer()) wanted.push_back(breakpoint{line.get<int>(), {}, {}});
     // Only the program's own file is debugged: breakpoints elsewhere stay unverified.
     bool ours = program_path_.empty() || path == program_path_;
     if (!ours) {
@@ -337,20 +333,20 @@ void debug_session::set_breakpoints(const json& request) {
     json answer = json::array();
     const json where = {{"path", path}};
     if (!ours) {
-        for (const int line : lines)
-            answer.push_back({{"verified", false}, {"line", line}, {"message", "not the program being debugged"}});
+        for (const breakpoint& one : wanted)
+            answer.push_back({{"verified", false}, {"line", one.line}, {"message", "not the program being debugged"}});
         return respond(request, {{"breakpoints", answer}});
     }
-    requested_lines_ = lines;
-    requested_conditions_ = conditions;
+    requested_ = wanted;
     breakpoints_.clear();
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        const int line = adjusted_line(lines[k]);
+    for (breakpoint one : wanted) {
+        const int line = adjusted_line(one.line);
         if (line == 0) {
-            answer.push_back({{"verified", false}, {"line", lines[k]}, {"message", "no statement on or after this line"}});
+            answer.push_back({{"verified", false}, {"line", one.line}, {"message", "no statement on or after this line"}});
             continue;
         }
-        breakpoints_[line] = breakpoint{line, conditions[k]};
+        one.line = line;
+        breakpoints_[line] = one;
         answer.push_back({{"verified", true}, {"line", line}, {"source", where}});
     }
     respond(request, {{"breakpoints", answer}});
@@ -490,25 +486,58 @@ bool debug_session::first_line_watched() const {
     return (!no_debug_ && breakpoints_.count(1) != 0) || mode_ == mode::step_in || mode_ == mode::step_over;
 }
 
+// Whether the breakpoint on `line` stops the program: its condition holds
+// (a condition that fails stops, and says why), and it is no logpoint, which
+// writes its message to the debug console instead.
 bool debug_session::breakpoint_hit(int line) {
     if (no_debug_) return false;
     const auto found = breakpoints_.find(line);
     if (found == breakpoints_.end()) return false;
-    if (found->second.condition.empty()) return true;
-    condition_held_ = false;
-    // One line: a line break would let the condition run statements of its own.
-    if (found->second.condition.find_first_of("\r\n") != std::string::npos) {
-        output("stderr", "The condition of the breakpoint on line " + std::to_string(line) + " is more than one line\n");
-        return true;
+    const breakpoint& at = found->second;
+    bool holds = true;
+    if (!at.condition.empty()) {
+        condition_held_ = false;
+        // One line: a line break would let the condition run statements of its own.
+        if (at.condition.find_first_of("\r\n") != std::string::npos) {
+            output("stderr", "The condition of the breakpoint on line " + std::to_string(line) + " is more than one line\n");
+            return true;
+        }
+        const ybasic::outcome tested = execute("IF " + at.condition + " THEN " + hit_function + "\n", "condition");
+        if (!tested.ok()) {
+            output("stderr", "The condition of the breakpoint on line " + std::to_string(line) + " failed: " +
+                                 std::string(tested.message()) + "\n");
+            return true;
+        }
+        holds = condition_held_;
     }
-    const ybasic::outcome tested =
-        execute("IF " + found->second.condition + " THEN " + hit_function + "\n", "condition");
-    if (!tested.ok()) {
-        output("stderr", "The condition of the breakpoint on line " + std::to_string(line) + " failed: " +
-                             std::string(tested.message()) + "\n");
-        return true;
+    if (!holds) return false;
+    if (at.log_message.empty()) return true;
+    output("console", logged(at.log_message) + "\n");
+    return false;
+}
+
+// A logpoint's message with each {expression} replaced by its value (a
+// string's characters without quotes); "{{" is a brace of its own.
+std::string debug_session::logged(const std::string& message) {
+    std::string text;
+    for (std::size_t i = 0; i < message.size(); ++i) {
+        const char c = message[i];
+        const std::size_t close = c == '{' ? message.find('}', i + 1) : std::string::npos;
+        if (c == '{' && i + 1 < message.size() && message[i + 1] == '{') {
+            text += '{';
+            ++i;
+        } else if (close != std::string::npos) {
+            std::string error;
+            const std::optional<value> found = value_of(message.substr(i + 1, close - i - 1), error);
+            if (!found) text += "{" + error + "}";
+            else if (found->type == "string") text += found->shown.substr(1, found->shown.size() - 2);
+            else text += found->shown;
+            i = close;
+        } else {
+            text += c;
+        }
     }
-    return condition_held_;
+    return text;
 }
 
 // Statements from the adapter run against the paused program; what they

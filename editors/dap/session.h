@@ -46,8 +46,9 @@ private:
     enum class mode { run, step_in, step_over, step_out };
     enum class phase { idle, launched, running, stopped, ended };
     struct breakpoint {
-        int line = 0;           // the line it stops at (from 1)
-        std::string condition;  // a relation as IF takes it; empty: always
+        int line = 0;             // the line it stops at (from 1)
+        std::string condition;    // a relation as IF takes it; empty: always
+        std::string log_message;  // a logpoint's text with {expressions}; empty: it stops
     };
     // A GOSUB that has not returned: its target and where it was written.
     struct frame {
@@ -90,6 +91,7 @@ private:
     bool line_stops_wanted() const;
     bool first_line_watched() const;
     bool breakpoint_hit(int line);
+    std::string logged(const std::string& message);
     bool blank_line(int line) const;
     void install_hooks();
     void install_value_function();
@@ -135,8 +137,8 @@ private:
     std::string program_path_;
     std::string program_text_;
     std::vector<std::size_t> line_starts_;
-    std::vector<int> requested_lines_;
-    std::vector<std::string> requested_conditions_;
+    // As the client set them, on the lines it named.
+    std::vector<breakpoint> requested_;
     std::map<int, breakpoint> breakpoints_;
     std::vector<frame> frames_;
     frame pending_call_;

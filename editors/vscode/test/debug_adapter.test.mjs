@@ -156,6 +156,21 @@ test('a condition holds the breakpoint back until its relation is true', () =>
     assert.equal(value.body.result, '3');
   }));
 
+test('a logpoint writes its message with values and does not stop', () =>
+  session(async dc => {
+    const logged = dc.assertOutput('console', 'I% is 1, NAME$ {x}\nI% is 2, NAME$ {x}\nI% is 3, NAME$ {x}\n');
+    const ended = dc.waitForEvent('terminated');
+    await Promise.all([
+      dc.waitForEvent('initialized').then(() => dc.setBreakpointsRequest({
+        source: { path: file('subroutines') },
+        breakpoints: [{ line: 5, logMessage: "I% is {I%}, NAME$ {{x}" }],
+      })).then(() => dc.configurationDoneRequest()),
+      dc.launch({ program: file('subroutines') }),
+    ]);
+    await logged;
+    await ended;
+  }));
+
 test('a breakpoint on the first line stops there at the start and after each jump back', () =>
   session(async dc => {
     await launchTo(dc, 'loop', [1]);
