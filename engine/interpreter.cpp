@@ -396,6 +396,16 @@ std::string_view args::source(int k) const {
     return wanted(type(k) != NO_VALUE) ? call_of(call_).source(k) : std::string_view();
 }
 
+std::string args::printed(int k) const {
+    char digits[yb_charspace::number_text_size];
+    switch (type(k)) {
+        case INT_TYPE: return std::string(digits, yb_charspace::format_int(call_of(call_).integer(k), digits));
+        case FLOAT_TYPE: return std::string(digits, yb_charspace::format_float(call_of(call_).number(k), digits));
+        case STRING_TYPE: return std::string(call_of(call_).text(k));
+        default: wanted(false); return {};
+    }
+}
+
 bool args::wanted(bool present) const {
     if (!present) fault(yb_charspace::err_builtin_parameters);
     return present;

@@ -126,6 +126,8 @@ public:
     std::string_view text(int k) const;
     // Any argument's source text as the program wrote it.
     std::string_view source(int k) const;
+    // A host gets any argument's value as PRINT writes it ("7", "0.333333", a string's characters).
+    std::string printed(int k) const;
     // The call fails with this error code once the function returns; its result is dropped.
     void fail(int error_code) const;
     // A host gets its own message logged: fail(error_code), and the outcome's

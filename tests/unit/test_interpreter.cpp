@@ -146,6 +146,22 @@ TEST(interpreter, host_functions_take_their_result_kind_from_the_return_type) {
     EXPECT_EQ(c.text(), "1.5 3 x#y\n");
 }
 
+TEST(interpreter, printed_gives_each_argument_as_print_writes_it) {
+    captured c;
+    std::vector<std::string> seen;
+    c.basic.add_function("SHOW", [&seen](const ybasic::args& a) {
+        for (int k = 0; k < a.size(); ++k) seen.push_back(a.printed(k));
+        return 0;
+    });
+    const outcome result = c.run("SHOW(7, 1 / 3.0, 1000000.0, \"it's\", -2147483647 - 1)\nPRINT 1 / 3.0; 1000000.0\n");
+    EXPECT_TRUE(result.ok()) << result.describe();
+    EXPECT_EQ(seen, (std::vector<std::string>{"7", "0.333333", "1e+06", "it's", "-2147483648"}));
+    EXPECT_EQ(c.text(), "0.3333331e+06\n");
+    // A position that is no argument gives nothing and fails the call, as the other accessors do.
+    c.basic.add_function("ONE", [](const ybasic::args& a) { return static_cast<int>(a.printed(1).size()); });
+    EXPECT_EQ(c.run("X = ONE(5)\n").error_code(), 23);
+}
+
 TEST(interpreter, argument_faults_and_fail_become_errors_of_the_call) {
     struct case_ {
         const char* program;
