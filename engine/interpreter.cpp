@@ -24,9 +24,9 @@ namespace {
 template <class Signature>
 class host_function_slot {
 public:
-    explicit host_function_slot(std::function<Signature> function) : current_(std::move(function)) {}
+    explicit host_function_slot(callback<Signature> function) : current_(std::move(function)) {}
 
-    void replace(std::function<Signature> function) {
+    void replace(callback<Signature> function) {
         if (calls_ == 0) {
             current_ = std::move(function);
         } else {
@@ -52,8 +52,8 @@ public:
     }
 
 private:
-    std::function<Signature> current_;
-    std::function<Signature> next_;
+    callback<Signature> current_;
+    callback<Signature> next_;
     int calls_ = 0;
     bool replaced_ = false;
 };
@@ -201,7 +201,7 @@ struct YB_INTERPRETER_STATE interpreter::impl {
     // it as ybasic::args, and a fault it recorded becomes the engine error
     // once it has returned.
     template <class Result>
-    auto host_function(std::function<Result(const args&)> function) {
+    auto host_function(callback<Result(const args&)> function) {
         return [function = std::move(function), this](yb_ybasic&, const yb_charspace::yb_args& call) -> Result {
             refuse_if_abandoned();
             args view(&call, owner);
@@ -434,9 +434,9 @@ interpreter::impl& interpreter::state() {
     return *impl_;
 }
 
-void interpreter::set_output(std::function<void(std::string_view)> write) { state().write.replace(std::move(write)); }
+void interpreter::set_output(callback<void(std::string_view)> write) { state().write.replace(std::move(write)); }
 
-void interpreter::set_input(std::function<bool(std::string&)> read) { state().read.replace(std::move(read)); }
+void interpreter::set_input(callback<bool(std::string&)> read) { state().read.replace(std::move(read)); }
 
 outcome interpreter::load_text(std::string text, std::string name) {
     impl& s = state();
@@ -496,17 +496,17 @@ bool interpreter::reset() {
     return true;
 }
 
-bool interpreter::add_float(std::string_view name, std::function<float(const args&)> function) {
+bool interpreter::add_float(std::string_view name, callback<float(const args&)> function) {
     impl& s = state();
     return s.engine.add_float_function(std::string(name).c_str(), s.host_function(std::move(function)));
 }
 
-bool interpreter::add_int(std::string_view name, std::function<std::int32_t(const args&)> function) {
+bool interpreter::add_int(std::string_view name, callback<std::int32_t(const args&)> function) {
     impl& s = state();
     return s.engine.add_int_function(std::string(name).c_str(), s.host_function(std::move(function)));
 }
 
-bool interpreter::add_string(std::string_view name, std::function<std::string(const args&)> function) {
+bool interpreter::add_string(std::string_view name, callback<std::string(const args&)> function) {
     impl& s = state();
     return s.engine.add_string_function(std::string(name).c_str(), s.host_function(std::move(function)));
 }
@@ -613,7 +613,7 @@ std::optional<std::string> interpreter::get_string(std::string_view name) {
     return value;
 }
 
-void interpreter::for_each_variable(const std::function<void(std::string_view name, int type, bool is_array)>& visit) {
+void interpreter::for_each_variable(const callback<void(std::string_view name, int type, bool is_array)>& visit) {
     const impl::call_scope scope(state());
     impl& s = scope.state;
     s.engine.for_each_variable([&](std::string_view name, int type, bool is_array) {
@@ -696,7 +696,7 @@ std::string variable::printed(std::uint32_t k) const {
     }
 }
 
-void interpreter::visit_variables(const std::function<void(const variable&)>& visit) {
+void interpreter::visit_variables(const callback<void(const variable&)>& visit) {
     const impl::call_scope scope(state());
     yb_ybasic& e = scope.state.engine;
     // Gathered first and visited in for_each_variable's order: the scalars, then the arrays, each by name.
@@ -748,7 +748,7 @@ bool interpreter::set_break(std::string_view keyword, bool before, bool after) {
     return state().engine.set_break_mode(std::string(keyword).c_str(), before ? 1 : 0, after ? 1 : 0);
 }
 
-bool interpreter::set_statement_hook(std::string_view keyword, std::function<void(bool after)> hook) {
+bool interpreter::set_statement_hook(std::string_view keyword, callback<void(bool after)> hook) {
     impl& s = state();
     const bool removed = !hook;
     impl::statement_functor* functor = s.functor_for(std::string(keyword).c_str());
