@@ -92,11 +92,25 @@ private:
     std::string pending_;
 };
 
-const char* stop_name(int code) {
-    static const char* const names[] = {"ENDFILEEND",          "ENDOPERATORDETECT",  "EOLEND",
-                                        "BREAKPOINTEND",       "NOLOADEND",          "BREAKBEFOREOPERATOR",
-                                        "BREAKAFTEROPERATOR",  "INTERRUPTEND",       "RETURNEND"};
-    return code >= ENDFILEEND && code <= RETURNEND ? names[code - ENDFILEEND] : "";
+// The stop and type codes of the interface are the engine's own: outcomes and
+// accessors pass them on unconverted.
+constexpr bool same_code(int ours, int engines) { return ours == engines; }
+static_assert(same_code(ENDFILEEND, yb_charspace::ENDFILEEND) &&
+                  same_code(ENDOPERATORDETECT, yb_charspace::ENDOPERATORDETECT) &&
+                  same_code(EOLEND, yb_charspace::EOLEND) && same_code(BREAKPOINTEND, yb_charspace::BREAKPOINTEND) &&
+                  same_code(NOLOADEND, yb_charspace::NOLOADEND) &&
+                  same_code(BREAKBEFOREOPERATOR, yb_charspace::BREAKBEFOREOPERATOR) &&
+                  same_code(BREAKAFTEROPERATOR, yb_charspace::BREAKAFTEROPERATOR) &&
+                  same_code(INTERRUPTEND, yb_charspace::INTERRUPTEND) && same_code(RETURNEND, yb_charspace::RETURNEND),
+              "ybasic::stop is the engine's StopCode");
+static_assert(same_code(FLOAT_TYPE, yb_charspace::type_float) && same_code(INT_TYPE, yb_charspace::type_int) &&
+                  same_code(STRING_TYPE, yb_charspace::type_string) && same_code(NO_VALUE, yb_charspace::type_none),
+              "ybasic::value_type is the engine's yb_type_code");
+
+// A stop code's name; empty for no stop (a load).
+std::string_view stop_name(int code) {
+    const char* name = yb_charspace::stop_code_text(code);
+    return name != nullptr ? std::string_view(name) : std::string_view();
 }
 
 // A host function's failure with a message of the host's: the engine error
@@ -182,13 +196,7 @@ struct YB_INTERPRETER_STATE interpreter::impl {
     void flush_output() { out_buffer.flush(abandoned ? no_output : write); }
 
     void feed_input(yb_ybasic& running) {
-        // A look at the token after the keyword: INPUT # reads a BASIC file.
-        // The statement reads that token again.
-        yb_charspace::yb_parse_context& context = running.program_context;
-        context.get_token();
-        const bool from_file = context.kind == yb_charspace::TK_HASH;
-        context.seek_to(running.stop_position);
-        if (from_file) return;
+        if (running.input_reads_file()) return;  // INPUT # reads a BASIC file
         flush_output();  // a prompt shows before the answer is asked for
         std::string answer;
         if (abandoned || !read || !read(answer)) answer.clear();
