@@ -326,7 +326,8 @@ outcome interpreter::impl::failed(const yb_charspace::yb_err& error) {
     return result;
 }
 
-outcome interpreter::impl::finish_run(int stop) {
+// Inline: run and call end in it, and a call of it costs them a few percent.
+inline outcome interpreter::impl::finish_run(int stop) {
     flush_output();
     outcome result;
     result.stop_code_ = stop;

@@ -54,8 +54,15 @@ enum StopCode {
     RETURNEND = 9            // the RETURN of a routine started by call came back to the host
 };
 // The name of a stop code as the hosts print it ("ENDFILEEND"); null for a
-// code that is no stop code.
-const char* stop_code_text(std::int32_t code);
+// code that is no stop code. The one table of the names, which the console
+// and the interpreter's outcomes read; inline, as a run's outcome takes it.
+inline const char* stop_code_text(std::int32_t code) {
+    static constexpr const char* names[] = {"ENDFILEEND",         "ENDOPERATORDETECT", "EOLEND",
+                                            "BREAKPOINTEND",      "NOLOADEND",         "BREAKBEFOREOPERATOR",
+                                            "BREAKAFTEROPERATOR", "INTERRUPTEND",      "RETURNEND"};
+    static_assert(sizeof names / sizeof names[0] == RETURNEND - ENDFILEEND + 1, "one name for each stop code");
+    return code >= ENDFILEEND && code <= RETURNEND ? names[code - ENDFILEEND] : nullptr;
+}
 
 // The statement keyword as a static text with its length counting the NUL.
 struct yb_operator_entry {
