@@ -25,5 +25,5 @@ for name in bm1 bm2 bm3 bm4 bm5 bm6 bm7 bm8 sieve strings matmul; do
     sed "s/@N@/$count/g" "$programs/$name.bas" > "$scratch/$name.bas"
     a=$(total "$before" "$name")
     b=$(total "$after" "$name")
-    awk -v n="$name" -v a="$a" -v b="$b" 'BEGIN { printf "| %s | %d | %d | %+.2f %% |\n", n, a, b, (b - a) * 100 / a }'
+    awk -v n="$name" -v a="$a" -v b="$b" 'BEGIN { printf "| %s | %.0f | %.0f | %+.2f %% |\n", n, a, b, (b - a) * 100 / a }'
 done

@@ -7,7 +7,7 @@
 #include <ostream>
 #include <vector>
 
-#include "streams/yb_program_file.h"
+#include <ybasic/ybasic.h>
 
 constexpr int max_program_files = 30;
 constexpr int max_switch_lines = 50;

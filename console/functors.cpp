@@ -87,13 +87,7 @@ yb_functor_break_input_def::yb_functor_break_input_def(std::istream* console)
 yb_functor_break_input_def::~yb_functor_break_input_def() = default;
 
 void yb_functor_break_input_def::before_operator(yb_ybasic* engine) {
-    // A look at the token after the keyword: INPUT # reads a BASIC file and
-    // needs no console word. The statement reads that token again.
-    yb_parse_context& program = engine->program_context;
-    program.get_token();
-    const bool from_file = program.kind == TK_HASH;
-    program.seek_to(engine->stop_position);
-    if (from_file) return;
+    if (engine->input_reads_file()) return;  // INPUT # reads a BASIC file: no console word
 
     // One word, white space skipped before it and ending it; a longer word
     // is cut at 4095 characters and its rest is the next statement's word.

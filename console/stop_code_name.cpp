@@ -4,12 +4,7 @@
 
 #include <ybasic/ybasic.h>
 
-using namespace yb_charspace;
-
 const char* stop_code_name(std::int32_t code) {
-    static const char* const names[] = {"ENDFILEEND",          "ENDOPERATORDETECT", "EOLEND",
-                                        "BREAKPOINTEND",       "NOLOADEND",         "BREAKBEFOREOPERATOR",
-                                        "BREAKAFTEROPERATOR",  "INTERRUPTEND",      "RETURNEND"};
-    if (code < ENDFILEEND || code > RETURNEND) return "Unknown stop code";
-    return names[code - ENDFILEEND];
+    const char* name = yb_charspace::stop_code_text(code);
+    return name != nullptr ? name : "Unknown stop code";
 }

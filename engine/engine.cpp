@@ -181,6 +181,14 @@ bool yb_ybasic::set_break_functor(const char* keyword, yb_functor_break_base* fu
     return true;
 }
 
+bool yb_ybasic::input_reads_file() {
+    // The token after the keyword; the statement reads it again.
+    program_context.get_token();
+    const bool from_file = program_context.kind == TK_HASH;
+    program_context.seek_to(stop_position);
+    return from_file;
+}
+
 void yb_ybasic::set_program_stream(std::istream* program) {
     token_cache_.empty();
     statement_cache_.empty();

@@ -24,9 +24,9 @@ namespace {
 template <class Signature>
 class host_function_slot {
 public:
-    explicit host_function_slot(std::function<Signature> function) : current_(std::move(function)) {}
+    explicit host_function_slot(callback<Signature> function) : current_(std::move(function)) {}
 
-    void replace(std::function<Signature> function) {
+    void replace(callback<Signature> function) {
         if (calls_ == 0) {
             current_ = std::move(function);
         } else {
@@ -52,8 +52,8 @@ public:
     }
 
 private:
-    std::function<Signature> current_;
-    std::function<Signature> next_;
+    callback<Signature> current_;
+    callback<Signature> next_;
     int calls_ = 0;
     bool replaced_ = false;
 };
@@ -92,11 +92,25 @@ private:
     std::string pending_;
 };
 
-const char* stop_name(int code) {
-    static const char* const names[] = {"ENDFILEEND",          "ENDOPERATORDETECT",  "EOLEND",
-                                        "BREAKPOINTEND",       "NOLOADEND",          "BREAKBEFOREOPERATOR",
-                                        "BREAKAFTEROPERATOR",  "INTERRUPTEND",       "RETURNEND"};
-    return code >= ENDFILEEND && code <= RETURNEND ? names[code - ENDFILEEND] : "";
+// The stop and type codes of the interface are the engine's own: outcomes and
+// accessors pass them on unconverted.
+constexpr bool same_code(int ours, int engines) { return ours == engines; }
+static_assert(same_code(ENDFILEEND, yb_charspace::ENDFILEEND) &&
+                  same_code(ENDOPERATORDETECT, yb_charspace::ENDOPERATORDETECT) &&
+                  same_code(EOLEND, yb_charspace::EOLEND) && same_code(BREAKPOINTEND, yb_charspace::BREAKPOINTEND) &&
+                  same_code(NOLOADEND, yb_charspace::NOLOADEND) &&
+                  same_code(BREAKBEFOREOPERATOR, yb_charspace::BREAKBEFOREOPERATOR) &&
+                  same_code(BREAKAFTEROPERATOR, yb_charspace::BREAKAFTEROPERATOR) &&
+                  same_code(INTERRUPTEND, yb_charspace::INTERRUPTEND) && same_code(RETURNEND, yb_charspace::RETURNEND),
+              "ybasic::stop is the engine's StopCode");
+static_assert(same_code(FLOAT_TYPE, yb_charspace::type_float) && same_code(INT_TYPE, yb_charspace::type_int) &&
+                  same_code(STRING_TYPE, yb_charspace::type_string) && same_code(NO_VALUE, yb_charspace::type_none),
+              "ybasic::value_type is the engine's yb_type_code");
+
+// A stop code's name; empty for no stop (a load).
+std::string_view stop_name(int code) {
+    const char* name = yb_charspace::stop_code_text(code);
+    return name != nullptr ? std::string_view(name) : std::string_view();
 }
 
 // A host function's failure with a message of the host's: the engine error
@@ -182,13 +196,7 @@ struct YB_INTERPRETER_STATE interpreter::impl {
     void flush_output() { out_buffer.flush(abandoned ? no_output : write); }
 
     void feed_input(yb_ybasic& running) {
-        // A look at the token after the keyword: INPUT # reads a BASIC file.
-        // The statement reads that token again.
-        yb_charspace::yb_parse_context& context = running.program_context;
-        context.get_token();
-        const bool from_file = context.kind == yb_charspace::TK_HASH;
-        context.seek_to(running.stop_position);
-        if (from_file) return;
+        if (running.input_reads_file()) return;  // INPUT # reads a BASIC file
         flush_output();  // a prompt shows before the answer is asked for
         std::string answer;
         if (abandoned || !read || !read(answer)) answer.clear();
@@ -201,7 +209,7 @@ struct YB_INTERPRETER_STATE interpreter::impl {
     // it as ybasic::args, and a fault it recorded becomes the engine error
     // once it has returned.
     template <class Result>
-    auto host_function(std::function<Result(const args&)> function) {
+    auto host_function(callback<Result(const args&)> function) {
         return [function = std::move(function), this](yb_ybasic&, const yb_charspace::yb_args& call) -> Result {
             refuse_if_abandoned();
             args view(&call, owner);
@@ -324,7 +332,8 @@ outcome interpreter::impl::failed(const yb_charspace::yb_err& error) {
     return result;
 }
 
-outcome interpreter::impl::finish_run(int stop) {
+// Inline: run and call end in it, and a call of it costs them a few percent.
+inline outcome interpreter::impl::finish_run(int stop) {
     flush_output();
     outcome result;
     result.stop_code_ = stop;
@@ -450,9 +459,9 @@ interpreter::impl& interpreter::state() {
     return *impl_;
 }
 
-void interpreter::set_output(std::function<void(std::string_view)> write) { state().write.replace(std::move(write)); }
+void interpreter::set_output(callback<void(std::string_view)> write) { state().write.replace(std::move(write)); }
 
-void interpreter::set_input(std::function<bool(std::string&)> read) { state().read.replace(std::move(read)); }
+void interpreter::set_input(callback<bool(std::string&)> read) { state().read.replace(std::move(read)); }
 
 outcome interpreter::load_text(std::string text, std::string name) {
     impl& s = state();
@@ -512,17 +521,17 @@ bool interpreter::reset() {
     return true;
 }
 
-bool interpreter::add_float(std::string_view name, std::function<float(const args&)> function) {
+bool interpreter::add_float(std::string_view name, callback<float(const args&)> function) {
     impl& s = state();
     return s.engine.add_float_function(std::string(name).c_str(), s.host_function(std::move(function)));
 }
 
-bool interpreter::add_int(std::string_view name, std::function<std::int32_t(const args&)> function) {
+bool interpreter::add_int(std::string_view name, callback<std::int32_t(const args&)> function) {
     impl& s = state();
     return s.engine.add_int_function(std::string(name).c_str(), s.host_function(std::move(function)));
 }
 
-bool interpreter::add_string(std::string_view name, std::function<std::string(const args&)> function) {
+bool interpreter::add_string(std::string_view name, callback<std::string(const args&)> function) {
     impl& s = state();
     return s.engine.add_string_function(std::string(name).c_str(), s.host_function(std::move(function)));
 }
@@ -629,7 +638,7 @@ std::optional<std::string> interpreter::get_string(std::string_view name) {
     return value;
 }
 
-void interpreter::for_each_variable(const std::function<void(std::string_view name, int type, bool is_array)>& visit) {
+void interpreter::for_each_variable(const callback<void(std::string_view name, int type, bool is_array)>& visit) {
     const impl::call_scope scope(state());
     impl& s = scope.state;
     s.engine.for_each_variable([&](std::string_view name, int type, bool is_array) {
@@ -712,7 +721,7 @@ std::string variable::printed(std::uint32_t k) const {
     }
 }
 
-void interpreter::visit_variables(const std::function<void(const variable&)>& visit) {
+void interpreter::visit_variables(const callback<void(const variable&)>& visit) {
     const impl::call_scope scope(state());
     yb_ybasic& e = scope.state.engine;
     // Gathered first and visited in for_each_variable's order: the scalars, then the arrays, each by name.
@@ -764,7 +773,7 @@ bool interpreter::set_break(std::string_view keyword, bool before, bool after) {
     return state().engine.set_break_mode(std::string(keyword).c_str(), before ? 1 : 0, after ? 1 : 0);
 }
 
-bool interpreter::set_statement_hook(std::string_view keyword, std::function<void(bool after)> hook) {
+bool interpreter::set_statement_hook(std::string_view keyword, callback<void(bool after)> hook) {
     impl& s = state();
     const bool removed = !hook;
     impl::statement_functor* functor = s.functor_for(std::string(keyword).c_str());

@@ -54,6 +54,16 @@ enum StopCode {
     INTERRUPTEND = 8,        // request_stop or the statement budget stopped the run
     RETURNEND = 9            // the RETURN of a routine started by call came back to the host
 };
+// The name of a stop code as the hosts print it ("ENDFILEEND"); null for a
+// code that is no stop code. The one table of the names, which the console
+// and the interpreter's outcomes read; inline, as a run's outcome takes it.
+inline const char* stop_code_text(std::int32_t code) {
+    static constexpr const char* names[] = {"ENDFILEEND",         "ENDOPERATORDETECT", "EOLEND",
+                                            "BREAKPOINTEND",      "NOLOADEND",         "BREAKBEFOREOPERATOR",
+                                            "BREAKAFTEROPERATOR", "INTERRUPTEND",      "RETURNEND"};
+    static_assert(sizeof names / sizeof names[0] == RETURNEND - ENDFILEEND + 1, "one name for each stop code");
+    return code >= ENDFILEEND && code <= RETURNEND ? names[code - ENDFILEEND] : nullptr;
+}
 
 // The statement keyword as a static text with its length counting the NUL.
 struct yb_operator_entry {
@@ -413,6 +423,10 @@ public:
     yb_operator_entry* find_operator(yb_text_view keyword);
     bool set_break_mode(const char* keyword, std::int32_t before, std::int32_t after);
     bool set_break_functor(const char* keyword, yb_functor_break_base* functor);
+    // In an INPUT statement's break functor, before it runs: true when the
+    // statement reads a BASIC file (INPUT #) and so wants no answer of the
+    // host's. The program stream is left where the statement stands.
+    bool input_reads_file();
 
     // Registration; true when a function of the same name was replaced.
     bool add_apif(const char* name, yb_callback_float callback);

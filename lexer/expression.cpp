@@ -3,6 +3,7 @@
 // the empty result slot it is given; every operand owns its value object, so an
 // error on any level releases every temporary.
 #include "engine/yb_engine.h"
+#include "engine/yb_inline.h"
 #include "engine/yb_statement_cache.h"
 #include "functions/yb_call.h"
 #include "lexer/yb_parse_context.h"
@@ -63,23 +64,12 @@ namespace {
 // (a string), both go to the classes, which raise the same errors at the same
 // point. A variable's number is copied when it is read, as the clone did.
 // The product and power levels are inlined into the ones above them: most
-// operands have no operator after them.
-#if defined(__GNUC__)
-#define YB_LEVEL_INLINE __attribute__((always_inline)) inline
-#else
-#define YB_LEVEL_INLINE inline
-#endif
-// The number path of a binary operator, inlined where the compiler optimizes:
-// unoptimized, the copies of its operands would swell every nesting level's
-// stack frame.
-#if defined(__GNUC__) && defined(__OPTIMIZE__)
-#define YB_COMBINE_INLINE __attribute__((always_inline)) inline
-#else
-#define YB_COMBINE_INLINE inline
-#endif
+// operands have no operator after them. The number path of a binary
+// operator is inlined only where the compiler optimizes: unoptimized, the
+// copies of its operands would swell every nesting level's stack frame.
 void eval_sum(yb_parse_context& context, yb_operand& out);
-YB_LEVEL_INLINE void eval_product(yb_parse_context& context, yb_operand& out);
-YB_LEVEL_INLINE void eval_factor(yb_parse_context& context, yb_operand& out);
+YB_ALWAYS_INLINE void eval_product(yb_parse_context& context, yb_operand& out);
+YB_ALWAYS_INLINE void eval_factor(yb_parse_context& context, yb_operand& out);
 void eval_operand_primary(yb_parse_context& context, yb_operand& out);
 
 // Applies a binary operation to `left` and `right`, leaving the result in
@@ -106,7 +96,7 @@ void note_operation(yb_parse_context& context, yb_number (*operation)(yb_number,
 }
 
 template <class NumberOperation, class ValueOperation>
-YB_COMBINE_INLINE void combine(yb_parse_context& context, yb_operand& left, yb_operand& right,
+YB_FORCE_INLINE_OPTIMIZED void combine(yb_parse_context& context, yb_operand& left, yb_operand& right,
                              NumberOperation number_operation, ValueOperation value_operation) {
     if (left.is_number() && right.is_number()) {
         left.number = number_operation(left.number, right.number);
@@ -157,7 +147,7 @@ void eval_sum(yb_parse_context& context, yb_operand& out) {
     }
 }
 
-YB_LEVEL_INLINE void eval_product(yb_parse_context& context, yb_operand& out) {
+YB_ALWAYS_INLINE void eval_product(yb_parse_context& context, yb_operand& out) {
     eval_factor(context, out);
     for (;;) {
         const std::int32_t op = context.kind;
@@ -179,7 +169,7 @@ YB_LEVEL_INLINE void eval_product(yb_parse_context& context, yb_operand& out) {
     }
 }
 
-YB_LEVEL_INLINE void eval_factor(yb_parse_context& context, yb_operand& out) {
+YB_ALWAYS_INLINE void eval_factor(yb_parse_context& context, yb_operand& out) {
     eval_operand_primary(context, out);
     while (context.kind == TK_POW) {
         context.engine->check_stop();
@@ -225,22 +215,16 @@ void note_primary(yb_parse_context& context, const yb_operand& out, std::int32_t
 }
 
 // Unoptimized, the notes to a recording are made out of line, where they
-// leave the levels' stack frames as they are (such builds give every call
-// site room of its own); optimized, they are inlined.
-#if defined(__GNUC__) && !defined(__OPTIMIZE__)
-#define YB_NOTE_OUT_OF_LINE __attribute__((noinline))
-#else
-#define YB_NOTE_OUT_OF_LINE inline
-#endif
+// leave the levels' stack frames as they are; optimized, they are inlined.
 
 // After a primary: what it read is noted, and the token after it read.
-YB_NOTE_OUT_OF_LINE void read_after_primary(yb_parse_context& context, const yb_operand& out) {
+YB_OUT_OF_LINE_UNOPTIMIZED void read_after_primary(yb_parse_context& context, const yb_operand& out) {
     if (context.recording != nullptr) note_primary(context, out, context.kind);
     context.get_token();
 }
 
 // A unary minus on a number.
-YB_NOTE_OUT_OF_LINE void negate_number(yb_parse_context& context, yb_operand& out) {
+YB_OUT_OF_LINE_UNOPTIMIZED void negate_number(yb_parse_context& context, yb_operand& out) {
     out.number = number_negate(out.number);
     if (context.recording != nullptr) context.recording->note_operation(context, yb_compiled_step::negate);
 }

@@ -1,6 +1,9 @@
 // The token reader: turns the bytes of a context's stream into one token per
 // call. A token that lies wholly in view of a viewed stream buffer is scanned
 // in place; every other token is read through the adapter one byte at a time.
+// The two scanners take their rules from the same tables and helpers (the
+// byte classes, the separators, the number rule, the line-end partner), so
+// they cannot disagree on where a token ends or what it is.
 // It allocates nothing: the token text lives in the context's fixed buffer,
 // and a position in a program is simply a stream position, so every stream it
 // reads must seek.
@@ -36,6 +39,44 @@ inline bool is_number_char(char c) {
     return is_digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f') || c == 'x' ||
            c == 'X' || c == '.';
 }
+
+// A number text, one byte at a time: what the byte after those taken so far
+// does to the token. A fault is raised by the byte reader with the byte
+// consumed; the in-view scanner leaves the token to it.
+enum class number_step : std::uint8_t { takes, ends, fails };
+struct number_rule {
+    bool point;
+    bool hex = false;
+    std::int32_t fault = 0;  // the error code once a step fails
+
+    explicit number_rule(char first) : point(first == '.') {}
+    // `count` bytes are taken, the first of them `first`.
+    number_step step(char d, std::uint32_t count, char first) {
+        if (d == '.') {
+            if (point) return fail(err_float_two_points);
+            point = true;
+            if (hex) return fail(err_hex_point);
+        } else if (d == 'x' || d == 'X') {
+            if (hex || count != 1 || first != '0') return fail(err_hex_format);
+            hex = true;
+        } else if (!is_number_char(d)) {
+            return number_step::ends;
+        }
+        return number_step::takes;
+    }
+    std::int32_t kind() const { return point ? TK_FLOAT_NUMBER : hex ? TK_HEX_NUMBER : TK_INT_NUMBER; }
+
+private:
+    number_step fail(std::int32_t code) {
+        fault = code;
+        return number_step::fails;
+    }
+};
+
+// A line end joins the next byte when it is the other line-end byte (CR LF, LF CR).
+inline char line_end_partner(char c) { return c == '\n' ? '\r' : '\n'; }
+// A name followed at once by a colon is a label; the colon belongs to it.
+inline bool ends_a_label(char c) { return c == ':'; }
 
 // Reads one byte; true at end-of-stream. A read that fails otherwise is error 9.
 inline bool read_byte(yb_istream& reader, char& c) { return reader.next_byte(c); }
@@ -115,8 +156,7 @@ std::int32_t read_string(yb_parse_context& context, char quote) {
 std::int32_t read_number(yb_parse_context& context, char first) {
     yb_istream& reader = context.reader;
     char* buffer = context.buffer;
-    bool point = first == '.';
-    bool hex = false;
+    number_rule rule(first);
     std::uint32_t count = 0;
     buffer[count++] = first;
     char c;
@@ -126,15 +166,9 @@ std::int32_t read_number(yb_parse_context& context, char first) {
             unget_char(reader);
             break;
         }
-        if (c == '.') {
-            if (point) throw_error(err_float_two_points);
-            point = true;
-            if (hex) throw_error(err_hex_point);
-        } else if (c == 'x' || c == 'X') {
-            if (hex || count != 1 || buffer[0] != '0') throw_error(err_hex_format);
-            hex = true;
-        }
-        if (!is_number_char(c)) {
+        const number_step step = rule.step(c, count, first);
+        if (step == number_step::fails) throw_error(rule.fault);
+        if (step == number_step::ends) {
             unget_char(reader);
             break;
         }
@@ -142,7 +176,7 @@ std::int32_t read_number(yb_parse_context& context, char first) {
         buffer[count++] = c;
     }
     finish_text(context, count);
-    return point ? TK_FLOAT_NUMBER : hex ? TK_HEX_NUMBER : TK_INT_NUMBER;
+    return rule.kind();
 }
 
 std::int32_t read_name(yb_parse_context& context, char first) {
@@ -162,7 +196,7 @@ std::int32_t read_name(yb_parse_context& context, char first) {
         buffer[count++] = c;
     }
     finish_text(context, count);
-    if (!at_end && c == ':') return TK_LABEL_NAME;  // the colon stays consumed
+    if (!at_end && ends_a_label(c)) return TK_LABEL_NAME;  // the colon stays consumed
     unget_char(reader);
     return look_up(context);
 }
@@ -223,7 +257,7 @@ std::int32_t scan_in_view(yb_parse_context& context, yb_viewed_streambuf& view) 
         const auto count = static_cast<std::uint32_t>(next - p);
         if (count > max_token_chars) return -1;
         copy_from_view(context, p, end, count);
-        if (*next == ':') {
+        if (ends_a_label(*next)) {
             ++next;  // the colon stays consumed
             kind = TK_LABEL_NAME;
         } else {
@@ -231,28 +265,20 @@ std::int32_t scan_in_view(yb_parse_context& context, yb_viewed_streambuf& view) 
         }
     } else if (type == starts_line_end) {
         if (next == end) return -1;
-        if (*next == (c == '\n' ? '\r' : '\n')) ++next;
+        if (*next == line_end_partner(c)) ++next;
         kind = single_char(context, c, TK_END_OF_LINE);
     } else if (type == starts_number) {
-        bool point = c == '.';
-        bool hex = false;
+        number_rule rule(c);
         for (; next < end; ++next) {
-            const char d = *next;
-            if (d == '.') {
-                if (point || hex) return -1;
-                point = true;
-            } else if (d == 'x' || d == 'X') {
-                if (hex || next != p + 1 || c != '0') return -1;
-                hex = true;
-            } else if (!is_number_char(d)) {
-                break;
-            }
+            const number_step step = rule.step(*next, static_cast<std::uint32_t>(next - p), c);
+            if (step == number_step::fails) return -1;
+            if (step == number_step::ends) break;
         }
         if (next == end) return -1;
         const auto count = static_cast<std::uint32_t>(next - p);
         if (count > max_token_chars) return -1;
         copy_from_view(context, p, end, count);
-        kind = point ? TK_FLOAT_NUMBER : hex ? TK_HEX_NUMBER : TK_INT_NUMBER;
+        kind = rule.kind();
     } else if (type == starts_string) {
         const void* quote = std::memchr(next, c, static_cast<std::size_t>(end - next));
         if (quote == nullptr) return -1;
@@ -415,7 +441,7 @@ std::int32_t yb_parse_context::read_token_bytes() {
     if (type < starts_blank) return kind = single_char(*this, c, type);
     switch (type) {
         case starts_line_end:
-            skip_eol_partner(*this, c == '\n' ? '\r' : '\n');
+            skip_eol_partner(*this, line_end_partner(c));
             return kind = single_char(*this, c, TK_END_OF_LINE);
         case starts_string:
             return kind = read_string(*this, c);

@@ -11,6 +11,7 @@
 #include <ostream>
 
 #include "../engine/yb_errors.h"
+#include "../engine/yb_inline.h"
 #include "yb_viewed_buffer.h"
 
 namespace yb_charspace {
@@ -21,10 +22,7 @@ namespace yb_charspace {
 // gives `failed`; an allocation failure is no failed stream and surfaces as
 // itself. Always inlined: the adapters position a stream for every token.
 template <class Result, class Operation>
-#if defined(__GNUC__)
-__attribute__((always_inline))
-#endif
-inline Result on_buffer(std::ios& s, Result failed, Operation operation) {
+YB_ALWAYS_INLINE Result on_buffer(std::ios& s, Result failed, Operation operation) {
     try {
         return operation();
     } catch (const std::bad_alloc&) {

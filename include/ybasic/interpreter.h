@@ -12,20 +12,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
-// std::function alone: with libstdc++ its own header, which spares a host the
-// rest of <functional> (searchers, hash tables) and half of this header's
-// compile time.
-#if defined(__GLIBCXX__) && __has_include(<bits/std_function.h>)
-#include <bits/std_function.h>
-#else
-#include <functional>
-#endif
 
 #if defined(_WIN32) && defined(YBASIC_SHARED_LIBRARY)
 #define YBASIC_API __declspec(dllexport)
@@ -54,6 +47,125 @@ enum stop : int {
 
 // The type codes for_each_variable and args::type give.
 enum value_type : int { FLOAT_TYPE = 0, INT_TYPE = 1, STRING_TYPE = 2, NO_VALUE = 3 };
+
+// A callable the interpreter keeps or calls back: made from a lambda, a
+// function pointer, a std::function or any copyable object callable with the
+// signature's arguments, as a std::function is. One that tests false as it is
+// made (nullptr, a null pointer, an empty std::function) is empty. The
+// header's own, so that a host does not compile <functional> for it.
+template <class Signature>
+class callback;
+
+// A callable that may be made empty and tells so: a pointer, or an object that
+// converts to bool only explicitly (a std::function). A lambda converts to a
+// function pointer and is never empty.
+template <class F>
+inline constexpr bool can_be_empty_v = std::is_pointer_v<F> || std::is_member_pointer_v<F> ||
+                                       (std::is_class_v<F> && std::is_constructible_v<bool, const F&> &&
+                                        !std::is_convertible_v<const F&, bool>);
+
+template <class R, class... Args>
+class callback<R(Args...)> {
+public:
+    callback() noexcept = default;
+    callback(std::nullptr_t) noexcept {}
+    template <class F, class D = std::decay_t<F>,
+              class = std::enable_if_t<!std::is_same_v<D, callback> && !std::is_member_pointer_v<D> &&
+                                       std::is_copy_constructible_v<D> && std::is_invocable_r_v<R, D&, Args...>>>
+    callback(F&& function) {
+        if constexpr (can_be_empty_v<D>) {
+            if (!static_cast<bool>(function)) return;
+        }
+        if constexpr (is_local<D>) {
+            ::new (static_cast<void*>(storage_)) D(std::forward<F>(function));
+        } else {
+            ::new (static_cast<void*>(storage_)) D*(new D(std::forward<F>(function)));
+        }
+        operations_ = &operations_of<D>;
+    }
+    callback(const callback& other) : operations_(other.operations_) {
+        if (operations_ != nullptr) operations_->copy(other.storage_, storage_);
+    }
+    callback(callback&& other) noexcept : operations_(other.operations_) {
+        if (operations_ != nullptr) operations_->relocate(other.storage_, storage_);
+        other.operations_ = nullptr;
+    }
+    callback& operator=(const callback& other) {
+        if (this != &other) *this = callback(other);
+        return *this;
+    }
+    callback& operator=(callback&& other) noexcept {
+        if (this != &other) {
+            clear();
+            operations_ = other.operations_;
+            if (operations_ != nullptr) operations_->relocate(other.storage_, storage_);
+            other.operations_ = nullptr;
+        }
+        return *this;
+    }
+    ~callback() { clear(); }
+
+    explicit operator bool() const noexcept { return operations_ != nullptr; }
+    // Calls the callable; an empty callback must not be called.
+    R operator()(Args... arguments) const {
+        return operations_->call(storage_, std::forward<Args>(arguments)...);
+    }
+
+private:
+    struct operations {
+        R (*call)(void* storage, Args&&... arguments);
+        void (*copy)(const void* from, void* to);
+        void (*relocate)(void* from, void* to) noexcept;  // moves into `to`, then destroys `from`
+        void (*destroy)(void* storage) noexcept;
+    };
+    // A small callable (a lambda holding a pointer or two, a function
+    // pointer) lives inside the callback; a larger one on the heap.
+    static constexpr std::size_t local_size = 2 * sizeof(void*);
+    template <class D>
+    static constexpr bool is_local =
+        sizeof(D) <= local_size && alignof(D) <= alignof(void*) && std::is_nothrow_move_constructible_v<D>;
+    template <class D>
+    static D* target(void* storage) {
+        if constexpr (is_local<D>) return std::launder(static_cast<D*>(storage));
+        else return *std::launder(static_cast<D**>(storage));
+    }
+    template <class D>
+    static R call_of(void* storage, Args&&... arguments) {
+        if constexpr (std::is_void_v<R>) (*target<D>(storage))(std::forward<Args>(arguments)...);
+        else return (*target<D>(storage))(std::forward<Args>(arguments)...);
+    }
+    template <class D>
+    static void copy_of(const void* from, void* to) {
+        const D& source = *target<D>(const_cast<void*>(from));
+        if constexpr (is_local<D>) ::new (to) D(source);
+        else ::new (to) D*(new D(source));
+    }
+    template <class D>
+    static void relocate_of(void* from, void* to) noexcept {
+        if constexpr (is_local<D>) {
+            ::new (to) D(std::move(*target<D>(from)));
+            target<D>(from)->~D();
+        } else {
+            ::new (to) D*(target<D>(from));
+        }
+    }
+    template <class D>
+    static void destroy_of(void* storage) noexcept {
+        if constexpr (is_local<D>) target<D>(storage)->~D();
+        else delete target<D>(storage);
+    }
+    template <class D>
+    static constexpr operations operations_of{&call_of<D>, &copy_of<D>, &relocate_of<D>, &destroy_of<D>};
+
+    void clear() noexcept {
+        if (operations_ != nullptr) operations_->destroy(storage_);
+        operations_ = nullptr;
+    }
+
+    // Mutable as a std::function's target is: a const callback calls it as it is.
+    alignas(void*) mutable unsigned char storage_[local_size];
+    const operations* operations_ = nullptr;
+};
 
 class interpreter;
 
@@ -226,11 +338,11 @@ public:
     // Where PRINT writes: called with each PRINT statement's text when the
     // statement ends (and with what is pending when a run stops, fails or
     // waits for input). An empty function drops the output.
-    void set_output(std::function<void(std::string_view)> write);
+    void set_output(callback<void(std::string_view)> write);
     // What INPUT reads: called once for each INPUT statement (not INPUT #)
     // with an empty string to fill with the answers; false means the input
     // has ended. An empty function is an input that has ended.
-    void set_input(std::function<bool(std::string&)> read);
+    void set_input(callback<bool(std::string&)> read);
 
     // Loads a program the interpreter keeps until reset. Several programs may
     // be loaded; they share labels and DATA, and run starts at the first one.
@@ -380,9 +492,9 @@ public:
     bool get_array(std::string_view name, std::string* values, std::size_t count, std::size_t first = 0);
 
     // Calls visit(name, type, is_array) for every scalar and array of the program.
-    void for_each_variable(const std::function<void(std::string_view name, int type, bool is_array)>& visit);
+    void for_each_variable(const callback<void(std::string_view name, int type, bool is_array)>& visit);
     // A host gets every scalar and array with its sizes and values, in for_each_variable's order.
-    void visit_variables(const std::function<void(const variable&)>& visit);
+    void visit_variables(const callback<void(const variable&)>& visit);
 
     // Sandbox and budgets.
     // Most bytes the program's arrays may hold (and characters a string may
@@ -428,7 +540,7 @@ public:
     // False for a word that is no statement keyword.
     bool set_break(std::string_view keyword, bool before, bool after);
     // A host gets hook(false) before and hook(true) after each statement of this keyword (false: no keyword).
-    bool set_statement_hook(std::string_view keyword, std::function<void(bool after)> hook);
+    bool set_statement_hook(std::string_view keyword, callback<void(bool after)> hook);
     // A host gets where the program stands: where the next run goes on, or in a hook the statement's place.
     place where();
     // A host gets the three lines of the console's stop report around where the program stands.
@@ -437,18 +549,13 @@ public:
     int call_depth() const;
 
 private:
-    template <class T>
-    struct is_std_function : std::false_type {};
-    template <class Signature>
-    struct is_std_function<std::function<Signature>> : std::true_type {};
-
     struct impl;
     // The engine, built anew for a moved-from handle.
     impl& state();
 
-    bool add_float(std::string_view name, std::function<float(const args&)> function);
-    bool add_int(std::string_view name, std::function<std::int32_t(const args&)> function);
-    bool add_string(std::string_view name, std::function<std::string(const args&)> function);
+    bool add_float(std::string_view name, callback<float(const args&)> function);
+    bool add_int(std::string_view name, callback<std::int32_t(const args&)> function);
+    bool add_string(std::string_view name, callback<std::string(const args&)> function);
     std::optional<float> get_float(std::string_view name);
     std::optional<double> get_double(std::string_view name);
     std::optional<std::int32_t> get_int(std::string_view name);
@@ -467,8 +574,8 @@ bool interpreter::add_function(std::string_view name, F function) {
     static_assert(std::is_invocable_v<F&, const args&>, "a host function is called as function(const ybasic::args&)");
     using result = std::decay_t<std::invoke_result_t<F&, const args&>>;
     // A null function pointer or an empty std::function could never be called.
-    if constexpr (std::is_pointer_v<F> || std::is_member_pointer_v<F> || is_std_function<F>::value) {
-        if (!function) return false;
+    if constexpr (can_be_empty_v<F>) {
+        if (!static_cast<bool>(function)) return false;
     }
     if constexpr (std::is_floating_point_v<result>) {
         return add_float(name, [f = std::move(function)](const args& a) mutable { return static_cast<float>(f(a)); });

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -541,3 +542,55 @@ TEST(interpreter, visit_variables_gives_sizes_and_values) {
 }
 
 }  // namespace
+
+namespace {
+
+int twice(int n) { return 2 * n; }
+
+}  // namespace
+
+// The header's own callable takes what std::function takes, and says empty
+// for what std::function would be empty for.
+TEST(interpreter_callback, takes_lambdas_function_pointers_and_std_functions) {
+    using ybasic::callback;
+    const std::string big(64, 'x');  // too large to live inside the callback
+    callback<int(int)> small_lambda = [](int n) { return n + 1; };
+    callback<int(int)> large_lambda = [big](int n) { return n + static_cast<int>(big.size()); };
+    callback<int(int)> pointer = &twice;
+    callback<int(int)> wrapped = std::function<int(int)>(twice);
+    callback<long(short)> converted = [](int n) { return n * 3; };
+    EXPECT_EQ(5, small_lambda(4));
+    EXPECT_EQ(68, large_lambda(4));
+    EXPECT_EQ(8, pointer(4));
+    EXPECT_EQ(8, wrapped(4));
+    EXPECT_EQ(12L, converted(4));
+
+    int (*null_pointer)(int) = nullptr;
+    for (const callback<int(int)>& empty : {callback<int(int)>(), callback<int(int)>(nullptr),
+                                            callback<int(int)>(null_pointer), callback<int(int)>(std::function<int(int)>())})
+        EXPECT_FALSE(empty);
+
+    // Copies call their own copy of the callable; a moved-from callback is empty.
+    int calls = 0;
+    callback<void()> counting = [&calls, big] { calls += static_cast<int>(big.size()) > 0; };
+    callback<void()> copy = counting;
+    callback<void()> moved = std::move(counting);
+    EXPECT_FALSE(counting);
+    copy();
+    moved();
+    copy = moved;
+    copy();
+    EXPECT_EQ(3, calls);
+    callback<void()> mutating = [count = 0]() mutable { ++count; };
+    mutating();
+    moved = std::move(mutating);
+    moved();
+}
+
+TEST(interpreter_callback, an_empty_std_function_is_an_empty_host_callable) {
+    interpreter basic;
+    EXPECT_FALSE(basic.add_function("F", std::function<float(const ybasic::args&)>()));
+    basic.set_output(std::function<void(std::string_view)>());
+    ASSERT_TRUE(basic.load_text("PRINT 1\n").ok());
+    EXPECT_EQ(ybasic::ENDFILEEND, basic.run().stop_code());
+}

@@ -1,6 +1,7 @@
 // The token reader: token kinds and texts, line ends, strings, numbers and
 // names at their limits, the lexical errors with the stream position they
-// leave, and the bytes that end a name.
+// leave, and the bytes that end a name; the tables read each text both by
+// bytes and in view.
 #include <gtest/gtest.h>
 
 #include <new>
@@ -29,15 +30,27 @@ const char* kind_name(std::int32_t kind) {
     return kind >= 0 && kind <= TK_LABEL_NAME ? names[kind] : "?";
 }
 
+// How the reader gets at the text: byte by byte through the adapter (a string
+// stream), or scanned in place (a program text, whose bytes are all in view).
+enum class reading { by_bytes, in_view };
+constexpr reading both_readings[] = {reading::by_bytes, reading::in_view};
+const char* name_of(reading way) { return way == reading::in_view ? "in view" : "by bytes"; }
+
 // An engine to look names up in, and a context reading the given text.
 struct reader_fixture {
     std::ostringstream out;
     std::istringstream in;
     yb_ybasic engine{&out, &in};
-    std::istringstream source;
-    yb_parse_context context{&source, &engine};
+    std::istringstream plain;
+    yb_program_text viewed;
+    std::istream& source;
+    yb_parse_context context;
 
-    explicit reader_fixture(const std::string& text) : source(text) {}
+    explicit reader_fixture(const std::string& text, reading way = reading::by_bytes)
+        : plain(way == reading::by_bytes ? text : std::string()),
+          viewed(way == reading::in_view ? text : std::string()),
+          source(way == reading::in_view ? static_cast<std::istream&>(viewed) : plain),
+          context(&source, &engine) {}
 
     std::string token_text() const {
         if (context.text.length == 0) return "";
@@ -66,9 +79,12 @@ struct token_case {
 
 class token_kinds : public ::testing::TestWithParam<token_case> {};
 
+// Both readings follow the same rules: each case is read both ways.
 TEST_P(token_kinds, split_into_expected_tokens) {
-    reader_fixture reader(GetParam().text);
-    EXPECT_EQ(reader.tokens(), GetParam().tokens) << "text: " << GetParam().text;
+    for (reading way : both_readings) {
+        reader_fixture reader(GetParam().text, way);
+        EXPECT_EQ(reader.tokens(), GetParam().tokens) << name_of(way) << ", text: " << GetParam().text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -222,16 +238,18 @@ class token_errors : public ::testing::TestWithParam<error_case> {};
 
 TEST_P(token_errors, raise_code_and_leave_stream_in_place) {
     const error_case& c = GetParam();
-    reader_fixture reader(c.text);
-    std::int32_t code = -1;
-    try {
-        for (int n = 0; n < 10 && reader.context.get_token() != TK_END_OF_TEXT; ++n) {
+    for (reading way : both_readings) {
+        reader_fixture reader(c.text, way);
+        std::int32_t code = -1;
+        try {
+            for (int n = 0; n < 10 && reader.context.get_token() != TK_END_OF_TEXT; ++n) {
+            }
+        } catch (const yb_err& e) {
+            code = e.code();
         }
-    } catch (const yb_err& e) {
-        code = e.code();
+        EXPECT_EQ(code, c.code) << name_of(way) << ", text: " << c.text.substr(0, 40);
+        EXPECT_EQ(reader.source.tellg(), std::streampos(c.position)) << name_of(way) << ", text: " << c.text.substr(0, 40);
     }
-    EXPECT_EQ(code, c.code) << c.text.substr(0, 40);
-    EXPECT_EQ(reader.source.tellg(), std::streampos(c.position)) << c.text.substr(0, 40);
 }
 
 const std::string chars_4095(4095, 'n');
@@ -258,15 +276,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(token_reader, texts_of_4095_characters_are_accepted) {
     const std::string string_4095 = "'" + std::string(4093, 's') + "'";
-    reader_fixture reader(chars_4095 + "=" + string_4095 + "+" + std::string(4095, '9'));
-    EXPECT_EQ(reader.context.get_token(), TK_NEW_NAME);
-    EXPECT_EQ(reader.context.text.length, 4096u);
-    EXPECT_EQ(reader.context.get_token(), TK_EQUAL);
-    EXPECT_EQ(reader.context.get_token(), TK_STRING);
-    EXPECT_EQ(reader.token_text(), string_4095);
-    EXPECT_EQ(reader.context.get_token(), TK_PLUS);
-    EXPECT_EQ(reader.context.get_token(), TK_INT_NUMBER);
-    EXPECT_EQ(reader.context.text.length, 4096u);
+    for (reading way : both_readings) {
+        SCOPED_TRACE(name_of(way));
+        reader_fixture reader(chars_4095 + "=" + string_4095 + "+" + std::string(4095, '9'), way);
+        EXPECT_EQ(reader.context.get_token(), TK_NEW_NAME);
+        EXPECT_EQ(reader.context.text.length, 4096u);
+        EXPECT_EQ(reader.context.get_token(), TK_EQUAL);
+        EXPECT_EQ(reader.context.get_token(), TK_STRING);
+        EXPECT_EQ(reader.token_text(), string_4095);
+        EXPECT_EQ(reader.context.get_token(), TK_PLUS);
+        EXPECT_EQ(reader.context.get_token(), TK_INT_NUMBER);
+        EXPECT_EQ(reader.context.text.length, 4096u);
+    }
 }
 
 TEST(is_separator, ends_names_at_exactly_the_separator_bytes) {
