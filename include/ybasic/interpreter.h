@@ -615,10 +615,10 @@ std::optional<T> interpreter::get(std::string_view name) {
 // host runs against: a host built against one release and linked (shared) with
 // another can tell them apart. The numbers are the build's project version;
 // configuring refuses a header whose constants differ from it.
-inline constexpr int version_major = 1;
-inline constexpr int version_minor = 1;
+inline constexpr int version_major = 2;
+inline constexpr int version_minor = 0;
 inline constexpr int version_patch = 0;
-inline constexpr std::string_view version_text = "1.1.0";
+inline constexpr std::string_view version_text = "2.0.0";
 
 // A release's version: MAJOR.MINOR.PATCH, as numbers and as text. (The fields
 // are not named major and minor: <sys/sysmacros.h> defines those as macros.)
