@@ -72,6 +72,7 @@ class yb_api_typed : public yb_api {
 public:
     explicit yb_api_typed(const char* name) : yb_api(name) {}
     void call(yb_ybasic* engine, yb_callargs& args, yb_var** result) final;
+    void call_operand(yb_ybasic* engine, yb_callargs& args, yb_operand& out) final;
 
 protected:
     virtual Result invoke(yb_ybasic& engine, const yb_args& args) = 0;

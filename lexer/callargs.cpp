@@ -6,6 +6,8 @@
 #include "engine/yb_engine.h"
 #include "lexer/yb_callargs.h"
 #include "lexer/yb_parse_context.h"
+#include "values/yb_operand.h"
+#include "values/yb_value_allocator.h"
 
 namespace yb_charspace {
 
@@ -153,6 +155,19 @@ void copy_argument_text(yb_parse_context& context, std::streampos start, yb_call
     out.push_back('\0');
 }
 
+// What yb_int's and yb_float's add_to_callargs write, charged to the budget
+// as the number's value object was.
+void add_number_to_callargs(yb_callargs& record, yb_number number, std::int32_t position) {
+    require_number_room();
+    std::int32_t* const descriptor = number.is_float ? record.descrf : record.descri;
+    if (number.is_float)
+        record.parf[descriptor[0]] = number.f;
+    else
+        record.pari[descriptor[0]] = number.i;
+    descriptor[0] += 1;
+    descriptor[descriptor[0]] = position;
+}
+
 // The NUL after the last argument of each text.
 void end_texts(yb_callargs& record) {
     record.make_room(record.partext, 1);
@@ -200,9 +215,14 @@ void read_call_args(yb_parse_context& context, yb_callargs& record) {
                 // Arguments need no comma between them: F(1 2) has two.
                 break;
         }
-        yb_value_guard value;
-        eval_expression(context, value.slot());
-        value->add_to_callargs(&record, count);
+        // A number goes into the record as its value object would put it
+        // there, without one being made.
+        yb_operand value;
+        eval_operand(context, value);
+        if (value.is_number())
+            add_number_to_callargs(record, value.number, count);
+        else
+            value.object->add_to_callargs(&record, count);
         copy_argument_text(context, start, record);
         // The arrays hold a 64th argument, so it is stored before the refusal.
         if (++count > max_call_arguments) throw_error(err_too_many_parameters);

@@ -110,6 +110,10 @@ void* yb_str::operator new(std::size_t) { return charged_new(string_block_size);
 void yb_str::operator delete(void* block) noexcept { charged_delete(block, string_block_size); }
 #endif
 
+void require_number_room() {
+    if (!block_fits(number_block_size)) throw_error(err_memory_budget);
+}
+
 // The value classes' destructors live beside their operator delete, so the
 // deleting destructor reaches the free list without a call.
 yb_int::~yb_int() = default;

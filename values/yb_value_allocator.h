@@ -13,6 +13,10 @@ void* take_value_block();
 // Gives a block of take_value_block back (null is ignored). In a sanitizer
 // build both go straight to the heap, so every block is checked.
 void give_value_block(void* block) noexcept;
+// Error 107 where making a number value object would raise it: its block
+// does not fit beside what the budget holds. A number kept by value where a
+// value object used to be made holds the budget to the same place.
+void require_number_room();
 // Frees the blocks this thread's free lists hold (reset calls it, so a
 // program's values do not keep the heap pinned after it).
 void empty_value_blocks() noexcept;
