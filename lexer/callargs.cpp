@@ -1,6 +1,7 @@
 // The argument record of a function call: the argument list is read from the
 // program text, each argument evaluated and appended by type, and its raw
 // source text copied by re-reading the stream bytes it came from.
+#include <cstring>
 #include <memory>
 
 #include "engine/yb_engine.h"
@@ -40,6 +41,20 @@ void arm_pool_cleanup() {
     pool.armed = true;
 }
 
+// Zeroes the first `count` entries: the few of a usual call by plain
+// stores, where a call of memset would cost more than its work.
+template <class Entry>
+void clear_entries(Entry* entries, std::int32_t count) {
+    switch (count) {
+        case 3: entries[2] = 0; [[fallthrough]];
+        case 2: entries[1] = 0; [[fallthrough]];
+        case 1: entries[0] = 0; [[fallthrough]];
+        case 0: return;
+        default:
+            if (count > 0) std::memset(entries, 0, sizeof(Entry) * static_cast<std::size_t>(count));
+    }
+}
+
 }  // namespace
 
 yb_callargs_storage_ptr yb_callargs::take_storage() {
@@ -69,11 +84,10 @@ void yb_callargs_storage_return::operator()(yb_callargs_storage* block) const no
     }
     // Back to the state of a fresh block: the entries the call wrote are
     // zeroed, the texts emptied (keeping their room).
-    for (std::int32_t i = 0; i < block->descrf[0]; ++i) block->parf[i] = 0.0f;
-    for (std::int32_t i = 0; i < block->descri[0]; ++i) block->pari[i] = 0;
-    for (std::int32_t* descriptor : {block->descrf, block->descri, block->descrc}) {
-        for (std::int32_t i = descriptor[0]; i >= 0; --i) descriptor[i] = 0;
-    }
+    clear_entries(block->parf, block->descrf[0]);
+    clear_entries(block->pari, block->descri[0]);
+    for (std::int32_t* descriptor : {block->descrf, block->descri, block->descrc})
+        clear_entries(descriptor, descriptor[0] + 1);
     // A long call's texts are not kept for the next one.
     for (std::string* text : {&block->partext, &block->parc}) {
         if (text->capacity() > pooled_text_room) std::string().swap(*text);
