@@ -121,6 +121,17 @@ void free_call_args(yb_callargs& record) {
     record.pari = nullptr;
 }
 
+void add_number_to_callargs(yb_callargs& record, const yb_number& number, std::int32_t position) {
+    require_number_room();
+    std::int32_t* const descriptor = number.is_float ? record.descrf : record.descri;
+    if (number.is_float)
+        record.parf[descriptor[0]] = number.f;
+    else
+        record.pari[descriptor[0]] = number.i;
+    descriptor[0] += 1;
+    descriptor[descriptor[0]] = position;
+}
+
 namespace {
 
 // The read position, also when the stream has just ended: the end is where
@@ -151,7 +162,12 @@ void copy_argument_text(yb_parse_context& context, std::streampos start, yb_call
             std::streamoff count = blanks_from;
             if (!ends_in_one_byte)
                 while (count < total && is_blank(static_cast<unsigned char>(first[count]))) ++count;
-            out.append(first, static_cast<std::size_t>(count));
+            // The room is made: a short text's bytes cost less one by one
+            // than a call of append.
+            if (count <= 8)
+                for (std::streamoff i = 0; i < count; ++i) out.push_back(first[i]);
+            else
+                out.append(first, static_cast<std::size_t>(count));
             out.push_back('\0');
             return;
         }
@@ -167,19 +183,6 @@ void copy_argument_text(yb_parse_context& context, std::streampos start, yb_call
         context.seek_to(here);
     }
     out.push_back('\0');
-}
-
-// What yb_int's and yb_float's add_to_callargs write, charged to the budget
-// as the number's value object was.
-void add_number_to_callargs(yb_callargs& record, yb_number number, std::int32_t position) {
-    require_number_room();
-    std::int32_t* const descriptor = number.is_float ? record.descrf : record.descri;
-    if (number.is_float)
-        record.parf[descriptor[0]] = number.f;
-    else
-        record.pari[descriptor[0]] = number.i;
-    descriptor[0] += 1;
-    descriptor[descriptor[0]] = position;
 }
 
 // The NUL after the last argument of each text.
