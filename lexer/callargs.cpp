@@ -186,7 +186,7 @@ void copy_argument_text(yb_parse_context& context, std::streampos start, yb_call
 }
 
 // The NUL after the last argument of each text.
-void end_texts(yb_callargs& record) {
+inline void end_texts(yb_callargs& record) {
     record.make_room(record.partext, 1);
     record.partext->push_back('\0');
     record.make_room(record.parc, 1);

@@ -26,8 +26,7 @@ namespace yb_charspace {
 
 namespace {
 
-// Ints and floats share one block size, so either reuses the other's blocks.
-constexpr std::size_t number_block_size = sizeof(yb_int) > sizeof(yb_float) ? sizeof(yb_int) : sizeof(yb_float);
+constexpr std::size_t number_block_size = number_value_block_size;
 constexpr std::size_t string_block_size = sizeof(yb_str);
 
 #if YB_VALUE_FREE_LIST
@@ -109,10 +108,6 @@ void empty_value_blocks() noexcept {}
 void* yb_str::operator new(std::size_t) { return charged_new(string_block_size); }
 void yb_str::operator delete(void* block) noexcept { charged_delete(block, string_block_size); }
 #endif
-
-void require_number_room() {
-    if (!block_fits(number_block_size)) throw_error(err_memory_budget);
-}
 
 // The value classes' destructors live beside their operator delete, so the
 // deleting destructor reaches the free list without a call.
