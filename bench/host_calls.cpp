@@ -3,24 +3,43 @@
 // times. bench/host_calls.sh runs it under callgrind at two counts and takes
 // the difference per iteration, beside host_calls_lua.cpp doing the same in Lua.
 // The mode reload runs the two-line program as a host had to before restart:
-// reset, load and run.
-//   ybasic_host_calls call|rerun|reload N
+// reset, load and run. The modes function and builtin run a loop of N
+// iterations of X = F(I), F a host function of ybasic::interpreter that gives
+// back its argument, or X = ABS(I).
+//   ybasic_host_calls call|rerun|reload|function|builtin N
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
 
+#include <ybasic/interpreter.h>
 #include <ybasic/ybasic.h>
 
 using namespace yb_charspace;
 
+namespace {
+
+// The loop of `count` calls of `function` through the narrow interface.
+bool call_loop(const std::string& function, long count) {
+    ybasic::interpreter basic;
+    basic.set_output(nullptr);
+    basic.add_function("F", [](const ybasic::args& a) { return a.number(0); });
+    const std::string program =
+        "FOR I = 1 TO " + std::to_string(count) + "\nX = " + function + "(I)\nNEXT I\n";
+    if (!basic.load_text(program).ok() || basic.run().stop_code() != ybasic::ENDFILEEND) return false;
+    return basic.get<float>("X").value_or(0) == static_cast<float>(count);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::cerr << "usage: ybasic_host_calls call|rerun|reload N\n";
+        std::cerr << "usage: ybasic_host_calls call|rerun|reload|function|builtin N\n";
         return 2;
     }
     const std::string what = argv[1];
     const long count = std::strtol(argv[2], nullptr, 10);
+    if (what == "function" || what == "builtin") return call_loop(what == "function" ? "F" : "ABS", count) ? 0 : 1;
     std::ostringstream output;
     std::istringstream input;
     yb_ybasic engine(&output, &input);

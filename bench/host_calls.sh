@@ -1,7 +1,9 @@
 #!/bin/sh
 # Instructions per host call into a script, ybasic against Lua 5.4, by
 # callgrind: each side runs 1 000 and 11 000 iterations, and the difference
-# over 10 000 is the cost of one iteration (start-up and loading cancel).
+# over 10 000 is the cost of one iteration (start-up and loading cancel). The
+# last two rows are loops of the program itself calling a host function and
+# the built-in ABS (Lua: a C function and math.abs).
 #   bench/host_calls.sh [build folder, default build]
 # Needs valgrind, a C++ compiler and liblua5.4-dev; builds the ybasic side's
 # target ybasic_host_calls in the build folder.
@@ -22,12 +24,14 @@ per_iteration() {
     echo $(((high - low) / 10000))
 }
 printf '| What | ybasic | Lua 5.4 | ybasic / Lua |\n|---|---|---|---|\n'
-for what in call rerun; do
+for what in call rerun function builtin; do
     ours=$(per_iteration "$build/bench/ybasic_host_calls" "$what")
     lua=$(per_iteration "$work/host_calls_lua" "$what")
     case $what in
         call) label='`call` of an empty subroutine; `lua_getglobal` + `lua_pcall` of an empty function' ;;
         rerun) label='`restart` + `run` of a two-line program; `lua_pcall` of a two-line chunk' ;;
+        function) label='a loop iteration calling a host function, `X = F(I)` (`ybasic::interpreter::add_function`; a C function)' ;;
+        builtin) label='a loop iteration calling the built-in, `X = ABS(I)` (`math.abs`)' ;;
     esac
     ratio=$(awk "BEGIN { printf \"%.2f\", $ours / $lua }")
     printf '| %s | %s | %s | %s |\n' "$label" "$ours" "$lua" "$ratio"

@@ -3,8 +3,9 @@
 // the narrow interface adds: `call` of an empty subroutine, `restart` + `run`
 // of a two-line program, a set + get pair of a scalar, and one step of a
 // 100-line loop in step mode (a run to the next line end, whose outcome gives
-// the line), repeated N times.
-//   ybasic_interpreter_calls interpreter|engine call|rerun|access|step N
+// the line), repeated N times; or a loop of N iterations of X = F(I), F a host
+// function that gives back its argument.
+//   ybasic_interpreter_calls interpreter|engine call|rerun|access|step|function N
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -17,6 +18,11 @@ namespace {
 
 const char* const routine_program = "GOTO E\nH: RETURN\nE:\n";
 const char* const two_lines = "X = 1\nY = X + 1\n";
+
+// N iterations of X = F(I).
+std::string function_loop(long count) {
+    return "FOR I = 1 TO " + std::to_string(count) + "\nX = F(I)\nNEXT I\n";
+}
 
 // A loop of 100 lines, about 1 KB, that never ends.
 std::string loop_of_lines() {
@@ -38,6 +44,9 @@ bool through_interpreter(const std::string& what, long count) {
             basic.restart();
             if (basic.run().stop_code() != ybasic::ENDFILEEND) return false;
         }
+    } else if (what == "function") {
+        basic.add_function("F", [](const ybasic::args& a) { return a.number(0); });
+        if (!basic.load_text(function_loop(count)).ok() || basic.run().stop_code() != ybasic::ENDFILEEND) return false;
     } else if (what == "step") {
         if (!basic.load_text(loop_of_lines()).ok()) return false;
         basic.set_step_mode(true);
@@ -70,6 +79,10 @@ bool through_engine(const std::string& what, long count) {
             engine.restart();
             if (engine.run() != ENDFILEEND) return false;
         }
+    } else if (what == "function") {
+        engine.add_float_function("F", [](yb_ybasic&, const yb_args& a) { return a.number(0); });
+        engine.load_text(function_loop(count));
+        if (engine.run() != ENDFILEEND) return false;
     } else if (what == "step") {
         engine.load_text(loop_of_lines());
         engine.step_mode = 1;
@@ -92,7 +105,7 @@ bool through_engine(const std::string& what, long count) {
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::cerr << "usage: ybasic_interpreter_calls interpreter|engine call|rerun|access|step N\n";
+        std::cerr << "usage: ybasic_interpreter_calls interpreter|engine call|rerun|access|step|function N\n";
         return 2;
     }
     const std::string side = argv[1];

@@ -27,7 +27,7 @@ out=$here/results/interpreter_calls.md
     echo
     echo '| What | interpreter | engine | added |'
     echo '|---|---|---|---|'
-    for what in call rerun access step; do
+    for what in call rerun access step function; do
         ours=$(per_iteration interpreter "$what")
         engine=$(per_iteration engine "$what")
         case $what in
@@ -35,6 +35,7 @@ out=$here/results/interpreter_calls.md
             rerun) label='`restart` + `run` of a two-line program' ;;
             access) label='`set` + `get` of a float scalar; `writevar` + `readvar`' ;;
             step) label='`run` to the next line end in step mode, 100-line loop (the outcome gives the line)' ;;
+            function) label='a loop iteration calling a host function, `X = F(I)` (`add_function`; `add_float_function`)' ;;
         esac
         echo "| $label | $ours | $engine | $((ours - engine)) |"
     done

@@ -393,9 +393,15 @@ namespace {
 bool is_number(int kind) { return kind == FLOAT_TYPE || kind == INT_TYPE; }
 }  // namespace
 
-float args::number(int k) const { return wanted(is_number(type(k))) ? call_of(call_).number(k) : 0.0f; }
+float args::number(int k) const {
+    const yb_charspace::yb_args& call = call_of(call_);
+    return wanted(is_number(call.type(k))) ? call.number(k) : 0.0f;
+}
 
-std::int32_t args::integer(int k) const { return wanted(is_number(type(k))) ? call_of(call_).integer(k) : 0; }
+std::int32_t args::integer(int k) const {
+    const yb_charspace::yb_args& call = call_of(call_);
+    return wanted(is_number(call.type(k))) ? call.integer(k) : 0;
+}
 
 std::string_view args::text(int k) const {
     return wanted(type(k) == STRING_TYPE) ? call_of(call_).text(k) : std::string_view();

@@ -37,8 +37,8 @@ inline void run_assignment(yb_parse_context& context) {
 // A registered function called as a statement, for its effects: the result
 // is discarded, and the token after the argument list becomes current.
 void call_as_statement(yb_parse_context& context) {
-    yb_value_guard result;
-    call_found_function(context, result.slot());
+    yb_operand result;
+    call_found_function(context, result);
     context.get_token();
 }
 

@@ -6,10 +6,13 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "engine/yb_engine.h"
 #include "lexer/yb_callargs.h"
+#include "values/yb_operand.h"
+#include "values/yb_value_allocator.h"
 #include "values/yb_values.h"
 
 namespace yb_charspace {
@@ -56,6 +59,29 @@ void check_slot_clear(yb_var** result) {
 }
 
 }  // namespace
+
+void yb_api::call_operand(yb_ybasic* engine, yb_callargs& args, yb_operand& out) {
+    yb_value_guard result;
+    call(engine, args, result.slot());
+    out.take(result.release());
+}
+
+// The number functions' results for an operand: the caller's slot is one no
+// callback can reach, so it is empty still and needs no test. The result is
+// charged to the budget as its value object was.
+void yb_apif::call_operand(yb_ybasic* engine, yb_callargs& args, yb_operand& out) {
+    const float value = call_parameters(args).invoke(callback, engine);
+    require_number_room();
+    out.number = float_number(value);
+    free_call_args(args);
+}
+
+void yb_apii::call_operand(yb_ybasic* engine, yb_callargs& args, yb_operand& out) {
+    const std::int32_t value = call_parameters(args).invoke(callback, engine);
+    require_number_room();
+    out.number = int_number(value);
+    free_call_args(args);
+}
 
 void yb_apif::call(yb_ybasic* engine, yb_callargs& args, yb_var** result) {
     const float value = call_parameters(args).invoke(callback, engine);
@@ -115,6 +141,19 @@ void yb_api_typed<Result>::call(yb_ybasic* engine, yb_callargs& args, yb_var** r
     check_slot_clear(result);
     store_value(result, make_value(value));
     free_call_args(args);
+}
+
+template <class Result>
+void yb_api_typed<Result>::call_operand(yb_ybasic* engine, yb_callargs& args, yb_operand& out) {
+    if constexpr (std::is_same_v<Result, float> || std::is_same_v<Result, std::int32_t>) {
+        const Result value = invoke(*engine, yb_args(args));
+        require_number_room();
+        out.number = std::is_same_v<Result, float> ? float_number(static_cast<float>(value))
+                                                   : int_number(static_cast<std::int32_t>(value));
+        free_call_args(args);
+    } else {
+        yb_api::call_operand(engine, args, out);
+    }
 }
 
 template class yb_api_typed<float>;

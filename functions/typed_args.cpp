@@ -33,7 +33,7 @@ yb_args::yb_args(const yb_callargs& record)
       parc_(record.parc != nullptr ? record.parc->c_str() : "") {
     // A record that was never built stands for a call without arguments.
     const std::int32_t* descriptors[] = {record.descrf, record.descri, record.descrc};
-    std::int32_t strings = 0;
+    std::uint64_t named = 0;  // a bit for each position a descriptor names
     for (std::int32_t type = type_float; type <= type_string; ++type) {
         const std::int32_t* descriptor = descriptors[type];
         if (descriptor == nullptr) continue;
@@ -42,22 +42,28 @@ yb_args::yb_args(const yb_callargs& record)
             if (position < 0 || position >= max_call_arguments) continue;
             type_[position] = static_cast<std::uint8_t>(type);
             slot_[position] = static_cast<std::uint8_t>(k - 1);
+            named |= std::uint64_t(1) << position;
             ++count_;
         }
-        if (type == type_string) strings = descriptor[0];
+        if (type == type_string) strings_ = descriptor[0];
     }
+    if (count_ > max_call_arguments) count_ = max_call_arguments;
+    // The record read_call_args builds names every position once. In one
+    // made otherwise, a position no descriptor names reads as the first float.
+    if (named != (std::uint64_t(1) << count_) - 1)
+        for (std::int32_t k = 0; k < count_; ++k)
+            if ((named >> k & 1) == 0) type_[k] = slot_[k] = 0;
+}
+
+void yb_args::mark_texts() const {
     mark_entries(partext_, count_, source_at_);
-    mark_entries(parc_, strings, text_at_);
+    mark_entries(parc_, strings_, text_at_);
+    marked_ = true;
 }
 
 std::int32_t yb_args::slot_of(std::int32_t k, unsigned kinds) const {
     if (k < 0 || k >= count_ || (kinds & kind_bit(type_[k])) == 0) throw_error(err_builtin_parameters);
     return slot_[k];
-}
-
-std::int32_t yb_args::type(std::int32_t k) const {
-    if (k < 0 || k >= count_) return type_none;
-    return type_[k];
 }
 
 float yb_args::number(std::int32_t k) const {
@@ -72,11 +78,13 @@ std::int32_t yb_args::integer(std::int32_t k) const {
 
 std::string_view yb_args::text(std::int32_t k) const {
     const std::int32_t slot = slot_of(k, kind_bit(type_string));
+    if (!marked_) mark_texts();
     return {parc_ + text_at_[slot], text_at_[slot + 1] - text_at_[slot] - 1};
 }
 
 std::string_view yb_args::source(std::int32_t k) const {
     if (k < 0 || k >= count_) throw_error(err_builtin_parameters);
+    if (!marked_) mark_texts();
     return {partext_ + source_at_[k], source_at_[k + 1] - source_at_[k] - 1};
 }
 

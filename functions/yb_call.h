@@ -6,15 +6,16 @@
 #include "../engine/yb_engine.h"
 #include "../lexer/yb_callargs.h"
 #include "../engine/yb_statement_cache.h"
+#include "../values/yb_operand.h"
 
 namespace yb_charspace {
 
 // The call of the function the context's current TK_FUNCTION_NAME token
 // found: its argument list read, then `noted` given the argument record
-// before the call frees it, the call made, and `called` given what `noted`
-// returned.
-template <class Noted, class Called>
-inline void call_function_with(yb_parse_context& context, yb_var** result, Noted noted, Called called) {
+// before the call frees it, the call made by `make_call(function, args)`,
+// and `called` given what `noted` returned.
+template <class Noted, class MakeCall, class Called>
+inline void call_function_by(yb_parse_context& context, Noted noted, MakeCall make_call, Called called) {
     // Pinned before the arguments are read: a function called among them may
     // replace this one.
     yb_function_pin function(context.found_function);
@@ -30,7 +31,7 @@ inline void call_function_with(yb_parse_context& context, yb_var** result, Noted
     // the context stands after.
     const std::streamoff outer_fault = context.fault_token;
     context.fault_token = name_at;
-    function->call(context.engine, args, result);
+    make_call(*function, args);
     context.fault_token = outer_fault;
     if (trusted) context.reader.trust_view();
     called(note);
@@ -45,6 +46,15 @@ void begin_recorded_call(yb_parse_context& context);
 void note_recorded_call_texts(yb_parse_context& context, std::size_t text_bytes);
 // The recorded call begun last returned.
 void end_recorded_call(yb_parse_context& context);
+
+// The same call with its value stored into the empty result slot.
+template <class Noted, class Called>
+inline void call_function_with(yb_parse_context& context, yb_var** result, Noted noted, Called called) {
+    call_function_by(
+        context, noted,
+        [&context, result](yb_api& function, yb_callargs& args) { function.call(context.engine, args, result); },
+        called);
+}
 
 // Calls the function the context's current TK_FUNCTION_NAME token found:
 // reads its argument list and stores its value into the empty result slot.
@@ -66,6 +76,22 @@ inline void call_found_function(yb_parse_context& context, yb_var** result) {
         if (context.recording != nullptr) end_recorded_call(context);
     };
     call_function_with(context, result, texts, called);
+}
+
+// The same call for an expression's operand: a number result stays a number,
+// with no value object made for it.
+inline void call_found_function(yb_parse_context& context, yb_operand& out) {
+    // A recorded call keeps its value object, as the recording expects.
+    if (context.recording != nullptr) {
+        yb_value_guard result;
+        call_found_function(context, result.slot());
+        out.take(result.release());
+        return;
+    }
+    call_function_by(
+        context, [](const yb_callargs&) { return 0; },
+        [&context, &out](yb_api& function, yb_callargs& args) { function.call_operand(context.engine, args, out); },
+        [](int) {});
 }
 
 }  // namespace yb_charspace

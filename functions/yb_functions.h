@@ -12,6 +12,7 @@
 namespace yb_charspace {
 
 class yb_callargs;
+class yb_operand;
 class yb_var;
 
 class yb_api : public yb_type_name {
@@ -22,6 +23,10 @@ public:
     // Passes the record's parts to the callback, wraps the result in a new value
     // stored into the empty result slot, and destroys the record.
     virtual void call(yb_ybasic* engine, yb_callargs& args, yb_var** result) = 0;
+    // The same call for an expression's operand, which nothing but the
+    // caller can reach: a number result is left in it as a number, with no
+    // value object made; any other result as its object.
+    virtual void call_operand(yb_ybasic* engine, yb_callargs& args, yb_operand& out);
     virtual ~yb_api();
     // True for a built-in whose value depends on its arguments alone: calling
     // it again changes nothing, so a stop may still be taken inside the
@@ -57,6 +62,7 @@ public:
         }
     }
     yb_api* operator->() const { return function_; }
+    yb_api& operator*() const { return *function_; }
 
 private:
     yb_api* function_;
@@ -67,6 +73,7 @@ public:
     yb_callback_float callback;
     yb_apif(const char* name, yb_callback_float cb) : yb_api(name), callback(cb) {}
     void call(yb_ybasic* engine, yb_callargs& args, yb_var** result) override;
+    void call_operand(yb_ybasic* engine, yb_callargs& args, yb_operand& out) override;
 };
 
 class yb_apii final : public yb_api {
@@ -74,6 +81,7 @@ public:
     yb_callback_int callback;
     yb_apii(const char* name, yb_callback_int cb) : yb_api(name), callback(cb) {}
     void call(yb_ybasic* engine, yb_callargs& args, yb_var** result) override;
+    void call_operand(yb_ybasic* engine, yb_callargs& args, yb_operand& out) override;
 };
 
 class yb_apic final : public yb_api {

@@ -32,7 +32,9 @@ public:
     std::int32_t size() const { return count_; }
     // The argument's type code, as identvar gives it: 0 float, 1 int,
     // 2 string; 3 for a position that is no argument.
-    std::int32_t type(std::int32_t k) const;
+    std::int32_t type(std::int32_t k) const {
+        return static_cast<std::uint32_t>(k) < static_cast<std::uint32_t>(count_) ? type_[k] : 3;
+    }
     // A float or an int argument, as a float.
     float number(std::int32_t k) const;
     // An int argument, or a float one converted as assigning it to an int
@@ -49,20 +51,26 @@ private:
     // The index among those of its type of the argument at position k, whose
     // type must be one of `kinds` (a bit per type code); error 23 otherwise.
     std::int32_t slot_of(std::int32_t k, unsigned kinds) const;
+    // Finds where the entries of both text lists start, the first time a
+    // text is asked for: most calls read none.
+    void mark_texts() const;
 
     std::int32_t count_ = 0;
-    std::uint8_t type_[max_call_arguments] = {};
-    // Index of the argument among those of its type: into parf, pari, or the
-    // string offsets below.
-    std::uint8_t slot_[max_call_arguments] = {};
+    std::int32_t strings_ = 0;
+    // By position, for the first count_ positions: the argument's type code,
+    // and its index among those of its type (into parf, pari, or the string
+    // offsets below).
+    std::uint8_t type_[max_call_arguments];
+    std::uint8_t slot_[max_call_arguments];
     const float* parf_;
     const std::int32_t* pari_;
     const char* partext_;
     const char* parc_;
     // Where each text starts in partext (by position) and in parc (by string
-    // index); one more entry marks the end of the last.
-    std::uint32_t source_at_[max_call_arguments + 1] = {};
-    std::uint32_t text_at_[max_call_arguments + 1] = {};
+    // index); one more entry marks the end of the last. Set by mark_texts.
+    mutable bool marked_ = false;
+    mutable std::uint32_t source_at_[max_call_arguments + 1];
+    mutable std::uint32_t text_at_[max_call_arguments + 1];
 };
 
 // A registered function whose result the host's callable computes from a
@@ -72,6 +80,7 @@ class yb_api_typed : public yb_api {
 public:
     explicit yb_api_typed(const char* name) : yb_api(name) {}
     void call(yb_ybasic* engine, yb_callargs& args, yb_var** result) final;
+    void call_operand(yb_ybasic* engine, yb_callargs& args, yb_operand& out) final;
 
 protected:
     virtual Result invoke(yb_ybasic& engine, const yb_args& args) = 0;

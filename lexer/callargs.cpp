@@ -1,11 +1,14 @@
 // The argument record of a function call: the argument list is read from the
 // program text, each argument evaluated and appended by type, and its raw
 // source text copied by re-reading the stream bytes it came from.
+#include <cstring>
 #include <memory>
 
 #include "engine/yb_engine.h"
 #include "lexer/yb_callargs.h"
 #include "lexer/yb_parse_context.h"
+#include "values/yb_operand.h"
+#include "values/yb_value_allocator.h"
 
 namespace yb_charspace {
 
@@ -38,6 +41,20 @@ void arm_pool_cleanup() {
     pool.armed = true;
 }
 
+// Zeroes the first `count` entries: the few of a usual call by plain
+// stores, where a call of memset would cost more than its work.
+template <class Entry>
+void clear_entries(Entry* entries, std::int32_t count) {
+    switch (count) {
+        case 3: entries[2] = 0; [[fallthrough]];
+        case 2: entries[1] = 0; [[fallthrough]];
+        case 1: entries[0] = 0; [[fallthrough]];
+        case 0: return;
+        default:
+            if (count > 0) std::memset(entries, 0, sizeof(Entry) * static_cast<std::size_t>(count));
+    }
+}
+
 }  // namespace
 
 yb_callargs_storage_ptr yb_callargs::take_storage() {
@@ -67,11 +84,10 @@ void yb_callargs_storage_return::operator()(yb_callargs_storage* block) const no
     }
     // Back to the state of a fresh block: the entries the call wrote are
     // zeroed, the texts emptied (keeping their room).
-    for (std::int32_t i = 0; i < block->descrf[0]; ++i) block->parf[i] = 0.0f;
-    for (std::int32_t i = 0; i < block->descri[0]; ++i) block->pari[i] = 0;
-    for (std::int32_t* descriptor : {block->descrf, block->descri, block->descrc}) {
-        for (std::int32_t i = descriptor[0]; i >= 0; --i) descriptor[i] = 0;
-    }
+    clear_entries(block->parf, block->descrf[0]);
+    clear_entries(block->pari, block->descri[0]);
+    for (std::int32_t* descriptor : {block->descrf, block->descri, block->descrc})
+        clear_entries(descriptor, descriptor[0] + 1);
     // A long call's texts are not kept for the next one.
     for (std::string* text : {&block->partext, &block->parc}) {
         if (text->capacity() > pooled_text_room) std::string().swap(*text);
@@ -105,6 +121,17 @@ void free_call_args(yb_callargs& record) {
     record.pari = nullptr;
 }
 
+void add_number_to_callargs(yb_callargs& record, const yb_number& number, std::int32_t position) {
+    require_number_room();
+    std::int32_t* const descriptor = number.is_float ? record.descrf : record.descri;
+    if (number.is_float)
+        record.parf[descriptor[0]] = number.f;
+    else
+        record.pari[descriptor[0]] = number.i;
+    descriptor[0] += 1;
+    descriptor[descriptor[0]] = position;
+}
+
 namespace {
 
 // The read position, also when the stream has just ended: the end is where
@@ -135,7 +162,12 @@ void copy_argument_text(yb_parse_context& context, std::streampos start, yb_call
             std::streamoff count = blanks_from;
             if (!ends_in_one_byte)
                 while (count < total && is_blank(static_cast<unsigned char>(first[count]))) ++count;
-            out.append(first, static_cast<std::size_t>(count));
+            // The room is made: a short text's bytes cost less one by one
+            // than a call of append.
+            if (count <= 8)
+                for (std::streamoff i = 0; i < count; ++i) out.push_back(first[i]);
+            else
+                out.append(first, static_cast<std::size_t>(count));
             out.push_back('\0');
             return;
         }
@@ -154,7 +186,7 @@ void copy_argument_text(yb_parse_context& context, std::streampos start, yb_call
 }
 
 // The NUL after the last argument of each text.
-void end_texts(yb_callargs& record) {
+inline void end_texts(yb_callargs& record) {
     record.make_room(record.partext, 1);
     record.partext->push_back('\0');
     record.make_room(record.parc, 1);
@@ -200,9 +232,14 @@ void read_call_args(yb_parse_context& context, yb_callargs& record) {
                 // Arguments need no comma between them: F(1 2) has two.
                 break;
         }
-        yb_value_guard value;
-        eval_expression(context, value.slot());
-        value->add_to_callargs(&record, count);
+        // A number goes into the record as its value object would put it
+        // there, without one being made.
+        yb_operand value;
+        eval_operand(context, value);
+        if (value.is_number())
+            add_number_to_callargs(record, value.number, count);
+        else
+            value.object->add_to_callargs(&record, count);
         copy_argument_text(context, start, record);
         // The arrays hold a 64th argument, so it is stored before the refusal.
         if (++count > max_call_arguments) throw_error(err_too_many_parameters);

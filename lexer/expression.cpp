@@ -189,13 +189,6 @@ yb_value_ptr string_literal(const yb_text_view& text) {
     return value;
 }
 
-void call_function(yb_parse_context& context, yb_var** result) {
-    call_found_function(context, result);
-    // After ")" this is the next token; a list that ended at a line end was
-    // put back, so the line end comes again.
-    context.get_token();
-}
-
 // What the primary read, for a statement being recorded: a number, a
 // scalar's number, an element's number (noted when its index list selected
 // it, whose ")" is current now), or something the record cannot hold (a
@@ -271,12 +264,12 @@ void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
             out.number =
                 float_number(context.literal_ready ? context.literal_float : read_float(context.text.data));
             break;
-        case TK_FUNCTION_NAME: {
-            yb_value_guard result;
-            call_function(context, result.slot());
-            out.take(result.release());
+        case TK_FUNCTION_NAME:
+            call_found_function(context, out);
+            // After ")" this is the next token; a list that ended at a line
+            // end was put back, so the line end comes again.
+            context.get_token();
             return;
-        }
         case TK_VARIABLE_NAME:
         case TK_ARRAY_NAME: {
             // A scalar's value is at hand; an element needs its index list read.

@@ -12,6 +12,7 @@ namespace yb_charspace {
 
 class yb_callargs;
 class yb_parse_context;
+struct yb_number;
 
 void free_call_args(yb_callargs& record);
 
@@ -86,6 +87,10 @@ void build_call_args(yb_callargs& record);
 // Reads the argument list after the function name; leaves TK_RPAREN or
 // TK_END_OF_LINE current (the line end is put back to be read again).
 void read_call_args(yb_parse_context& context, yb_callargs& record);
+// Appends a number argument at `position` as yb_int's and yb_float's
+// add_to_callargs do, with the budget test of making its value object
+// (error 107 where that would fail), without making one.
+void add_number_to_callargs(yb_callargs& record, const yb_number& number, std::int32_t position);
 // Frees the parts and nulls them; a second call does nothing.
 void free_call_args(yb_callargs& record);
 

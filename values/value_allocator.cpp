@@ -26,8 +26,7 @@ namespace yb_charspace {
 
 namespace {
 
-// Ints and floats share one block size, so either reuses the other's blocks.
-constexpr std::size_t number_block_size = sizeof(yb_int) > sizeof(yb_float) ? sizeof(yb_int) : sizeof(yb_float);
+constexpr std::size_t number_block_size = number_value_block_size;
 constexpr std::size_t string_block_size = sizeof(yb_str);
 
 #if YB_VALUE_FREE_LIST

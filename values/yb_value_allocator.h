@@ -5,7 +5,15 @@
 #ifndef YBASIC_VALUES_YB_VALUE_ALLOCATOR_H
 #define YBASIC_VALUES_YB_VALUE_ALLOCATOR_H
 
+#include <cstddef>
+
+#include "../storage/yb_memory_meter.h"
+#include "yb_values.h"
+
 namespace yb_charspace {
+
+// Ints and floats share one block size, so either reuses the other's blocks.
+constexpr std::size_t number_value_block_size = sizeof(yb_int) > sizeof(yb_float) ? sizeof(yb_int) : sizeof(yb_float);
 
 // A block for one number value: from this thread's free list when it has one.
 // Throws std::bad_alloc as operator new does.
@@ -13,6 +21,12 @@ void* take_value_block();
 // Gives a block of take_value_block back (null is ignored). In a sanitizer
 // build both go straight to the heap, so every block is checked.
 void give_value_block(void* block) noexcept;
+// Error 107 where making a number value object would raise it: its block
+// does not fit beside what the budget holds. A number kept by value where a
+// value object used to be made holds the budget to the same place.
+inline void require_number_room() {
+    if (!block_fits(number_value_block_size)) throw_error(err_memory_budget);
+}
 // Frees the blocks this thread's free lists hold (reset calls it, so a
 // program's values do not keep the heap pinned after it).
 void empty_value_blocks() noexcept;

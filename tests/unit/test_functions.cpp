@@ -253,6 +253,46 @@ TEST(function_registry, filled_result_slot_raises_65_and_still_releases_the_text
     }
 }
 
+namespace {
+
+// Leaves no room beside what the engine holds now for one more value block.
+void squeeze(yb_ybasic& engine) { engine.set_memory_budget(engine.memory_in_use() + 16); }
+
+float squeezing_float(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
+                      const float*, const std::int32_t*, const char*) {
+    squeeze(*engine);
+    return 1.0f;
+}
+
+}  // namespace
+
+// A number result is held to the memory budget as a value object of it
+// would be, though none is made: a function that leaves no room for one
+// fails with error 107, at its name, as an operand and as a statement.
+TEST(function_registry, a_number_result_without_room_for_its_value_raises_107) {
+    for (const char* line : {"A = F(1)\n", "A = T(1)\n", "A = T%(1)\n", "F(1)\n", "T%\n"}) {
+        SCOPED_TRACE(line);
+        test_engine t;
+        t.engine.add_apif("F", squeezing_float);
+        t.engine.add_float_function("T", [](yb_ybasic& engine, const yb_args&) {
+            squeeze(engine);
+            return 1.0f;
+        });
+        t.engine.add_int_function("T%", [](yb_ybasic& engine, const yb_args&) {
+            squeeze(engine);
+            return 1;
+        });
+        t.engine.load_text(std::string("A = 0\n") + line);
+        try {
+            t.engine.run();
+            ADD_FAILURE() << "no error";
+        } catch (const yb_err& error) {
+            EXPECT_EQ(err_memory_budget, error.code());
+            EXPECT_EQ(2, t.engine.location().line);
+        }
+    }
+}
+
 TEST(function_registry, call_frees_the_record_and_fills_the_slot) {
     test_engine t;
     t.engine.add_apii("F%", record_int);
