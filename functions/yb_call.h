@@ -79,19 +79,32 @@ inline void call_found_function(yb_parse_context& context, yb_var** result) {
 }
 
 // The same call for an expression's operand: a number result stays a number,
-// with no value object made for it.
+// with no value object made for it. While a statement is recorded the value
+// object is made, as the recording reads it; both ways take the same frames,
+// so nested calls meet the stack limit at the same depth with and without
+// the statement cache.
 inline void call_found_function(yb_parse_context& context, yb_operand& out) {
-    // A recorded call keeps its value object, as the recording expects.
-    if (context.recording != nullptr) {
-        yb_value_guard result;
-        call_found_function(context, result.slot());
-        out.take(result.release());
-        return;
-    }
+    const bool recorded = context.recording != nullptr;
+    if (recorded) begin_recorded_call(context);
+    const auto texts = [&context](const yb_callargs& args) {
+        if (context.recording != nullptr) note_recorded_call_texts(context, args.partext->size() + args.parc->size());
+        return 0;
+    };
+    const auto called = [&context](int) {
+        if (context.recording != nullptr) end_recorded_call(context);
+    };
     call_function_by(
-        context, [](const yb_callargs&) { return 0; },
-        [&context, &out](yb_api& function, yb_callargs& args) { function.call_operand(context.engine, args, out); },
-        [](int) {});
+        context, texts,
+        [&context, &out, recorded](yb_api& function, yb_callargs& args) {
+            if (!recorded) {
+                function.call_operand(context.engine, args, out);
+                return;
+            }
+            yb_value_guard result;
+            function.call(context.engine, args, result.slot());
+            out.take(result.release());
+        },
+        called);
 }
 
 }  // namespace yb_charspace
