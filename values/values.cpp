@@ -266,7 +266,15 @@ std::uint32_t yb_float::size() const { return 4; }
 // --- yb_str -------------------------------------------------------------------
 
 yb_str::yb_str() : text("", 1) {}
-yb_str::yb_str(std::uint32_t count, const char* bytes) : text(bytes, count) {}
+// The block is as large as the meter's cost of one of `count` bytes allows
+// (see free_room), so a short join onto a fresh string needs no new block.
+yb_str::yb_str(std::uint32_t count, const char* bytes) {
+    const std::uint32_t room = free_room(count);
+    text.data = yb_text_store::allocate(room);
+    text.length = count;
+    if (count != 0) std::memcpy(text.data, bytes, count);
+    if (room > count) room_ = room;
+}
 yb_str::yb_str(const char* text_with_nul) {
     yb_type_name bounded(text_with_nul);
     text.take(bounded);
@@ -319,6 +327,13 @@ void yb_str::join_into_new_block(const yb_text_store& right, std::uint64_t total
     forget_room();
     text.take(joined);
     room_ = static_cast<std::uint32_t>(want);
+}
+
+void yb_str::take_text(yb_str& source) noexcept {
+    forget_room();
+    text.take(source.text);
+    room_ = source.room_;
+    source.room_ = 0;
 }
 
 // A string target takes a copy of the whole text.

@@ -73,6 +73,12 @@ inline void assign_operand(yb_var** slot, yb_operand& value) {
     yb_var* target = *slot;
     if (value.is_number() && assign_number(target, value.number)) return;
     value.make_object();
+    // A string into a string target: the temporary's text moves over, with
+    // no copy. Only strings have no number class.
+    if (target->number_class() == type_none && value.object->number_class() == type_none) {
+        static_cast<yb_str*>(target)->take_text(*static_cast<yb_str*>(value.object.get()));
+        return;
+    }
     target->assign(value.object.get());
 }
 

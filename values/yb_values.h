@@ -280,6 +280,10 @@ public:
         room_ = 0;
     }
 
+    // Takes the source's text and its room over, this text released; the
+    // source is left without text (a temporary about to go).
+    void take_text(yb_str& source) noexcept;
+
 private:
     // Joins `right` onto this text in a new block of room for more.
     void join_into_new_block(const yb_text_store& right, std::uint64_t total);
@@ -290,6 +294,17 @@ private:
 
 #undef YB_VALUE_PURE
 #undef YB_VALUE_OVERRIDE
+
+// The most bytes a block may hold at the meter's cost of one of `bytes`
+// (block_cost rounds to whole heap blocks): room a string gets for free.
+// 0 stays 0, the text without storage.
+constexpr std::uint32_t free_room(std::uint32_t bytes) {
+    if (bytes == 0) return 0;
+    const std::uint64_t room = block_cost(bytes) - 8;
+    return room > 0xFFFFFFFFu ? bytes : static_cast<std::uint32_t>(room);
+}
+static_assert(free_room(1) == 24 && free_room(24) == 24 && free_room(25) == 40, "whole heap blocks");
+static_assert(block_cost(free_room(41)) == block_cost(41), "the room costs nothing more");
 
 // --- Numbers in value objects ---------------------------------------------------
 
