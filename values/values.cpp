@@ -265,17 +265,17 @@ std::uint32_t yb_float::size() const { return 4; }
 
 // --- yb_str -------------------------------------------------------------------
 
-yb_str::yb_str() : text("", 1) {}
+yb_str::yb_str() : yb_var(true), text("", 1) {}
 // The block is as large as the meter's cost of one of `count` bytes allows
 // (see free_room), so a short join onto a fresh string needs no new block.
-yb_str::yb_str(std::uint32_t count, const char* bytes) {
+yb_str::yb_str(std::uint32_t count, const char* bytes) : yb_var(true) {
     const std::uint32_t room = free_room(count);
     text.data = yb_text_store::allocate(room);
     text.length = count;
     if (count != 0) std::memcpy(text.data, bytes, count);
     if (room > count) room_ = room;
 }
-yb_str::yb_str(const char* text_with_nul) {
+yb_str::yb_str(const char* text_with_nul) : yb_var(true) {
     yb_type_name bounded(text_with_nul);
     text.take(bounded);
 }

@@ -213,13 +213,19 @@ public:
     // type_int for a yb_int, type_float for a yb_float, type_none for every
     // other class: lets the evaluator reach a number without a virtual call.
     std::int32_t number_class() const { return number_class_; }
+    // True for a yb_str only, told without a virtual call.
+    bool is_string() const { return is_string_; }
 
 protected:
     yb_var() = default;
-    explicit yb_var(std::int32_t number_class) : number_class_(number_class) {}
+    explicit yb_var(std::int32_t number_class) : number_class_(static_cast<std::int8_t>(number_class)) {}
+    explicit yb_var(bool is_string) : is_string_(is_string) {}
 
 private:
-    std::int32_t number_class_ = type_none;
+    // Two bytes, so that a number's value still fits in the words of the
+    // vtable pointer and these.
+    std::int8_t number_class_ = type_none;
+    bool is_string_ = false;
 };
 
 class yb_int final : public yb_var {
@@ -303,6 +309,7 @@ constexpr std::uint32_t free_room(std::uint32_t bytes) {
     const std::uint64_t room = block_cost(bytes) - 8;
     return room > 0xFFFFFFFFu ? bytes : static_cast<std::uint32_t>(room);
 }
+static_assert(sizeof(yb_int) <= 2 * sizeof(void*), "a number value stays two words");
 static_assert(free_room(1) == 24 && free_room(24) == 24 && free_room(25) == 40, "whole heap blocks");
 static_assert(block_cost(free_room(41)) == block_cost(41), "the room costs nothing more");
 
