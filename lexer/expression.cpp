@@ -77,9 +77,22 @@ namespace {
 #else
 #define YB_COMBINE_INLINE inline
 #endif
+// The operator loops of the product and power levels, after their first
+// operand: inlined where the compiler optimizes; unoptimized, out of line,
+// where their operands and parameters leave the levels' frames as they are.
+#if defined(__GNUC__) && defined(__OPTIMIZE__)
+#define YB_REST_INLINE __attribute__((always_inline)) inline
+#elif defined(__GNUC__)
+#define YB_REST_INLINE __attribute__((noinline))
+#else
+#define YB_REST_INLINE inline
+#endif
 void eval_sum(yb_parse_context& context, yb_operand& out);
 YB_LEVEL_INLINE void eval_product(yb_parse_context& context, yb_operand& out);
 YB_LEVEL_INLINE void eval_factor(yb_parse_context& context, yb_operand& out);
+YB_REST_INLINE void eval_product_rest(yb_parse_context& context, yb_operand& out);
+YB_REST_INLINE void eval_factor_rest(yb_parse_context& context, yb_operand& out);
+yb_var* join_or_add(yb_parse_context& context, yb_var* l, yb_var* r);
 void eval_operand_primary(yb_parse_context& context, yb_operand& out);
 
 // Applies a binary operation to `left` and `right`, leaving the result in
@@ -147,6 +160,35 @@ yb_var* join_or_add(yb_parse_context& context, yb_var* l, yb_var* r) {
     return l->add(r);
 }
 
+// A string literal joined onto the string `out` straight from its token,
+// with no value object of its own. Should a product or power follow the
+// literal (a string there is refused), the literal is taken back out as the
+// operand those levels go on with. Out of line: the levels' frames stay as
+// they are.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void join_literal(yb_parse_context& context, yb_operand& out, std::streamoff operator_at) {
+    yb_str& left = *static_cast<yb_str*>(out.object.get());
+    const std::uint32_t keep = left.chars();
+    const std::uint32_t count = context.text.length - 2;  // the characters and the closing quote
+    context.fault_token = operator_at;
+    context.engine->check_string_length(std::uint64_t(keep) + count - 1);
+    left.join_text(context.text.data + 1, count);
+    left.text.data[left.text.length - 1] = '\0';  // the closing quote's place ends the text
+    context.fault_token = -1;
+    context.get_token();
+    const std::int32_t next = context.kind;
+    if (next != TK_MUL && next != TK_DIV && next != TK_POW) return;
+    yb_operand right;
+    right.object = make_str(count, left.text.data + keep);
+    left.text.length = keep + 1;
+    left.text.data[keep] = '\0';
+    eval_factor_rest(context, right);
+    eval_product_rest(context, right);
+    combine(context, out, right, operator_at, number_add, join_or_add);
+}
+
 void eval_sum(yb_parse_context& context, yb_operand& out) {
     eval_product(context, out);
     for (;;) {
@@ -159,6 +201,11 @@ void eval_sum(yb_parse_context& context, yb_operand& out) {
         yb_operand right;
         const std::streamoff operator_at = context.token_start;
         context.get_token();
+        if (op == TK_PLUS && context.kind == TK_STRING && context.recording == nullptr && out.object != nullptr &&
+            out.object->is_string()) {
+            join_literal(context, out, operator_at);
+            continue;
+        }
         eval_product(context, right);
         if (op == TK_PLUS)
             combine(context, out, right, operator_at, number_add, join_or_add);
@@ -170,6 +217,11 @@ void eval_sum(yb_parse_context& context, yb_operand& out) {
 
 YB_LEVEL_INLINE void eval_product(yb_parse_context& context, yb_operand& out) {
     eval_factor(context, out);
+    eval_product_rest(context, out);
+}
+
+// The operators of a product after its first factor, which `out` holds.
+YB_REST_INLINE void eval_product_rest(yb_parse_context& context, yb_operand& out) {
     for (;;) {
         const std::int32_t op = context.kind;
         if (op != TK_MUL && op != TK_DIV) return;
@@ -196,6 +248,11 @@ YB_LEVEL_INLINE void eval_product(yb_parse_context& context, yb_operand& out) {
 
 YB_LEVEL_INLINE void eval_factor(yb_parse_context& context, yb_operand& out) {
     eval_operand_primary(context, out);
+    eval_factor_rest(context, out);
+}
+
+// The powers after a factor's first primary, which `out` holds.
+YB_REST_INLINE void eval_factor_rest(yb_parse_context& context, yb_operand& out) {
     while (context.kind == TK_POW) {
         out.own();
         context.engine->check_stop();

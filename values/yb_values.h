@@ -286,13 +286,16 @@ public:
         room_ = 0;
     }
 
+    // Joins `count` bytes, the last of them a NUL (another text's whole
+    // counted text), onto this text's characters: a join's work.
+    void join_text(const char* bytes, std::uint32_t count);
     // Takes the source's text and its room over, this text released; the
     // source is left without text (a temporary about to go).
     void take_text(yb_str& source) noexcept;
 
 private:
-    // Joins `right` onto this text in a new block of room for more.
-    void join_into_new_block(const yb_text_store& right, std::uint64_t total);
+    // Joins the bytes onto this text in a new block of room for more.
+    void join_into_new_block(const char* bytes, std::uint32_t count, std::uint64_t total);
     // What a join allocated at text.data, so that a chain of joins grows one
     // buffer; 0 when the allocation is exactly text.length.
     std::uint32_t room_ = 0;
