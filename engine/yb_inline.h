@@ -31,12 +31,16 @@
 // inlined body would get stack room of its own); an ordinary inline
 // function otherwise.
 #define YB_OUT_OF_LINE_UNOPTIMIZED inline
+// Both: forced inline where the compiler optimizes, never inlined where it does not.
+#define YB_INLINE_ONLY_OPTIMIZED __attribute__((always_inline)) inline
 #elif defined(__GNUC__)
 #define YB_FORCE_INLINE_OPTIMIZED inline
 #define YB_OUT_OF_LINE_UNOPTIMIZED __attribute__((noinline))
+#define YB_INLINE_ONLY_OPTIMIZED __attribute__((noinline))
 #else
 #define YB_FORCE_INLINE_OPTIMIZED inline
 #define YB_OUT_OF_LINE_UNOPTIMIZED inline
+#define YB_INLINE_ONLY_OPTIMIZED inline
 #endif
 
 #endif

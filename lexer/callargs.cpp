@@ -239,7 +239,7 @@ void read_call_args(yb_parse_context& context, yb_callargs& record) {
         if (value.is_number())
             add_number_to_callargs(record, value.number, count);
         else
-            value.object->add_to_callargs(&record, count);
+            value.readable()->add_to_callargs(&record, count);
         copy_argument_text(context, start, record);
         // The arrays hold a 64th argument, so it is stored before the refusal.
         if (++count > max_call_arguments) throw_error(err_too_many_parameters);

@@ -66,22 +66,33 @@ namespace {
 // The product and power levels are inlined into the ones above them: most
 // operands have no operator after them. The number path of a binary
 // operator is inlined only where the compiler optimizes: unoptimized, the
-// copies of its operands would swell every nesting level's stack frame.
+// copies of its operands would swell every nesting level's stack frame. The
+// operator loops of the product and power levels, after their first operand,
+// are inlined where the compiler optimizes and kept out of line where it
+// does not, where their operands and parameters leave the levels' frames as
+// they are.
 void eval_sum(yb_parse_context& context, yb_operand& out);
 YB_ALWAYS_INLINE void eval_product(yb_parse_context& context, yb_operand& out);
 YB_ALWAYS_INLINE void eval_factor(yb_parse_context& context, yb_operand& out);
+YB_INLINE_ONLY_OPTIMIZED void eval_product_rest(yb_parse_context& context, yb_operand& out);
+YB_INLINE_ONLY_OPTIMIZED void eval_factor_rest(yb_parse_context& context, yb_operand& out);
+yb_var* join_or_add(yb_parse_context& context, yb_var* l, yb_var* r);
 void eval_operand_primary(yb_parse_context& context, yb_operand& out);
 
 // Applies a binary operation to `left` and `right`, leaving the result in
 // `left`. Two numbers cannot fail; an error of the values is reported at the
 // operator.
 template <class ValueOperation>
-void combine_objects(yb_parse_context& context, yb_operand& left, yb_operand& right,
+void combine_objects(yb_parse_context& context, yb_operand& left, yb_operand& right, std::streamoff operator_at,
                      ValueOperation value_operation) {
-    context.fault_token = right.operator_at;
+    // A right side that is a string read in place is read as it stands: an
+    // operation with a string on the right either joins it onto the left
+    // string, which takes the result, or is refused. The levels have made
+    // the left side their own before evaluating the right one.
+    context.fault_token = operator_at;
     left.make_object();
-    right.make_object();
-    combine_values(left.object, right.object, value_operation);
+    yb_var* kept = value_operation(context, left.object.get(), right.readable());
+    if (kept != left.object.get()) left.object = std::move(right.object);
     context.fault_token = -1;
 }
 
@@ -97,7 +108,8 @@ void note_operation(yb_parse_context& context, yb_number (*operation)(yb_number,
 
 template <class NumberOperation, class ValueOperation>
 YB_FORCE_INLINE_OPTIMIZED void combine(yb_parse_context& context, yb_operand& left, yb_operand& right,
-                             NumberOperation number_operation, ValueOperation value_operation) {
+                                     std::streamoff operator_at, NumberOperation number_operation,
+                                     ValueOperation value_operation) {
     if (left.is_number() && right.is_number()) {
         left.number = number_operation(left.number, right.number);
         // A statement being recorded records the operation; here rather than
@@ -105,21 +117,60 @@ YB_FORCE_INLINE_OPTIMIZED void combine(yb_parse_context& context, yb_operand& le
         if (context.recording != nullptr) note_operation(context, number_operation);
         return;
     }
-    combine_objects(context, left, right, value_operation);
+    combine_objects(context, left, right, operator_at, value_operation);
 }
 
 // The slow paths of "/" and unary minus: a string fails at the operator.
-bool divisor_is_zero(yb_parse_context& context, const yb_operand& right) {
-    context.fault_token = right.operator_at;
-    const bool zero = right.object->is_zero();
+bool divisor_is_zero(yb_parse_context& context, const yb_operand& right, std::streamoff operator_at) {
+    context.fault_token = operator_at;
+    const yb_var* divisor = right.object != nullptr ? right.object.get() : right.borrowed;
+    const bool zero = divisor->is_zero();
     context.fault_token = -1;
     return zero;
 }
 
 void negate_object(yb_parse_context& context, yb_operand& out, std::streamoff minus_at) {
+    out.own();
     context.fault_token = minus_at;
     out.object->negate();
     context.fault_token = -1;
+}
+
+// "+" of two values; a join is held to the memory budget before it allocates.
+yb_var* join_or_add(yb_parse_context& context, yb_var* l, yb_var* r) {
+    if (l->is_string() && r->is_string())
+        context.engine->check_string_length(std::uint64_t(static_cast<yb_str*>(l)->chars()) +
+                                            static_cast<yb_str*>(r)->chars());
+    return l->add(r);
+}
+
+// A string literal joined onto the string `out` straight from its token,
+// with no value object of its own. Should a product or power follow the
+// literal (a string there is refused), the literal is taken back out as the
+// operand those levels go on with. Out of line: the levels' frames stay as
+// they are.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void join_literal(yb_parse_context& context, yb_operand& out, std::streamoff operator_at) {
+    yb_str& left = *static_cast<yb_str*>(out.object.get());
+    const std::uint32_t keep = left.chars();
+    const std::uint32_t count = context.text.length - 2;  // the characters and the closing quote
+    context.fault_token = operator_at;
+    context.engine->check_string_length(std::uint64_t(keep) + count - 1);
+    left.join_text(context.text.data + 1, count);
+    left.text.data[left.text.length - 1] = '\0';  // the closing quote's place ends the text
+    context.fault_token = -1;
+    context.get_token();
+    const std::int32_t next = context.kind;
+    if (next != TK_MUL && next != TK_DIV && next != TK_POW) return;
+    yb_operand right;
+    right.object = make_str(count, left.text.data + keep);
+    left.text.length = keep + 1;
+    left.text.data[keep] = '\0';
+    eval_factor_rest(context, right);
+    eval_product_rest(context, right);
+    combine(context, out, right, operator_at, number_add, join_or_add);
 }
 
 void eval_sum(yb_parse_context& context, yb_operand& out) {
@@ -127,57 +178,74 @@ void eval_sum(yb_parse_context& context, yb_operand& out) {
     for (;;) {
         const std::int32_t op = context.kind;
         if (op != TK_PLUS && op != TK_MINUS) return;
+        // What evaluates the right side may change a variable read in place.
+        out.own();
         // An operator chain may run for millions of terms, or join long strings.
         context.engine->check_stop();
         yb_operand right;
-        right.operator_at = context.token_start;
+        const std::streamoff operator_at = context.token_start;
         context.get_token();
+        if (op == TK_PLUS && context.kind == TK_STRING && context.recording == nullptr && out.object != nullptr &&
+            out.object->is_string()) {
+            join_literal(context, out, operator_at);
+            continue;
+        }
         eval_product(context, right);
         if (op == TK_PLUS)
-            combine(context, out, right, number_add, [&context](yb_var* l, yb_var* r) {
-                // A join is held to the memory budget before it allocates;
-                // only strings have no number class.
-                if (l->number_class() == type_none && r->number_class() == type_none)
-                    context.engine->check_string_length(std::uint64_t(static_cast<yb_str*>(l)->chars()) +
-                                                        static_cast<yb_str*>(r)->chars());
-                return l->add(r);
-            });
+            combine(context, out, right, operator_at, number_add, join_or_add);
         else
-            combine(context, out, right, number_subtract, [](yb_var* l, yb_var* r) { return l->subtract(r); });
+            combine(context, out, right, operator_at, number_subtract,
+                    [](yb_parse_context&, yb_var* l, yb_var* r) { return l->subtract(r); });
     }
 }
 
 YB_ALWAYS_INLINE void eval_product(yb_parse_context& context, yb_operand& out) {
     eval_factor(context, out);
+    eval_product_rest(context, out);
+}
+
+// The operators of a product after its first factor, which `out` holds.
+YB_INLINE_ONLY_OPTIMIZED void eval_product_rest(yb_parse_context& context, yb_operand& out) {
     for (;;) {
         const std::int32_t op = context.kind;
         if (op != TK_MUL && op != TK_DIV) return;
+        // What evaluates the right side may change a variable read in place.
+        out.own();
         context.engine->check_stop();
         yb_operand right;
-        right.operator_at = context.token_start;
+        const std::streamoff operator_at = context.token_start;
         context.get_token();
         eval_factor(context, right);
         if (op == TK_MUL) {
-            combine(context, out, right, number_mul, [](yb_var* l, yb_var* r) { return l->mul(r); });
+            combine(context, out, right, operator_at, number_mul,
+                    [](yb_parse_context&, yb_var* l, yb_var* r) { return l->mul(r); });
         } else {
             // Tested before the division, so int and float zero fail alike and
             // a string divisor fails here whatever the dividend; both at the "/".
-            if (right.is_number() ? number_is_zero(right.number) : divisor_is_zero(context, right))
-                context.fail_at(right.operator_at, err_divide_by_zero);
-            combine(context, out, right, number_div, [](yb_var* l, yb_var* r) { return l->div(r); });
+            if (right.is_number() ? number_is_zero(right.number) : divisor_is_zero(context, right, operator_at))
+                context.fail_at(operator_at, err_divide_by_zero);
+            combine(context, out, right, operator_at, number_div,
+                    [](yb_parse_context&, yb_var* l, yb_var* r) { return l->div(r); });
         }
     }
 }
 
 YB_ALWAYS_INLINE void eval_factor(yb_parse_context& context, yb_operand& out) {
     eval_operand_primary(context, out);
+    eval_factor_rest(context, out);
+}
+
+// The powers after a factor's first primary, which `out` holds.
+YB_INLINE_ONLY_OPTIMIZED void eval_factor_rest(yb_parse_context& context, yb_operand& out) {
     while (context.kind == TK_POW) {
+        out.own();
         context.engine->check_stop();
         yb_operand right;
-        right.operator_at = context.token_start;
+        const std::streamoff operator_at = context.token_start;
         context.get_token();
         eval_operand_primary(context, right);
-        combine(context, out, right, number_pow, [](yb_var* l, yb_var* r) { return l->pow(r); });
+        combine(context, out, right, operator_at, number_pow,
+                [](yb_parse_context&, yb_var* l, yb_var* r) { return l->pow(r); });
     }
 }
 
@@ -187,6 +255,21 @@ yb_value_ptr string_literal(const yb_text_view& text) {
     auto value = make_str(count, text.data + 1);
     value->text.data[count - 1] = '\0';  // the closing quote's place ends the text
     return value;
+}
+
+// A call's result as the operand; a number result stays a number. A
+// function may change any variable, so what reads one in place is given its
+// own copy first. Out of line, so that the call's frame does not take room
+// in the frame of every nesting level.
+YB_NEVER_INLINE void call_into_operand(yb_parse_context& context, yb_operand& out) {
+    if (yb_operand* reading = context.reading_in_place) {
+        context.reading_in_place = nullptr;
+        reading->own();
+    }
+    call_found_function(context, out);
+    // After ")" this is the next token; a list that ended at a line end was
+    // put back, so the line end comes again.
+    context.get_token();
 }
 
 // What the primary read, for a statement being recorded: a number, a
@@ -265,17 +348,20 @@ void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
                 float_number(context.literal_ready ? context.literal_float : read_float(context.text.data));
             break;
         case TK_FUNCTION_NAME:
-            call_found_function(context, out);
-            // After ")" this is the next token; a list that ended at a line
-            // end was put back, so the line end comes again.
-            context.get_token();
+            call_into_operand(context, out);
             return;
         case TK_VARIABLE_NAME:
         case TK_ARRAY_NAME: {
             // A scalar's value is at hand; an element needs its index list read.
             yb_var* value = context.kind == TK_VARIABLE_NAME ? context.found_scalar->value
                                                              : *context.find_variable()->value_slot();
-            if (!value_number(value, out.number)) out.object = value->clone();
+            // A string is read in place: the levels and statements that
+            // hold it copy it before anything could change it.
+            if (value_number(value, out.number)) break;
+            if (value->is_string())
+                out.borrowed = value;
+            else
+                out.object = value->clone();
             break;
         }
         case TK_NEW_NAME:

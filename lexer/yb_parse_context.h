@@ -19,6 +19,7 @@ namespace yb_charspace {
 class yb_ybasic;
 struct yb_operator_entry;
 class yb_api;
+class yb_operand;
 class yb_var;
 class yb_varbase;
 class yb_varone;
@@ -106,6 +107,10 @@ public:
     // The compiled-statement cache recording the statement running now; null
     // while none is recorded. The evaluator reports to it what it does.
     yb_statement_cache* recording = nullptr;
+    // An operand that reads a variable's string in place while the rest of
+    // its statement's expression is evaluated (IF's left side); a function
+    // call, which may change any variable, makes it a copy of its own first.
+    yb_operand* reading_in_place = nullptr;
     // The value of the current number token, when known: a token taken from
     // the cache carries it, so a literal is not converted on every pass.
     bool literal_ready = false;

@@ -39,6 +39,21 @@ std::int32_t read_relation(yb_parse_context& context) {
     }
 }
 
+// Registers an operand that reads a variable's string in place with the
+// context for the life of the scope (see reading_in_place).
+class reading_scope {
+public:
+    reading_scope(yb_parse_context& context, yb_operand& operand) : context_(context) {
+        if (operand.borrowed != nullptr) context.reading_in_place = &operand;
+    }
+    ~reading_scope() { context_.reading_in_place = nullptr; }
+    reading_scope(const reading_scope&) = delete;
+    reading_scope& operator=(const reading_scope&) = delete;
+
+private:
+    yb_parse_context& context_;
+};
+
 }  // namespace
 
 void yb_parse_context::op_if() {
@@ -52,10 +67,15 @@ void yb_parse_context::op_if() {
     yb_operand left;
     eval_operand(*this, left);
     yb_operand right;
-    right.operator_at = token_start;
+    const std::streamoff relation_at = token_start;
     std::int32_t relation = read_relation(*this);
     if (recording != nullptr) recording->note_relation(relation);
-    eval_operand(*this, right);
+    {
+        // A string the left side read in place stays so while the right side
+        // is evaluated, unless that calls a function.
+        reading_scope reading(*this, left);
+        eval_operand(*this, right);
+    }
     if (!token_is(*this, "THEN")) throw_error(err_missing_then);
 
     // THEN at the end of its line opens a block; anything else on the line is
@@ -66,7 +86,7 @@ void yb_parse_context::op_if() {
         holds = number_relate(left.number, right.number, relation);
     } else {
         // A string and a number do not compare: reported at the relation.
-        fault_token = right.operator_at;
+        fault_token = relation_at;
         holds = compare_operands(left, right, relation);
         fault_token = -1;
     }

@@ -265,9 +265,17 @@ std::uint32_t yb_float::size() const { return 4; }
 
 // --- yb_str -------------------------------------------------------------------
 
-yb_str::yb_str() : text("", 1) {}
-yb_str::yb_str(std::uint32_t count, const char* bytes) : text(bytes, count) {}
-yb_str::yb_str(const char* text_with_nul) {
+yb_str::yb_str() : yb_var(true), text("", 1) {}
+// The block is as large as the meter's cost of one of `count` bytes allows
+// (see free_room), so a short join onto a fresh string needs no new block.
+yb_str::yb_str(std::uint32_t count, const char* bytes) : yb_var(true) {
+    const std::uint32_t room = free_room(count);
+    text.data = yb_text_store::allocate(room);
+    text.length = count;
+    if (count != 0) std::memcpy(text.data, bytes, count);
+    if (room > count) room_ = room;
+}
+yb_str::yb_str(const char* text_with_nul) : yb_var(true) {
     yb_type_name bounded(text_with_nul);
     text.take(bounded);
 }
@@ -277,24 +285,27 @@ yb_str::yb_str(const char* text_with_nul) {
 // the joined length, so a chain of joins onto one temporary copies each
 // character a bounded number of times.
 yb_var* yb_str::add_str(yb_var* left) {
-    yb_str* l = as_str(left);
-    const std::uint32_t keep = chars_of(l->text);
-    const std::uint64_t total = std::uint64_t(keep) + text.length;
+    as_str(left)->join_text(text.data, text.length);
+    return left;
+}
+
+void yb_str::join_text(const char* bytes, std::uint32_t count) {
+    const std::uint32_t keep = chars_of(text);
+    const std::uint64_t total = std::uint64_t(keep) + count;
     // A counted text cannot say a longer length: the join is refused like an
     // over-long string.
     constexpr std::uint64_t longest = std::numeric_limits<std::uint32_t>::max();
     if (total > longest) throw_error(err_too_long_name);
-    if (total > l->capacity()) {
-        l->join_into_new_block(text, total);
-        return left;
+    if (total > capacity()) {
+        join_into_new_block(bytes, count, total);
+        return;
     }
-    if (text.length) std::memmove(l->text.data + keep, text.data, text.length);
-    l->text.length = static_cast<std::uint32_t>(total);
-    return left;
+    if (count) std::memmove(text.data + keep, bytes, count);
+    text.length = static_cast<std::uint32_t>(total);
 }
 
 // The join's slow path, out of line so that the in-place join stays small.
-void yb_str::join_into_new_block(const yb_text_store& right, std::uint64_t total) {
+void yb_str::join_into_new_block(const char* bytes, std::uint32_t count, std::uint64_t total) {
     constexpr std::uint64_t longest = std::numeric_limits<std::uint32_t>::max();
     const std::uint32_t keep = chars_of(text);
     std::uint64_t want = 2 * total;
@@ -312,13 +323,20 @@ void yb_str::join_into_new_block(const yb_text_store& right, std::uint64_t total
     // Both texts are copied before the old buffer goes, so a string
     // joined with itself reads its own text intact.
     if (keep) std::memcpy(grown, text.data, keep);
-    if (right.length) std::memcpy(grown + keep, right.data, right.length);
+    if (count) std::memcpy(grown + keep, bytes, count);
     yb_text_store joined;
     joined.data = grown;
     joined.length = static_cast<std::uint32_t>(total);
     forget_room();
     text.take(joined);
     room_ = static_cast<std::uint32_t>(want);
+}
+
+void yb_str::take_text(yb_str& source) noexcept {
+    forget_room();
+    text.take(source.text);
+    room_ = source.room_;
+    source.room_ = 0;
 }
 
 // A string target takes a copy of the whole text.

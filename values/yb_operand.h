@@ -19,19 +19,38 @@ public:
     // Set: the operand is this object (a string, or a class without a
     // direct path); empty: it is `number`.
     yb_value_ptr object;
-    // Where the read of the operator applied to this operand as its right
-    // side began, for an error of that operator; set by the code that reads
-    // the operator, and read only there.
-    std::streamoff operator_at;
+    // Set while `object` is empty: the operand is this string, a variable's
+    // own value read in place instead of copied. Nothing that could change
+    // the variable may run before it is used or made an object of its own.
+    yb_var* borrowed = nullptr;
 
     yb_operand() = default;
     yb_operand(const yb_operand&) = delete;
     yb_operand& operator=(const yb_operand&) = delete;
 
-    bool is_number() const { return object == nullptr; }
-    // Gives a number its value object, so the classes can take it.
+    bool is_number() const { return object == nullptr && borrowed == nullptr; }
+    // Gives a number its value object and a borrowed string a copy of its
+    // own, so the classes can take it.
     void make_object() {
-        if (object == nullptr) object = make_number_value(number);
+        if (object != nullptr) return;
+        if (borrowed != nullptr) {
+            object = borrowed->clone();
+            borrowed = nullptr;
+            return;
+        }
+        object = make_number_value(number);
+    }
+    // A borrowed string becomes a copy of its own; anything else stays.
+    void own() {
+        if (borrowed != nullptr) make_object();
+    }
+    // The value to read (not to change): a number gets its object, a
+    // borrowed string is read where it is.
+    yb_var* readable() {
+        if (object != nullptr) return object.get();
+        if (borrowed != nullptr) return borrowed;
+        object = make_number_value(number);
+        return object.get();
     }
     // The operand as a value object for the caller.
     yb_value_ptr release() {
@@ -56,23 +75,32 @@ void eval_operand(yb_parse_context& context, yb_operand& out);
 inline std::int32_t operand_int(yb_operand& value) {
     if (value.is_number()) return number_to_int(value.number);
     std::int32_t result = 0;
-    value.object->get_int(result);
+    value.readable()->get_int(result);
     return result;
 }
 
 // left->compare(right, relation), directly for two numbers.
 inline bool compare_operands(yb_operand& left, yb_operand& right, std::int32_t relation) {
     if (left.is_number() && right.is_number()) return number_relate(left.number, right.number, relation);
-    left.make_object();
-    right.make_object();
-    return left.object->compare(right.object.get(), relation);
+    return left.readable()->compare(right.readable(), relation);
 }
 
 // (*slot)->assign(value): a number into a number target in place.
 inline void assign_operand(yb_var** slot, yb_operand& value) {
     yb_var* target = *slot;
     if (value.is_number() && assign_number(target, value.number)) return;
+    // A variable's string read in place is copied, as assign does.
+    if (value.borrowed != nullptr) {
+        target->assign(value.borrowed);
+        return;
+    }
     value.make_object();
+    // A string into a string target: the temporary's text moves over, with
+    // no copy.
+    if (target->is_string() && value.object->is_string()) {
+        static_cast<yb_str*>(target)->take_text(*static_cast<yb_str*>(value.object.get()));
+        return;
+    }
     target->assign(value.object.get());
 }
 

@@ -213,13 +213,19 @@ public:
     // type_int for a yb_int, type_float for a yb_float, type_none for every
     // other class: lets the evaluator reach a number without a virtual call.
     std::int32_t number_class() const { return number_class_; }
+    // True for a yb_str only, told without a virtual call.
+    bool is_string() const { return is_string_; }
 
 protected:
     yb_var() = default;
-    explicit yb_var(std::int32_t number_class) : number_class_(number_class) {}
+    explicit yb_var(std::int32_t number_class) : number_class_(static_cast<std::int8_t>(number_class)) {}
+    explicit yb_var(bool is_string) : is_string_(is_string) {}
 
 private:
-    std::int32_t number_class_ = type_none;
+    // Two bytes, so that a number's value still fits in the words of the
+    // vtable pointer and these.
+    std::int8_t number_class_ = type_none;
+    bool is_string_ = false;
 };
 
 class yb_int final : public yb_var {
@@ -280,9 +286,16 @@ public:
         room_ = 0;
     }
 
+    // Joins `count` bytes, the last of them a NUL (another text's whole
+    // counted text), onto this text's characters: a join's work.
+    void join_text(const char* bytes, std::uint32_t count);
+    // Takes the source's text and its room over, this text released; the
+    // source is left without text (a temporary about to go).
+    void take_text(yb_str& source) noexcept;
+
 private:
-    // Joins `right` onto this text in a new block of room for more.
-    void join_into_new_block(const yb_text_store& right, std::uint64_t total);
+    // Joins the bytes onto this text in a new block of room for more.
+    void join_into_new_block(const char* bytes, std::uint32_t count, std::uint64_t total);
     // What a join allocated at text.data, so that a chain of joins grows one
     // buffer; 0 when the allocation is exactly text.length.
     std::uint32_t room_ = 0;
@@ -290,6 +303,18 @@ private:
 
 #undef YB_VALUE_PURE
 #undef YB_VALUE_OVERRIDE
+
+// The most bytes a block may hold at the meter's cost of one of `bytes`
+// (block_cost rounds to whole heap blocks): room a string gets for free.
+// 0 stays 0, the text without storage.
+constexpr std::uint32_t free_room(std::uint32_t bytes) {
+    if (bytes == 0) return 0;
+    const std::uint64_t room = block_cost(bytes) - 8;
+    return room > 0xFFFFFFFFu ? bytes : static_cast<std::uint32_t>(room);
+}
+static_assert(sizeof(yb_int) <= 2 * sizeof(void*), "a number value stays two words");
+static_assert(free_room(1) == 24 && free_room(24) == 24 && free_room(25) == 40, "whole heap blocks");
+static_assert(block_cost(free_room(41)) == block_cost(41), "the room costs nothing more");
 
 // --- Numbers in value objects ---------------------------------------------------
 

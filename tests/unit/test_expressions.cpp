@@ -325,6 +325,30 @@ INSTANTIATE_TEST_SUITE_P(
         expression_case{"N%-'a'", "error 52"}, expression_case{"'a'^2", "error 52"},
         expression_case{"'a'+'b'+N%", "error 52"}, expression_case{"-('a'+'b')", "error 50"}));
 
+// A literal joins onto a string straight from its token and a variable's
+// string is read in place: the results, and the errors of an operator after
+// such a literal, are the value classes' own.
+TEST(string_operands, literals_join_from_their_tokens_and_variables_are_read_in_place) {
+    expression_fixture fixture;
+    fixture.assign("S$ = 'ab'");
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"S$+'c'+S$", "str abcab"}, {"S$+S$+'!'", "str abab!"}, {"'x'+S$+'yz'", "str xabyz"},
+        {"S$+''", "str ab"},        {"S$", "str ab"},           {"S$+'c'*2", "error 52"},
+        {"S$+'c'^2", "error 52"},   {"S$+'c'/0", "error 1"},    {"S$+'c'/'d'", "error 51"},
+        {"S$+'c'-1", "error 52"},   {"S$-'c'", "error 52"},     {"-S$", "error 50"},
+        {"S$*2", "error 52"},       {"1+S$", "error 52"},       {"S$/S$", "error 51"}};
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(fixture.evaluate(text), expected);
+    }
+    // What read the variable left it as it was; a long text joins whole.
+    EXPECT_EQ(fixture.evaluate("S$"), "str ab");
+    fixture.assign("S$ = 'q'");
+    for (int i = 0; i < 13; ++i) fixture.assign("S$ = S$ + S$");
+    const std::string long_text(8192, 'q');
+    EXPECT_EQ(fixture.evaluate("S$+'!'+S$"), "str " + long_text + "!" + long_text);
+}
+
 // W(...): writes 100 into X and returns 0.
 float writes_x(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*,
                const std::int32_t*, const float*, const std::int32_t*, const char*) {

@@ -539,6 +539,25 @@ TEST(typed_functions, host_access_and_host_exceptions_work_from_the_callable) {
     EXPECT_EQ("4\n", t.out.str());
 }
 
+// A string variable is read where it stands until something could change it:
+// a call that rewrites it (and frees its old text) comes after the read.
+TEST(typed_functions, a_string_read_keeps_its_text_when_a_later_call_rewrites_it) {
+    test_engine t;
+    t.engine.add_string_function("SET$", [](yb_ybasic& engine, const yb_args&) {
+        engine.writevar("S$", std::string(40, 'z'));
+        return std::string("keep");
+    });
+    std::istringstream program(
+        "S$ = \"keep\"\nIF S$ = SET$() THEN PRINT \"before\"\n"
+        "IF SET$() < S$ THEN PRINT \"after\"\n"
+        "S$ = \"keep\"\nIF S$ + SET$() = \"keepkeep\" THEN PRINT \"joined\"\n"
+        "S$ = \"keep\"\nA$ = S$ + SET$() + S$\nPRINT LEN%(A$)\nIF A$ = \"keepkeep\" + S$ THEN PRINT \"three\"\n"
+        "S$ = \"keep\"\nS$ = S$ + SET$()\nPRINT S$\n");
+    t.engine.load(&program);
+    EXPECT_EQ(ENDFILEEND, t.engine.run());
+    EXPECT_EQ("before\nafter\njoined\n48\nthree\nkeepkeep\n", t.out.str());
+}
+
 // Run under the sanitizer build: the callable's captured state is used after
 // the callable has replaced its own function.
 TEST(typed_functions, callable_replacing_its_own_function_keeps_its_state_until_it_returns) {
