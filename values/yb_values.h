@@ -312,7 +312,9 @@ constexpr std::uint32_t free_room(std::uint32_t bytes) {
     const std::uint64_t room = block_cost(bytes) - 8;
     return room > 0xFFFFFFFFu ? bytes : static_cast<std::uint32_t>(room);
 }
-static_assert(sizeof(yb_int) <= 2 * sizeof(void*), "a number value stays two words");
+// A number value is its class pointer and one word beside it (the flag a
+// string test reads fits in the padding).
+static_assert(sizeof(yb_int) <= sizeof(void*) + 8, "a number value stays small");
 static_assert(free_room(1) == 24 && free_room(24) == 24 && free_room(25) == 40, "whole heap blocks");
 static_assert(block_cost(free_room(41)) == block_cost(41), "the room costs nothing more");
 

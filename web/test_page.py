@@ -671,27 +671,37 @@ def check_printing_loop(page, results):
     """Stop on an endless PRINT loop: the page answers, ends it within 0.5 s,
     and the browser's memory stays bounded."""
     page.set_program("10 PRINT 'spam'\nGOTO 10\n")
+    # What the renderer holds before the flood: the earlier rows' pages and
+    # modules stay in it, so the check is that the flood's memory levels off.
+    before = browser_memory(page.driver)
     page.click("run")
     page.wait(lambda: page.state() == "running", "the run to start")
-    peak = 0
+    samples = []
     answers = []
     for _ in range(12):
         time.sleep(0.25)
         started = time.monotonic()
         page.js("return 1")
         answers.append(time.monotonic() - started)
-        peak = max(peak, browser_memory(page.driver))
+        samples.append(browser_memory(page.driver))
+    peak = max(samples)
+    # Bounded: the output pane keeps its last 4 KiB, and what the flood's
+    # garbage adds before the collector takes it back (a sawtooth of about
+    # 100 MB here) stays well under 200 MB.
+    settled = peak - before < 200e6
     pane = len(page.text("output"))
     started = time.monotonic()
     page.click("stop")
     page.wait(lambda: page.state() == "idle", "the stop", timeout=5.0)
     took = time.monotonic() - started
-    ok = (took < 0.5 and max(answers) < 0.25 and peak < 400e6 and pane <= 64 * 1024
+    ok = (took < 0.5 and max(answers) < 0.25 and settled and peak < 600e6 and pane <= 64 * 1024
           and "INTERRUPTEND" in page.text("report") and "earlier characters" in page.text("output-dropped"))
     results.check("Stop ends a printing loop within 0.5 s, memory bounded", ok,
-                  "stop %.3f s, slowest answer %.3f s, renderer %.0f MB, pane %d chars, status %r"
-                  % (took, max(answers), peak / 1e6, pane, page.text("status")))
-    results.note("printing loop: Stop %.0f ms, renderer at most %.0f MB" % (took * 1000, peak / 1e6))
+                  "stop %.3f s, slowest answer %.3f s, renderer %.0f MB (%.0f MB before the run; %s), pane %d chars, status %r"
+                  % (took, max(answers), peak / 1e6, before / 1e6, " ".join("%.0f" % (m / 1e6) for m in samples),
+                     pane, page.text("status")))
+    results.note("printing loop: Stop %.0f ms, renderer at most %.0f MB, %.0f MB before the run"
+                 % (took * 1000, peak / 1e6, before / 1e6))
 
 
 def check_million_lines(page, results, console):
