@@ -50,13 +50,21 @@ yb_var** element_range(yb_vararray& array, std::size_t first, std::size_t count)
 // The class every element of the array has.
 std::int32_t element_type(const yb_vararray& array) { return array.elements->slots[0]->type_code(); }
 
+// The slots of `count` elements from `first` of a number array; null when
+// no array has the name. A string array is error 52, a range past its end 32.
+yb_var** number_elements(yb_ybasic& engine, std::string_view name, std::size_t first, std::size_t count) {
+    yb_vararray* array = engine.find_array(name);
+    if (array == nullptr) return nullptr;
+    yb_var** slots = element_range(*array, first, count);
+    if (element_type(*array) == type_string) throw_error(err_arithmetic_string);
+    return slots;
+}
+
 template <class Number>
 bool write_numbers(yb_ybasic& engine, std::string_view name, std::size_t first, const Number* values,
                    std::size_t count) {
-    yb_vararray* array = engine.find_array(name);
-    if (array == nullptr) return false;
-    yb_var** slots = element_range(*array, first, count);
-    if (element_type(*array) == type_string) throw_error(err_arithmetic_string);
+    yb_var** slots = number_elements(engine, name, first, count);
+    if (slots == nullptr) return false;
     for (std::size_t i = 0; i < count; ++i) {
         const yb_number number = std::is_same_v<Number, float> ? float_number(float(values[i]))
                                                                : int_number(std::int32_t(values[i]));
@@ -67,10 +75,8 @@ bool write_numbers(yb_ybasic& engine, std::string_view name, std::size_t first, 
 
 template <class Number>
 bool read_numbers(yb_ybasic& engine, std::string_view name, std::size_t first, Number* values, std::size_t count) {
-    yb_vararray* array = engine.find_array(name);
-    if (array == nullptr) return false;
-    yb_var** slots = element_range(*array, first, count);
-    if (element_type(*array) == type_string) throw_error(err_arithmetic_string);
+    yb_var** slots = number_elements(engine, name, first, count);
+    if (slots == nullptr) return false;
     for (std::size_t i = 0; i < count; ++i) {
         yb_number number = int_number(0);
         value_number(slots[i], number);

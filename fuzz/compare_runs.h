@@ -167,17 +167,23 @@ void compare_lists(difference_list& list, const char* what, const std::vector<Re
         compare(list, std::string(what) + " " + std::to_string(i), first[i], second[i]);
 }
 
+// What a program shows however often its run was stopped: its output, its
+// error and the position report.
+inline void compare_results(difference_list& list, const outcome& first, const outcome& second) {
+    list.field("run", "output", first.output, second.output);
+    list.field("run", "error code", first.error, second.error);
+    list.field("run", "error message", first.error_text, second.error_text);
+    list.field("position report", "current line", first.current, second.current);
+    list.field("position report", "line before", first.before, second.before);
+    list.field("position report", "line after", first.after, second.after);
+}
+
 // Every difference between two outcomes; empty when they agree.
 inline std::string differences(const outcome& first, const outcome& second, const char* first_name,
                                const char* second_name) {
     difference_list list(first_name, second_name);
-    list.field("run", "output", first.output, second.output);
-    list.field("run", "error code", first.error, second.error);
-    list.field("run", "error message", first.error_text, second.error_text);
+    compare_results(list, first, second);
     list.field("run", "run calls", first.calls, second.calls);
-    list.field("position report", "current line", first.current, second.current);
-    list.field("position report", "line before", first.before, second.before);
-    list.field("position report", "line after", first.after, second.after);
     compare_lists(list, "stop", first.stops, second.stops);
     compare_lists(list, "host call", first.host_calls, second.host_calls);
     return list.text();
@@ -229,12 +235,7 @@ inline std::string stopped_run_differences(const std::string& input, options how
     how.run_calls = free.calls + max_run_calls;
     const outcome stopped = run(input, how);
     difference_list list("free", "stopped inside statements");
-    list.field("run", "output", free.output, stopped.output);
-    list.field("run", "error code", free.error, stopped.error);
-    list.field("run", "error message", free.error_text, stopped.error_text);
-    list.field("position report", "current line", free.current, stopped.current);
-    list.field("position report", "line before", free.before, stopped.before);
-    list.field("position report", "line after", free.after, stopped.after);
+    compare_results(list, free, stopped);
     compare_lists(list, "host call", without_lookups(free.host_calls), without_lookups(stopped.host_calls));
     return list.text();
 }
