@@ -25,12 +25,7 @@ inline void run_assignment(yb_parse_context& context) {
     yb_varbase* variable = context.get_variable();
     // The target's slot is taken before the expression is read: an element
     // the expression selects in the same array leaves the target as it is.
-    if (context.recording != nullptr) {
-        if (element)
-            context.recording->note_element_target(context);
-        else
-            context.recording->note_target(static_cast<yb_varone*>(variable));
-    }
+    if (context.recording != nullptr) context.recording->assigns_to(context, variable, element);
     context.parse_assignment(variable->value_slot());
 }
 
@@ -69,7 +64,7 @@ StopCode yb_ybasic::run_settling_faults() {
     // recording the run was making is dropped, and so is a pending fold.
     const auto leave_statements = [this] {
         program_context.reader.distrust();
-        statement_cache_.abandon(program_context);
+        statement_recorder_.abandon(program_context);
         statement_cache_.drop_fold();
     };
     try {
@@ -325,17 +320,14 @@ StopCode yb_ybasic::run_statements() {
                 running = execute_statement();
                 break;
             case TK_VARIABLE_NAME:
-            case TK_NEW_NAME:
-                if (statement_cache_.on())
-                    run_cached_assignment();
-                else
-                    run_assignment(context);
-                break;
             case TK_ARRAY_NAME:
                 if (statement_cache_.on())
                     run_cached_assignment();
                 else
                     run_assignment(context);
+                break;
+            case TK_NEW_NAME:
+                run_assignment(context);
                 break;
             default:
                 throw_error(err_syntax);
@@ -350,9 +342,9 @@ bool yb_ybasic::may_run_compiled() const {
 }
 
 void yb_ybasic::run_cached_assignment() {
-    const bool recording = statement_cache_.record(program_context, yb_compiled_statement::assignment);
+    const bool recording = statement_recorder_.begin(program_context, yb_compiled_statement::assignment);
     run_assignment(program_context);
-    if (recording) statement_cache_.finish(program_context);
+    if (recording) statement_recorder_.finish(program_context);
 }
 
 // What a chain of compiled statements leaves for a host to see, written when
@@ -588,9 +580,9 @@ bool yb_ybasic::execute_statement() {
     const bool recording = !resumed && statement_cache_.on() && may_be_compiled(context) && current_operator->functor == nullptr &&
                            stop_after == 0 && current_operator->break_before == 0 &&
                            !(handler == &yb_parse_context::op_return && returns_to_host()) &&
-                           statement_cache_.record(context, compiled_kind(handler));
+                           statement_recorder_.begin(context, compiled_kind(handler));
     (context.*handler)();
-    if (recording) statement_cache_.finish(context);
+    if (recording) statement_recorder_.finish(context);
     // The rule of where the stream stands after a handler (see the parse
     // context) is checked before a functor may move the stream.
     assert(context.stands_by_current_token());

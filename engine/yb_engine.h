@@ -31,6 +31,7 @@
 #include "../lexer/yb_parse_context.h"
 #include "../lexer/yb_token_cache.h"
 #include "yb_statement_cache.h"
+#include "yb_statement_recorder.h"
 #include "../statements/yb_jump_records.h"
 #include "../statements/yb_paused_statement.h"
 #include "../storage/yb_containers.h"
@@ -632,7 +633,7 @@ private:
     // Called as a statement is about to start: counts it against the budget
     // and returns true, without counting it, when the run must stop before it.
     bool interrupt_due();
-    // An assignment to a scalar or a new name on the token path, recorded
+    // An assignment to a scalar or an element on the token path, recorded
     // for the statement cache.
     void run_cached_assignment();
     // Runs the statement whose first token is current, and the statements
@@ -857,6 +858,8 @@ private:
     yb_token_cache token_cache_;
     // Records of the statements run; see set_statement_cache_size.
     yb_statement_cache statement_cache_;
+    // Fills a statement's draft as the token path runs it.
+    yb_statement_recorder statement_recorder_{statement_cache_};
     yb_random random_;
     bool file_access_ = true;
     bool input_literals_only_ = false;

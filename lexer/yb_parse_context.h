@@ -60,7 +60,7 @@ enum TokenKind : std::int32_t {
 constexpr std::uint32_t token_buffer_size = 4096;
 
 class yb_token_cache;
-class yb_statement_cache;
+class yb_statement_recorder;
 
 // Where the stream stands, the rule every reader of a context keeps:
 //
@@ -104,9 +104,10 @@ public:
     // context's, while the cache is on and no program is being loaded); null
     // reads every token from its bytes.
     yb_token_cache* cache = nullptr;
-    // The compiled-statement cache recording the statement running now; null
-    // while none is recorded. The evaluator reports to it what it does.
-    yb_statement_cache* recording = nullptr;
+    // The recorder of the statement running now for the compiled-statement
+    // cache; null while none is recorded. The evaluator and the handler
+    // report to it what they do.
+    yb_statement_recorder* recording = nullptr;
     // An operand that reads a variable's string in place while the rest of
     // its statement's expression is evaluated (IF's left side); a function
     // call, which may change any variable, makes it a copy of its own first.
