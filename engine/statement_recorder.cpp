@@ -79,7 +79,8 @@ bool yb_statement_recorder::begin(yb_parse_context& context, yb_compiled_stateme
     stream_ = context.reader.stream;
     branch_ = 0;
     // The fields the first token's lookup wrote belong to it, and the
-    // statement reads them; the others wait for a lookup to write them.
+    // statement reads them; the others hold null until a lookup writes them
+    // (see found_written).
     first_written_ = context.kind == TK_OPERATOR_NAME   ? 1
                      : context.kind == TK_FUNCTION_NAME ? 2
                      : context.kind == TK_VARIABLE_NAME ? 3
@@ -88,9 +89,10 @@ bool yb_statement_recorder::begin(yb_parse_context& context, yb_compiled_stateme
     found_before_[1] = context.found_function;
     found_before_[2] = context.found_scalar;
     found_before_[3] = context.found_array;
-    if (first_written_ < 2) context.found_function = reinterpret_cast<yb_api*>(unwritten_);
-    if (first_written_ < 3) context.found_scalar = reinterpret_cast<yb_varone*>(unwritten_);
-    if (first_written_ < 4) context.found_array = reinterpret_cast<yb_vararray*>(unwritten_);
+    if (first_written_ < 2) context.found_function = nullptr;
+    if (first_written_ < 3) context.found_scalar = nullptr;
+    if (first_written_ < 4) context.found_array = nullptr;
+    context.lookup_missed = false;
     recording_ = true;
     context.recording = this;
     return true;
@@ -158,20 +160,34 @@ void yb_statement_recorder::note_call(yb_parse_context& context, const yb_api& f
     scratch_.call_cost += block_cost(sizeof(yb_callargs_storage)) + 2 * block_cost(number_block) + 2 * texts;
 }
 
+int yb_statement_recorder::found_written(const yb_parse_context& context) const {
+    // A lookup writes the fields in the order of its tables (operator,
+    // function, scalar, array) up to the one that holds the name, null
+    // into each before it. A field beyond the first token's that is not
+    // null was written, and so was every field before it; the nulls after
+    // the last such field were written only by a lookup that reached every
+    // table and found the name in none, which says so.
+    if (context.lookup_missed) return 4;
+    if (first_written_ < 4 && context.found_array != nullptr) return 4;
+    if (first_written_ < 3 && context.found_scalar != nullptr) return 3;
+    if (first_written_ < 2 && context.found_function != nullptr) return 2;
+    return first_written_;
+}
+
 std::uint8_t yb_statement_recorder::settle_found(yb_parse_context& context) {
-    const void* const unwritten = unwritten_;
-    std::uint8_t written = 0;
-    const auto settle = [&](auto*& field, int index) {
-        if (static_cast<const void*>(field) == unwritten)
-            field = static_cast<std::remove_reference_t<decltype(field)>>(found_before_[index]);
-        else
-            written = static_cast<std::uint8_t>(written | (1u << index));
-    };
-    settle(context.found_operator, 0);
-    settle(context.found_function, 1);
-    settle(context.found_scalar, 2);
-    settle(context.found_array, 3);
-    return written;
+    const int written = found_written(context);
+    if (written < 2) context.found_function = static_cast<yb_api*>(found_before_[1]);
+    if (written < 3) context.found_scalar = static_cast<yb_varone*>(found_before_[2]);
+    if (written < 4) context.found_array = static_cast<yb_vararray*>(found_before_[3]);
+    return static_cast<std::uint8_t>((1u << written) - 1);
+}
+
+void yb_statement_recorder::store_verdict() {
+    // Only the key and the verdict: the statement stays on the token path
+    // until a table it looked names up in changes.
+    scratch_.compiled = false;
+    scratch_.stamp = cache_.stamp();
+    cache_.store(scratch_, nullptr);
 }
 
 bool yb_statement_recorder::holds_together() const {
@@ -205,6 +221,12 @@ bool yb_statement_recorder::holds_together() const {
 void yb_statement_recorder::finish(yb_parse_context& context) {
     if (!recording_) return;
     recording_ = false;
+    // A recording stopped inside the statement has settled the found
+    // fields already and leaves only its verdict.
+    if (context.recording == nullptr) {
+        store_verdict();
+        return;
+    }
     context.recording = nullptr;
     yb_exit_draft exit;
     exit.found_written = settle_found(context);
@@ -224,13 +246,11 @@ void yb_statement_recorder::finish(yb_parse_context& context) {
         scratch_.compiled = false;
     if (scratch_.kind == yb_compiled_statement::for_loop) scratch_.split = start_value_steps(scratch_);
     if (scratch_.compiled && !holds_together()) scratch_.compiled = false;
-    scratch_.stamp = cache_.stamp();
     if (!scratch_.compiled) {
-        // Only the key and the verdict: the statement stays on the token path
-        // until a table it looked names up in changes.
-        cache_.store(scratch_, nullptr);
+        store_verdict();
         return;
     }
+    scratch_.stamp = cache_.stamp();
     // An IF and a NEXT have two ways out; the others one.
     const bool two_ways = scratch_.kind == yb_compiled_statement::if_then || scratch_.kind == yb_compiled_statement::next_loop;
     const int way = two_ways ? branch_ : 0;

@@ -120,8 +120,13 @@ private:
     // Puts back the found fields no lookup has written since the recording
     // began; the bits of those that were written.
     std::uint8_t settle_found(yb_parse_context& context);
+    // The found fields a lookup wrote since the recording began: the first
+    // this many (a lookup writes a prefix of them, see begin).
+    int found_written(const yb_parse_context& context) const;
     // The draft's checks of what its kind needs to run from a record.
     bool holds_together() const;
+    // Stores the draft as a statement that stays on the token path.
+    void store_verdict();
 
     yb_statement_cache& cache_;
     // The statement being recorded: its draft, the nesting depth and the
@@ -134,12 +139,10 @@ private:
     const std::istream* stream_ = nullptr;
     int branch_ = 0;
     // The found fields the first token's lookup wrote (the first this many),
-    // and what the others held before the statement.
+    // and what the others held before the statement, which hold null while
+    // it is recorded.
     int first_written_ = 0;
     void* found_before_[4] = {};
-    // While a statement is recorded, the found fields hold this address until
-    // a lookup writes them, which tells the fields it wrote.
-    alignas(16) unsigned char unwritten_[16] = {};
 };
 
 }  // namespace yb_charspace

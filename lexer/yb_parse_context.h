@@ -95,6 +95,11 @@ public:
     // then reported as TK_NEW_NAME without the table lookups, which loading
     // does not need.
     bool keyword_lookup_only = false;
+    // Set by a name's lookup that found the name in no table (TK_NEW_NAME
+    // after all four lookups), which wrote every found field; never
+    // cleared by the reader. The statement recorder clears it, which tells
+    // it the found fields a statement's lookups wrote.
+    bool lookup_missed = false;
     // Set on the contexts that read answers and DATA items: a number there
     // takes the exponent form PRINT writes, the exponent's sign included
     // ("1.23457e+06", "1e-05"), as one float token. Program text keeps its
