@@ -116,14 +116,16 @@ void yb_statement_recorder::assigns_to(yb_parse_context& context, yb_varbase* ta
 
 void yb_statement_recorder::ran_for(yb_parse_context& context, std::int32_t counter_kind, yb_varbase* counter,
                                     yb_forfor* loop, bool entered, bool step_given) {
-    // A new counter's next run starts with a scalar's lookup and is recorded
-    // then; a loop not entered reads on to its NEXT, which the record cannot.
-    if (counter_kind == TK_NEW_NAME || !entered) {
-        abandon(context);
+    // An element counter keeps the statement on the token path. A new
+    // counter's next run starts with a scalar's lookup and is recorded then;
+    // a loop not entered reads on to its NEXT, which the record cannot, and
+    // may be entered the next time.
+    if (counter_kind != TK_VARIABLE_NAME && counter_kind != TK_NEW_NAME) {
+        stop(context);
         return;
     }
-    if (counter_kind != TK_VARIABLE_NAME) {
-        stop(context);
+    if (counter_kind == TK_NEW_NAME || !entered) {
+        abandon(context);
         return;
     }
     if (!step_given) note_number(context, int_number(1));
