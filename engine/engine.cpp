@@ -205,7 +205,7 @@ void yb_ybasic::set_token_cache_size(std::size_t bytes) {
 std::size_t yb_ybasic::token_cache_size() const { return token_cache_.size_bytes(); }
 
 void yb_ybasic::set_statement_cache_size(std::size_t bytes) {
-    statement_cache_.abandon(program_context);
+    statement_recorder_.abandon(program_context);
     statement_cache_.resize(bytes);
 }
 

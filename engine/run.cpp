@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/yb_engine.h"
+#include "engine/yb_inline.h"
 #include "functions/yb_call.h"
 
 namespace yb_charspace {
@@ -25,12 +26,7 @@ inline void run_assignment(yb_parse_context& context) {
     yb_varbase* variable = context.get_variable();
     // The target's slot is taken before the expression is read: an element
     // the expression selects in the same array leaves the target as it is.
-    if (context.recording != nullptr) {
-        if (element)
-            context.recording->note_element_target(context);
-        else
-            context.recording->note_target(static_cast<yb_varone*>(variable));
-    }
+    if (context.recording != nullptr) context.recording->assigns_to(context, variable, element);
     context.parse_assignment(variable->value_slot());
 }
 
@@ -69,7 +65,7 @@ StopCode yb_ybasic::run_settling_faults() {
     // recording the run was making is dropped, and so is a pending fold.
     const auto leave_statements = [this] {
         program_context.reader.distrust();
-        statement_cache_.abandon(program_context);
+        statement_recorder_.abandon(program_context);
         statement_cache_.drop_fold();
     };
     try {
@@ -255,104 +251,111 @@ StopCode yb_ybasic::run_statements() {
             stop_code = ENDOPERATORDETECT;
             break;
         }
-        // A statement (a function call, a keyword, an assignment: the token
-        // kinds TK_FUNCTION_NAME to TK_NEW_NAME) is about to start: a stop
-        // request or the end of the budget stops the run before it, the
-        // stream back at its first token, so the next run starts with it.
-        // Otherwise the stream's state is checked here, once for the
-        // statement's token reads (see yb_istream::trusted_view).
-        if (context.kind >= TK_FUNCTION_NAME && context.kind <= TK_NEW_NAME) {
-            if (interrupt_due()) {
-                stop_for_interrupt();
-                break;
-            }
-            // A stop taken inside the statement puts the stream back here.
-            resume_position_ = context.token_start;
-            paused.start_statement();
-            if (paused.holding()) paused.take(context.reader.stream, context.token_start, open_calls());
-            context.reader.trust_view();
-            // A statement a stop interrupted goes on by its handler.
-            if (statement_cache_.on() && !paused.resuming()) {
-                if (statement_cache_.folding()) statement_cache_.fold_at(std::streamoff(context.token_start));
-                if (may_be_compiled(context) && may_run_compiled()) {
-                    const compiled_run done = run_compiled();
-                    if (done == compiled_run::stopped) break;
-                    if (done == compiled_run::ran) continue;
-                }
-            }
-        } else if (statement_cache_.folding() && context.kind != TK_END_OF_LINE && context.kind != TK_INT_NUMBER &&
-                   context.kind != TK_LABEL_NAME) {
-            statement_cache_.drop_fold();
-        }
-        switch (context.kind) {
-            case TK_END_OF_TEXT:
-                stop_code = ENDFILEEND;
-                running = false;
-                break;
-            case TK_END_OF_LINE:
-                // The line end stays consumed at either stop: the next run
-                // starts the next line. A stop request comes first, so that
-                // one made while step mode waited is not taken as a step.
-                if (stop_between_statements()) {
-                    stop_code = INTERRUPTEND;
-                    running = false;
-                } else if (step_mode == 1) {
-                    stop_code = EOLEND;
-                    running = false;
-                } else {
-                    read_between_statements();
-                }
-                break;
-            case TK_BREAKPOINT:
-                stop_code = BREAKPOINTEND;
-                running = false;
-                break;
-            case TK_INT_NUMBER:
-            case TK_LABEL_NAME:
-                // A label at the start of a statement is passed over; a stop
-                // there leaves the stream after it.
-                if (stop_between_statements()) {
-                    stop_code = INTERRUPTEND;
-                    running = false;
-                } else {
-                    read_between_statements();
-                }
-                break;
-            case TK_FUNCTION_NAME:
-                call_as_statement(context);
-                break;
-            case TK_OPERATOR_NAME:
-                running = execute_statement();
-                break;
-            case TK_VARIABLE_NAME:
-            case TK_NEW_NAME:
-                if (statement_cache_.on())
-                    run_cached_assignment();
-                else
-                    run_assignment(context);
-                break;
-            case TK_ARRAY_NAME:
-                if (statement_cache_.on())
-                    run_cached_assignment();
-                else
-                    run_assignment(context);
-                break;
-            default:
-                throw_error(err_syntax);
-        }
+        // A statement starts with a function call, a keyword or an
+        // assignment: the token kinds TK_FUNCTION_NAME to TK_NEW_NAME.
+        running = context.kind >= TK_FUNCTION_NAME && context.kind <= TK_NEW_NAME ? run_statement()
+                                                                                   : pass_between_statements();
     }
     stop_position = context.position();
     return static_cast<StopCode>(stop_code);
+}
+
+YB_ALWAYS_INLINE bool yb_ybasic::run_statement() {
+    yb_parse_context& context = program_context;
+    // A stop request or the end of the budget stops the run before the
+    // statement, the stream back at its first token, so the next run starts
+    // with it. Otherwise the stream's state is checked here, once for the
+    // statement's token reads (see yb_istream::trusted_view).
+    if (interrupt_due()) {
+        stop_for_interrupt();
+        return false;
+    }
+    // A stop taken inside the statement puts the stream back here.
+    resume_position_ = context.token_start;
+    paused.start_statement();
+    if (paused.holding()) paused.take(context.reader.stream, context.token_start, open_calls());
+    context.reader.trust_view();
+    // A statement a stop interrupted goes on by its handler.
+    if (statement_cache_.on() && !paused.resuming()) {
+        const compiled_run done = enter_compiled_path();
+        if (done != compiled_run::not_run) return done == compiled_run::ran;
+    }
+    switch (context.kind) {
+        case TK_FUNCTION_NAME:
+            call_as_statement(context);
+            return true;
+        case TK_OPERATOR_NAME:
+            return execute_statement();
+        default:
+            run_on_tokens([&context] { run_assignment(context); });
+            return true;
+    }
+}
+
+YB_ALWAYS_INLINE bool yb_ybasic::pass_between_statements() {
+    yb_parse_context& context = program_context;
+    switch (context.kind) {
+        case TK_END_OF_TEXT:
+            stop_code = ENDFILEEND;
+            return false;
+        case TK_BREAKPOINT:
+            stop_code = BREAKPOINTEND;
+            return false;
+        case TK_END_OF_LINE:
+        case TK_INT_NUMBER:
+        case TK_LABEL_NAME:
+            // A line end stays consumed at either stop: the next run starts
+            // the next line; a label at the start of a statement is passed
+            // over, and a stop there leaves the stream after it. A stop
+            // request comes first, so that one made while step mode waited
+            // is not taken as a step.
+            if (stop_between_statements()) {
+                stop_code = INTERRUPTEND;
+                return false;
+            }
+            if (context.kind == TK_END_OF_LINE && step_mode == 1) {
+                stop_code = EOLEND;
+                return false;
+            }
+            read_between_statements();
+            return true;
+        default:
+            throw_error(err_syntax);
+    }
+}
+
+yb_ybasic::compiled_run yb_ybasic::enter_compiled_path() {
+    // The way out that ended the last chain learns where this statement
+    // starts: only line ends and labels lay between them (any other token
+    // ends the run, which forgets the fold).
+    if (statement_cache_.folding()) statement_cache_.fold_at(std::streamoff(program_context.token_start));
+    if (!may_be_compiled(program_context) || !may_run_compiled()) return compiled_run::not_run;
+    return run_compiled();
 }
 
 bool yb_ybasic::may_run_compiled() const {
     return step_mode == 0 && stop_flags_.load(std::memory_order_relaxed) == 0;
 }
 
-void yb_ybasic::run_cached_assignment() {
-    const bool recording = statement_cache_.record(program_context, yb_compiled_statement::assignment);
-    run_assignment(program_context);
-    if (recording) statement_cache_.finish(program_context);
+YB_ALWAYS_INLINE bool yb_ybasic::may_record(const yb_parse_context& context) const {
+    if (!statement_cache_.on() || paused.resuming() || !may_be_compiled(context)) return false;
+    if (context.kind != TK_OPERATOR_NAME) return true;
+    // A keyword statement is recorded while nothing watches it (no functor,
+    // no break) and its RETURN does not go back to the host.
+    const yb_operator_entry& keyword = *context.found_operator;
+    return keyword.functor == nullptr && keyword.break_before == 0 && (executing_ || keyword.break_after == 0) &&
+           !(keyword.handler == &yb_parse_context::op_return && returns_to_host());
+}
+
+template <class Run>
+YB_ALWAYS_INLINE void yb_ybasic::run_on_tokens(Run run) {
+    yb_parse_context& context = program_context;
+    const bool recording =
+        may_record(context) &&
+        statement_recorder_.begin(context, context.kind == TK_OPERATOR_NAME ? compiled_kind(context.found_operator->handler)
+                                                                            : yb_compiled_statement::assignment);
+    run();
+    if (recording) statement_recorder_.finish(context);
 }
 
 // What a chain of compiled statements leaves for a host to see, written when
@@ -584,13 +587,7 @@ bool yb_ybasic::execute_statement() {
         handler == &yb_parse_context::op_input)
         context.reader.distrust();
     if (current_operator->functor != nullptr && !resumed) current_operator->functor->before_operator(this);
-    // IF, GOTO, FOR and NEXT are recorded as they run while nothing watches them.
-    const bool recording = !resumed && statement_cache_.on() && may_be_compiled(context) && current_operator->functor == nullptr &&
-                           stop_after == 0 && current_operator->break_before == 0 &&
-                           !(handler == &yb_parse_context::op_return && returns_to_host()) &&
-                           statement_cache_.record(context, compiled_kind(handler));
-    (context.*handler)();
-    if (recording) statement_cache_.finish(context);
+    run_on_tokens([&context, handler] { (context.*handler)(); });
     // The rule of where the stream stands after a handler (see the parse
     // context) is checked before a functor may move the stream.
     assert(context.stands_by_current_token());

@@ -1,13 +1,12 @@
-// The compiled-statement cache: a statement's record is filled while the
-// token path runs it, and run in its place the next time the statement starts
-// with the tables it looked names up in unchanged.
+// The compiled-statement cache: a statement's record, stored from the draft
+// the recorder filled while the token path ran it, is run in its place the
+// next time the statement starts with the tables it looked names up in
+// unchanged.
 #include "engine/yb_statement_cache.h"
 
 #include <cstring>
 
 #include "engine/yb_engine.h"
-#include "functions/yb_call.h"
-#include "lexer/yb_callargs.h"
 #include "storage/yb_variables.h"
 
 namespace yb_charspace {
@@ -53,169 +52,6 @@ inline bool number_target(const yb_compiled_statement& entry) {
 }
 
 }  // namespace
-
-bool yb_statement_cache::record(yb_parse_context& context, yb_compiled_statement::kind_type kind) {
-    yb_viewed_streambuf* const view = context.reader.trusted_view();
-    if (view == nullptr || !ready()) return false;
-    const std::int64_t start = std::streamoff(context.token_start);
-    // A verdict that the statement stays on the token path holds while the
-    // tables do.
-    if (const yb_compiled_statement* entry = lookup(view, start);
-        entry != nullptr && entry->stamp == stamp() && entry->kind == kind && !entry->compiled())
-        return false;
-    scratch_.buffer = view;
-    scratch_.start = start;
-    scratch_.kind = kind;
-    scratch_.compiled = true;
-    scratch_.step_count = 0;
-    scratch_.relation = 0;
-    scratch_.split = 0;
-    scratch_.depth = 0;
-    // Inside an expression the stack a statement takes from its outermost
-    // level is not seen: its record then runs only without a stack limit.
-    scratch_.stack_span = context.engine->nesting_depth == 0 ? 0 : ~std::uintptr_t(0);
-    outermost_level_ = 0;
-    scratch_.target = nullptr;
-    scratch_.loop = nullptr;
-    scratch_.resume = 0;
-    scratch_.call_cost = 0;
-    scratch_.element_target = false;
-    scratch_.has_elements = false;
-    scratch_.keyword = kind == yb_compiled_statement::assignment ? nullptr : context.found_operator;
-    scratch_.exits[0] = yb_exit_draft{};
-    scratch_.exits[1] = yb_exit_draft{};
-    base_depth_ = context.engine->nesting_depth;
-    open_calls_ = 0;
-    stream_ = context.reader.stream;
-    branch_ = 0;
-    first_kind_ = context.kind;
-    // The fields the first token's lookup wrote belong to it, and the
-    // statement reads them; the others wait for a lookup to write them.
-    first_written_ = context.kind == TK_OPERATOR_NAME   ? 1
-                     : context.kind == TK_FUNCTION_NAME ? 2
-                     : context.kind == TK_VARIABLE_NAME ? 3
-                                                        : 4;
-    found_before_[0] = context.found_operator;
-    found_before_[1] = context.found_function;
-    found_before_[2] = context.found_scalar;
-    found_before_[3] = context.found_array;
-    if (first_written_ < 2) context.found_function = reinterpret_cast<yb_api*>(unwritten_);
-    if (first_written_ < 3) context.found_scalar = reinterpret_cast<yb_varone*>(unwritten_);
-    if (first_written_ < 4) context.found_array = reinterpret_cast<yb_vararray*>(unwritten_);
-    recording_ = true;
-    context.recording = this;
-    return true;
-}
-
-void yb_statement_cache::call_begins(yb_parse_context& context) {
-    const yb_number_builtin builtin = number_builtin(context.found_function);
-    // More calls open than steps could hold record no statement.
-    if (builtin == nullptr || open_calls_ == yb_compiled_statement::step_capacity) {
-        stop(context);
-        return;
-    }
-    calls_[open_calls_] = builtin;
-    call_texts_[open_calls_++] = 0;
-}
-
-void begin_recorded_call(yb_parse_context& context) { context.recording->call_begins(context); }
-
-void note_recorded_call_texts(yb_parse_context& context, std::size_t text_bytes) {
-    context.recording->note_call_texts(text_bytes);
-}
-
-void end_recorded_call(yb_parse_context& context) { context.recording->note_call(context); }
-
-void yb_statement_cache::note_call(yb_parse_context& context) {
-    --open_calls_;
-    const yb_number_builtin builtin = calls_[open_calls_];
-    const std::size_t text_bytes = call_texts_[open_calls_];
-    yb_compiled_step* const step = add_step(context, yb_compiled_step::call_builtin);
-    if (step == nullptr) return;
-    step->builtin = builtin;
-    // What the token path's call holds at most: a new argument record, the
-    // argument's and the result's values, and each text grown to its size
-    // (a growth holds the old block and one of up to twice the size).
-    const std::uint64_t texts = 2 * block_cost(2 * std::uint64_t(text_bytes) + 2);
-    scratch_.call_cost += block_cost(sizeof(yb_callargs_storage)) + 2 * block_cost(number_block_size) + 2 * texts;
-}
-
-std::uint8_t yb_statement_cache::settle_found(yb_parse_context& context) {
-    const void* const unwritten = unwritten_;
-    std::uint8_t written = 0;
-    const auto settle = [&](auto*& field, int index) {
-        if (static_cast<const void*>(field) == unwritten)
-            field = static_cast<std::remove_reference_t<decltype(field)>>(found_before_[index]);
-        else
-            written = static_cast<std::uint8_t>(written | (1u << index));
-    };
-    settle(context.found_operator, 0);
-    settle(context.found_function, 1);
-    settle(context.found_scalar, 2);
-    settle(context.found_array, 3);
-    return written;
-}
-
-void yb_statement_cache::finish(yb_parse_context& context) {
-    if (!recording_) return;
-    recording_ = false;
-    context.recording = nullptr;
-    yb_exit_draft exit;
-    exit.found_written = settle_found(context);
-    exit.found[0] = context.found_operator;
-    exit.found[1] = context.found_function;
-    exit.found[2] = context.found_scalar;
-    exit.found[3] = context.found_array;
-    exit.start = std::streamoff(context.token_start);
-    // As tell gives it, without the fail flag tell sets on a stream that is not good.
-    std::istream* const stream = context.reader.stream;
-    exit.after = stream != nullptr && stream->rdstate() == std::ios::goodbit ? std::streamoff(context.reader.tell()) : -1;
-    // A statement that ended in another stream or buffer is not one a
-    // record could end; a jump's way out is its label, whatever the stream.
-    const bool by_label = scratch_.kind == yb_compiled_statement::go_to || scratch_.kind == yb_compiled_statement::go_sub;
-    if (!by_label &&
-        (context.reader.stream != stream_ || context.reader.stream == nullptr || context.reader.view() != scratch_.buffer))
-        scratch_.compiled = false;
-    // An assignment's record ends with one value assigned to a number variable.
-    yb_number value;
-    if (scratch_.kind == yb_compiled_statement::assignment &&
-        (scratch_.target == nullptr ||
-         !value_number(scratch_.element_target ? *static_cast<yb_vararray*>(scratch_.target)->value_slot()
-                                               : static_cast<yb_varone*>(scratch_.target)->value,
-                       value)))
-        scratch_.compiled = false;
-    if (by_label && scratch_.target == nullptr) scratch_.compiled = false;
-    if ((scratch_.kind == yb_compiled_statement::next_loop || scratch_.kind == yb_compiled_statement::for_loop) &&
-        (scratch_.target == nullptr || scratch_.loop == nullptr))
-        scratch_.compiled = false;
-    // A FOR's record ends with its three values computed, into a number counter.
-    if (scratch_.kind == yb_compiled_statement::for_loop && scratch_.compiled &&
-        (!value_number(static_cast<yb_varone*>(scratch_.target)->value, value) || scratch_.split == 0 ||
-         scratch_.split >= scratch_.step_count))
-        scratch_.compiled = false;
-    // A new name's assignment created its variable: its next run starts with
-    // a scalar's name, whose lookup writes fewer found fields, and is recorded then.
-    if (first_kind_ == TK_NEW_NAME) return;
-    scratch_.stamp = stamp();
-    if (!scratch_.compiled) {
-        // Only the key and the verdict: the statement stays on the token path
-        // until a table it looked names up in changes.
-        store(scratch_, nullptr);
-        return;
-    }
-    // An IF and a NEXT have two ways out; the others one.
-    const bool two_ways = scratch_.kind == yb_compiled_statement::if_then || scratch_.kind == yb_compiled_statement::next_loop;
-    const int way = two_ways ? branch_ : 0;
-    // The same statement with the same tables records the same steps: a way
-    // out recorded before is kept beside the one taken now.
-    yb_exit_draft other;
-    if (const yb_compiled_statement* entry = lookup(scratch_.buffer, scratch_.start);
-        two_ways && entry != nullptr && entry->compiled() && entry->stamp == scratch_.stamp && entry->kind == scratch_.kind)
-        other = draft_of(*entry, 1 - way);
-    scratch_.exits[way] = exit;
-    scratch_.exits[1 - way] = other;
-    if (const yb_compiled_statement* entry = store(scratch_, &exit)) expect_fold(*entry, way);
-}
 
 yb_exit_draft yb_statement_cache::draft_of(const yb_compiled_statement& entry, int way) {
     yb_exit_draft draft;

@@ -31,6 +31,7 @@
 #include "../lexer/yb_parse_context.h"
 #include "../lexer/yb_token_cache.h"
 #include "yb_statement_cache.h"
+#include "yb_statement_recorder.h"
 #include "../statements/yb_jump_records.h"
 #include "../statements/yb_paused_statement.h"
 #include "../storage/yb_containers.h"
@@ -632,9 +633,19 @@ private:
     // Called as a statement is about to start: counts it against the budget
     // and returns true, without counting it, when the run must stop before it.
     bool interrupt_due();
-    // An assignment to a scalar or a new name on the token path, recorded
-    // for the statement cache.
-    void run_cached_assignment();
+    // One statement (a call, a keyword, an assignment) whose first token is
+    // current, from its record or on the token path; false when the run
+    // stops with stop_code.
+    bool run_statement();
+    // A line end, a label, the end of the text or a breakpoint between
+    // statements; false when the run stops there.
+    bool pass_between_statements();
+    // Runs a statement on the token path by `run`, recording it for the
+    // statement cache where it may be compiled.
+    template <class Run>
+    void run_on_tokens(Run run);
+    // True for a statement the statement cache may record as it runs now.
+    bool may_record(const yb_parse_context& context) const;
     // Runs the statement whose first token is current, and the statements
     // after it, from their records while they hold (see yb_statement_cache).
     // not_run: the statement is the token path's; ran: the token after the
@@ -642,6 +653,8 @@ private:
     // stops before the next statement (budget or stop request).
     enum class compiled_run { not_run, ran, stopped };
     compiled_run run_compiled();
+    // The compiled path, asked once for each statement about to start.
+    compiled_run enter_compiled_path();
     // What a chain of compiled statements leaves for a host to see.
     struct chain_leavings;
     // The way out a compiled statement takes now (its values and the
@@ -857,6 +870,8 @@ private:
     yb_token_cache token_cache_;
     // Records of the statements run; see set_statement_cache_size.
     yb_statement_cache statement_cache_;
+    // Fills a statement's draft as the token path runs it.
+    yb_statement_recorder statement_recorder_{statement_cache_};
     yb_random random_;
     bool file_access_ = true;
     bool input_literals_only_ = false;

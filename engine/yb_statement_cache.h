@@ -343,14 +343,6 @@ public:
         return entry.found_after(way)[before].pointer;
     }
 
-    // Records the statement of this kind whose first token is current, as the
-    // token path runs it now, unless it is known to stay on the token path.
-    // An assignment's first token names a scalar or a new name. True when
-    // the recording began.
-    bool record(yb_parse_context& context, yb_compiled_statement::kind_type kind);
-    // After the token path ran a statement it was recording, without error.
-    void finish(yb_parse_context& context);
-
     // The way out a statement just took, whose next statement is not known:
     // the run loop tells where the next statement starts (fold_at) when it
     // reaches it over line ends and labels only, and forgets it (drop_fold)
@@ -397,74 +389,10 @@ public:
         if (std::int64_t(depth) + entry.depth > depth_limit) return false;
         return entry.depth == 0 || stack_limit == 0 || (depth == 0 && entry.stack_span() <= stack_limit);
     }
-    // A recording that did not finish: an error left the statement.
-    void abandon(yb_parse_context& context) {
-        if (!recording_) return;
-        recording_ = false;
-        context.recording = nullptr;
-        settle_found(context);
-    }
-
-    // --- what the token path reports while it records ------------------------
-    void note_target(void* target) { scratch_.target = target; }
-    void note_loop(yb_forfor* loop) { scratch_.loop = loop; }
-    void note_resume(std::int64_t position) { scratch_.resume = position; }
-    // A FOR's start value is computed: the steps after this compute its limit and step.
-    void note_split() { scratch_.split = scratch_.step_count; }
-    void note_number(yb_parse_context& context, yb_number number) {
-        if (yb_compiled_step* step = add_step(context, yb_compiled_step::push_number)) step->set_number(number);
-    }
-    void note_scalar(yb_parse_context& context, const yb_varone* scalar) {
-        if (yb_compiled_step* step = add_step(context, yb_compiled_step::push_scalar)) step->scalar = scalar;
-    }
-    void note_operation(yb_parse_context& context, yb_compiled_step::code_type code) { add_step(context, code); }
-    // A call of the function the current token found begins: kept open
-    // when it is a number built-in, else the recording stops.
-    void call_begins(yb_parse_context& context);
-    // The argument record of the call opened last, read, holds `text_bytes` of texts.
-    void note_call_texts(std::size_t text_bytes) { call_texts_[open_calls_ - 1] = text_bytes; }
-    // The call opened last returned, its argument's steps recorded.
-    void note_call(yb_parse_context& context);
-    // An element read: its array, selected by the last `count` values.
-    void note_element(yb_parse_context& context, yb_vararray* array, std::uint32_t count) {
-        if (yb_compiled_step* step = add_step(context, yb_compiled_step::push_element)) {
-            step->count = count;
-            step->array = array;
-            scratch_.has_elements = true;
-        }
-    }
-    // The element just noted is the assignment's target rather than a value read.
-    void note_element_target(yb_parse_context& context) {
-        if (scratch_.step_count == 0 || scratch_.steps[scratch_.step_count - 1].code != yb_compiled_step::push_element) {
-            stop(context);
-            return;
-        }
-        yb_compiled_step& step = scratch_.steps[scratch_.step_count - 1];
-        step.code = yb_compiled_step::select_element;
-        scratch_.target = step.array;
-        scratch_.element_target = true;
-    }
-    // A nesting level entered, `depth` deep, its guard at stack address
-    // `here`: the stack an expression takes from its outermost level is
-    // held to the stack limit, which a later run may have lowered.
-    void note_depth(std::int32_t depth, std::uintptr_t here) {
-        if (depth - base_depth_ > scratch_.depth) scratch_.depth = depth - base_depth_;
-        if (depth == 1) outermost_level_ = here;
-        if (outermost_level_ > here && outermost_level_ - here > scratch_.stack_span)
-            scratch_.stack_span = outermost_level_ - here;
-    }
-    void note_relation(std::int32_t relation) { scratch_.relation = static_cast<std::int8_t>(relation); }
-    void note_branch(bool holds) { branch_ = holds ? 1 : 0; }
-    // Something the record cannot hold (a string, an array, a call): the
-    // statement stays on the token path. Called before any host code runs,
-    // which then finds the found fields as the token path has them.
-    void stop(yb_parse_context& context) {
-        context.recording = nullptr;
-        scratch_.compiled = false;
-        settle_found(context);
-    }
-
 private:
+    // The recorder fills the drafts the cache stores.
+    friend class yb_statement_recorder;
+
     // A set of index slots: a tag of each record's key (0: free) and where
     // the record starts in the store, in words.
     struct alignas(set_bytes) index_set {
@@ -552,21 +480,6 @@ private:
                *generations_.labels + *generations_.for_loops;
     }
 
-    // Puts back the found fields no lookup has written since the recording
-    // began; the bits of those that were written.
-    std::uint8_t settle_found(yb_parse_context& context);
-
-    yb_compiled_step* add_step(yb_parse_context& context, yb_compiled_step::code_type code) {
-        if (scratch_.step_count == yb_compiled_statement::step_capacity) {
-            stop(context);
-            return nullptr;
-        }
-        yb_compiled_step& step = scratch_.steps[scratch_.step_count++];
-        step = yb_compiled_step{};
-        step.code = code;
-        return &step;
-    }
-
     yb_statement_generations generations_;
     std::size_t bytes_;
     std::size_t capacity_;  // what the index and the store take now (allocated or to be), at most bytes_
@@ -585,33 +498,11 @@ private:
     mutable const void* memo_buffer_ = nullptr;
     mutable std::int64_t memo_start_ = 0;
     mutable const yb_compiled_statement* memo_entry_ = nullptr;
-    // The statement being recorded: its record, the nesting depth and the
-    // stream it started at, the way out it took, the found fields before it.
-    yb_statement_draft scratch_;
-    bool recording_ = false;
-    std::int32_t base_depth_ = 0;
-    // The stack address of the guard of the outermost nesting level entered last.
-    std::uintptr_t outermost_level_ = 0;
-    // The number built-ins of the calls open, innermost last, and the texts
-    // of their argument records.
-    yb_number_builtin calls_[yb_compiled_statement::step_capacity] = {};
-    std::size_t call_texts_[yb_compiled_statement::step_capacity] = {};
-    std::uint32_t open_calls_ = 0;
-    const std::istream* stream_ = nullptr;
-    int branch_ = 0;
-    std::int32_t first_kind_ = 0;
-    // The found fields the first token's lookup wrote (the first this many),
-    // and what the others held before the statement.
-    int first_written_ = 0;
-    void* found_before_[4] = {};
     // The way out waiting for its next statement (see expect_fold): its
     // record's place in the store.
     static constexpr std::uint32_t no_fold = UINT32_MAX;
     std::uint32_t folding_ = no_fold;
     int fold_way_ = 0;
-    // While a statement is recorded, the found fields hold this address until
-    // a lookup writes them, which tells the fields it wrote.
-    alignas(16) unsigned char unwritten_[16] = {};
 };
 
 }  // namespace yb_charspace

@@ -5,15 +5,15 @@
 
 #include "../engine/yb_engine.h"
 #include "../lexer/yb_callargs.h"
-#include "../engine/yb_statement_cache.h"
+#include "../engine/yb_statement_recorder.h"
 #include "../values/yb_operand.h"
 
 namespace yb_charspace {
 
 // The call of the function the context's current TK_FUNCTION_NAME token
-// found: its argument list read, then `noted` given the argument record
-// before the call frees it, the call made by `make_call(function, args)`,
-// and `called` given what `noted` returned.
+// found: its argument list read, then `noted` given the function and the
+// argument record before the call frees it, the call made by
+// `make_call(function, args)`, and `called` given what `noted` returned.
 template <class Noted, class MakeCall, class Called>
 inline void call_function_by(yb_parse_context& context, Noted noted, MakeCall make_call, Called called) {
     // Pinned before the arguments are read: a function called among them may
@@ -22,7 +22,7 @@ inline void call_function_by(yb_parse_context& context, Noted noted, MakeCall ma
     const std::streamoff name_at = std::streamoff(context.token_start);
     yb_callargs args;
     read_call_args(context, args);
-    const auto note = noted(static_cast<const yb_callargs&>(args));
+    const auto note = noted(static_cast<const yb_api&>(*function), static_cast<const yb_callargs&>(args));
     // The function may be host code, which may do anything to the stream,
     // and whose effects a statement going on from its start would repeat.
     if (!function->effect_free) context.engine->note_effect();
@@ -37,15 +37,16 @@ inline void call_function_by(yb_parse_context& context, Noted noted, MakeCall ma
     called(note);
 }
 
-// A call about to be read while a statement is recorded: a call of a
-// number built-in is recorded (the steps of its argument, then the call);
-// any other function is host code the record cannot hold, and the recording
-// stops before it runs. See yb_statement_cache::call_begins.
-void begin_recorded_call(yb_parse_context& context);
-// Its argument record, read, holds `text_bytes` of texts.
-void note_recorded_call_texts(yb_parse_context& context, std::size_t text_bytes);
-// The recorded call begun last returned.
-void end_recorded_call(yb_parse_context& context);
+// A call whose argument list is read while a statement is recorded: a call
+// of a number built-in is recorded (after the steps of its argument); any
+// other function is host code the record cannot hold, and the recording
+// stops before it runs. Its argument record's texts are room the compiled
+// call must find under the memory budget.
+inline int note_recorded_call(yb_parse_context& context, const yb_api& function, const yb_callargs& args) {
+    if (context.recording != nullptr)
+        context.recording->note_call(context, function, args.partext->size() + args.parc->size());
+    return 0;
+}
 
 // The same call with its value stored into the empty result slot.
 template <class Noted, class Called>
@@ -59,23 +60,13 @@ inline void call_function_with(yb_parse_context& context, yb_var** result, Noted
 // Calls the function the context's current TK_FUNCTION_NAME token found:
 // reads its argument list and stores its value into the empty result slot.
 // Leaves TK_RPAREN current, or the line end put back to be read again.
-// A statement being recorded takes the same frames as one that is not (the
-// recording keeps its calls itself), so nested calls meet the stack limit at
-// the same depth either way.
+// A statement being recorded takes the same frames as one that is not, so
+// nested calls meet the stack limit at the same depth either way.
 inline void call_found_function(yb_parse_context& context, yb_var** result) {
-    if (context.recording != nullptr) begin_recorded_call(context);
-    // While the recording goes on, the call is a number built-in's: the
-    // texts its argument record holds, whose room the compiled call must
-    // find under the memory budget, are noted with the recording, which
-    // keeps the frame here as it is.
-    const auto texts = [&context](const yb_callargs& args) {
-        if (context.recording != nullptr) note_recorded_call_texts(context, args.partext->size() + args.parc->size());
-        return 0;
+    const auto noted = [&context](const yb_api& function, const yb_callargs& args) {
+        return note_recorded_call(context, function, args);
     };
-    const auto called = [&context](int) {
-        if (context.recording != nullptr) end_recorded_call(context);
-    };
-    call_function_with(context, result, texts, called);
+    call_function_with(context, result, noted, [](int) {});
 }
 
 // The same call for an expression's operand: a number result stays a number,
@@ -85,16 +76,11 @@ inline void call_found_function(yb_parse_context& context, yb_var** result) {
 // the statement cache.
 inline void call_found_function(yb_parse_context& context, yb_operand& out) {
     const bool recorded = context.recording != nullptr;
-    if (recorded) begin_recorded_call(context);
-    const auto texts = [&context](const yb_callargs& args) {
-        if (context.recording != nullptr) note_recorded_call_texts(context, args.partext->size() + args.parc->size());
-        return 0;
-    };
-    const auto called = [&context](int) {
-        if (context.recording != nullptr) end_recorded_call(context);
+    const auto noted = [&context](const yb_api& function, const yb_callargs& args) {
+        return note_recorded_call(context, function, args);
     };
     call_function_by(
-        context, texts,
+        context, noted,
         [&context, &out, recorded](yb_api& function, yb_callargs& args) {
             if (!recorded) {
                 function.call_operand(context.engine, args, out);
@@ -104,7 +90,7 @@ inline void call_found_function(yb_parse_context& context, yb_operand& out) {
             function.call(context.engine, args, result.slot());
             out.take(result.release());
         },
-        called);
+        [](int) {});
 }
 
 }  // namespace yb_charspace

@@ -4,7 +4,7 @@
 // error on any level releases every temporary.
 #include "engine/yb_engine.h"
 #include "engine/yb_inline.h"
-#include "engine/yb_statement_cache.h"
+#include "engine/yb_statement_recorder.h"
 #include "functions/yb_call.h"
 #include "lexer/yb_parse_context.h"
 #include "values/yb_operand.h"
@@ -51,7 +51,7 @@ yb_nesting_guard::yb_nesting_guard(yb_ybasic* engine) : engine_(engine) {
     ++engine->nesting_depth;
     // A statement being recorded nests one level deeper (here rather than in
     // the levels, whose stack frames stay as they are).
-    if (yb_statement_cache* recording = engine->program_context.recording)
+    if (yb_statement_recorder* recording = engine->program_context.recording)
         recording->note_depth(engine->nesting_depth, here);
 }
 
@@ -277,7 +277,7 @@ YB_NEVER_INLINE void call_into_operand(yb_parse_context& context, yb_operand& ou
 // it, whose ")" is current now), or something the record cannot hold (a
 // string; a call has stopped the recording already).
 void note_primary(yb_parse_context& context, const yb_operand& out, std::int32_t kind) {
-    yb_statement_cache& recording = *context.recording;
+    yb_statement_recorder& recording = *context.recording;
     if (!out.is_number())
         recording.stop(context);
     else if (kind == TK_RPAREN)

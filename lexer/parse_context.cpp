@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/yb_engine.h"
-#include "engine/yb_statement_cache.h"
+#include "engine/yb_statement_recorder.h"
 #include "lexer/yb_parse_context.h"
 #include "values/yb_operand.h"
 

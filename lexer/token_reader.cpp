@@ -112,6 +112,7 @@ std::int32_t look_up_tables(yb_parse_context& context) {
     if ((context.found_function = engine->functions.find(name)) != nullptr) return TK_FUNCTION_NAME;
     if ((context.found_scalar = engine->scalars.find(name)) != nullptr) return TK_VARIABLE_NAME;
     if ((context.found_array = engine->arrays.find(name)) != nullptr) return TK_ARRAY_NAME;
+    context.lookup_missed = true;
     return TK_NEW_NAME;
 }
 

@@ -60,7 +60,7 @@ enum TokenKind : std::int32_t {
 constexpr std::uint32_t token_buffer_size = 4096;
 
 class yb_token_cache;
-class yb_statement_cache;
+class yb_statement_recorder;
 
 // Where the stream stands, the rule every reader of a context keeps:
 //
@@ -95,6 +95,11 @@ public:
     // then reported as TK_NEW_NAME without the table lookups, which loading
     // does not need.
     bool keyword_lookup_only = false;
+    // Set by a name's lookup that found the name in no table (TK_NEW_NAME
+    // after all four lookups), which wrote every found field; never
+    // cleared by the reader. The statement recorder clears it, which tells
+    // it the found fields a statement's lookups wrote.
+    bool lookup_missed = false;
     // Set on the contexts that read answers and DATA items: a number there
     // takes the exponent form PRINT writes, the exponent's sign included
     // ("1.23457e+06", "1e-05"), as one float token. Program text keeps its
@@ -104,9 +109,10 @@ public:
     // context's, while the cache is on and no program is being loaded); null
     // reads every token from its bytes.
     yb_token_cache* cache = nullptr;
-    // The compiled-statement cache recording the statement running now; null
-    // while none is recorded. The evaluator reports to it what it does.
-    yb_statement_cache* recording = nullptr;
+    // The recorder of the statement running now for the compiled-statement
+    // cache; null while none is recorded. The evaluator and the handler
+    // report to it what they do.
+    yb_statement_recorder* recording = nullptr;
     // An operand that reads a variable's string in place while the rest of
     // its statement's expression is evaluated (IF's left side); a function
     // call, which may change any variable, makes it a copy of its own first.

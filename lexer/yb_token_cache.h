@@ -146,7 +146,12 @@ private:
         if (kind == TK_FUNCTION_NAME) return;
         context.found_scalar = kind == TK_VARIABLE_NAME ? static_cast<yb_varone*>(found) : nullptr;
         if (kind == TK_VARIABLE_NAME) return;
-        context.found_array = kind == TK_ARRAY_NAME ? static_cast<yb_vararray*>(found) : nullptr;
+        if (kind == TK_ARRAY_NAME) {
+            context.found_array = static_cast<yb_vararray*>(found);
+            return;
+        }
+        context.found_array = nullptr;
+        context.lookup_missed = true;
     }
     // A number token's value from its entry into the context.
     static void take_literal(const yb_cached_token& entry, yb_parse_context& context) {

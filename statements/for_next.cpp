@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/yb_engine.h"
-#include "engine/yb_statement_cache.h"
+#include "engine/yb_statement_recorder.h"
 
 namespace yb_charspace {
 
@@ -107,21 +107,10 @@ void yb_parse_context::op_for() {
     const bool element = kind == TK_ARRAY_NAME;
     const std::int32_t counter_kind = kind;
     yb_varbase* counter = get_variable();
-    // Only a scalar counter is recorded; a new one is recorded the next time,
-    // when its name's lookup is a scalar's.
-    if (recording != nullptr) {
-        if (counter_kind == TK_VARIABLE_NAME)
-            recording->note_target(counter);
-        else if (counter_kind == TK_NEW_NAME)
-            recording->abandon(*this);
-        else
-            recording->stop(*this);
-    }
     yb_var** slot = counter->value_slot();
     parse_assignment(slot);
     // Starting the FOR again would assign the counter again.
     engine->note_effect();
-    if (recording != nullptr) recording->note_split();
     if (!token_is(*this, "TO")) throw_error(err_missing_to);
     // Taken now: a start expression naming another element of the same array
     // has moved the array's selection. A scalar's key text is its name.
@@ -133,12 +122,12 @@ void yb_parse_context::op_for() {
     yb_value_guard limit;
     eval_expression(*this, limit.slot());
     yb_value_guard step;
-    if (token_is(*this, "STEP")) {
+    const bool step_given = token_is(*this, "STEP");
+    if (step_given) {
         get_token();
         eval_expression(*this, step.slot());
     } else {
         store_value(step.slot(), make_int(1));
-        if (recording != nullptr) recording->note_number(*this, int_number(1));
     }
 
     // A loop entered again takes over the record of its last entry.
@@ -150,13 +139,9 @@ void yb_parse_context::op_for() {
     }
     loop->call_depth = engine->open_calls();
 
-    if (recording != nullptr) recording->note_loop(loop);
-    if (compare_values(*slot, loop->limit.get(), loop->relation)) {
-        if (recording != nullptr) recording->note_branch(true);
-        return;
-    }
-    // A loop not entered stays the token path's (see yb_compiled_statement).
-    if (recording != nullptr) recording->abandon(*this);
+    const bool entered = compare_values(*slot, loop->limit.get(), loop->relation);
+    if (recording != nullptr) recording->ran_for(*this, counter_kind, counter, loop, entered, step_given);
+    if (entered) return;
     skip_to_next(*this, key);
 }
 
@@ -181,18 +166,10 @@ void yb_parse_context::op_next() {
     }
     if (loop == nullptr) throw_error(err_for_not_found);
     yb_var** slot = counter->value_slot();
-    // Only a scalar counter is recorded.
-    if (recording != nullptr) {
-        if (kind == TK_VARIABLE_NAME) {
-            recording->note_target(counter);
-            recording->note_loop(loop);
-        } else {
-            recording->stop(*this);
-        }
-    }
+    const std::int32_t counter_kind = kind;
     increment_counter(*loop, slot);
     const bool again = compare_values(*slot, loop->limit.get(), loop->relation);
-    if (recording != nullptr) recording->note_branch(again);
+    if (recording != nullptr) recording->ran_next(*this, counter_kind, counter, loop, again);
     if (again) jump_to(*this, *loop);
     get_token();
 }

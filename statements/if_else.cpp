@@ -2,7 +2,7 @@
 // running reads forward through the program text to the matching ELSE or
 // ENDIF, counting nested block IFs; skip_line also serves REM and DATA.
 #include "engine/yb_engine.h"
-#include "engine/yb_statement_cache.h"
+#include "engine/yb_statement_recorder.h"
 #include "values/yb_operand.h"
 
 namespace yb_charspace {
@@ -69,7 +69,6 @@ void yb_parse_context::op_if() {
     yb_operand right;
     const std::streamoff relation_at = token_start;
     std::int32_t relation = read_relation(*this);
-    if (recording != nullptr) recording->note_relation(relation);
     {
         // A string the left side read in place stays so while the right side
         // is evaluated, unless that calls a function.
@@ -90,7 +89,7 @@ void yb_parse_context::op_if() {
         holds = compare_operands(left, right, relation);
         fault_token = -1;
     }
-    if (recording != nullptr) recording->note_branch(holds);
+    if (recording != nullptr) recording->ran_if(relation, holds);
     if (holds) return;
     if (block_form)
         skip_block(*this, "ELSE", "ENDIF");

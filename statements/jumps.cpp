@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/yb_engine.h"
-#include "engine/yb_statement_cache.h"
+#include "engine/yb_statement_recorder.h"
 
 namespace yb_charspace {
 
@@ -51,7 +51,7 @@ yb_label* label_after_keyword(yb_parse_context& context) {
 
 void yb_parse_context::op_goto() {
     yb_label* label = label_after_keyword(*this);
-    if (recording != nullptr) recording->note_target(label);
+    if (recording != nullptr) recording->ran_goto(label);
     jump_to(*this, *label);
     // The line end before the label's line; the run loop passes it and the label.
     get_token();
@@ -64,10 +64,7 @@ void yb_parse_context::op_gosub() {
         throw_error(err_gosub_nesting);
     yb_data_for_jump back;
     save_position(*this, back);
-    if (recording != nullptr) {
-        recording->note_target(label);
-        recording->note_resume(std::streamoff(back.position));
-    }
+    if (recording != nullptr) recording->ran_gosub(label, std::streamoff(back.position));
     engine->gosub_stack.push(back);
     jump_to(*this, *label);
     get_token();

@@ -550,3 +550,29 @@ TEST(statement_cache, every_kind_at_every_moment_leaves_what_the_token_path_leav
         }
     }
 }
+
+// The found fields a recorded statement leaves, in each way its lookups can
+// write them (up to the function, the scalar or the array table, or through
+// every table to a new name: a label's name, a skipped THEN-statement's, a
+// loop's TO), after a statement that left an array found: a host call after
+// it, a break after it and each slice end see them as the token path leaves them.
+TEST(statement_cache, found_fields_after_each_way_of_looking_up_are_the_token_paths) {
+    const char* const statements[] = {
+        "GOTO there\nthere: A = A + 1",
+        "IF A < 0 THEN Q = 1",
+        "IF A > 0 THEN A = A + 1",
+        "FOR J = 1 TO 2\nNEXT J",
+        "A = B + ABS(K)",
+        "A = B",
+        "IF M(K) > B THEN A = M(2)",
+    };
+    for (const char* statement : statements) {
+        for (const char* after : {"X = HOST('A')\n", "IF K = 3 THEN X = HOSTDO(1, 0, 'A')\n"}) {
+            const std::string program = "K = 0\nA = 1\nB = 2\nDIM M(10)\n10 K = K + 1\nC = M(1)\n" +
+                                        std::string(statement) + "\n" + after + "IF K < 6 THEN GOTO 10\nEND\n";
+            for (const unsigned mode : {0u, 1u, 4u, 5u, 11u})
+                EXPECT_EQ("", yb_bounded_run::statement_cache_differences(program, mode))
+                    << "mode " << mode << "\n" << program;
+        }
+    }
+}
