@@ -104,12 +104,7 @@ void yb_ybasic::reset() {
 
 template <class Kept>
 void yb_ybasic::keep_line_tables(Kept kept) {
-    const std::istream* attached = program_context.reader.stream;
-    line_tables_.erase(std::remove_if(line_tables_.begin(), line_tables_.end(),
-                                      [&](const yb_line_table& table) {
-                                          return table.source() != attached && !kept(table.source());
-                                      }),
-                       line_tables_.end());
+    line_tables_.keep(program_context.reader.stream, kept);
 }
 
 void yb_ybasic::discard_program_state(bool by_program) {

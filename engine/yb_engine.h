@@ -25,6 +25,7 @@
 #include "yb_callbacks.h"
 #include "yb_errors.h"
 #include "yb_line_table.h"
+#include "yb_position_report.h"
 #include "../functions/yb_functions.h"
 #include "../functions/yb_random.h"
 #include "../functions/yb_typed_functions.h"
@@ -95,14 +96,6 @@ constexpr std::uint32_t array_free_block = 64 * 1024;
 // nesting stays far below the remaining 32 KiB, so a run with the default
 // limits keeps within 256 KiB of stack.
 constexpr std::size_t default_stack_limit = std::size_t(224) << 10;
-
-// A place in a program text: its line and the column on that line, both
-// counted from 1 (the column in bytes, whatever the text's encoding). Line 0
-// (column 0) when the place lies on no line.
-struct yb_location {
-    std::int32_t line;
-    std::int32_t column;
-};
 
 // The character types, which writevar refuses, and the integer types up to
 // 64 bits it takes (signed and unsigned char among them, as std::int8_t).
@@ -843,8 +836,8 @@ private:
 
     // The line tables of the loaded program streams, one per stream; reset
     // keeps only that of the stream the program context reads.
-    std::vector<yb_line_table> line_tables_;
-    const yb_line_table* line_table_of(const std::istream* stream) const;
+    yb_line_tables line_tables_;
+    const yb_line_table* line_table_of(const std::istream* stream) const { return line_tables_.of(stream); }
     // Makes the line table of a stream being loaded, replacing an older one,
     // and puts the stream back at `start`.
     void note_line_table(std::istream& program, std::streampos start);
@@ -918,28 +911,6 @@ inline yb_operator_entry* yb_ybasic::find_operator(yb_text_view keyword) {
 // statement's items begin; a bad character is error 94.
 void scan_program(yb_ybasic& engine, std::streampos start, yb_charged_text& gathered,
                   std::vector<yb_ybasic::yb_data_mark>& marks);
-
-// Fills the line before, the current line and the line after the stream's
-// position (each at most 4095 characters; any buffer may be null) and puts the
-// stream back where it was. The current line is chosen by the rule locate
-// describes; an ended stream, or one at the end of its text after the last
-// line end, gives three empty lines.
-void position_report(std::istream* stream, char* current, char* before, char* after);
-
-// The line and column of a position in a stream, by the line rule of
-// position_report: a position on a line end belongs to the line it ends (a
-// carriage return and line feed count as one line end, either byte giving the
-// column of the carriage return), and the end of a text whose last line has no
-// line end belongs to that line. {0, 0} for -1, for the end of a text after
-// its last line end and for a position the stream cannot reach. Reads the
-// stream from its start; its position and state flags are put back.
-yb_location locate(std::istream* stream, std::streampos position);
-
-// position_report and locate through a line table of the stream (null: none),
-// reading forward from its mark before the position instead of from the
-// start of the stream or byte by byte back to the start of the line.
-void position_report(std::istream* stream, const yb_line_table* table, char* current, char* before, char* after);
-yb_location locate(std::istream* stream, const yb_line_table* table, std::streampos position);
 
 }  // namespace yb_charspace
 
