@@ -117,7 +117,7 @@ void yb_ybasic::discard_program_state(bool by_program) {
     gosub_stack.clear();
     data_text.reset();
     data_marks.clear();
-    data_text_charge_ = 0;
+    limits_.data_text_charge = 0;
     // READ and RESTORE must not reach the discarded text before the next load.
     data_context.reader.set_input_stream(nullptr);
     scalars.clear();
@@ -148,8 +148,8 @@ void yb_ybasic::discard_program_state(bool by_program) {
     // Arrays a stop request left half freed stay charged (with any charge
     // that outlived its block, dropped at the next emptying), and so do the
     // texts the engine keeps for programs that stay loaded.
-    if (released_arrays_.empty()) meter_.in_use = by_program ? kept_text_charge_ : 0;
-    if (!by_program) kept_text_charge_ = 0;
+    if (limits_.released_arrays.empty()) limits_.meter.in_use = by_program ? limits_.kept_text_charge : 0;
+    if (!by_program) limits_.kept_text_charge = 0;
     // The GOSUB records under the open routines are gone: their RETURN now
     // comes back to the host from the empty stack.
     for (yb_host_frame& frame : host_frames_) frame.gosub_floor = 0;

@@ -538,8 +538,8 @@ void yb_ybasic::take_up_snapshot(const char* body, std::size_t size, bool apply)
         if (saved_discarded) {
             labels.clear();
             data_text.reset();
-            credit_cost(data_text_charge_);
-            data_text_charge_ = 0;
+            credit_cost(limits_.data_text_charge);
+            limits_.data_text_charge = 0;
             data_context.reader.set_input_stream(nullptr);
             programs_discarded_ = !programs_.empty();
         } else if (programs_discarded_) {

@@ -24,6 +24,7 @@
 
 #include "yb_callbacks.h"
 #include "yb_errors.h"
+#include "yb_limits.h"
 #include "yb_line_table.h"
 #include "yb_position_report.h"
 #include "../functions/yb_functions.h"
@@ -74,28 +75,6 @@ struct yb_operator_entry {
     std::int32_t break_after = 0;
     yb_functor_break_base* functor = nullptr;  // not owned
 };
-
-// What one array element costs against the memory budget, in bytes, as the
-// heap holds it: its slot and its value object's block; a string element also
-// the block of its empty text. A string element's longer text is charged
-// when it is stored, as every text is.
-constexpr std::uint64_t memory_cost_number_element = 8 + block_cost(16);                  // 40
-constexpr std::uint64_t memory_cost_string_element = 8 + block_cost(32) + block_cost(1);  // 88
-// The most an array holds beside its elements and the block of its name: its
-// object, size lists, slot store, table node and the rounding of its slots.
-constexpr std::uint64_t memory_cost_array = 288;
-// The default memory budget: 1 GiB.
-constexpr std::uint64_t default_memory_budget = std::uint64_t(1) << 30;
-// The default limit of files open at once, BASIC and program files together.
-constexpr std::uint32_t default_open_file_limit = 64;
-// Elements freed between two looks for a stop request while an array goes.
-constexpr std::uint32_t array_free_block = 64 * 1024;
-
-// The default stack_limit: 224 KiB. Every nesting level costs at most about
-// 600 bytes of stack in a release build, and what a run needs outside the
-// nesting stays far below the remaining 32 KiB, so a run with the default
-// limits keeps within 256 KiB of stack.
-constexpr std::size_t default_stack_limit = std::size_t(224) << 10;
 
 // The character types, which writevar refuses, and the integer types up to
 // 64 bits it takes (signed and unsigned char among them, as std::int8_t).
@@ -184,11 +163,11 @@ public:
     std::size_t statement_cache_size() const;
 
     // Off: OPEN and KILL fail with error 106 before any file is opened, created, emptied or deleted.
-    void set_file_access(bool allowed) { file_access_ = allowed; }
-    bool file_access() const { return file_access_; }
+    void set_file_access(bool allowed) { limits_.file_access = allowed; }
+    bool file_access() const { return limits_.file_access; }
     // On: INPUT and INPUT # take only number literals (signed or not) and quoted strings; error 7 otherwise.
-    void set_input_literals_only(bool only) { input_literals_only_ = only; }
-    bool input_literals_only() const { return input_literals_only_; }
+    void set_input_literals_only(bool only) { limits_.input_literals_only = only; }
+    bool input_literals_only() const { return limits_.input_literals_only; }
     // Most bytes the program may make the engine hold at once: everything
     // its state and its statements allocate is charged while it is held, at
     // the heap's cost of each block (variables and their texts, array
@@ -196,10 +175,10 @@ public:
     // records, labels, DATA text); an allocation beyond it raises error 107
     // before it is made. docs/embedding.md lists what is charged and the
     // fixed overhead beside it. Default 1 GiB; 0: no budget. Kept by reset.
-    void set_memory_budget(std::uint64_t bytes) { meter_.set_budget(bytes); }
-    std::uint64_t memory_budget() const { return meter_.budget; }
+    void set_memory_budget(std::uint64_t bytes) { limits_.meter.set_budget(bytes); }
+    std::uint64_t memory_budget() const { return limits_.meter.budget; }
     // The bytes the program's memory is charged now; 0 after reset.
-    std::uint64_t memory_in_use() const { return meter_.in_use; }
+    std::uint64_t memory_in_use() const { return limits_.meter.in_use; }
     // The most an array of this name and these sizes will be charged; error
     // 107 when that does not fit beside everything held now, `replaced` (the
     // array of the same name, which stays until the new one is complete)
@@ -211,17 +190,17 @@ public:
     void note_array_stored(std::uint64_t, const yb_vararray*) {}
     // Error 107 when a joined string of `chars` characters would exceed the budget.
     void check_string_length(std::uint64_t chars) const {
-        if (meter_.budget != 0 && chars > meter_.budget) throw_error(err_memory_budget);
+        if (limits_.meter.budget != 0 && chars > limits_.meter.budget) throw_error(err_memory_budget);
     }
     // Makes this engine's meter the one charged on this thread while it lives.
-    yb_meter_scope metered() { return yb_meter_scope(&meter_); }
+    yb_meter_scope metered() { return yb_meter_scope(&limits_.meter); }
 
     // Most files the engine holds open at once: the BASIC files OPEN opened
     // and the program files load_file keeps, together. An OPEN of a number
     // not open yet, or a load_file, beyond it fails with error 109 before
     // any file is touched. Default default_open_file_limit; 0: no limit.
-    void set_open_file_limit(std::uint32_t files) { open_file_limit_ = files; }
-    std::uint32_t open_file_limit() const { return open_file_limit_; }
+    void set_open_file_limit(std::uint32_t files) { limits_.open_file_limit = files; }
+    std::uint32_t open_file_limit() const { return limits_.open_file_limit; }
     // The files counted against that limit now.
     std::uint32_t open_file_count() const;
     // Error 109 when one more file would pass the open-file limit.
@@ -232,8 +211,8 @@ public:
     // through STOP and END until reset, or until credit_kept_text gives it
     // back. kept_text_cost is what a std::string's text costs with the
     // object of `holder_bytes` that keeps it.
-    void charge_kept_text(std::uint64_t cost);
-    void credit_kept_text(std::uint64_t cost) noexcept;
+    void charge_kept_text(std::uint64_t cost) { limits_.charge_kept_text(cost); }
+    void credit_kept_text(std::uint64_t cost) noexcept { limits_.credit_kept_text(cost); }
     static std::uint64_t kept_text_cost(const std::string& text, std::size_t holder_bytes) {
         return block_cost(holder_bytes) + string_block_cost(text);
     }
@@ -851,15 +830,12 @@ private:
     // Records of the statements run; see set_statement_cache_size.
     yb_statement_cache statement_cache_;
     yb_random random_;
-    bool file_access_ = true;
-    bool input_literals_only_ = false;
-    yb_memory_meter meter_{default_memory_budget, 0, default_memory_budget};
-    std::uint64_t data_text_charge_ = 0;  // what the DATA text is charged
-    std::uint32_t open_file_limit_ = default_open_file_limit;
-    // What the texts kept for the program are charged, kept through STOP and END.
-    std::uint64_t kept_text_charge_ = 0;
-    // Arrays out of use whose elements are still being freed (see release_array).
-    std::vector<std::unique_ptr<yb_vararray>> released_arrays_;
+    // The memory budget, the open-file limit and what files and INPUT may do.
+    yb_engine_limits limits_;
+    // The names the loading, the run loop and DIM use for three of them.
+    yb_memory_meter& meter_ = limits_.meter;
+    std::uint64_t& data_text_charge_ = limits_.data_text_charge;
+    std::vector<std::unique_ptr<yb_vararray>>& released_arrays_ = limits_.released_arrays;
     // Frees them; with `stoppable`, only until a stop request is seen during a run.
     void free_released_arrays(bool stoppable);
     // Empties `arrays`, the large arrays through released_arrays_ when
