@@ -7,7 +7,7 @@ namespace yb_charspace {
 
 std::uint32_t yb_ybasic::open_file_count() const {
     std::size_t count = files.size();
-    for (const yb_loaded_program& program : programs_)
+    for (const yb_loaded_program& program : call_in_.programs)
         if (program.file != nullptr && program.file->is_open()) ++count;
     return count < UINT32_MAX ? static_cast<std::uint32_t>(count) : UINT32_MAX;
 }

@@ -22,6 +22,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "yb_call_in.h"
 #include "yb_callbacks.h"
 #include "yb_errors.h"
 #include "yb_limits.h"
@@ -268,8 +269,8 @@ public:
     // (variables, arrays, labels, DATA, FOR and GOSUB records), so the host
     // reads what the program computed. Off (the default): they discard the
     // program's state as reset does. Kept by reset.
-    void set_keep_state_on_end(bool keep) { keep_state_on_end_ = keep; }
-    bool keep_state_on_end() const { return keep_state_on_end_; }
+    void set_keep_state_on_end(bool keep) { call_in_.keep_state_on_end = keep; }
+    bool keep_state_on_end() const { return call_in_.keep_state_on_end; }
 
     // --- statements from the host ------------------------------------------------
     // A host gets lines of statements run against the live program state
@@ -284,14 +285,9 @@ public:
     // has ended it) and the GOSUB and FOR records the text made are gone.
     // Works with nothing loaded. Error 108 inside a callback of this engine.
     StopCode execute(std::string_view statements, std::string name = {});
-    // Where the last execute stopped or failed, as location and program_name
-    // would have told while its text was read: the name given to execute (or
-    // the loaded program's, when it stopped in one) and the line and column.
-    struct yb_executed_place {
-        std::string name;
-        yb_location where{0, 0};
-    };
-    const yb_executed_place& executed_place() const { return executed_place_; }
+    // Where the last execute stopped or failed (see yb_executed_place).
+    using yb_executed_place = yb_charspace::yb_executed_place;
+    const yb_executed_place& executed_place() const { return call_in_.executed_place; }
 
     // --- snapshots -----------------------------------------------------------------
     // A host gets a paused program saved and resumed elsewhere: the bytes
@@ -703,32 +699,6 @@ private:
     std::uint32_t passed_after_budget_ = 0;
 
     // --- call-in: routines the host calls, re-runs, owned programs -------------
-    // Where the program stood when a routine was called, and the run state
-    // the next run needs to go on from there exactly.
-    struct yb_host_frame {
-        yb_data_for_jump outer;      // a null stream: no program stream was attached
-        unsigned gosub_floor = 0;    // the GOSUB depth at the call
-        std::int32_t stop_code = 0;
-        std::uint8_t end_detected = 0;
-        bool break_before_taken = false;
-    };
-    // A loaded program: the stream, where it starts, its name, and the stream
-    // itself when the engine owns it (load_text, load_file).
-    struct yb_loaded_program {
-        std::istream* stream = nullptr;
-        std::streampos start = std::streampos(0);
-        std::string name;
-        std::unique_ptr<std::istream> owned;
-        bool complete = false;  // the load succeeded
-        // The file load_file keeps open (counted against the open-file limit).
-        const yb_program_file* file = nullptr;
-    };
-    struct yb_binding {
-        std::string name;
-        float* float_storage = nullptr;
-        std::int32_t* int_storage = nullptr;
-    };
-    static constexpr unsigned no_host_frame = ~0u;
     // Makes the binding's scalar (created when new) hold the host's storage.
     void attach_binding(const yb_binding& binding);
     // bind_variable for either storage (the other one null).
@@ -741,7 +711,7 @@ private:
         explicit yb_busy_guard(yb_ybasic& engine);
         yb_busy_guard(const yb_busy_guard&) = delete;
         yb_busy_guard& operator=(const yb_busy_guard&) = delete;
-        ~yb_busy_guard() { engine_.busy_ = false; }
+        ~yb_busy_guard() { engine_.call_in_.busy = false; }
 
     private:
         yb_ybasic& engine_;
@@ -765,7 +735,7 @@ private:
     void load_program(std::istream* program, std::string name, std::unique_ptr<std::istream> owned,
                       std::uint64_t kept_cost = 0, const yb_program_file* file = nullptr);
     // RETURN at the GOSUB depth of the innermost frame goes back to the host.
-    bool returns_to_host() const { return gosub_stack.count == host_return_floor_; }
+    bool returns_to_host() const { return gosub_stack.count == call_in_.host_return_floor; }
     // RETURN to the host: reads on where the program stood when the routine was called.
     void return_to_host();
     // After the handler of that RETURN: the run stops with RETURNEND.
@@ -781,36 +751,38 @@ private:
     void apply_resume();
     // How many routines the host has called that have not returned yet.
     // An execute going on counts as one more: the loops its text enters go with it.
-    std::uint32_t open_calls() const { return static_cast<std::uint32_t>(host_frames_.size()) + (executing_ ? 1 : 0); }
+    std::uint32_t open_calls() const {
+        return static_cast<std::uint32_t>(call_in_.host_frames.size()) + (executing_ ? 1 : 0);
+    }
     // While an execute runs, its floor: a RETURN there is its text's own error.
     void set_host_return_floor() {
-        host_return_floor_ = executing_            ? execute_floor_
-                             : host_frames_.empty() ? no_host_frame
-                                                    : host_frames_.back().gosub_floor;
+        call_in_.host_return_floor = executing_                    ? call_in_.execute_floor
+                                     : call_in_.host_frames.empty() ? yb_call_in::no_host_frame
+                                                                    : call_in_.host_frames.back().gosub_floor;
     }
 
     // restore's reading of a snapshot's body: with `apply` false it only
     // checks it (error 110, 111 or 59) and changes nothing.
     void take_up_snapshot(const char* body, std::size_t size, bool apply);
 
-    // for_loops.generation when drop_run_records last emptied it.
-    std::uint64_t for_loops_emptied_ = ~std::uint64_t(0);
-    std::vector<yb_host_frame> host_frames_;
-    unsigned host_return_floor_ = no_host_frame;
+    // The routines the host called, the loaded programs and the bindings.
+    yb_call_in call_in_;
+    // The names the call-in, the loading, the run loop and host access use
+    // for its parts.
+    static constexpr unsigned no_host_frame = yb_call_in::no_host_frame;
+    std::vector<yb_host_frame>& host_frames_ = call_in_.host_frames;
+    unsigned& host_return_floor_ = call_in_.host_return_floor;
+    std::uint64_t& for_loops_emptied_ = call_in_.for_loops_emptied;
+    std::optional<yb_host_frame>& resume_ = call_in_.resume;
+    bool& detach_after_return_ = call_in_.detach_after_return;
+    std::vector<yb_loaded_program>& programs_ = call_in_.programs;
+    bool& programs_discarded_ = call_in_.programs_discarded;
+    std::vector<yb_binding>& bindings_ = call_in_.bindings;
+    bool& busy_ = call_in_.busy;
+    // Read by every statement the run loop runs: a RETURN came back to the
+    // host; an execute's text is being run.
     bool host_return_ = false;
-    // The routine was called with no program stream attached: none is once the run has stopped.
-    bool detach_after_return_ = false;
-    std::optional<yb_host_frame> resume_;
-    std::vector<yb_loaded_program> programs_;
-    bool programs_discarded_ = false;
-    std::vector<yb_binding> bindings_;
-    bool busy_ = false;
-    // execute: its text is being run, the GOSUB depth its RETURN may not go
-    // below, and where it last stopped or failed.
-    bool keep_state_on_end_ = false;
     bool executing_ = false;
-    unsigned execute_floor_ = 0;
-    yb_executed_place executed_place_;
     void* user_data_ = nullptr;
 
     // The line tables of the loaded program streams, one per stream; reset
