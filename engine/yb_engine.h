@@ -24,6 +24,7 @@
 
 #include "yb_call_in.h"
 #include "yb_callbacks.h"
+#include "yb_engine_fwd.h"
 #include "yb_errors.h"
 #include "yb_limits.h"
 #include "yb_line_table.h"
@@ -54,9 +55,6 @@ struct yb_operator_entry {
     std::int32_t break_after = 0;
     yb_functor_break_base* functor = nullptr;  // not owned
 };
-
-constexpr int operator_table_size = 25;
-constexpr int operator_count = 22;
 
 class yb_ybasic {
 public:
