@@ -1,7 +1,9 @@
 // The interpreter engine: one object holds every piece of state of one running
 // BASIC program. A host constructs it with an output and an input stream,
 // registers its functions, loads program streams and calls run until it
-// returns a stop code.
+// returns a stop code. The host's surface for registration and host access
+// is listed in yb_host_access.h; the limits, the call-in state, the line
+// tables and the stop codes have headers of their own, held here by value.
 #ifndef YBASIC_ENGINE_YB_ENGINE_H
 #define YBASIC_ENGINE_YB_ENGINE_H
 
@@ -637,7 +639,8 @@ private:
     yb_memory_meter& meter_ = limits_.meter;
     std::uint64_t& data_text_charge_ = limits_.data_text_charge;
     std::vector<std::unique_ptr<yb_vararray>>& released_arrays_ = limits_.released_arrays;
-    // Frees them; with `stoppable`, only until a stop request is seen during a run.
+    // Frees the arrays out of use (see release_array); with `stoppable`, only
+    // until a stop request is seen during a run.
     void free_released_arrays(bool stoppable);
     // Empties `arrays`, the large arrays through released_arrays_ when
     // `stoppable`; without it every array out of use goes now.
