@@ -20,31 +20,14 @@ string(REPLACE "#include \"../../" "#include \"" umbrella "${umbrella}")
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/installed/ybasic.h "${umbrella}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS include/ybasic/ybasic.h)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/installed/ybasic.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ybasic)
-# The headers a host of the full interface may include are those the umbrella
-# reaches through its includes, and only those are installed: the engine's
-# internal headers (the statements' helpers, the checker's scanner, the
-# argument readers of the built-ins) stay in the source tree.
-set(YBASIC_HOST_HEADERS "")
-set(pending ${CMAKE_CURRENT_SOURCE_DIR}/include/ybasic/ybasic.h)
-while(pending)
-  list(POP_FRONT pending header)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
-  get_filename_component(header_dir ${header} DIRECTORY)
-  file(STRINGS ${header} include_lines REGEX "^#include \"[^\"]+\"")
-  foreach(line IN LISTS include_lines)
-    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" included "${line}")
-    get_filename_component(included ${header_dir}/${included} ABSOLUTE)
-    if(NOT included IN_LIST YBASIC_HOST_HEADERS)
-      list(APPEND YBASIC_HOST_HEADERS ${included})
-      list(APPEND pending ${included})
-    endif()
-  endforeach()
-endwhile()
-foreach(header IN LISTS YBASIC_HOST_HEADERS)
-  file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${header})
-  get_filename_component(rel_dir ${rel} DIRECTORY)
-  install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ybasic/${rel_dir})
-endforeach()
+# Beside it, the headers it reaches through its includes and no others: the
+# engine's internal headers (the statements' helpers, the checker's scanner,
+# the evaluator's operand, the value allocator) stay in the source tree.
+install(CODE "
+  set(YBASIC_SOURCE_DIR \"${CMAKE_CURRENT_SOURCE_DIR}\")
+  set(YBASIC_HEADER_DESTINATION \"${CMAKE_INSTALL_INCLUDEDIR}/ybasic\")
+  include(\"${CMAKE_CURRENT_SOURCE_DIR}/cmake/install_host_headers.cmake\")
+")
 install(EXPORT ybasicTargets NAMESPACE ybasic:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/ybasic)
 configure_package_config_file(cmake/ybasicConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/ybasicConfig.cmake
