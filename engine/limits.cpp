@@ -13,7 +13,8 @@ std::uint32_t yb_ybasic::open_file_count() const {
 }
 
 void yb_ybasic::check_open_file_room() const {
-    if (limits_.open_file_limit != 0 && open_file_count() >= limits_.open_file_limit) throw_error(err_too_many_files);
+    if (limits_.open_file_limit != 0 && open_file_count() >= limits_.open_file_limit)
+        throw_error(err_too_many_files);
 }
 
 void yb_ybasic::release_array(std::unique_ptr<yb_vararray> array) {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "yb_position_report.h"
 #include "../statements/yb_jump_records.h"
+#include "yb_position_report.h"
 
 namespace yb_charspace {
 
@@ -23,8 +23,8 @@ class yb_program_file;
 // Where the program stood when a routine was called, and the run state the
 // next run needs to go on from there exactly.
 struct yb_host_frame {
-    yb_data_for_jump outer;      // a null stream: no program stream was attached
-    unsigned gosub_floor = 0;    // the GOSUB depth at the call
+    yb_data_for_jump outer;    // a null stream: no program stream was attached
+    unsigned gosub_floor = 0;  // the GOSUB depth at the call
     std::int32_t stop_code = 0;
     std::uint8_t end_detected = 0;
     bool break_before_taken = false;

@@ -6,6 +6,8 @@
 #ifndef YBASIC_ENGINE_YB_ENGINE_H
 #error "engine/yb_host_access.h is part of the class yb_ybasic: include engine/yb_engine.h"
 #endif
+// Indented as the class body it belongs to, which a formatter cannot see here.
+// clang-format off
 
     // --- registration -------------------------------------------------------------
     // Registration; true when a function of the same name was replaced.
@@ -157,3 +159,5 @@
     // and keeps the variable's class (the last character of its name).
     yb_var** find_slot_for_write(const char* name);
     yb_var** find_slot_for_read(const char* name);
+
+// clang-format on

@@ -11,15 +11,15 @@ namespace yb_charspace {
 
 // Why run returned. While a statement runs, stop_code is 0; run never returns 0.
 enum StopCode {
-    ENDFILEEND = 1,          // the program text ended
-    ENDOPERATORDETECT,       // an END statement was executed
-    EOLEND,                  // a line end was reached in step mode
-    BREAKPOINTEND,           // a breakpoint character "@" was met
-    NOLOADEND,               // no program stream is attached
-    BREAKBEFOREOPERATOR,     // a statement marked break_before is about to run
-    BREAKAFTEROPERATOR,      // a statement marked break_after has run
-    INTERRUPTEND = 8,        // request_stop or the statement budget stopped the run
-    RETURNEND = 9            // the RETURN of a routine started by call came back to the host
+    ENDFILEEND = 1,       // the program text ended
+    ENDOPERATORDETECT,    // an END statement was executed
+    EOLEND,               // a line end was reached in step mode
+    BREAKPOINTEND,        // a breakpoint character "@" was met
+    NOLOADEND,            // no program stream is attached
+    BREAKBEFOREOPERATOR,  // a statement marked break_before is about to run
+    BREAKAFTEROPERATOR,   // a statement marked break_after has run
+    INTERRUPTEND = 8,     // request_stop or the statement budget stopped the run
+    RETURNEND = 9         // the RETURN of a routine started by call came back to the host
 };
 // The name of a stop code as the hosts print it ("ENDFILEEND"); null for a
 // code that is no stop code. The one table of the names, which the console
