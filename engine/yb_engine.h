@@ -495,6 +495,8 @@ private:
     // resume place and ends the run with INTERRUPTEND.
     StopCode stop_at_resume_place();
 
+    // --- stop bookkeeping: the run loop reads it by name every statement, so
+    // it stays beside the run loop's members until they move together -------
     // Why the run should stop: request_stop sets stop_flag_requested,
     // request_stop_between_statements stop_flag_between, the run
     // stop_flag_budget when it starts the budget's last statement; a run
