@@ -20,11 +20,14 @@ string(REPLACE "#include \"../../" "#include \"" umbrella "${umbrella}")
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/installed/ybasic.h "${umbrella}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS include/ybasic/ybasic.h)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/installed/ybasic.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ybasic)
-foreach(header IN LISTS YBASIC_HEADERS)
-  file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${header})
-  get_filename_component(rel_dir ${rel} DIRECTORY)
-  install(FILES ${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/ybasic/${rel_dir})
-endforeach()
+# Beside it, the headers it reaches through its includes and no others: the
+# engine's internal headers (the statements' helpers, the checker's scanner,
+# the evaluator's operand, the value allocator) stay in the source tree.
+install(CODE "
+  set(YBASIC_SOURCE_DIR \"${CMAKE_CURRENT_SOURCE_DIR}\")
+  set(YBASIC_HEADER_DESTINATION \"${CMAKE_INSTALL_INCLUDEDIR}/ybasic\")
+  include(\"${CMAKE_CURRENT_SOURCE_DIR}/cmake/install_host_headers.cmake\")
+")
 install(EXPORT ybasicTargets NAMESPACE ybasic:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/ybasic)
 configure_package_config_file(cmake/ybasicConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/ybasicConfig.cmake

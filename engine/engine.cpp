@@ -79,37 +79,32 @@ yb_ybasic::~yb_ybasic() {
         const yb_meter_scope uncharged(nullptr);
         functions.clear();
     }
-    bindings_.clear();
+    call_in_.bindings.clear();
     discard_program_state(false);
 }
 
 void yb_ybasic::reset() {
     yb_busy_guard busy(*this);
-    bindings_.clear();
+    call_in_.bindings.clear();
     discard_program_state(false);
-    host_frames_.clear();
+    call_in_.host_frames.clear();
     set_host_return_floor();
-    resume_.reset();
+    call_in_.resume.reset();
     // The texts the engine owns go now; the program context must not read
     // on in one of them.
     std::istream* attached = get_program_stream();
-    for (const yb_loaded_program& program : programs_)
+    for (const yb_loaded_program& program : call_in_.programs)
         if (program.owned != nullptr && program.owned.get() == attached)
             program_context.reader.set_input_stream(nullptr);
     // With it goes its line table: another stream may be made at its address.
     keep_line_tables([](const std::istream*) { return false; });
-    programs_.clear();
-    programs_discarded_ = false;
+    call_in_.programs.clear();
+    call_in_.programs_discarded = false;
 }
 
 template <class Kept>
 void yb_ybasic::keep_line_tables(Kept kept) {
-    const std::istream* attached = program_context.reader.stream;
-    line_tables_.erase(std::remove_if(line_tables_.begin(), line_tables_.end(),
-                                      [&](const yb_line_table& table) {
-                                          return table.source() != attached && !kept(table.source());
-                                      }),
-                       line_tables_.end());
+    line_tables_.keep(program_context.reader.stream, kept);
 }
 
 void yb_ybasic::discard_program_state(bool by_program) {
@@ -122,7 +117,7 @@ void yb_ybasic::discard_program_state(bool by_program) {
     gosub_stack.clear();
     data_text.reset();
     data_marks.clear();
-    data_text_charge_ = 0;
+    limits_.data_text_charge = 0;
     // READ and RESTORE must not reach the discarded text before the next load.
     data_context.reader.set_input_stream(nullptr);
     scalars.clear();
@@ -141,7 +136,7 @@ void yb_ybasic::discard_program_state(bool by_program) {
     // the programs they keep loaded, which restart and call read again.
     if (by_program)
         keep_line_tables([this](const std::istream* source) {
-            return std::any_of(programs_.begin(), programs_.end(),
+            return std::any_of(call_in_.programs.begin(), call_in_.programs.end(),
                                [source](const yb_loaded_program& program) { return program.stream == source; });
         });
     else
@@ -153,17 +148,17 @@ void yb_ybasic::discard_program_state(bool by_program) {
     // Arrays a stop request left half freed stay charged (with any charge
     // that outlived its block, dropped at the next emptying), and so do the
     // texts the engine keeps for programs that stay loaded.
-    if (released_arrays_.empty()) meter_.in_use = by_program ? kept_text_charge_ : 0;
-    if (!by_program) kept_text_charge_ = 0;
+    if (limits_.released_arrays.empty()) limits_.meter.in_use = by_program ? limits_.kept_text_charge : 0;
+    if (!by_program) limits_.kept_text_charge = 0;
     // The GOSUB records under the open routines are gone: their RETURN now
     // comes back to the host from the empty stack.
-    for (yb_host_frame& frame : host_frames_) frame.gosub_floor = 0;
-    if (resume_) resume_->gosub_floor = 0;
-    execute_floor_ = 0;
+    for (yb_host_frame& frame : call_in_.host_frames) frame.gosub_floor = 0;
+    if (call_in_.resume) call_in_.resume->gosub_floor = 0;
+    call_in_.execute_floor = 0;
     set_host_return_floor();
     // Charged anew, after the meter was emptied.
-    for (const yb_binding& binding : bindings_) attach_binding(binding);
-    if (by_program && !programs_.empty()) programs_discarded_ = true;
+    for (const yb_binding& binding : call_in_.bindings) attach_binding(binding);
+    if (by_program && !call_in_.programs.empty()) call_in_.programs_discarded = true;
 }
 
 bool yb_ybasic::set_break_mode(const char* keyword, std::int32_t before, std::int32_t after) {
@@ -192,7 +187,7 @@ bool yb_ybasic::input_reads_file() {
 void yb_ybasic::set_program_stream(std::istream* program) {
     token_cache_.empty();
     statement_cache_.empty();
-    resume_.reset();
+    call_in_.resume.reset();
     fault_ = {};
     program_context.reader.set_input_stream(program);
 }

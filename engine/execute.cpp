@@ -27,7 +27,7 @@ StopCode yb_ybasic::execute(std::string_view statements, std::string name) {
     yb_busy_guard busy(*this);
     const yb_meter_scope charged = metered();
     // After STOP or END the labels are read again, as for call.
-    if (programs_discarded_) read_programs_again();
+    if (call_in_.programs_discarded) read_programs_again();
     // The text's statements are read afresh each time: the caches would keep
     // entries for a stream that goes (and another may be made at its address).
     const yb_scoped_charge text_charge(block_cost(2 * (std::uint64_t(statements.size()) + 1)));
@@ -47,18 +47,18 @@ StopCode yb_ybasic::execute(std::string_view statements, std::string name) {
     const auto kept_fault = fault_;
     const std::int32_t kept_step_mode = step_mode;
     yb_token_cache* const kept_cache = program_context.cache;
-    const std::uint32_t calls = static_cast<std::uint32_t>(host_frames_.size());
+    const std::uint32_t calls = static_cast<std::uint32_t>(call_in_.host_frames.size());
     // Whether the text defined labels: only then are they looked for among the programs'.
     bool own_labels = false;
-    executed_place_ = {};
+    call_in_.executed_place = {};
 
     const auto take_up_program = [&] {
-        executed_place_.where = location();
-        executed_place_.name = program_context.reader.stream == text.get() ? name : std::string(program_name());
+        call_in_.executed_place.where = location();
+        call_in_.executed_place.name = program_context.reader.stream == text.get() ? name : std::string(program_name());
         if (own_labels)
             for (const std::string& label : labels_of(labels, text.get()))
                 labels.erase(yb_text_view{label.c_str(), static_cast<std::uint32_t>(label.size() + 1)});
-        while (gosub_stack.count > execute_floor_) gosub_stack.pop();
+        while (gosub_stack.count > call_in_.execute_floor) gosub_stack.pop();
         drop_loops_entered_above(calls);
         executing_ = false;
         set_host_return_floor();
@@ -107,7 +107,7 @@ StopCode yb_ybasic::execute(std::string_view statements, std::string name) {
 
     program_context.reader.set_input_stream(text.get());
     executing_ = true;
-    execute_floor_ = gosub_stack.count;
+    call_in_.execute_floor = gosub_stack.count;
     set_host_return_floor();
     stop_code = 0;
     end_detected = 0;

@@ -7,39 +7,28 @@ namespace yb_charspace {
 
 std::uint32_t yb_ybasic::open_file_count() const {
     std::size_t count = files.size();
-    for (const yb_loaded_program& program : programs_)
+    for (const yb_loaded_program& program : call_in_.programs)
         if (program.file != nullptr && program.file->is_open()) ++count;
     return count < UINT32_MAX ? static_cast<std::uint32_t>(count) : UINT32_MAX;
 }
 
 void yb_ybasic::check_open_file_room() const {
-    if (open_file_limit_ != 0 && open_file_count() >= open_file_limit_) throw_error(err_too_many_files);
-}
-
-void yb_ybasic::charge_kept_text(std::uint64_t cost) {
-    if (cost == 0) return;
-    meter_.charge(cost);
-    kept_text_charge_ += cost;
-}
-
-void yb_ybasic::credit_kept_text(std::uint64_t cost) noexcept {
-    if (cost > kept_text_charge_) cost = kept_text_charge_;
-    kept_text_charge_ -= cost;
-    meter_.credit(cost);
+    if (limits_.open_file_limit != 0 && open_file_count() >= limits_.open_file_limit)
+        throw_error(err_too_many_files);
 }
 
 void yb_ybasic::release_array(std::unique_ptr<yb_vararray> array) {
     // A small array goes at once; a stop during a large one's freeing is
     // taken only inside a run.
     if (array->total <= array_free_block) return;
-    released_arrays_.push_back(std::move(array));
+    limits_.released_arrays.push_back(std::move(array));
     free_released_arrays(true);
 }
 
 void yb_ybasic::free_released_arrays(bool stoppable) {
     const yb_meter_scope charged = metered();
-    while (!released_arrays_.empty()) {
-        yb_vararray& array = *released_arrays_.back();
+    while (!limits_.released_arrays.empty()) {
+        yb_vararray& array = *limits_.released_arrays.back();
         if (array.elements != nullptr) {
             while (!array.elements->release_values(array_free_block)) {
                 // The request stays pending: the run stops before its next statement.
@@ -47,7 +36,7 @@ void yb_ybasic::free_released_arrays(bool stoppable) {
                     return;
             }
         }
-        released_arrays_.pop_back();
+        limits_.released_arrays.pop_back();
     }
 }
 
@@ -57,8 +46,8 @@ void yb_ybasic::discard_arrays(bool stoppable) {
         arrays.for_each([&large](yb_vararray* array) {
             if (array->total > array_free_block) large.push_back(array);
         });
-        released_arrays_.reserve(released_arrays_.size() + large.size());
-        for (yb_vararray* array : large) released_arrays_.push_back(arrays.take(key_of(*array)));
+        limits_.released_arrays.reserve(limits_.released_arrays.size() + large.size());
+        for (yb_vararray* array : large) limits_.released_arrays.push_back(arrays.take(key_of(*array)));
     }
     arrays.clear();
     free_released_arrays(stoppable);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "streams/yb_streams.h"
 
@@ -138,6 +139,14 @@ bool find_line(std::istream& stream, const yb_line_table* table, std::int64_t po
     if (tabled) table->remember(point, state);
     found = {state.lines + 1, state.line_start, state.previous_start};
     return true;
+}
+
+void yb_line_tables::build_for(std::istream& program) {
+    tables_.erase(std::remove_if(tables_.begin(), tables_.end(),
+                                 [&](const yb_line_table& table) { return table.source() == &program; }),
+                  tables_.end());
+    yb_line_table table(&program);
+    if (table.build(program)) tables_.push_back(std::move(table));
 }
 
 }  // namespace yb_charspace

@@ -89,13 +89,7 @@ void scan_program(yb_ybasic& engine, std::streampos start, yb_charged_text& gath
 }
 
 void yb_ybasic::note_line_table(std::istream& program, std::streampos start) {
-    line_tables_.erase(std::remove_if(line_tables_.begin(), line_tables_.end(),
-                                      [&](const yb_line_table& table) { return table.source() == &program; }),
-                       line_tables_.end());
-    // A stream whose buffer cannot be read through from its start gets none:
-    // its reports then walk the text itself.
-    yb_line_table table(&program);
-    if (table.build(program)) line_tables_.push_back(std::move(table));
+    line_tables_.build_for(program);
     // Back to where loading starts, the state flags as they were.
     if (start != std::streampos(-1) && program.rdbuf() != nullptr)
         on_buffer(program, false, [&] { return program.rdbuf()->pubseekpos(start, std::ios::in) != std::streampos(-1); });

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "engine/yb_engine.h"
+#include "engine/yb_position_report.h"
 
 namespace yb_charspace {
 
@@ -253,12 +254,6 @@ yb_location locate(std::istream* stream, const yb_line_table* table, std::stream
 }
 
 yb_location locate(std::istream* stream, std::streampos position) { return locate(stream, nullptr, position); }
-
-const yb_line_table* yb_ybasic::line_table_of(const std::istream* stream) const {
-    for (const yb_line_table& table : line_tables_)
-        if (table.source() == stream) return &table;
-    return nullptr;
-}
 
 yb_location yb_ybasic::location() {
     std::istream* stream = get_program_stream();

@@ -330,8 +330,8 @@ std::string yb_ybasic::snapshot() {
     out.fixed32(snapshot_version);
 
     // The programs, in the order they were loaded.
-    out.count(programs_.size());
-    for (const yb_loaded_program& program : programs_) {
+    out.count(call_in_.programs.size());
+    for (const yb_loaded_program& program : call_in_.programs) {
         const program_print print = print_of(*program.stream, program.start);
         out.flag(program.complete);
         out.count(print.length);
@@ -339,8 +339,8 @@ std::string yb_ybasic::snapshot() {
     }
     const auto stream_index = [this](const std::istream* stream) -> std::int64_t {
         if (stream == nullptr) return -1;
-        for (std::size_t i = 0; i < programs_.size(); ++i)
-            if (programs_[i].stream == stream) return static_cast<std::int64_t>(i);
+        for (std::size_t i = 0; i < call_in_.programs.size(); ++i)
+            if (call_in_.programs[i].stream == stream) return static_cast<std::int64_t>(i);
         throw_error(err_snapshot_mismatch);  // a stream the engine did not load
     };
     // A place in no stream is written as the one detached reader it stands for.
@@ -363,7 +363,7 @@ std::string yb_ybasic::snapshot() {
     out.signed_count(stop_code);
     out.flag(end_detected != 0);
     out.flag(break_before_taken_);
-    out.flag(programs_discarded_);
+    out.flag(call_in_.programs_discarded);
     out.flag(step_mode != 0);
     out.signed_count(current_operator != nullptr ? current_operator - operators : -1);
     yb_istream& reader = program_context.reader;
@@ -416,10 +416,10 @@ std::string yb_ybasic::snapshot() {
     auto* node = gosub_stack.first != nullptr ? gosub_stack.first->prev : nullptr;
     for (unsigned k = 0; k < gosub_stack.count; ++k, node = node->prev)
         place(node->value.reader_state, node->value.position);
-    out.count(host_frames_.size());
-    for (const yb_host_frame& f : host_frames_) frame(f);
-    out.flag(resume_.has_value());
-    if (resume_) frame(*resume_);
+    out.count(call_in_.host_frames.size());
+    for (const yb_host_frame& f : call_in_.host_frames) frame(f);
+    out.flag(call_in_.resume.has_value());
+    if (call_in_.resume) frame(*call_in_.resume);
 
     out.fixed64(fnv1a(out.bytes.data(), out.bytes.size()));
     return std::move(out.bytes);
@@ -457,13 +457,13 @@ void yb_ybasic::take_up_snapshot(const char* body, std::size_t size, bool apply)
 
     // The same programs, in the same order.
     const std::uint64_t programs = in.count();
-    if (programs != programs_.size()) throw_error(err_snapshot_mismatch);
-    std::vector<std::int64_t> ends(programs_.size());
-    for (std::size_t i = 0; i < programs_.size(); ++i) {
+    if (programs != call_in_.programs.size()) throw_error(err_snapshot_mismatch);
+    std::vector<std::int64_t> ends(call_in_.programs.size());
+    for (std::size_t i = 0; i < call_in_.programs.size(); ++i) {
         const bool complete = in.flag();
         const std::uint64_t length = in.count();
         const std::uint64_t hash = in.fixed64();
-        const yb_loaded_program& program = programs_[i];
+        const yb_loaded_program& program = call_in_.programs[i];
         if (!apply) {
             const program_print print = print_of(*program.stream, program.start);
             if (complete != program.complete || length != print.length || hash != print.hash)
@@ -472,14 +472,14 @@ void yb_ybasic::take_up_snapshot(const char* body, std::size_t size, bool apply)
         ends[i] = std::streamoff(program.start) + static_cast<std::int64_t>(length);
     }
     const auto place = [&](yb_istream& reader, std::streampos& position) {
-        const std::int64_t index = in.signed_in(-1, static_cast<std::int64_t>(programs_.size()) - 1);
+        const std::int64_t index = in.signed_in(-1, static_cast<std::int64_t>(call_in_.programs.size()) - 1);
         const std::int64_t mode = in.signed_in(0, 7);
         const std::int64_t end = index >= 0 ? ends[static_cast<std::size_t>(index)] : 0;
         const std::int64_t start = in.signed_in(-1, end);
         const std::int64_t at = in.signed_in(-1, end);
         if (!apply) return;
         reader.share_stream(yb_istream());
-        reader.stream = index >= 0 ? programs_[static_cast<std::size_t>(index)].stream : nullptr;
+        reader.stream = index >= 0 ? call_in_.programs[static_cast<std::size_t>(index)].stream : nullptr;
         reader.mode = static_cast<std::int32_t>(mode);
         reader.start_position = std::streampos(start);
         position = std::streampos(at);
@@ -519,7 +519,7 @@ void yb_ybasic::take_up_snapshot(const char* body, std::size_t size, bool apply)
     if (apply) {
         // The program state goes, as reset would take it, but the programs stay loaded.
         close_files();
-        bindings_.clear();
+        call_in_.bindings.clear();
         token_cache_.empty();
         statement_cache_.empty();
         for_loops.clear();
@@ -531,18 +531,18 @@ void yb_ybasic::take_up_snapshot(const char* body, std::size_t size, bool apply)
             context->found_array = nullptr;
         }
         next_loop = {};
-        host_frames_.clear();
-        resume_.reset();
+        call_in_.host_frames.clear();
+        call_in_.resume.reset();
         fault_ = {};
         program_context.fault_token = -1;
         if (saved_discarded) {
             labels.clear();
             data_text.reset();
-            credit_cost(data_text_charge_);
-            data_text_charge_ = 0;
+            credit_cost(limits_.data_text_charge);
+            limits_.data_text_charge = 0;
             data_context.reader.set_input_stream(nullptr);
-            programs_discarded_ = !programs_.empty();
-        } else if (programs_discarded_) {
+            call_in_.programs_discarded = !call_in_.programs.empty();
+        } else if (call_in_.programs_discarded) {
             read_programs_again();
         }
     }
@@ -624,12 +624,12 @@ void yb_ybasic::take_up_snapshot(const char* body, std::size_t size, bool apply)
         // Each routine was called over the records of the one before.
         if (f.gosub_floor < floor) snapshot_reader::corrupt();
         floor = f.gosub_floor;
-        if (apply) host_frames_.push_back(f);
+        if (apply) call_in_.host_frames.push_back(f);
     }
     if (in.flag()) {
         yb_host_frame f;
         frame(f, static_cast<unsigned>(returns));
-        if (apply) resume_ = f;
+        if (apply) call_in_.resume = f;
     }
     if (!in.ended()) snapshot_reader::corrupt();
     if (!apply) return;

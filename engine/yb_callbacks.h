@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-namespace yb_charspace {
+#include "yb_engine_fwd.h"
 
-class yb_ybasic;
+namespace yb_charspace {
 
 // Called by the execution loop before and after every execution of the
 // statements it is attached to. The engine never owns a functor.

@@ -1,7 +1,9 @@
 // The interpreter engine: one object holds every piece of state of one running
 // BASIC program. A host constructs it with an output and an input stream,
 // registers its functions, loads program streams and calls run until it
-// returns a stop code.
+// returns a stop code. The host's surface for registration and host access
+// is listed in yb_host_access.h; the limits, the call-in state, the line
+// tables and the stop codes have headers of their own, held here by value.
 #ifndef YBASIC_ENGINE_YB_ENGINE_H
 #define YBASIC_ENGINE_YB_ENGINE_H
 
@@ -22,9 +24,13 @@
 #include <type_traits>
 #include <vector>
 
+#include "yb_call_in.h"
 #include "yb_callbacks.h"
+#include "yb_engine_fwd.h"
 #include "yb_errors.h"
+#include "yb_limits.h"
 #include "yb_line_table.h"
+#include "yb_position_report.h"
 #include "../functions/yb_functions.h"
 #include "../functions/yb_random.h"
 #include "../functions/yb_typed_functions.h"
@@ -32,6 +38,7 @@
 #include "../lexer/yb_token_cache.h"
 #include "yb_statement_cache.h"
 #include "yb_statement_recorder.h"
+#include "yb_stops.h"
 #include "../statements/yb_jump_records.h"
 #include "../statements/yb_paused_statement.h"
 #include "../storage/yb_containers.h"
@@ -43,29 +50,6 @@
 
 namespace yb_charspace {
 
-// Why run returned. While a statement runs, stop_code is 0; run never returns 0.
-enum StopCode {
-    ENDFILEEND = 1,          // the program text ended
-    ENDOPERATORDETECT,       // an END statement was executed
-    EOLEND,                  // a line end was reached in step mode
-    BREAKPOINTEND,           // a breakpoint character "@" was met
-    NOLOADEND,               // no program stream is attached
-    BREAKBEFOREOPERATOR,     // a statement marked break_before is about to run
-    BREAKAFTEROPERATOR,      // a statement marked break_after has run
-    INTERRUPTEND = 8,        // request_stop or the statement budget stopped the run
-    RETURNEND = 9            // the RETURN of a routine started by call came back to the host
-};
-// The name of a stop code as the hosts print it ("ENDFILEEND"); null for a
-// code that is no stop code. The one table of the names, which the console
-// and the interpreter's outcomes read; inline, as a run's outcome takes it.
-inline const char* stop_code_text(std::int32_t code) {
-    static constexpr const char* names[] = {"ENDFILEEND",         "ENDOPERATORDETECT", "EOLEND",
-                                            "BREAKPOINTEND",      "NOLOADEND",         "BREAKBEFOREOPERATOR",
-                                            "BREAKAFTEROPERATOR", "INTERRUPTEND",      "RETURNEND"};
-    static_assert(sizeof names / sizeof names[0] == RETURNEND - ENDFILEEND + 1, "one name for each stop code");
-    return code >= ENDFILEEND && code <= RETURNEND ? names[code - ENDFILEEND] : nullptr;
-}
-
 // The statement keyword as a static text with its length counting the NUL.
 struct yb_operator_entry {
     yb_text_view keyword{nullptr, 0};
@@ -74,48 +58,6 @@ struct yb_operator_entry {
     std::int32_t break_after = 0;
     yb_functor_break_base* functor = nullptr;  // not owned
 };
-
-// What one array element costs against the memory budget, in bytes, as the
-// heap holds it: its slot and its value object's block; a string element also
-// the block of its empty text. A string element's longer text is charged
-// when it is stored, as every text is.
-constexpr std::uint64_t memory_cost_number_element = 8 + block_cost(16);                  // 40
-constexpr std::uint64_t memory_cost_string_element = 8 + block_cost(32) + block_cost(1);  // 88
-// The most an array holds beside its elements and the block of its name: its
-// object, size lists, slot store, table node and the rounding of its slots.
-constexpr std::uint64_t memory_cost_array = 288;
-// The default memory budget: 1 GiB.
-constexpr std::uint64_t default_memory_budget = std::uint64_t(1) << 30;
-// The default limit of files open at once, BASIC and program files together.
-constexpr std::uint32_t default_open_file_limit = 64;
-// Elements freed between two looks for a stop request while an array goes.
-constexpr std::uint32_t array_free_block = 64 * 1024;
-
-// The default stack_limit: 224 KiB. Every nesting level costs at most about
-// 600 bytes of stack in a release build, and what a run needs outside the
-// nesting stays far below the remaining 32 KiB, so a run with the default
-// limits keeps within 256 KiB of stack.
-constexpr std::size_t default_stack_limit = std::size_t(224) << 10;
-
-// A place in a program text: its line and the column on that line, both
-// counted from 1 (the column in bytes, whatever the text's encoding). Line 0
-// (column 0) when the place lies on no line.
-struct yb_location {
-    std::int32_t line;
-    std::int32_t column;
-};
-
-// The character types, which writevar refuses, and the integer types up to
-// 64 bits it takes (signed and unsigned char among them, as std::int8_t).
-template <class T>
-constexpr bool host_character = std::is_same_v<T, char> || std::is_same_v<T, wchar_t> ||
-                                std::is_same_v<T, char16_t> || std::is_same_v<T, char32_t>;
-template <class T>
-constexpr bool host_integer = std::is_integral_v<T> && !host_character<T> && sizeof(T) <= 8 &&
-                              !std::is_same_v<T, std::int32_t>;
-
-constexpr int operator_table_size = 25;
-constexpr int operator_count = 22;
 
 class yb_ybasic {
 public:
@@ -192,11 +134,11 @@ public:
     std::size_t statement_cache_size() const;
 
     // Off: OPEN and KILL fail with error 106 before any file is opened, created, emptied or deleted.
-    void set_file_access(bool allowed) { file_access_ = allowed; }
-    bool file_access() const { return file_access_; }
+    void set_file_access(bool allowed) { limits_.file_access = allowed; }
+    bool file_access() const { return limits_.file_access; }
     // On: INPUT and INPUT # take only number literals (signed or not) and quoted strings; error 7 otherwise.
-    void set_input_literals_only(bool only) { input_literals_only_ = only; }
-    bool input_literals_only() const { return input_literals_only_; }
+    void set_input_literals_only(bool only) { limits_.input_literals_only = only; }
+    bool input_literals_only() const { return limits_.input_literals_only; }
     // Most bytes the program may make the engine hold at once: everything
     // its state and its statements allocate is charged while it is held, at
     // the heap's cost of each block (variables and their texts, array
@@ -204,10 +146,10 @@ public:
     // records, labels, DATA text); an allocation beyond it raises error 107
     // before it is made. docs/embedding.md lists what is charged and the
     // fixed overhead beside it. Default 1 GiB; 0: no budget. Kept by reset.
-    void set_memory_budget(std::uint64_t bytes) { meter_.set_budget(bytes); }
-    std::uint64_t memory_budget() const { return meter_.budget; }
+    void set_memory_budget(std::uint64_t bytes) { limits_.meter.set_budget(bytes); }
+    std::uint64_t memory_budget() const { return limits_.meter.budget; }
     // The bytes the program's memory is charged now; 0 after reset.
-    std::uint64_t memory_in_use() const { return meter_.in_use; }
+    std::uint64_t memory_in_use() const { return limits_.meter.in_use; }
     // The most an array of this name and these sizes will be charged; error
     // 107 when that does not fit beside everything held now, `replaced` (the
     // array of the same name, which stays until the new one is complete)
@@ -219,17 +161,17 @@ public:
     void note_array_stored(std::uint64_t, const yb_vararray*) {}
     // Error 107 when a joined string of `chars` characters would exceed the budget.
     void check_string_length(std::uint64_t chars) const {
-        if (meter_.budget != 0 && chars > meter_.budget) throw_error(err_memory_budget);
+        if (limits_.meter.budget != 0 && chars > limits_.meter.budget) throw_error(err_memory_budget);
     }
     // Makes this engine's meter the one charged on this thread while it lives.
-    yb_meter_scope metered() { return yb_meter_scope(&meter_); }
+    yb_meter_scope metered() { return yb_meter_scope(&limits_.meter); }
 
     // Most files the engine holds open at once: the BASIC files OPEN opened
     // and the program files load_file keeps, together. An OPEN of a number
     // not open yet, or a load_file, beyond it fails with error 109 before
     // any file is touched. Default default_open_file_limit; 0: no limit.
-    void set_open_file_limit(std::uint32_t files) { open_file_limit_ = files; }
-    std::uint32_t open_file_limit() const { return open_file_limit_; }
+    void set_open_file_limit(std::uint32_t files) { limits_.open_file_limit = files; }
+    std::uint32_t open_file_limit() const { return limits_.open_file_limit; }
     // The files counted against that limit now.
     std::uint32_t open_file_count() const;
     // Error 109 when one more file would pass the open-file limit.
@@ -240,8 +182,8 @@ public:
     // through STOP and END until reset, or until credit_kept_text gives it
     // back. kept_text_cost is what a std::string's text costs with the
     // object of `holder_bytes` that keeps it.
-    void charge_kept_text(std::uint64_t cost);
-    void credit_kept_text(std::uint64_t cost) noexcept;
+    void charge_kept_text(std::uint64_t cost) { limits_.charge_kept_text(cost); }
+    void credit_kept_text(std::uint64_t cost) noexcept { limits_.credit_kept_text(cost); }
     static std::uint64_t kept_text_cost(const std::string& text, std::size_t holder_bytes) {
         return block_cost(holder_bytes) + string_block_cost(text);
     }
@@ -297,8 +239,8 @@ public:
     // (variables, arrays, labels, DATA, FOR and GOSUB records), so the host
     // reads what the program computed. Off (the default): they discard the
     // program's state as reset does. Kept by reset.
-    void set_keep_state_on_end(bool keep) { keep_state_on_end_ = keep; }
-    bool keep_state_on_end() const { return keep_state_on_end_; }
+    void set_keep_state_on_end(bool keep) { call_in_.keep_state_on_end = keep; }
+    bool keep_state_on_end() const { return call_in_.keep_state_on_end; }
 
     // --- statements from the host ------------------------------------------------
     // A host gets lines of statements run against the live program state
@@ -313,14 +255,9 @@ public:
     // has ended it) and the GOSUB and FOR records the text made are gone.
     // Works with nothing loaded. Error 108 inside a callback of this engine.
     StopCode execute(std::string_view statements, std::string name = {});
-    // Where the last execute stopped or failed, as location and program_name
-    // would have told while its text was read: the name given to execute (or
-    // the loaded program's, when it stopped in one) and the line and column.
-    struct yb_executed_place {
-        std::string name;
-        yb_location where{0, 0};
-    };
-    const yb_executed_place& executed_place() const { return executed_place_; }
+    // Where the last execute stopped or failed (see yb_executed_place).
+    using yb_executed_place = yb_charspace::yb_executed_place;
+    const yb_executed_place& executed_place() const { return call_in_.executed_place; }
 
     // --- snapshots -----------------------------------------------------------------
     // A host gets a paused program saved and resumed elsewhere: the bytes
@@ -429,39 +366,7 @@ public:
     // host's. The program stream is left where the statement stands.
     bool input_reads_file();
 
-    // Registration; true when a function of the same name was replaced.
-    bool add_apif(const char* name, yb_callback_float callback);
-    bool add_apii(const char* name, yb_callback_int callback);
-    // The string callback's NUL-terminated result is taken by the bounded
-    // copy: at most 4095 characters (a typed function's std::string is kept whole).
-    bool add_apic(const char* name, yb_callback_string callback, std::int32_t nodelete);
-    // Typed registration: `function` is any callable (a lambda with captures,
-    // a function object, a function pointer), called as function(engine, args)
-    // with the arguments in call order (yb_args) and owned by the registered
-    // function until it is replaced or the engine is destroyed. It returns a
-    // float (or any number) for add_float_function, an integer for
-    // add_int_function, a std::string or a C text (null: empty) for
-    // add_string_function. The name's ending decides nothing, as above. True
-    // when a function of the same name was replaced; a null name, function
-    // pointer or empty std::function registers nothing and gives false.
-    template <class F>
-    bool add_float_function(const char* name, F function) {
-        return add_typed_function<float>(name, std::move(function));
-    }
-    template <class F>
-    bool add_int_function(const char* name, F function) {
-        return add_typed_function<std::int32_t>(name, std::move(function));
-    }
-    template <class F>
-    bool add_string_function(const char* name, F function) {
-        return add_typed_function<std::string>(name, std::move(function));
-    }
-
-    // A host gets the standard library: MID$, LEFT$, RIGHT$, CHR$, ASC%,
-    // INSTR%, UCASE$, LCASE$, TRIM$, REPEAT$, STR$, VAL, MOD%, MIN, MAX,
-    // ROUND, FIX%, FORMAT$ and EOF% registered (docs/language.md). Off until
-    // called, so the names stay free for variables; reset keeps them.
-    void enable_standard_library();
+#include "yb_host_access.h"
 
     void set_program_stream(std::istream* program);
     std::istream* get_program_stream();
@@ -478,104 +383,6 @@ public:
     // shows, through the line table made by load, wherever the stream stands.
     void position_report(char* current, char* before, char* after);
 
-    // Host access to the program's variables, by the text the program would write.
-    // The text must be exactly one variable or one array element, blanks
-    // around it aside: anything after the reference, an element of an array
-    // that does not exist or a text that names no variable gives false and
-    // creates nothing. Each writevar converts the value to the variable's type
-    // as an assignment does and creates a scalar for a new name; each readvar
-    // leaves the out-value untouched when it returns false.
-    bool writevar(const char* name, float value);
-    bool writevar(const char* name, const char* value);
-    // An int written exactly to an int variable; a float variable gets it as a float.
-    bool writevar(const char* name, std::int32_t value);
-    // Rounded to float first, then written as the float overload writes it.
-    bool writevar(const char* name, double value);
-    // Any text, std::string too, kept whole; false, and nothing created or
-    // stored, for a text with a NUL byte inside it. The const char* overload
-    // takes a C text by the bounded copy: up to its NUL, at most 4095 characters.
-    bool writevar(const char* name, std::string_view value);
-    // Rounded to float first, as the double overload.
-    bool writevar(const char* name, long double value);
-    // Any other integer type: a value in the int range as the int overload
-    // writes it, one beyond it as its nearest float, which an int variable
-    // takes as a float out of its range: -2147483648.
-    template <class Integer, std::enable_if_t<host_integer<Integer>, int> = 0>
-    bool writevar(const char* name, Integer value) {
-        if constexpr (std::is_signed_v<Integer>) {
-            const long long wide = value;
-            if (wide >= INT32_MIN && wide <= INT32_MAX) return writevar(name, static_cast<std::int32_t>(wide));
-            return write_wide_integer(name, static_cast<double>(wide));
-        } else {
-            const unsigned long long wide = value;
-            if (wide <= INT32_MAX) return writevar(name, static_cast<std::int32_t>(wide));
-            return write_wide_integer(name, static_cast<double>(wide));
-        }
-    }
-    // A character is no number: writevar("C$", 'A') does not compile.
-    template <class Character, std::enable_if_t<host_character<Character>, int> = 0>
-    bool writevar(const char* name, Character value) = delete;
-    bool readvar(const char* name, float& value);
-    // The float overload's value, widened.
-    bool readvar(const char* name, double& value);
-    // Any number, a float converted as assigning it to an int variable does;
-    // false for a string variable.
-    bool readvar(const char* name, std::int32_t& value);
-    // The std::int32_t overload's value, widened.
-    bool readvar(const char* name, std::int64_t& value);
-    // A string variable's text; false for a number variable.
-    bool readvar(const char* name, std::string& value);
-    // A host gets a variable that is its own storage: the program's scalar of
-    // that name reads and writes `storage` directly, until reset or until the
-    // name is bound again (STOP and END keep it). A float name takes a float,
-    // an int name ("%") an int; anything else is error 52. False, and nothing
-    // bound, when the text is not exactly one variable name.
-    bool bind_variable(const char* name, float& storage);
-    bool bind_variable(const char* name, std::int32_t& storage);
-    // A host gets every scalar and array of the program, for a variables
-    // panel: visit(name, type code as identvar gives it, is_array), the
-    // scalars first, then the arrays, each in name order.
-    void for_each_variable(const std::function<void(std::string_view name, int type_code, bool is_array)>& visit);
-    // A host gets its own pointer back in the eight-parameter callbacks; the
-    // engine never uses it, and reset keeps it.
-    void set_user_data(void* data) { user_data_ = data; }
-    void* user_data() const { return user_data_; }
-    std::int32_t identvar(const char* name);
-    std::int32_t identarray(const char* name);
-    const std::uint32_t* sizearray(const char* name, std::uint32_t& count);
-
-    // --- arrays from the host (functions/host_arrays.cpp) -------------------------
-    // Names are plain array names, without blanks inside or indices.
-    // A host gets an array made as DIM makes it: one size per dimension, the
-    // elements at their initial values, an array of the same name replaced
-    // once the new one is complete. Errors as DIM raises them: 24 for a name
-    // that cannot name an array (a scalar's, a keyword, a function, no name),
-    // 31 for no size, 26 for more than 20, 29 for a size below 1, 59 beyond
-    // array_limit, 107 beyond the memory budget, 108 for replacing an array
-    // from inside a callback of this engine; nothing changes then.
-    void dim_array(std::string_view name, const std::int32_t* sizes, std::size_t count);
-    // A host gets one element's value slot by its indices, counted from 1 as
-    // the program writes them (errors 58, 77 and 59 as the program's own
-    // reference raises them); null when there is no array of that name.
-    yb_var** element_slot(std::string_view name, const std::int32_t* indices, std::size_t count);
-    // A host gets `count` elements from linear index `first` on (the first
-    // index varying fastest) written from its own contiguous values, or read
-    // into them, converted as an assignment converts a number (toward zero
-    // into an int). False when there is no array of that name, and for a
-    // text with a NUL byte inside it; error 32 when the run passes the
-    // array's last element, 52 for numbers and strings mixed, 107 for texts
-    // beyond the memory budget. Nothing is written when it fails.
-    bool write_elements(std::string_view name, std::size_t first, const float* values, std::size_t count);
-    bool write_elements(std::string_view name, std::size_t first, const std::int32_t* values, std::size_t count);
-    bool write_elements(std::string_view name, std::size_t first, const std::string* values, std::size_t count);
-    bool write_elements(std::string_view name, std::size_t first, const std::string_view* values,
-                        std::size_t count);
-    bool read_elements(std::string_view name, std::size_t first, float* values, std::size_t count);
-    bool read_elements(std::string_view name, std::size_t first, std::int32_t* values, std::size_t count);
-    bool read_elements(std::string_view name, std::size_t first, std::string* values, std::size_t count);
-    // The array of this name, or null.
-    yb_vararray* find_array(std::string_view name);
-
     // --- what a host logs about a run --------------------------------------------
     // A host gets how many statements the last run or call started (the one
     // that failed, or was stopped inside and starts again at the next run,
@@ -585,14 +392,6 @@ public:
     // (an unknown label, error 12; the GOSUB limit, error 103): that error lies
     // on no line of the program, and the program has not moved.
     bool call_refused() const { return call_refused_; }
-
-    // The value slot the text names, by the rule of writevar and readvar; the
-    // write form creates a scalar for a new name. Null when it names no variable.
-    // The slot owns its value: code that replaces it takes the old one out with
-    // take_value and puts the new one in with store_value (values/yb_values.h),
-    // and keeps the variable's class (the last character of its name).
-    yb_var** find_slot_for_write(const char* name);
-    yb_var** find_slot_for_read(const char* name);
 
 private:
     // The statements reach the call-in state: RETURN for the routine's way
@@ -709,6 +508,8 @@ private:
     // resume place and ends the run with INTERRUPTEND.
     StopCode stop_at_resume_place();
 
+    // --- stop bookkeeping: the run loop reads it by name every statement, so
+    // it stays beside the run loop's members until they move together -------
     // Why the run should stop: request_stop sets stop_flag_requested,
     // request_stop_between_statements stop_flag_between, the run
     // stop_flag_budget when it starts the budget's last statement; a run
@@ -744,32 +545,6 @@ private:
     std::uint32_t passed_after_budget_ = 0;
 
     // --- call-in: routines the host calls, re-runs, owned programs -------------
-    // Where the program stood when a routine was called, and the run state
-    // the next run needs to go on from there exactly.
-    struct yb_host_frame {
-        yb_data_for_jump outer;      // a null stream: no program stream was attached
-        unsigned gosub_floor = 0;    // the GOSUB depth at the call
-        std::int32_t stop_code = 0;
-        std::uint8_t end_detected = 0;
-        bool break_before_taken = false;
-    };
-    // A loaded program: the stream, where it starts, its name, and the stream
-    // itself when the engine owns it (load_text, load_file).
-    struct yb_loaded_program {
-        std::istream* stream = nullptr;
-        std::streampos start = std::streampos(0);
-        std::string name;
-        std::unique_ptr<std::istream> owned;
-        bool complete = false;  // the load succeeded
-        // The file load_file keeps open (counted against the open-file limit).
-        const yb_program_file* file = nullptr;
-    };
-    struct yb_binding {
-        std::string name;
-        float* float_storage = nullptr;
-        std::int32_t* int_storage = nullptr;
-    };
-    static constexpr unsigned no_host_frame = ~0u;
     // Makes the binding's scalar (created when new) hold the host's storage.
     void attach_binding(const yb_binding& binding);
     // bind_variable for either storage (the other one null).
@@ -782,7 +557,7 @@ private:
         explicit yb_busy_guard(yb_ybasic& engine);
         yb_busy_guard(const yb_busy_guard&) = delete;
         yb_busy_guard& operator=(const yb_busy_guard&) = delete;
-        ~yb_busy_guard() { engine_.busy_ = false; }
+        ~yb_busy_guard() { engine_.call_in_.busy = false; }
 
     private:
         yb_ybasic& engine_;
@@ -806,7 +581,7 @@ private:
     void load_program(std::istream* program, std::string name, std::unique_ptr<std::istream> owned,
                       std::uint64_t kept_cost = 0, const yb_program_file* file = nullptr);
     // RETURN at the GOSUB depth of the innermost frame goes back to the host.
-    bool returns_to_host() const { return gosub_stack.count == host_return_floor_; }
+    bool returns_to_host() const { return gosub_stack.count == call_in_.host_return_floor; }
     // RETURN to the host: reads on where the program stood when the routine was called.
     void return_to_host();
     // After the handler of that RETURN: the run stops with RETURNEND.
@@ -822,42 +597,44 @@ private:
     void apply_resume();
     // How many routines the host has called that have not returned yet.
     // An execute going on counts as one more: the loops its text enters go with it.
-    std::uint32_t open_calls() const { return static_cast<std::uint32_t>(host_frames_.size()) + (executing_ ? 1 : 0); }
+    std::uint32_t open_calls() const {
+        return static_cast<std::uint32_t>(call_in_.host_frames.size()) + (executing_ ? 1 : 0);
+    }
     // While an execute runs, its floor: a RETURN there is its text's own error.
     void set_host_return_floor() {
-        host_return_floor_ = executing_            ? execute_floor_
-                             : host_frames_.empty() ? no_host_frame
-                                                    : host_frames_.back().gosub_floor;
+        call_in_.host_return_floor = executing_                    ? call_in_.execute_floor
+                                     : call_in_.host_frames.empty() ? yb_call_in::no_host_frame
+                                                                    : call_in_.host_frames.back().gosub_floor;
     }
 
     // restore's reading of a snapshot's body: with `apply` false it only
     // checks it (error 110, 111 or 59) and changes nothing.
     void take_up_snapshot(const char* body, std::size_t size, bool apply);
 
-    // for_loops.generation when drop_run_records last emptied it.
-    std::uint64_t for_loops_emptied_ = ~std::uint64_t(0);
-    std::vector<yb_host_frame> host_frames_;
-    unsigned host_return_floor_ = no_host_frame;
+    // The routines the host called, the loaded programs and the bindings.
+    yb_call_in call_in_;
+    // The names the call-in, the loading, the run loop and host access use
+    // for its parts.
+    static constexpr unsigned no_host_frame = yb_call_in::no_host_frame;
+    std::vector<yb_host_frame>& host_frames_ = call_in_.host_frames;
+    unsigned& host_return_floor_ = call_in_.host_return_floor;
+    std::uint64_t& for_loops_emptied_ = call_in_.for_loops_emptied;
+    std::optional<yb_host_frame>& resume_ = call_in_.resume;
+    bool& detach_after_return_ = call_in_.detach_after_return;
+    std::vector<yb_loaded_program>& programs_ = call_in_.programs;
+    bool& programs_discarded_ = call_in_.programs_discarded;
+    std::vector<yb_binding>& bindings_ = call_in_.bindings;
+    bool& busy_ = call_in_.busy;
+    // Read by every statement the run loop runs: a RETURN came back to the
+    // host; an execute's text is being run.
     bool host_return_ = false;
-    // The routine was called with no program stream attached: none is once the run has stopped.
-    bool detach_after_return_ = false;
-    std::optional<yb_host_frame> resume_;
-    std::vector<yb_loaded_program> programs_;
-    bool programs_discarded_ = false;
-    std::vector<yb_binding> bindings_;
-    bool busy_ = false;
-    // execute: its text is being run, the GOSUB depth its RETURN may not go
-    // below, and where it last stopped or failed.
-    bool keep_state_on_end_ = false;
     bool executing_ = false;
-    unsigned execute_floor_ = 0;
-    yb_executed_place executed_place_;
     void* user_data_ = nullptr;
 
     // The line tables of the loaded program streams, one per stream; reset
     // keeps only that of the stream the program context reads.
-    std::vector<yb_line_table> line_tables_;
-    const yb_line_table* line_table_of(const std::istream* stream) const;
+    yb_line_tables line_tables_;
+    const yb_line_table* line_table_of(const std::istream* stream) const { return line_tables_.of(stream); }
     // Makes the line table of a stream being loaded, replacing an older one,
     // and puts the stream back at `start`.
     void note_line_table(std::istream& program, std::streampos start);
@@ -873,33 +650,19 @@ private:
     // Fills a statement's draft as the token path runs it.
     yb_statement_recorder statement_recorder_{statement_cache_};
     yb_random random_;
-    bool file_access_ = true;
-    bool input_literals_only_ = false;
-    yb_memory_meter meter_{default_memory_budget, 0, default_memory_budget};
-    std::uint64_t data_text_charge_ = 0;  // what the DATA text is charged
-    std::uint32_t open_file_limit_ = default_open_file_limit;
-    // What the texts kept for the program are charged, kept through STOP and END.
-    std::uint64_t kept_text_charge_ = 0;
-    // Arrays out of use whose elements are still being freed (see release_array).
-    std::vector<std::unique_ptr<yb_vararray>> released_arrays_;
-    // Frees them; with `stoppable`, only until a stop request is seen during a run.
+    // The memory budget, the open-file limit and what files and INPUT may do.
+    yb_engine_limits limits_;
+    // The names the loading, the run loop and DIM use for three of them.
+    yb_memory_meter& meter_ = limits_.meter;
+    std::uint64_t& data_text_charge_ = limits_.data_text_charge;
+    std::vector<std::unique_ptr<yb_vararray>>& released_arrays_ = limits_.released_arrays;
+    // Frees the arrays out of use (see release_array); with `stoppable`, only
+    // until a stop request is seen during a run.
     void free_released_arrays(bool stoppable);
     // Empties `arrays`, the large arrays through released_arrays_ when
     // `stoppable`; without it every array out of use goes now.
     void discard_arrays(bool stoppable);
 };
-
-// What a stop taken inside a statement unwinds with, up to run, which ends
-// the run with INTERRUPTEND at the statement's start. It passes through host
-// callbacks and functors like an error does, and is no std::exception: a
-// callback that catches everything must let it pass (catch it and rethrow).
-struct yb_interrupt {};
-
-// Once the statement budget is spent, line ends and labels passed on the way
-// to the next statement before the run stops there.
-constexpr std::uint32_t budget_passing_limit = 4096;
-// The token reader takes a stop inside one run of blanks after this many.
-constexpr std::uint32_t long_blank_run = 64 * 1024;
 
 inline void yb_ybasic::read_between_statements() {
     blank_stops_ = blank_stops_between;
@@ -933,28 +696,6 @@ inline yb_operator_entry* yb_ybasic::find_operator(yb_text_view keyword) {
 // statement's items begin; a bad character is error 94.
 void scan_program(yb_ybasic& engine, std::streampos start, yb_charged_text& gathered,
                   std::vector<yb_ybasic::yb_data_mark>& marks);
-
-// Fills the line before, the current line and the line after the stream's
-// position (each at most 4095 characters; any buffer may be null) and puts the
-// stream back where it was. The current line is chosen by the rule locate
-// describes; an ended stream, or one at the end of its text after the last
-// line end, gives three empty lines.
-void position_report(std::istream* stream, char* current, char* before, char* after);
-
-// The line and column of a position in a stream, by the line rule of
-// position_report: a position on a line end belongs to the line it ends (a
-// carriage return and line feed count as one line end, either byte giving the
-// column of the carriage return), and the end of a text whose last line has no
-// line end belongs to that line. {0, 0} for -1, for the end of a text after
-// its last line end and for a position the stream cannot reach. Reads the
-// stream from its start; its position and state flags are put back.
-yb_location locate(std::istream* stream, std::streampos position);
-
-// position_report and locate through a line table of the stream (null: none),
-// reading forward from its mark before the position instead of from the
-// start of the stream or byte by byte back to the start of the line.
-void position_report(std::istream* stream, const yb_line_table* table, char* current, char* before, char* after);
-yb_location locate(std::istream* stream, const yb_line_table* table, std::streampos position);
 
 }  // namespace yb_charspace
 

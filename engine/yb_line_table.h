@@ -6,6 +6,7 @@
 #ifndef YBASIC_ENGINE_YB_LINE_TABLE_H
 #define YBASIC_ENGINE_YB_LINE_TABLE_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <istream>
@@ -57,6 +58,33 @@ private:
     std::vector<yb_line_mark> marks_;
     mutable std::int64_t remembered_offset_ = -1;
     mutable yb_line_mark remembered_;
+};
+
+// The line tables of the loaded program streams, one per stream.
+class yb_line_tables {
+public:
+    // The table of a stream, or null.
+    const yb_line_table* of(const std::istream* stream) const {
+        for (const yb_line_table& table : tables_)
+            if (table.source() == stream) return &table;
+        return nullptr;
+    }
+    // Makes the table of a stream being loaded, replacing an older one. A
+    // stream whose buffer cannot be read through from its start gets none:
+    // its reports then walk the text itself. The position is not kept.
+    void build_for(std::istream& program);
+    // Forgets the tables of the streams that are neither `attached` nor `kept`.
+    template <class Kept>
+    void keep(const std::istream* attached, Kept kept) {
+        tables_.erase(std::remove_if(tables_.begin(), tables_.end(),
+                                     [&](const yb_line_table& table) {
+                                         return table.source() != attached && !kept(table.source());
+                                     }),
+                      tables_.end());
+    }
+
+private:
+    std::vector<yb_line_table> tables_;
 };
 
 // The line that holds the byte at `point` (a line end's byte belongs to the

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <limits>
 
-#include "engine/yb_engine.h"
 #include "lexer/yb_parse_context.h"
+#include "values/yb_values.h"
 
 namespace yb_charspace {
 

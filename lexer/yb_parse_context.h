@@ -10,14 +10,13 @@
 #include <ios>
 #include <istream>
 
+#include "../engine/yb_engine_fwd.h"
 #include "../storage/yb_containers.h"
 #include "../streams/yb_streams.h"
 #include "../statements/yb_statements.h"
 
 namespace yb_charspace {
 
-class yb_ybasic;
-struct yb_operator_entry;
 class yb_api;
 class yb_operand;
 class yb_var;

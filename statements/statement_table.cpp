@@ -1,7 +1,8 @@
 // The statement table's contents: each keyword with its handler, in the fixed
 // order of the table. ENDIF reads the next token as LET does, and an executed
 // DATA line is skipped as a comment is.
-#include "engine/yb_engine.h"
+#include "lexer/yb_parse_context.h"
+#include "statements/yb_statements.h"
 
 namespace yb_charspace {
 

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <ios>
 
+#include "../engine/yb_engine_fwd.h"
 #include "../storage/yb_containers.h"
 
 namespace yb_charspace {
 
-class yb_ybasic;
 class yb_parse_context;
 class yb_data_for_jump;
 
