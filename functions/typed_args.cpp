@@ -32,6 +32,29 @@ yb_args::yb_args(const yb_callargs& record)
       partext_(record.partext != nullptr ? record.partext->c_str() : ""),
       parc_(record.parc != nullptr ? record.parc->c_str() : "") {
     // A record that was never built stands for a call without arguments.
+    if (record.descrf == nullptr || record.descri == nullptr || record.descrc == nullptr) {
+        index_positions(record);
+        return;
+    }
+    strings_ = record.descrc[0];
+    const std::int32_t counts[] = {record.descrf[0], record.descri[0], strings_};
+    // Arguments of one type in call order, as read_call_args gives them,
+    // need no tables: the argument at position k is the k-th of the type.
+    for (std::int32_t type = type_float; type <= type_string; ++type) {
+        const std::int32_t count = counts[type];
+        if (count != counts[0] + counts[1] + counts[2] || count > max_call_arguments) continue;
+        const std::int32_t* descriptor = type == type_float ? record.descrf : type == type_int ? record.descri : record.descrc;
+        std::int32_t k = 0;
+        while (k < count && descriptor[k + 1] == k) ++k;
+        if (k != count) break;
+        count_ = count;
+        single_ = type;
+        return;
+    }
+    index_positions(record);
+}
+
+void yb_args::index_positions(const yb_callargs& record) {
     const std::int32_t* descriptors[] = {record.descrf, record.descri, record.descrc};
     std::uint64_t named = 0;  // a bit for each position a descriptor names
     for (std::int32_t type = type_float; type <= type_string; ++type) {
@@ -62,18 +85,18 @@ void yb_args::mark_texts() const {
 }
 
 std::int32_t yb_args::slot_of(std::int32_t k, unsigned kinds) const {
-    if (k < 0 || k >= count_ || (kinds & kind_bit(type_[k])) == 0) throw_error(err_builtin_parameters);
-    return slot_[k];
+    if ((kinds & kind_bit(type(k))) == 0) throw_error(err_builtin_parameters);
+    return single_ >= 0 ? k : slot_[k];
 }
 
 float yb_args::number(std::int32_t k) const {
     const std::int32_t slot = slot_of(k, numbers);
-    return type_[k] == type_float ? parf_[slot] : number_to_float(int_number(pari_[slot]));
+    return type(k) == type_float ? parf_[slot] : number_to_float(int_number(pari_[slot]));
 }
 
 std::int32_t yb_args::integer(std::int32_t k) const {
     const std::int32_t slot = slot_of(k, numbers);
-    return type_[k] == type_int ? pari_[slot] : number_to_int(float_number(parf_[slot]));
+    return type(k) == type_int ? pari_[slot] : number_to_int(float_number(parf_[slot]));
 }
 
 std::string_view yb_args::text(std::int32_t k) const {
