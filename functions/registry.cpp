@@ -173,7 +173,13 @@ void call_with_numbers(yb_parse_context& context, yb_api& function, const yb_num
         if (k >= max_call_arguments) throw_error(err_too_many_parameters);
     }
     args.make_room(args.partext, texts.size() + 1);
-    args.partext->append(texts.data(), texts.size()).push_back('\0');
+    // The room is made: a short text's bytes cost less one by one than a
+    // call of append.
+    if (texts.size() <= 16)
+        for (const char byte : texts) args.partext->push_back(byte);
+    else
+        args.partext->append(texts.data(), texts.size());
+    args.partext->push_back('\0');
     args.make_room(args.parc, 1);
     args.parc->push_back('\0');
     context.engine->check_stop();

@@ -1,6 +1,7 @@
 // The argument record of a function call: the argument list is read from the
 // program text, each argument evaluated and appended by type, and its raw
 // source text copied by re-reading the stream bytes it came from.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -83,11 +84,27 @@ void yb_callargs_storage_return::operator()(yb_callargs_storage* block) const no
         return;
     }
     // Back to the state of a fresh block: the entries the call wrote are
-    // zeroed, the texts emptied (keeping their room).
-    clear_entries(block->parf, block->descrf[0]);
-    clear_entries(block->pari, block->descri[0]);
-    for (std::int32_t* descriptor : {block->descrf, block->descri, block->descrc})
-        clear_entries(descriptor, descriptor[0] + 1);
+    // zeroed, the texts emptied (keeping their room). A call of at most one
+    // argument, the most common, wrote no entry past the first two of each
+    // array, which plain stores clear at once.
+    const std::int32_t floats = block->descrf[0];
+    const std::int32_t ints = block->descri[0];
+    const std::int32_t strings = block->descrc[0];
+    if (std::int64_t(floats) + ints + strings <= 1 && (floats | ints | strings) >= 0) {
+        block->parf[0] = 0;
+        block->pari[0] = 0;
+        block->descrf[0] = block->descrf[1] = 0;
+        block->descri[0] = block->descri[1] = 0;
+        block->descrc[0] = block->descrc[1] = 0;
+    } else {
+        // Counts a host set beyond the arrays clear them whole.
+        constexpr std::int32_t values = max_call_arguments + 1;
+        clear_entries(block->parf, std::min(floats, values));
+        clear_entries(block->pari, std::min(ints, values));
+        clear_entries(block->descrf, std::min(floats, values) + 1);
+        clear_entries(block->descri, std::min(ints, values) + 1);
+        clear_entries(block->descrc, std::min(strings, values) + 1);
+    }
     // A long call's texts are not kept for the next one.
     for (std::string* text : {&block->partext, &block->parc}) {
         if (text->capacity() > pooled_text_room) std::string().swap(*text);
@@ -98,7 +115,7 @@ void yb_callargs_storage_return::operator()(yb_callargs_storage* block) const no
 }
 
 void build_call_args(yb_callargs& record) {
-    free_call_args(record);
+    if (record.storage_ != nullptr) free_call_args(record);
     record.storage_ = yb_callargs::take_storage();
     yb_callargs_storage& s = *record.storage_;
     record.descrf = s.descrf;
