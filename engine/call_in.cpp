@@ -62,11 +62,20 @@ void yb_ybasic::refuse_call(std::int32_t code) {
     throw_error(code);
 }
 
-StopCode yb_ybasic::call(std::string_view label) {
-    yb_busy_guard busy(*this);
-    call_refused_ = false;
-    const yb_meter_scope charged = metered();
-    if (programs_discarded_) read_programs_again();
+yb_label* yb_ybasic::find_called_label(std::string_view label) {
+    if (labels.generation != called_labels_generation_) {
+        for (yb_called_label& slot : called_labels_) slot.target = nullptr;
+        called_labels_generation_ = labels.generation;
+    }
+    const bool kept = label.size() < sizeof called_labels_[0].name;
+    if (kept)
+        for (const yb_called_label& slot : called_labels_) {
+            if (slot.target == nullptr || slot.size != label.size()) continue;
+            // Names this short compare faster byte by byte than by a call.
+            std::size_t i = 0;
+            while (i < label.size() && slot.name[i] == label[i]) ++i;
+            if (i == label.size()) return slot.target;
+        }
     // Label names are kept with their NUL, so the lookup needs one too.
     char short_key[64];
     std::string long_key;
@@ -79,6 +88,22 @@ StopCode yb_ybasic::call(std::string_view label) {
         key = long_key.c_str();
     }
     yb_label* target = labels.find(yb_text_view{key, static_cast<std::uint32_t>(label.size() + 1)});
+    if (target != nullptr && kept) {
+        yb_called_label& slot = called_labels_[called_label_next_];
+        called_label_next_ = (called_label_next_ + 1) % called_label_slots;
+        label.copy(slot.name, label.size());
+        slot.size = static_cast<std::uint8_t>(label.size());
+        slot.target = target;
+    }
+    return target;
+}
+
+StopCode yb_ybasic::call(std::string_view label) {
+    yb_busy_guard busy(*this);
+    call_refused_ = false;
+    const yb_meter_scope charged = metered();
+    if (programs_discarded_) read_programs_again();
+    yb_label* target = find_called_label(label);
     const bool too_deep = gosub_limit != 0 && gosub_stack.count >= static_cast<unsigned>(gosub_limit);
     if (target == nullptr || too_deep) refuse_call(target == nullptr ? err_label_not_found : err_gosub_nesting);
 

@@ -824,6 +824,20 @@ private:
     // for_loops.generation when drop_run_records last emptied it.
     std::uint64_t for_loops_emptied_ = ~std::uint64_t(0);
     std::vector<yb_host_frame> host_frames_;
+    // The labels call found last, by their name: a host calls the same few
+    // routines again and again. Valid while labels.generation is
+    // called_labels_generation_; names of more than 31 bytes are not kept.
+    struct yb_called_label {
+        char name[32];
+        std::uint8_t size = 0;
+        yb_label* target = nullptr;
+    };
+    static constexpr unsigned called_label_slots = 4;
+    yb_called_label called_labels_[called_label_slots];
+    std::uint64_t called_labels_generation_ = ~std::uint64_t(0);
+    unsigned called_label_next_ = 0;
+    // The label named `label`, from called_labels_ or the labels table; null when none.
+    yb_label* find_called_label(std::string_view label);
     unsigned host_return_floor_ = no_host_frame;
     bool host_return_ = false;
     // The routine was called with no program stream attached: none is once the run has stopped.
