@@ -836,8 +836,20 @@ private:
     yb_called_label called_labels_[called_label_slots];
     std::uint64_t called_labels_generation_ = ~std::uint64_t(0);
     unsigned called_label_next_ = 0;
-    // The label named `label`, from called_labels_ or the labels table; null when none.
-    yb_label* find_called_label(std::string_view label);
+    // The label named `label`, from called_labels_ or else the labels table
+    // (find_label_to_call, which keeps what it finds); null when none.
+    yb_label* called_label(std::string_view label) {
+        if (labels.generation == called_labels_generation_ && label.size() < sizeof called_labels_[0].name)
+            for (const yb_called_label& slot : called_labels_) {
+                if (slot.target == nullptr || slot.size != label.size()) continue;
+                // Names this short compare faster byte by byte than by a call.
+                std::size_t i = 0;
+                while (i < label.size() && slot.name[i] == label[i]) ++i;
+                if (i == label.size()) return slot.target;
+            }
+        return find_label_to_call(label);
+    }
+    yb_label* find_label_to_call(std::string_view label);
     unsigned host_return_floor_ = no_host_frame;
     bool host_return_ = false;
     // The routine was called with no program stream attached: none is once the run has stopped.
