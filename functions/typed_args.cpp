@@ -90,8 +90,9 @@ std::int32_t yb_args::slot_of(std::int32_t k, unsigned kinds) const {
 }
 
 float yb_args::number(std::int32_t k) const {
-    const std::int32_t slot = slot_of(k, numbers);
-    return type(k) == type_float ? parf_[slot] : number_to_float(int_number(pari_[slot]));
+    float value = 0.0f;
+    if (!number_if(k, value)) throw_error(err_builtin_parameters);
+    return value;
 }
 
 std::int32_t yb_args::integer(std::int32_t k) const {

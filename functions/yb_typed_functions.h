@@ -14,6 +14,7 @@
 
 #include "yb_functions.h"
 #include "../lexer/yb_callargs.h"
+#include "../values/yb_values.h"
 
 namespace yb_charspace {
 
@@ -38,6 +39,15 @@ public:
     }
     // A float or an int argument, as a float.
     float number(std::int32_t k) const;
+    // The same without an error: false, and `out` left alone, for a
+    // position that holds no number.
+    bool number_if(std::int32_t k, float& out) const {
+        const std::int32_t kind = type(k);
+        if (kind != type_float && kind != type_int) return false;
+        const std::int32_t slot = single_ >= 0 ? k : slot_[k];
+        out = kind == type_float ? parf_[slot] : int_to_float(pari_[slot]);
+        return true;
+    }
     // An int argument, or a float one converted as assigning it to an int
     // variable does (toward zero; NaN and values beyond the int range give
     // -2147483648).
