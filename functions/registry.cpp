@@ -167,21 +167,7 @@ void call_with_numbers(yb_parse_context& context, yb_api& function, const yb_num
     yb_function_pin pin(&function);
     yb_nesting_guard nesting(context.engine);
     yb_callargs args;
-    build_call_args(args);
-    for (std::int32_t k = 0; k < count; ++k) {
-        add_number_to_callargs(args, arguments[k], k);
-        if (k >= max_call_arguments) throw_error(err_too_many_parameters);
-    }
-    args.make_room(args.partext, texts.size() + 1);
-    // The room is made: a short text's bytes cost less one by one than a
-    // call of append.
-    if (texts.size() <= 16)
-        for (const char byte : texts) args.partext->push_back(byte);
-    else
-        args.partext->append(texts.data(), texts.size());
-    args.partext->push_back('\0');
-    args.make_room(args.parc, 1);
-    args.parc->push_back('\0');
+    build_number_call_args(args, arguments, count, texts);
     context.engine->check_stop();
     call_with_record(context, function, name_at,
                      [&context, &args, &out](yb_api& called) { called.call_operand(context.engine, args, out); });

@@ -36,20 +36,29 @@ yb_args::yb_args(const yb_callargs& record)
         index_positions(record);
         return;
     }
+    const std::int32_t floats = record.descrf[0];
+    const std::int32_t ints = record.descri[0];
     strings_ = record.descrc[0];
-    const std::int32_t counts[] = {record.descrf[0], record.descri[0], strings_};
     // Arguments of one type in call order, as read_call_args gives them,
     // need no tables: the argument at position k is the k-th of the type.
-    for (std::int32_t type = type_float; type <= type_string; ++type) {
-        const std::int32_t count = counts[type];
-        if (count != counts[0] + counts[1] + counts[2] || count > max_call_arguments) continue;
-        const std::int32_t* descriptor = type == type_float ? record.descrf : type == type_int ? record.descri : record.descrc;
+    std::int32_t type = type_none;
+    std::int32_t count = 0;
+    const std::int32_t* descriptor = nullptr;
+    if (ints == 0 && strings_ == 0) {
+        type = type_float, count = floats, descriptor = record.descrf;
+    } else if (floats == 0 && strings_ == 0) {
+        type = type_int, count = ints, descriptor = record.descri;
+    } else if (floats == 0 && ints == 0) {
+        type = type_string, count = strings_, descriptor = record.descrc;
+    }
+    if (type != type_none && count >= 0 && count <= max_call_arguments) {
         std::int32_t k = 0;
         while (k < count && descriptor[k + 1] == k) ++k;
-        if (k != count) break;
-        count_ = count;
-        single_ = type;
-        return;
+        if (k == count) {
+            count_ = count;
+            single_ = type;
+            return;
+        }
     }
     index_positions(record);
 }

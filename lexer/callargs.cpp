@@ -151,6 +151,33 @@ void add_number_to_callargs(yb_callargs& record, const yb_number& number, std::i
 
 namespace {
 
+// Appends `count` bytes to a text whose room is made: a short text's bytes
+// cost less one by one than a call of append.
+void append_made_room(std::string& out, const char* bytes, std::size_t count) {
+    if (count <= 8)
+        for (std::size_t i = 0; i < count; ++i) out.push_back(bytes[i]);
+    else
+        out.append(bytes, count);
+}
+
+}  // namespace
+
+void build_number_call_args(yb_callargs& record, const yb_number* arguments, std::int32_t count,
+                            std::string_view texts) {
+    build_call_args(record);
+    for (std::int32_t k = 0; k < count; ++k) {
+        add_number_to_callargs(record, arguments[k], k);
+        if (k >= max_call_arguments) throw_error(err_too_many_parameters);
+    }
+    record.make_room(record.partext, texts.size() + 1);
+    append_made_room(*record.partext, texts.data(), texts.size());
+    record.partext->push_back('\0');
+    record.make_room(record.parc, 1);
+    record.parc->push_back('\0');
+}
+
+namespace {
+
 // The read position, also when the stream has just ended: the end is where
 // the last token stopped.
 std::streampos read_position(yb_parse_context& context) { return context.reader.position_or_end(); }
@@ -179,12 +206,7 @@ void copy_argument_text(yb_parse_context& context, std::streampos start, yb_call
             std::streamoff count = blanks_from;
             if (!ends_in_one_byte)
                 while (count < total && is_blank(static_cast<unsigned char>(first[count]))) ++count;
-            // The room is made: a short text's bytes cost less one by one
-            // than a call of append.
-            if (count <= 8)
-                for (std::streamoff i = 0; i < count; ++i) out.push_back(first[i]);
-            else
-                out.append(first, static_cast<std::size_t>(count));
+            append_made_room(out, first, static_cast<std::size_t>(count));
             out.push_back('\0');
             return;
         }
