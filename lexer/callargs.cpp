@@ -138,7 +138,10 @@ void free_call_args(yb_callargs& record) {
     record.pari = nullptr;
 }
 
-void add_number_to_callargs(yb_callargs& record, const yb_number& number, std::int32_t position) {
+namespace {
+
+// add_number_to_callargs, inline for the builders below.
+inline void append_number(yb_callargs& record, const yb_number& number, std::int32_t position) {
     require_number_room();
     std::int32_t* const descriptor = number.is_float ? record.descrf : record.descri;
     if (number.is_float)
@@ -147,6 +150,12 @@ void add_number_to_callargs(yb_callargs& record, const yb_number& number, std::i
         record.pari[descriptor[0]] = number.i;
     descriptor[0] += 1;
     descriptor[descriptor[0]] = position;
+}
+
+}  // namespace
+
+void add_number_to_callargs(yb_callargs& record, const yb_number& number, std::int32_t position) {
+    append_number(record, number, position);
 }
 
 namespace {
@@ -166,7 +175,7 @@ void build_number_call_args(yb_callargs& record, const yb_number* arguments, std
                             std::string_view texts) {
     build_call_args(record);
     for (std::int32_t k = 0; k < count; ++k) {
-        add_number_to_callargs(record, arguments[k], k);
+        append_number(record, arguments[k], k);
         if (k >= max_call_arguments) throw_error(err_too_many_parameters);
     }
     record.make_room(record.partext, texts.size() + 1);
@@ -276,7 +285,7 @@ void read_call_args(yb_parse_context& context, yb_callargs& record) {
         yb_operand value;
         eval_operand(context, value);
         if (value.is_number())
-            add_number_to_callargs(record, value.number, count);
+            append_number(record, value.number, count);
         else
             value.readable()->add_to_callargs(&record, count);
         copy_argument_text(context, start, record);
