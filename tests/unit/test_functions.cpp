@@ -609,6 +609,40 @@ TEST(typed_functions, arguments_of_one_type_are_found_by_position) {
     EXPECT_EQ(type_none, args.type(2));
 }
 
+// number_if reads what number reads and refuses, raising nothing, what
+// number raises error 23 for; `out` is then left as it was.
+TEST(typed_functions, number_if_reads_numbers_and_refuses_the_rest) {
+    test_engine t;
+    std::string seen;
+    t.engine.add_float_function("T", [&seen](yb_ybasic&, const yb_args& args) {
+        for (std::int32_t k = -1; k <= args.size(); ++k) {
+            float out = -9.0f;
+            const bool read = args.number_if(k, out);
+            std::ostringstream entry;
+            entry << (read ? "" : "!") << out << ' ';
+            seen += entry.str();
+        }
+        return 0.0f;
+    });
+    const struct {
+        const char* call;
+        const char* seen;
+    } cases[] = {
+        {"T(7, 2.5)", "!-9 7 2.5 !-9 "},
+        {"T(1.5, 4)", "!-9 1.5 4 !-9 "},
+        {"T(1.5, 2.5)", "!-9 1.5 2.5 !-9 "},
+        {"T('a', 'b')", "!-9 !-9 !-9 !-9 "},
+        {"T(3, 'a', 1.5)", "!-9 3 !-9 1.5 !-9 "},
+        {"T()", "!-9 !-9 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        seen.clear();
+        evaluate(t.engine, c.call);
+        EXPECT_EQ(c.seen, seen);
+    }
+}
+
 // --- calls with evaluated arguments -------------------------------------------------
 
 namespace {
