@@ -5,8 +5,10 @@
 // The mode reload runs the two-line program as a host had to before restart:
 // reset, load and run. The modes function and builtin run a loop of N
 // iterations of X = F(I), F a host function of ybasic::interpreter that gives
-// back its argument, or X = ABS(I).
-//   ybasic_host_calls call|rerun|reload|function|builtin N
+// back its argument, or X = ABS(I). The mode numbers makes N calls of such a
+// function (registered with add_float_function) with an evaluated argument,
+// as a compiled statement makes them (call_with_numbers), without the loop.
+//   ybasic_host_calls call|rerun|reload|function|builtin|numbers N
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -14,6 +16,8 @@
 
 #include <ybasic/interpreter.h>
 #include <ybasic/ybasic.h>
+
+#include "functions/yb_call.h"
 
 using namespace yb_charspace;
 
@@ -34,7 +38,7 @@ bool call_loop(const std::string& function, long count) {
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::cerr << "usage: ybasic_host_calls call|rerun|reload|function|builtin N\n";
+        std::cerr << "usage: ybasic_host_calls call|rerun|reload|function|builtin|numbers N\n";
         return 2;
     }
     const std::string what = argv[1];
@@ -43,6 +47,22 @@ int main(int argc, char** argv) {
     std::ostringstream output;
     std::istringstream input;
     yb_ybasic engine(&output, &input);
+    if (what == "numbers") {
+        engine.add_float_function("F", [](yb_ybasic&, const yb_args& a) { return a.number(0); });
+        engine.load_text("X = F(I)\n");
+        yb_parse_context& context = engine.program_context;
+        context.get_token();
+        yb_api* function = engine.functions.find({"F", 2});
+        const std::string_view texts("I", 2);
+        float sum = 0;
+        for (long i = 0; i < count; ++i) {
+            const yb_number argument = float_number(static_cast<float>(i));
+            yb_operand out;
+            call_with_numbers(context, *function, &argument, 1, texts, 4, out);
+            sum += out.number.f;
+        }
+        return sum >= 0 ? 0 : 1;
+    }
     if (what == "call") {
         engine.load_text("GOTO E\nH: RETURN\nE:\n");
         engine.run();

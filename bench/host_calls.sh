@@ -3,7 +3,8 @@
 # callgrind: each side runs 1 000 and 11 000 iterations, and the difference
 # over 10 000 is the cost of one iteration (start-up and loading cancel). The
 # last two rows are loops of the program itself calling a host function and
-# the built-in ABS (Lua: a C function and math.abs).
+# the built-in ABS (Lua: a C function and math.abs). Last, the cost of one
+# call with its argument evaluated already, with no loop around it.
 #   bench/host_calls.sh [build folder, default build]
 # Needs valgrind, a C++ compiler and liblua5.4-dev; builds the ybasic side's
 # target ybasic_host_calls in the build folder.
@@ -38,3 +39,5 @@ for what in call rerun function builtin; do
 done
 reload=$(per_iteration "$build/bench/ybasic_host_calls" reload)
 printf '\nThe same program run by reset + load + run, as before restart: %s instructions.\n' "$reload"
+numbers=$(per_iteration "$build/bench/ybasic_host_calls" numbers)
+printf 'One call of a host function with an evaluated argument (call_with_numbers, as a compiled statement calls it): %s instructions.\n' "$numbers"

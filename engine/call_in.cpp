@@ -62,11 +62,11 @@ void yb_ybasic::refuse_call(std::int32_t code) {
     throw_error(code);
 }
 
-StopCode yb_ybasic::call(std::string_view label) {
-    yb_busy_guard busy(*this);
-    call_refused_ = false;
-    const yb_meter_scope charged = metered();
-    if (programs_discarded_) read_programs_again();
+yb_label* yb_ybasic::find_label_to_call(std::string_view label) {
+    if (labels.generation != called_labels_generation_) {
+        for (yb_called_label& slot : called_labels_) slot.target = nullptr;
+        called_labels_generation_ = labels.generation;
+    }
     // Label names are kept with their NUL, so the lookup needs one too.
     char short_key[64];
     std::string long_key;
@@ -79,11 +79,31 @@ StopCode yb_ybasic::call(std::string_view label) {
         key = long_key.c_str();
     }
     yb_label* target = labels.find(yb_text_view{key, static_cast<std::uint32_t>(label.size() + 1)});
+    if (target != nullptr && label.size() < sizeof called_labels_[0].name) {
+        yb_called_label& slot = called_labels_[called_label_next_];
+        called_label_next_ = (called_label_next_ + 1) % called_label_slots;
+        label.copy(slot.name, label.size());
+        slot.size = static_cast<std::uint8_t>(label.size());
+        slot.target = target;
+    }
+    return target;
+}
+
+StopCode yb_ybasic::call(std::string_view label) {
+    yb_busy_guard busy(*this);
+    call_refused_ = false;
+    const yb_meter_scope charged = metered();
+    if (programs_discarded_) read_programs_again();
+    yb_label* target = called_label(label);
     const bool too_deep = gosub_limit != 0 && gosub_stack.count >= static_cast<unsigned>(gosub_limit);
     if (target == nullptr || too_deep) refuse_call(target == nullptr ? err_label_not_found : err_gosub_nesting);
 
     host_frames_.emplace_back();
     yb_host_frame& frame = host_frames_.back();
+    // The stream's state is asked once here, so that the positions and the
+    // seek below go through its view. Nothing here throws before the run
+    // begins, and the run distrusts the view again however it ends.
+    program_context.reader.trust_view();
     if (resume_) {
         // After a failed routine the program still stands where it was called.
         frame = *resume_;

@@ -394,8 +394,9 @@ bool is_number(int kind) { return kind == FLOAT_TYPE || kind == INT_TYPE; }
 }  // namespace
 
 float args::number(int k) const {
-    const yb_charspace::yb_args& call = call_of(call_);
-    return wanted(is_number(call.type(k))) ? call.number(k) : 0.0f;
+    float value = 0.0f;
+    if (!call_of(call_).number_if(k, value)) fault(yb_charspace::err_builtin_parameters);
+    return value;
 }
 
 std::int32_t args::integer(int k) const {

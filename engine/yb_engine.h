@@ -625,6 +625,32 @@ private:
     bool& programs_discarded_ = call_in_.programs_discarded;
     std::vector<yb_binding>& bindings_ = call_in_.bindings;
     bool& busy_ = call_in_.busy;
+    // The labels call found last, by their name: a host calls the same few
+    // routines again and again. Valid while labels.generation is
+    // called_labels_generation_; names of more than 31 bytes are not kept.
+    struct yb_called_label {
+        char name[32];
+        std::uint8_t size = 0;
+        yb_label* target = nullptr;
+    };
+    static constexpr unsigned called_label_slots = 4;
+    yb_called_label called_labels_[called_label_slots];
+    std::uint64_t called_labels_generation_ = ~std::uint64_t(0);
+    unsigned called_label_next_ = 0;
+    // The label named `label`, from called_labels_ or else the labels table
+    // (find_label_to_call, which keeps what it finds); null when none.
+    yb_label* called_label(std::string_view label) {
+        if (labels.generation == called_labels_generation_ && label.size() < sizeof called_labels_[0].name)
+            for (const yb_called_label& slot : called_labels_) {
+                if (slot.target == nullptr || slot.size != label.size()) continue;
+                // Names this short compare faster byte by byte than by a call.
+                std::size_t i = 0;
+                while (i < label.size() && slot.name[i] == label[i]) ++i;
+                if (i == label.size()) return slot.target;
+            }
+        return find_label_to_call(label);
+    }
+    yb_label* find_label_to_call(std::string_view label);
     // Read by every statement the run loop runs: a RETURN came back to the
     // host; an execute's text is being run.
     bool host_return_ = false;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/yb_engine.h"
+#include "functions/yb_call.h"
 #include "lexer/yb_callargs.h"
 #include "values/yb_operand.h"
 #include "values/yb_value_allocator.h"
@@ -159,6 +160,18 @@ void yb_api_typed<Result>::call_operand(yb_ybasic* engine, yb_callargs& args, yb
 template class yb_api_typed<float>;
 template class yb_api_typed<std::int32_t>;
 template class yb_api_typed<std::string>;
+
+void call_with_numbers(yb_parse_context& context, yb_api& function, const yb_number* arguments, std::int32_t count,
+                       std::string_view texts, std::streamoff name_at, yb_operand& out) {
+    // Pinned for the call: the function may replace itself.
+    yb_function_pin pin(&function);
+    yb_nesting_guard nesting(context.engine);
+    yb_callargs args;
+    build_number_call_args(args, arguments, count, texts);
+    context.engine->check_stop();
+    call_with_record(context, function, name_at,
+                     [&context, &args, &out](yb_api& called) { called.call_operand(context.engine, args, out); });
+}
 
 bool yb_ybasic::register_function(std::unique_ptr<yb_api> fresh) {
     // Registrations are the host's, never charged, wherever they are made.

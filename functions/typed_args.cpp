@@ -32,6 +32,38 @@ yb_args::yb_args(const yb_callargs& record)
       partext_(record.partext != nullptr ? record.partext->c_str() : ""),
       parc_(record.parc != nullptr ? record.parc->c_str() : "") {
     // A record that was never built stands for a call without arguments.
+    if (record.descrf == nullptr || record.descri == nullptr || record.descrc == nullptr) {
+        index_positions(record);
+        return;
+    }
+    const std::int32_t floats = record.descrf[0];
+    const std::int32_t ints = record.descri[0];
+    strings_ = record.descrc[0];
+    // Arguments of one type in call order, as read_call_args gives them,
+    // need no tables: the argument at position k is the k-th of the type.
+    std::int32_t type = type_none;
+    std::int32_t count = 0;
+    const std::int32_t* descriptor = nullptr;
+    if (ints == 0 && strings_ == 0) {
+        type = type_float, count = floats, descriptor = record.descrf;
+    } else if (floats == 0 && strings_ == 0) {
+        type = type_int, count = ints, descriptor = record.descri;
+    } else if (floats == 0 && ints == 0) {
+        type = type_string, count = strings_, descriptor = record.descrc;
+    }
+    if (type != type_none && count >= 0 && count <= max_call_arguments) {
+        std::int32_t k = 0;
+        while (k < count && descriptor[k + 1] == k) ++k;
+        if (k == count) {
+            count_ = count;
+            single_ = type;
+            return;
+        }
+    }
+    index_positions(record);
+}
+
+void yb_args::index_positions(const yb_callargs& record) {
     const std::int32_t* descriptors[] = {record.descrf, record.descri, record.descrc};
     std::uint64_t named = 0;  // a bit for each position a descriptor names
     for (std::int32_t type = type_float; type <= type_string; ++type) {
@@ -62,18 +94,19 @@ void yb_args::mark_texts() const {
 }
 
 std::int32_t yb_args::slot_of(std::int32_t k, unsigned kinds) const {
-    if (k < 0 || k >= count_ || (kinds & kind_bit(type_[k])) == 0) throw_error(err_builtin_parameters);
-    return slot_[k];
+    if ((kinds & kind_bit(type(k))) == 0) throw_error(err_builtin_parameters);
+    return single_ >= 0 ? k : slot_[k];
 }
 
 float yb_args::number(std::int32_t k) const {
-    const std::int32_t slot = slot_of(k, numbers);
-    return type_[k] == type_float ? parf_[slot] : number_to_float(int_number(pari_[slot]));
+    float value = 0.0f;
+    if (!number_if(k, value)) throw_error(err_builtin_parameters);
+    return value;
 }
 
 std::int32_t yb_args::integer(std::int32_t k) const {
     const std::int32_t slot = slot_of(k, numbers);
-    return type_[k] == type_int ? pari_[slot] : number_to_int(float_number(parf_[slot]));
+    return type(k) == type_int ? pari_[slot] : number_to_int(float_number(parf_[slot]));
 }
 
 std::string_view yb_args::text(std::int32_t k) const {

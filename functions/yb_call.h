@@ -3,12 +3,33 @@
 #ifndef YBASIC_FUNCTIONS_YB_CALL_H
 #define YBASIC_FUNCTIONS_YB_CALL_H
 
+#include <cstdint>
+#include <string_view>
+
 #include "../engine/yb_engine.h"
 #include "../lexer/yb_callargs.h"
 #include "../engine/yb_statement_recorder.h"
 #include "../values/yb_operand.h"
 
 namespace yb_charspace {
+
+// The call of `function` once its argument record is built, as every call
+// from the program makes it: `make_call(function)` runs between the steps
+// host code needs around it. The function must be pinned by the caller.
+template <class MakeCall>
+inline void call_with_record(yb_parse_context& context, yb_api& function, std::streamoff name_at, MakeCall make_call) {
+    // The function may be host code, which may do anything to the stream,
+    // and whose effects a statement going on from its start would repeat.
+    if (!function.effect_free) context.engine->note_effect();
+    const bool trusted = context.reader.distrust();
+    // An error the function raises is placed at its name, not at the ")"
+    // the context stands after.
+    const std::streamoff outer_fault = context.fault_token;
+    context.fault_token = name_at;
+    make_call(function);
+    context.fault_token = outer_fault;
+    if (trusted) context.reader.trust_view();
+}
 
 // The call of the function the context's current TK_FUNCTION_NAME token
 // found: its argument list read, then `noted` given the function and the
@@ -23,17 +44,9 @@ inline void call_function_by(yb_parse_context& context, Noted noted, MakeCall ma
     yb_callargs args;
     read_call_args(context, args);
     const auto note = noted(static_cast<const yb_api&>(*function), static_cast<const yb_callargs&>(args));
-    // The function may be host code, which may do anything to the stream,
-    // and whose effects a statement going on from its start would repeat.
-    if (!function->effect_free) context.engine->note_effect();
-    const bool trusted = context.reader.distrust();
-    // An error the function raises is placed at its name, not at the ")"
-    // the context stands after.
-    const std::streamoff outer_fault = context.fault_token;
-    context.fault_token = name_at;
-    make_call(*function, args);
-    context.fault_token = outer_fault;
-    if (trusted) context.reader.trust_view();
+    call_with_record(context, *function, name_at, [&args, &make_call](yb_api& called_function) {
+        make_call(called_function, args);
+    });
     called(note);
 }
 
@@ -47,6 +60,33 @@ inline int note_recorded_call(yb_parse_context& context, const yb_api& function,
         context.recording->note_call(context, function, args.partext->size() + args.parc->size());
     return 0;
 }
+
+// Calls a registered function with number arguments already evaluated, as a
+// call read from the program text with the same arguments would call it,
+// reading no token: for a compiled statement, which evaluated them itself.
+// `arguments` holds `count` numbers in call order; `texts` the argument
+// record's partext without its final NUL (each argument's source text
+// followed by a NUL, in call order: what the call's text gives, kept by the
+// caller); `name_at` the stream position of the function's name, where an
+// error of the call is placed. The argument record comes from the pooled
+// blocks, so a call allocates nothing once the pool holds one. Each argument
+// is charged to the memory budget as read_call_args charges it, the call
+// counts as one nesting level as an argument list does, a stop request is
+// taken before the function runs as after an argument list (error 41 for
+// more than 63 arguments, after the 64th is stored). The result is left in
+// `out`: a number function's as a number, any other as its value object.
+void call_with_numbers(yb_parse_context& context, yb_api& function, const yb_number* arguments, std::int32_t count,
+                       std::string_view texts, std::streamoff name_at, yb_operand& out);
+
+// A call about to be read while a statement is recorded: a call of a
+// number built-in is recorded (the steps of its argument, then the call);
+// any other function is host code the record cannot hold, and the recording
+// stops before it runs. See yb_statement_cache::call_begins.
+void begin_recorded_call(yb_parse_context& context);
+// Its argument record, read, holds `text_bytes` of texts.
+void note_recorded_call_texts(yb_parse_context& context, std::size_t text_bytes);
+// The recorded call begun last returned.
+void end_recorded_call(yb_parse_context& context);
 
 // The same call with its value stored into the empty result slot.
 template <class Noted, class Called>

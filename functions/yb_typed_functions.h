@@ -14,6 +14,7 @@
 
 #include "yb_functions.h"
 #include "../lexer/yb_callargs.h"
+#include "../values/yb_values.h"
 
 namespace yb_charspace {
 
@@ -33,10 +34,20 @@ public:
     // The argument's type code, as identvar gives it: 0 float, 1 int,
     // 2 string; 3 for a position that is no argument.
     std::int32_t type(std::int32_t k) const {
-        return static_cast<std::uint32_t>(k) < static_cast<std::uint32_t>(count_) ? type_[k] : 3;
+        if (static_cast<std::uint32_t>(k) >= static_cast<std::uint32_t>(count_)) return 3;
+        return single_ >= 0 ? single_ : type_[k];
     }
     // A float or an int argument, as a float.
     float number(std::int32_t k) const;
+    // The same without an error: false, and `out` left alone, for a
+    // position that holds no number.
+    bool number_if(std::int32_t k, float& out) const {
+        const std::int32_t kind = type(k);
+        if (kind != type_float && kind != type_int) return false;
+        const std::int32_t slot = single_ >= 0 ? k : slot_[k];
+        out = kind == type_float ? parf_[slot] : int_to_float(pari_[slot]);
+        return true;
+    }
     // An int argument, or a float one converted as assigning it to an int
     // variable does (toward zero; NaN and values beyond the int range give
     // -2147483648).
@@ -55,8 +66,15 @@ private:
     // text is asked for: most calls read none.
     void mark_texts() const;
 
+    // Builds type_ and slot_ from the record's descriptors.
+    void index_positions(const yb_callargs& record);
+
     std::int32_t count_ = 0;
     std::int32_t strings_ = 0;
+    // The type code of every argument when all have one type and stand in
+    // the record in call order (the k-th of the type at position k), as in
+    // most calls: the tables below are then left unfilled. -1 otherwise.
+    std::int32_t single_ = -1;
     // By position, for the first count_ positions: the argument's type code,
     // and its index among those of its type (into parf, pari, or the string
     // offsets below).

@@ -1,6 +1,7 @@
 // The argument record of a function call: the argument list is read from the
 // program text, each argument evaluated and appended by type, and its raw
 // source text copied by re-reading the stream bytes it came from.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -83,11 +84,27 @@ void yb_callargs_storage_return::operator()(yb_callargs_storage* block) const no
         return;
     }
     // Back to the state of a fresh block: the entries the call wrote are
-    // zeroed, the texts emptied (keeping their room).
-    clear_entries(block->parf, block->descrf[0]);
-    clear_entries(block->pari, block->descri[0]);
-    for (std::int32_t* descriptor : {block->descrf, block->descri, block->descrc})
-        clear_entries(descriptor, descriptor[0] + 1);
+    // zeroed, the texts emptied (keeping their room). A call of at most one
+    // argument, the most common, wrote no entry past the first two of each
+    // array, which plain stores clear at once.
+    const std::int32_t floats = block->descrf[0];
+    const std::int32_t ints = block->descri[0];
+    const std::int32_t strings = block->descrc[0];
+    if (std::int64_t(floats) + ints + strings <= 1 && (floats | ints | strings) >= 0) {
+        block->parf[0] = 0;
+        block->pari[0] = 0;
+        block->descrf[0] = block->descrf[1] = 0;
+        block->descri[0] = block->descri[1] = 0;
+        block->descrc[0] = block->descrc[1] = 0;
+    } else {
+        // Counts a host set beyond the arrays clear them whole.
+        constexpr std::int32_t values = max_call_arguments + 1;
+        clear_entries(block->parf, std::min(floats, values));
+        clear_entries(block->pari, std::min(ints, values));
+        clear_entries(block->descrf, std::min(floats, values) + 1);
+        clear_entries(block->descri, std::min(ints, values) + 1);
+        clear_entries(block->descrc, std::min(strings, values) + 1);
+    }
     // A long call's texts are not kept for the next one.
     for (std::string* text : {&block->partext, &block->parc}) {
         if (text->capacity() > pooled_text_room) std::string().swap(*text);
@@ -98,7 +115,7 @@ void yb_callargs_storage_return::operator()(yb_callargs_storage* block) const no
 }
 
 void build_call_args(yb_callargs& record) {
-    free_call_args(record);
+    if (record.storage_ != nullptr) free_call_args(record);
     record.storage_ = yb_callargs::take_storage();
     yb_callargs_storage& s = *record.storage_;
     record.descrf = s.descrf;
@@ -121,7 +138,10 @@ void free_call_args(yb_callargs& record) {
     record.pari = nullptr;
 }
 
-void add_number_to_callargs(yb_callargs& record, const yb_number& number, std::int32_t position) {
+namespace {
+
+// add_number_to_callargs, inline for the builders below.
+inline void append_number(yb_callargs& record, const yb_number& number, std::int32_t position) {
     require_number_room();
     std::int32_t* const descriptor = number.is_float ? record.descrf : record.descri;
     if (number.is_float)
@@ -130,6 +150,39 @@ void add_number_to_callargs(yb_callargs& record, const yb_number& number, std::i
         record.pari[descriptor[0]] = number.i;
     descriptor[0] += 1;
     descriptor[descriptor[0]] = position;
+}
+
+}  // namespace
+
+void add_number_to_callargs(yb_callargs& record, const yb_number& number, std::int32_t position) {
+    append_number(record, number, position);
+}
+
+namespace {
+
+// Appends `count` bytes to a text whose room is made: a short text's bytes
+// cost less one by one than a call of append.
+void append_made_room(std::string& out, const char* bytes, std::size_t count) {
+    if (count <= 8)
+        for (std::size_t i = 0; i < count; ++i) out.push_back(bytes[i]);
+    else
+        out.append(bytes, count);
+}
+
+}  // namespace
+
+void build_number_call_args(yb_callargs& record, const yb_number* arguments, std::int32_t count,
+                            std::string_view texts) {
+    build_call_args(record);
+    for (std::int32_t k = 0; k < count; ++k) {
+        append_number(record, arguments[k], k);
+        if (k >= max_call_arguments) throw_error(err_too_many_parameters);
+    }
+    record.make_room(record.partext, texts.size() + 1);
+    append_made_room(*record.partext, texts.data(), texts.size());
+    record.partext->push_back('\0');
+    record.make_room(record.parc, 1);
+    record.parc->push_back('\0');
 }
 
 namespace {
@@ -162,12 +215,7 @@ void copy_argument_text(yb_parse_context& context, std::streampos start, yb_call
             std::streamoff count = blanks_from;
             if (!ends_in_one_byte)
                 while (count < total && is_blank(static_cast<unsigned char>(first[count]))) ++count;
-            // The room is made: a short text's bytes cost less one by one
-            // than a call of append.
-            if (count <= 8)
-                for (std::streamoff i = 0; i < count; ++i) out.push_back(first[i]);
-            else
-                out.append(first, static_cast<std::size_t>(count));
+            append_made_room(out, first, static_cast<std::size_t>(count));
             out.push_back('\0');
             return;
         }
@@ -237,7 +285,7 @@ void read_call_args(yb_parse_context& context, yb_callargs& record) {
         yb_operand value;
         eval_operand(context, value);
         if (value.is_number())
-            add_number_to_callargs(record, value.number, count);
+            append_number(record, value.number, count);
         else
             value.readable()->add_to_callargs(&record, count);
         copy_argument_text(context, start, record);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace yb_charspace {
 
@@ -91,6 +92,12 @@ void read_call_args(yb_parse_context& context, yb_callargs& record);
 // add_to_callargs do, with the budget test of making its value object
 // (error 107 where that would fail), without making one.
 void add_number_to_callargs(yb_callargs& record, const yb_number& number, std::int32_t position);
+// Builds the record of a call with `count` number arguments already
+// evaluated, each appended as add_number_to_callargs appends it, and the
+// argument texts `texts` (partext without its final NUL); error 41 once a
+// 64th argument is stored.
+void build_number_call_args(yb_callargs& record, const yb_number* arguments, std::int32_t count,
+                            std::string_view texts);
 // Frees the parts and nulls them; a second call does nothing.
 void free_call_args(yb_callargs& record);
 

@@ -176,6 +176,9 @@ public:
     // bytes are in view: the token reader reads a position for every token.
     // The caller checks for a stream.
     std::streampos tell() {
+        // The trusted view is the stream's buffer, good and with nothing tied
+        // to it: the position is where its reading stands.
+        if (trusted_ != nullptr) return std::streampos(trusted_->view_offset());
         std::istream& s = *stream;
         if (s.tie() != nullptr) return s.tellg();
         if (s.rdstate() != std::ios::goodbit) {

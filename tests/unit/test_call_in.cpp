@@ -101,6 +101,34 @@ TEST(call_in, call_runs_a_routine_before_between_and_after_runs) {
     }
 }
 
+// The labels a call found are remembered by name: more routines than are
+// remembered, a long name, and labels defined anew by another load each
+// reach their own routine.
+TEST(call_in, calls_reach_their_routines_as_labels_come_and_go) {
+    const std::string long_name(40, 'L');
+    std::string program = "END\n";
+    for (const std::string& name : {std::string("A"), std::string("B"), std::string("C"), std::string("D"),
+                                    std::string("E"), long_name})
+        program += name + ": PRINT '" + name.substr(0, 1) + "'\nRETURN\n";
+    host h(program);
+    EXPECT_EQ(ENDOPERATORDETECT, h.engine.run());
+    for (int round = 0; round < 2; ++round)
+        for (const std::string& name : {std::string("A"), std::string("B"), std::string("C"), std::string("D"),
+                                        std::string("E"), long_name, std::string("A")})
+            EXPECT_EQ(RETURNEND, h.engine.call(name));
+    EXPECT_EQ("ABCDELAABCDELA", [&h] {
+        std::string letters;
+        for (char c : h.printed())
+            if (c != '\n') letters += c;
+        return letters;
+    }());
+    h.engine.reset();
+    h.engine.load_text("END\nX: PRINT 'new'\nRETURN\nA: PRINT 'new A'\nRETURN\n");
+    EXPECT_EQ(RETURNEND, h.engine.call("A"));
+    EXPECT_EQ("new A\n", h.printed());
+    EXPECT_EQ(err_label_not_found, error_of([&h] { h.engine.call("B"); }));
+}
+
 TEST(call_in, call_after_end_finds_its_label_and_keeps_the_end_state) {
     host h(event_script);
     EXPECT_EQ(ENDOPERATORDETECT, h.engine.run());

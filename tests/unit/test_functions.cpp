@@ -15,6 +15,8 @@
 
 #include <ybasic/ybasic.h>
 
+#include "functions/yb_call.h"
+
 using namespace yb_charspace;
 
 namespace {
@@ -571,6 +573,160 @@ TEST(typed_functions, callable_replacing_its_own_function_keeps_its_state_until_
     t.engine.load(&program);
     EXPECT_EQ(ENDFILEEND, t.engine.run());
     EXPECT_EQ(first + " second\n", t.out.str());
+}
+
+// Arguments all of one type, in call order or not, are found by position
+// as mixed ones are.
+TEST(typed_functions, arguments_of_one_type_are_found_by_position) {
+    test_engine t;
+    t.engine.add_string_function("TS", [](yb_ybasic&, const yb_args& args) { return describe(args); });
+    const struct {
+        const char* call;
+        const char* seen;
+    } cases[] = {
+        {"TS(1.5, -2.5)", "2 [0|1.5|1.5/1] [0| -2.5|-2.5/-2]"},
+        {"TS(3, 4)", "2 [1|3|3/3] [1| 4|4/4]"},
+        {"TS('a', 'bc')", "2 [2|'a'|a] [2| 'bc'|bc]"},
+        {"TS(7)", "1 [1|7|7/7]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        const yb_value_ptr value(evaluate(t.engine, c.call));
+        EXPECT_EQ(c.seen, text_of(value.get()));
+    }
+    // A record a host built with its floats out of call order.
+    yb_callargs record;
+    build_call_args(record);
+    record.descrf[0] = 2;
+    record.descrf[1] = 1;
+    record.descrf[2] = 0;
+    record.parf[0] = 10.0f;
+    record.parf[1] = 20.0f;
+    const yb_args args(record);
+    EXPECT_EQ(2, args.size());
+    EXPECT_EQ(20.0f, args.number(0));
+    EXPECT_EQ(10.0f, args.number(1));
+    EXPECT_EQ(type_none, args.type(2));
+}
+
+// number_if reads what number reads and refuses, raising nothing, what
+// number raises error 23 for; `out` is then left as it was.
+TEST(typed_functions, number_if_reads_numbers_and_refuses_the_rest) {
+    test_engine t;
+    std::string seen;
+    t.engine.add_float_function("T", [&seen](yb_ybasic&, const yb_args& args) {
+        for (std::int32_t k = -1; k <= args.size(); ++k) {
+            float out = -9.0f;
+            const bool read = args.number_if(k, out);
+            std::ostringstream entry;
+            entry << (read ? "" : "!") << out << ' ';
+            seen += entry.str();
+        }
+        return 0.0f;
+    });
+    const struct {
+        const char* call;
+        const char* seen;
+    } cases[] = {
+        {"T(7, 2.5)", "!-9 7 2.5 !-9 "},
+        {"T(1.5, 4)", "!-9 1.5 4 !-9 "},
+        {"T(1.5, 2.5)", "!-9 1.5 2.5 !-9 "},
+        {"T('a', 'b')", "!-9 !-9 !-9 !-9 "},
+        {"T(3, 'a', 1.5)", "!-9 3 !-9 1.5 !-9 "},
+        {"T()", "!-9 !-9 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        seen.clear();
+        evaluate(t.engine, c.call);
+        EXPECT_EQ(c.seen, seen);
+    }
+}
+
+// --- calls with evaluated arguments -------------------------------------------------
+
+namespace {
+
+// The context of a loaded one-line program, standing at its first token.
+struct numbers_call : test_engine {
+    numbers_call() {
+        engine.load_text("A = 1\n");
+        engine.program_context.get_token();
+    }
+    yb_parse_context& context() { return engine.program_context; }
+    yb_api& function(const char* name) {
+        yb_api* found = engine.functions.find({name, static_cast<std::uint32_t>(std::strlen(name) + 1)});
+        EXPECT_NE(nullptr, found);
+        return *found;
+    }
+};
+
+}  // namespace
+
+// The record a callback gets is the one the same call read from the text
+// gives it; a number result stays a number, a string one is an object.
+TEST(numbers_call, gives_the_callback_the_record_of_the_same_call_in_the_text) {
+    numbers_call t;
+    t.engine.add_apif("F", record_float);
+    t.engine.add_apic("F$", record_string, 0);
+    const yb_number arguments[] = {int_number(1), float_number(2.5f), int_number(7)};
+    const std::string texts("1\0 2.5\0 7\0", 10);
+    received = received_call{};
+    yb_operand out;
+    call_with_numbers(t.context(), t.function("F"), arguments, 3, texts, 0, out);
+    ASSERT_TRUE(out.is_number());
+    EXPECT_EQ(1.5f, out.number.f);
+    EXPECT_EQ((std::vector<std::int32_t>{1, 1}), received.descrf);
+    EXPECT_EQ((std::vector<std::int32_t>{2, 0, 2}), received.descri);
+    EXPECT_EQ((std::vector<std::int32_t>{0}), received.descrc);
+    EXPECT_EQ((std::vector<float>{2.5f}), received.parf);
+    EXPECT_EQ((std::vector<std::int32_t>{1, 7}), received.pari);
+    EXPECT_EQ(std::string("\0", 1), received.parc);
+    EXPECT_EQ(texts + '\0', received.partext);
+    yb_operand text;
+    call_with_numbers(t.context(), t.function("F$"), arguments, 0, {}, 0, text);
+    ASSERT_NE(nullptr, text.readable());
+    EXPECT_EQ("fresh", text_of(text.readable()));
+    EXPECT_EQ(std::string("\0", 1), received.partext);
+    EXPECT_EQ(2, received.calls);
+}
+
+// 63 arguments are taken and 64 raise error 41; an error of the function is
+// placed at its name and a call that returns leaves the context's fault as
+// it was.
+TEST(numbers_call, limits_arguments_and_places_errors_at_the_name) {
+    numbers_call t;
+    std::int32_t seen = -1;
+    t.engine.add_int_function("N%", [&seen](yb_ybasic&, const yb_args& args) {
+        seen = args.size();
+        return args.integer(args.size() - 1);
+    });
+    std::vector<yb_number> arguments;
+    std::string texts;
+    for (std::int32_t k = 0; k < 64; ++k) {
+        arguments.push_back(int_number(k));
+        texts += std::to_string(k) + '\0';
+    }
+    yb_operand out;
+    call_with_numbers(t.context(), t.function("N%"), arguments.data(), 63, texts, 4, out);
+    EXPECT_EQ(63, seen);
+    EXPECT_EQ(62, out.number.i);
+    EXPECT_EQ(-1, t.context().fault_token);
+    const auto error_of_call = [&t, &arguments, &texts](std::int32_t count) {
+        yb_operand result;
+        try {
+            call_with_numbers(t.context(), t.function("N%"), arguments.data(), count, texts, 4, result);
+        } catch (const yb_err& error) {
+            return error.code();
+        }
+        return -1;
+    };
+    seen = -1;
+    EXPECT_EQ(err_too_many_parameters, error_of_call(64));
+    EXPECT_EQ(-1, seen);
+    t.context().fault_token = -1;
+    EXPECT_EQ(err_builtin_parameters, error_of_call(0));  // integer(-1) of no argument
+    EXPECT_EQ(4, t.context().fault_token);
 }
 
 // --- built-in functions ------------------------------------------------------------

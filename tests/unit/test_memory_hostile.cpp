@@ -17,6 +17,7 @@
 
 #include <ybasic/ybasic.h>
 
+#include "functions/yb_call.h"
 #include "test_support.h"
 
 #include "counting_allocator.h"
@@ -162,4 +163,34 @@ TEST(memory_hostile, engines_run_in_turn_on_one_thread_do_not_grow_the_heap) {
         if (round == 0) after_first = live_bytes;
         EXPECT_EQ(live_bytes, after_first) << "round " << round;
     }
+}
+
+// Calls of host functions and of routines allocate nothing once the first
+// call has filled the thread's pools: the argument blocks are reused, and so
+// is the routine's frame. One argument list's source text is longer than a
+// short string's room, which its block keeps for the next call.
+TEST(memory_hostile, host_calls_allocate_nothing_after_the_first) {
+    discarding_buffer discard;
+    std::ostream out(&discard);
+    std::istringstream in;
+    yb_ybasic engine(&out, &in);
+    engine.add_float_function("F", [](yb_ybasic&, const yb_args& args) { return args.number(0); });
+    engine.load_text("END\nH: X = F(1) + F(4,          2.5,          7)\nRETURN\n");
+    ASSERT_EQ(ENDOPERATORDETECT, engine.run());
+    yb_parse_context& context = engine.program_context;
+    yb_api* function = engine.functions.find({"F", 2});
+    ASSERT_NE(nullptr, function);
+    const yb_number argument = int_number(3);
+    const auto calls = [&] {
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_EQ(RETURNEND, engine.call("H"));
+            yb_operand result;
+            call_with_numbers(context, *function, &argument, 1, std::string_view("3", 2), 0, result);
+            EXPECT_EQ(3.0f, result.number.f);
+        }
+    };
+    calls();
+    const allocation_failure counting(0);
+    calls();
+    EXPECT_EQ(0, allocations_seen);
 }
