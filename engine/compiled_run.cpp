@@ -113,91 +113,111 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
     const std::int32_t depth_limit = nesting_limit;
     const std::size_t stack_bytes = stack_limit;
     const yb_compiled_statement* entry = statement_cache_.find(view, at, depth, depth_limit, stack_bytes, tables);
-    // The first statement's token is read and counted against the budget;
-    // those after it are neither, until the chain stops at one.
-    bool counted = true;
+    if (entry == nullptr) return compiled_run::not_run;
+    const std::uint32_t links = statement_cache_.chain_links(tables);
+    // Each statement of the chain counts against the budget once it has
+    // taken its way; the first one the run loop has counted already, so the
+    // count starts one higher (the run loop stops before a statement that
+    // spends the budget, so there is room).
+    ++statements_left_;
+    bool first = true;
     chain_leavings leavings;
-    while (entry != nullptr) {
+    for (;;) {
         yb_operator_entry* const keyword = entry->keyword();
         if (keyword != nullptr && (keyword->functor != nullptr || keyword->break_before != 0 || keyword->break_after != 0))
             break;
-        yb_number values[3];
-        yb_element_choices elements;
-        const int way = compiled_way(*entry, values, elements);
-        if (way < 0) break;
-        if (!counted && interrupt_due()) {
-            leave_chain(leavings, at);
-            stop_for_interrupt();
-            return compiled_run::stopped;
+        int way;
+        if (const yb_statement_cache::shape_run run = yb_statement_cache::shape_runs[entry->shape]; run != nullptr) {
+            // A typed record makes its effects as it takes its way.
+            way = run(*entry, *this);
+            if (way < 0) break;
+            count_chain_statement();
+            leavings.note(*entry, way);
+        } else {
+            yb_number values[3];
+            yb_element_choices elements;
+            way = compiled_way(*entry, values, elements);
+            if (way < 0) break;
+            count_chain_statement();
+            leavings.note(*entry, way);
+            run_effects(*entry, values, elements, leavings);
         }
-        counted = false;
-        leavings.note(*entry, way);
-        // The statement's effects, as its handler leaves them.
-        const yb_statement_exit& exit = entry->exit(way);
-        switch (entry->kind) {
-            case yb_compiled_statement::assignment:
-                if (entry->has_elements())
-                    yb_statement_cache::commit_with_elements(*entry, values, elements);
-                else
-                    assign_number(static_cast<yb_varone*>(entry->target)->value, values[0]);
-                break;
-            case yb_compiled_statement::if_then:
-                if (entry->has_elements()) yb_statement_cache::commit_with_elements(*entry, values, elements);
-                break;
-            case yb_compiled_statement::for_loop:
-                if (entry->has_elements())
-                    yb_statement_cache::commit_with_elements(*entry, values, elements);
-                else
-                    yb_statement_cache::enter_loop(*entry, values);
-                break;
-            case yb_compiled_statement::next_loop:
-                // Its counter is a scalar: an element counter is not recorded.
-                assign_number(static_cast<yb_varone*>(entry->target)->value, values[0]);
-                // NEXT's memo of the loop its counter found, as NEXT leaves it.
-                next_loop.counter = static_cast<const yb_varone*>(entry->target);
-                next_loop.loop = entry->loop();
-                next_loop.generation = for_loops.generation;
-                break;
-            case yb_compiled_statement::go_sub:
-                push_return(*entry, leavings);
-                [[fallthrough]];
-            case yb_compiled_statement::go_to:
-                if (const yb_label* label = static_cast<const yb_label*>(entry->target); label->reader_state.stream != nullptr)
-                    context.reader.share_stream(label->reader_state);
-                break;
-            case yb_compiled_statement::go_back: {
-                yb_data_for_jump back;
-                gosub_stack.pop(&back);
-                if (back.reader_state.stream != nullptr) context.reader.share_stream(back.reader_state);
-                break;
-            }
-        }
+        first = false;
         // A stop due (the budget spent by this statement, a request) may be
         // taken on the way to the next statement: the run loop passes the
         // line ends and labels, from the token after the statement as the
         // token path leaves it, and learns where the next statement starts.
         // Step mode cannot change while the chain runs (no host code runs in
-        // it), so only the stop flags are read again.
+        // it), so only the stop flags are read again; a request made while a
+        // statement runs is seen after it.
+        const yb_statement_exit& exit = entry->exit(way);
         if (!exit.next_known() || stop_flags_.load(std::memory_order_relaxed) != 0) {
             leave_chain(leavings, exit.start);
             if (!exit.next_known()) statement_cache_.expect_fold(*entry, way);
             return compiled_run::ran;
         }
         // The next record, by the way out's link while it holds; else found
-        // and linked.
+        // and linked. A record that nests no expression runs within the
+        // limits the first one did.
         at = exit.next();
-        if (const yb_compiled_statement* next = statement_cache_.linked(exit, view, tables)) {
-            entry = yb_statement_cache::runs_within(*next, depth, depth_limit, stack_bytes) ? next : nullptr;
-            continue;
+        const yb_compiled_statement* next = statement_cache_.linked(*entry, exit, links);
+        if (next == nullptr) {
+            next = statement_cache_.find(view, at, depth, depth_limit, stack_bytes, tables);
+            if (next == nullptr) break;
+            statement_cache_.link(*entry, way, *next, links);
+        } else if (next->depth != 0 && !yb_statement_cache::runs_within(*next, depth, depth_limit, stack_bytes)) {
+            break;
         }
-        const yb_compiled_statement* const next = statement_cache_.find(view, at, depth, depth_limit, stack_bytes, tables);
-        if (next != nullptr) statement_cache_.link(*entry, way, *next);
         entry = next;
     }
-    if (counted) return compiled_run::not_run;
+    if (first) {
+        --statements_left_;
+        return compiled_run::not_run;
+    }
     // The next statement's first token, read as the run loop would read it.
     leave_chain(leavings, at);
     return compiled_run::ran;
+}
+
+void yb_ybasic::run_effects(const yb_compiled_statement& entry, const yb_number (&values)[3],
+                            const yb_element_choices& elements, const chain_leavings& leavings) {
+    yb_parse_context& context = program_context;
+    // The statement's effects, as its handler leaves them.
+    switch (entry.kind) {
+        case yb_compiled_statement::assignment:
+            if (entry.has_elements())
+                yb_statement_cache::commit_with_elements(entry, values, elements);
+            else
+                assign_number(static_cast<yb_varone*>(entry.target)->value, values[0]);
+            break;
+        case yb_compiled_statement::if_then:
+            if (entry.has_elements()) yb_statement_cache::commit_with_elements(entry, values, elements);
+            break;
+        case yb_compiled_statement::for_loop:
+            if (entry.has_elements())
+                yb_statement_cache::commit_with_elements(entry, values, elements);
+            else
+                yb_statement_cache::enter_loop(entry, values);
+            break;
+        case yb_compiled_statement::next_loop:
+            // Its counter is a scalar: an element counter is not recorded.
+            assign_number(static_cast<yb_varone*>(entry.target)->value, values[0]);
+            next_loop.keep(static_cast<const yb_varone*>(entry.target), entry.loop(), for_loops.generation);
+            break;
+        case yb_compiled_statement::go_sub:
+            push_return(entry, leavings);
+            [[fallthrough]];
+        case yb_compiled_statement::go_to:
+            if (const yb_label* label = static_cast<const yb_label*>(entry.target); label->reader_state.stream != nullptr)
+                context.reader.share_stream(label->reader_state);
+            break;
+        case yb_compiled_statement::go_back: {
+            yb_data_for_jump back;
+            gosub_stack.pop(&back);
+            if (back.reader_state.stream != nullptr) context.reader.share_stream(back.reader_state);
+            break;
+        }
+    }
 }
 
 void yb_ybasic::leave_chain(const chain_leavings& leavings, std::int64_t token) {

@@ -3,7 +3,9 @@
 // with the tables it looked names up in unchanged.
 #include "engine/yb_statement_cache.h"
 
+#include <array>
 #include <cstring>
+#include <utility>
 
 #include "engine/yb_engine.h"
 #include "functions/yb_call.h"
@@ -359,8 +361,11 @@ const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft&
     entry->kind = static_cast<kinds::kind_type>(draft.kind);
     entry->flags = flags;
     entry->step_count = static_cast<std::uint8_t>(step_count);
-    entry->relation = draft.relation;
-    entry->split = draft.split;
+    if (draft.kind == kinds::for_loop)
+        entry->split = draft.split;
+    else
+        entry->relation = draft.relation;
+    entry->shape = compiled ? shape_of(draft) : 0;
     entry->depth = static_cast<std::uint8_t>(compiled ? draft.depth : 0);
     entry->exit0_at = static_cast<std::uint8_t>(exit0_at);
     entry->found_codes[0] = static_cast<std::uint8_t>(codes[0]);
@@ -388,8 +393,9 @@ const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft&
         for (std::uint32_t w = 0; w < ways && way == ways; ++w)
             if (set.tags[w] == h.tag && record_at(set.places[w])->start == draft.start &&
                 record_at(set.places[w])->buffer == draft.buffer) {
-                // The earlier record is no longer one a link may reach.
+                // The earlier record is no longer one a link or a lookup may reach.
                 record_at(set.places[w])->buffer = nullptr;
+                forget_links();
                 set_index = candidate;
                 way = w;
             }
@@ -404,7 +410,6 @@ const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft&
     index_set& set = sets_[set_index];
     set.tags[way] = h.tag;
     set.places[way] = place;
-    entry->slot = set_index * ways + way;
     return entry;
 }
 
@@ -477,22 +482,48 @@ void yb_statement_cache::drop_oldest() {
     forget_lookup();
     const unsigned char* const at = store_.get() + 8 * std::size_t(tail_);
     std::uint8_t words = 0;
-    std::uint32_t slot = 0;
+    std::uint32_t length = 0;  // a gap's
     std::memcpy(&words, at, 1);
-    std::memcpy(&slot, at + 4, 4);
-    std::uint32_t length = slot;  // a gap's
+    std::memcpy(&length, at + 4, 4);
     if (words != 0) {
         length = words;
         if (tail_ == folding_) folding_ = no_fold;
+        yb_compiled_statement& entry = *record_at(tail_);
+        // Its index slot, unless a later record of the key took it (which
+        // cleared its buffer) or a full set gave it up.
+        if (entry.buffer != nullptr) {
+            const key_hash h = hash(entry.buffer, entry.start);
+            for (const std::uint32_t candidate : h.sets)
+                for (std::uint32_t w = 0; w < ways; ++w)
+                    if (sets_[candidate].places[w] == tail_ && sets_[candidate].tags[w] == h.tag) sets_[candidate].tags[w] = 0;
+        }
+        entry.buffer = nullptr;
         // No link reaches it any more.
-        record_at(tail_)->buffer = nullptr;
-        // Its slot, unless a later record of the key or another key took it.
-        index_set& set = sets_[slot / ways];
-        if (set.places[slot % ways] == tail_) set.tags[slot % ways] = 0;
+        forget_links();
     }
     tail_ += length;
     if (tail_ == store_words_) tail_ = 0;
     used_ -= length;
+}
+
+void yb_statement_cache::forget_links() {
+    if (++links_generation_ != 0) return;
+    // The generation wrapped: no record may keep a link of an older one.
+    for (std::uint32_t place = tail_, left = used_; left != 0;) {
+        unsigned char* const at = store_.get() + 8 * std::size_t(place);
+        std::uint8_t words = 0;
+        std::uint32_t length = 0;
+        std::memcpy(&words, at, 1);
+        std::memcpy(&length, at + 4, 4);
+        if (words != 0) {
+            length = words;
+            record_at(place)->links_made = 0;
+        }
+        place += length;
+        if (place == store_words_) place = 0;
+        left -= length;
+    }
+    links_generation_ = 1;
 }
 
 namespace {
@@ -767,6 +798,210 @@ YB_KIND_EXIT int choose_element_exit(const yb_compiled_statement& entry, yb_numb
 #undef YB_STEPS_INLINE
 
 }  // namespace
+
+namespace {
+
+// --- Typed records ---------------------------------------------------------------
+// Each shape reads its operands straight from the record or the variable,
+// one class check per read, and computes in the classes the shape names,
+// through the same number rules as the steps: no step loop, no stack.
+
+// How a shaped record holds an operand (a push_number or push_scalar step).
+enum operand_kind { int_literal, float_literal, int_scalar, float_scalar, operand_kinds };
+
+template <int kind>
+inline bool read_operand(const yb_compiled_step& step, yb_number& out) {
+    if constexpr (kind == int_literal) {
+        out = int_number(step.i);
+    } else if constexpr (kind == float_literal) {
+        out = float_number(step.f);
+    } else {
+        const yb_var* const value = step.scalar->value;
+        if constexpr (kind == int_scalar) {
+            if (value->number_class() != type_int) return false;
+            out = int_number(static_cast<const yb_int*>(value)->value);
+        } else {
+            if (value->number_class() != type_float) return false;
+            out = float_number(static_cast<const yb_float*>(value)->value);
+        }
+    }
+    return true;
+}
+
+// A value of the class `is_float` names, read; false for another class.
+template <bool is_float>
+inline bool read_value(const yb_var* value, yb_number& out) {
+    if (value->number_class() != (is_float ? type_float : type_int)) return false;
+    out = is_float ? float_number(static_cast<const yb_float*>(value)->value)
+                   : int_number(static_cast<const yb_int*>(value)->value);
+    return true;
+}
+
+// The number into a target known to be of the class `is_float` names.
+template <bool is_float>
+inline void store_value_of(yb_var* target, yb_number n) {
+    if constexpr (is_float)
+        static_cast<yb_float*>(target)->value = number_to_float(n);
+    else
+        static_cast<yb_int*>(target)->value = number_to_int(n);
+}
+
+inline yb_var* target_of(const yb_compiled_statement& entry) { return static_cast<const yb_varone*>(entry.target)->value; }
+
+// X = operand.
+template <int kind, bool target_float>
+int run_assign_one(const yb_compiled_statement& entry, yb_ybasic&) {
+    yb_number a{};
+    if (!read_operand<kind>(entry.steps()[0], a)) return -1;
+    yb_var* const target = target_of(entry);
+    if (target->number_class() != (target_float ? type_float : type_int)) return -1;
+    store_value_of<target_float>(target, a);
+    return 0;
+}
+
+// X = a op b, op one of + - * /.
+constexpr int typed_operations = 4;
+template <int operation, int a_kind, int b_kind, bool target_float>
+int run_assign_two(const yb_compiled_statement& entry, yb_ybasic&) {
+    const yb_compiled_step* const steps = entry.steps();
+    yb_number a{}, b{}, result{};
+    if (!read_operand<a_kind>(steps[0], a) || !read_operand<b_kind>(steps[1], b)) return -1;
+    if (apply(static_cast<yb_compiled_step::code_type>(yb_compiled_step::add + operation), a, b, result) != 1) return -1;
+    yb_var* const target = target_of(entry);
+    if (target->number_class() != (target_float ? type_float : type_int)) return -1;
+    store_value_of<target_float>(target, result);
+    return 0;
+}
+
+// IF a relation b.
+template <int a_kind, int b_kind>
+int run_if_two(const yb_compiled_statement& entry, yb_ybasic&) {
+    const yb_compiled_step* const steps = entry.steps();
+    yb_number a{}, b{};
+    if (!read_operand<a_kind>(steps[0], a) || !read_operand<b_kind>(steps[1], b)) return -1;
+    return if_way(entry, a, b);
+}
+
+// NEXT of a scalar counter, its loop's step and limit of the classes named.
+template <bool counter_float, bool step_float, bool limit_float>
+int run_next(const yb_compiled_statement& entry, yb_ybasic& engine) {
+    yb_forfor& loop = *entry.loop();
+    yb_var* const counter = target_of(entry);
+    yb_number count{}, step{}, limit{};
+    if (!read_value<counter_float>(counter, count) || !read_value<step_float>(loop.step.get(), step) ||
+        !read_value<limit_float>(loop.limit.get(), limit))
+        return -1;
+    const yb_number sum = number_add(count, step);
+    const yb_number stored = counter_float ? float_number(number_to_float(sum)) : int_number(number_to_int(sum));
+    const int way = number_relate(stored, limit, loop.relation) ? 1 : 0;
+    const yb_statement_exit& exit = entry.exit(way);
+    if (exit.start < 0) return -1;
+    if (way == 1 && std::streamoff(loop.position) != exit.start) return -1;
+    store_value_of<counter_float>(counter, stored);
+    engine.next_loop.keep(static_cast<const yb_varone*>(entry.target), &loop, engine.for_loops.generation);
+    return way;
+}
+
+// The shapes, numbered from 1 in this order.
+constexpr std::size_t assign_one_first = 1;
+constexpr std::size_t assign_one_count = operand_kinds * 2;
+constexpr std::size_t assign_two_first = assign_one_first + assign_one_count;
+constexpr std::size_t assign_two_count = typed_operations * operand_kinds * operand_kinds * 2;
+constexpr std::size_t if_two_first = assign_two_first + assign_two_count;
+constexpr std::size_t if_two_count = operand_kinds * operand_kinds;
+constexpr std::size_t next_first = if_two_first + if_two_count;
+constexpr std::size_t next_count = 8;
+constexpr std::size_t shape_count = next_first + next_count;
+static_assert(shape_count <= 256, "a shape takes a byte");
+
+template <std::size_t... i>
+constexpr std::array<yb_statement_cache::shape_run, sizeof...(i)> assign_one_runs(std::index_sequence<i...>) {
+    return {&run_assign_one<int(i / 2), i % 2 != 0>...};
+}
+template <std::size_t... i>
+constexpr std::array<yb_statement_cache::shape_run, sizeof...(i)> assign_two_runs(std::index_sequence<i...>) {
+    return {&run_assign_two<int(i / 32), int(i / 8 % 4), int(i / 2 % 4), i % 2 != 0>...};
+}
+template <std::size_t... i>
+constexpr std::array<yb_statement_cache::shape_run, sizeof...(i)> if_two_runs(std::index_sequence<i...>) {
+    return {&run_if_two<int(i / 4), int(i % 4)>...};
+}
+template <std::size_t... i>
+constexpr std::array<yb_statement_cache::shape_run, sizeof...(i)> next_runs(std::index_sequence<i...>) {
+    return {&run_next<(i & 4) != 0, (i & 2) != 0, (i & 1) != 0>...};
+}
+
+constexpr std::array<yb_statement_cache::shape_run, shape_count> all_shape_runs() {
+    std::array<yb_statement_cache::shape_run, shape_count> runs{};
+    const auto put = [&runs](std::size_t first, const auto& part) {
+        for (std::size_t k = 0; k < part.size(); ++k) runs[first + k] = part[k];
+    };
+    put(assign_one_first, assign_one_runs(std::make_index_sequence<assign_one_count>()));
+    put(assign_two_first, assign_two_runs(std::make_index_sequence<assign_two_count>()));
+    put(if_two_first, if_two_runs(std::make_index_sequence<if_two_count>()));
+    put(next_first, next_runs(std::make_index_sequence<next_count>()));
+    return runs;
+}
+
+// A literal's or a scalar's operand kind as the recorded run left it; -1 otherwise.
+int operand_kind_of(const yb_compiled_step& step) {
+    if (step.code == yb_compiled_step::push_number) return step.is_float ? float_literal : int_literal;
+    if (step.code != yb_compiled_step::push_scalar) return -1;
+    const std::int32_t number_class = step.scalar->value->number_class();
+    return number_class == type_int ? int_scalar : number_class == type_float ? float_scalar : -1;
+}
+
+// 0 for an int, 1 for a float, -1 for any other value.
+int float_bit(const yb_var* value) {
+    if (value == nullptr) return -1;
+    return value->number_class() == type_int ? 0 : value->number_class() == type_float ? 1 : -1;
+}
+
+}  // namespace
+
+static_assert(shape_count == yb_statement_cache::shape_count, "every shape has its run");
+const std::array<yb_statement_cache::shape_run, yb_statement_cache::shape_count> yb_statement_cache::shape_runs =
+    all_shape_runs();
+
+std::uint8_t yb_statement_cache::shape_of(const yb_statement_draft& draft) {
+    using kinds = yb_compiled_statement;
+    if (draft.has_elements || draft.element_target || draft.call_cost != 0) return 0;
+    const yb_compiled_step* const steps = draft.steps;
+    switch (draft.kind) {
+        case kinds::assignment: {
+            const int target = float_bit(static_cast<const yb_varone*>(draft.target)->value);
+            if (target < 0) return 0;
+            if (draft.step_count == 1) {
+                const int a = operand_kind_of(steps[0]);
+                return a < 0 ? 0 : static_cast<std::uint8_t>(assign_one_first + std::size_t(a) * 2 + std::size_t(target));
+            }
+            if (draft.step_count != 3 || steps[2].code < yb_compiled_step::add || steps[2].code > yb_compiled_step::divide)
+                return 0;
+            const int a = operand_kind_of(steps[0]);
+            const int b = operand_kind_of(steps[1]);
+            if (a < 0 || b < 0) return 0;
+            const std::size_t operation = std::size_t(steps[2].code - yb_compiled_step::add);
+            return static_cast<std::uint8_t>(assign_two_first + operation * 32 + std::size_t(a) * 8 + std::size_t(b) * 2 +
+                                             std::size_t(target));
+        }
+        case kinds::if_then: {
+            if (draft.step_count != 2) return 0;
+            const int a = operand_kind_of(steps[0]);
+            const int b = operand_kind_of(steps[1]);
+            if (a < 0 || b < 0) return 0;
+            return static_cast<std::uint8_t>(if_two_first + std::size_t(a) * 4 + std::size_t(b));
+        }
+        case kinds::next_loop: {
+            const int counter = float_bit(static_cast<const yb_varone*>(draft.target)->value);
+            const int step = float_bit(draft.loop->step.get());
+            const int limit = float_bit(draft.loop->limit.get());
+            if (counter < 0 || step < 0 || limit < 0) return 0;
+            return static_cast<std::uint8_t>(next_first + std::size_t(counter) * 4 + std::size_t(step) * 2 + std::size_t(limit));
+        }
+        default:
+            return 0;
+    }
+}
 
 int yb_statement_cache::choose_next(const yb_compiled_statement& entry, yb_number (&values)[3]) {
     return choose_next_exit(entry, values);

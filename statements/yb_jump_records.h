@@ -14,6 +14,7 @@ namespace yb_charspace {
 
 class yb_value_guard;
 class yb_var;
+class yb_varbase;
 
 // A place to resume reading: the reader's mode, start position and stream
 // (null: stay in the stream being read) and the position within it.
@@ -65,6 +66,28 @@ public:
 
 // Adds the record's step to the counter's value, which keeps its class.
 void increment_counter(yb_forfor& record, yb_var** slot);
+
+// The loop NEXT found last by a scalar counter, kept while the loop records
+// have not changed since (their table's generation), so that a loop's NEXT
+// looks its record up once. A NEXT run from its compiled record leaves it
+// as the handler does.
+class yb_next_memo {
+public:
+    // The loop kept for this counter in this generation; null otherwise.
+    yb_forfor* loop_of(const yb_varbase* counter, std::uint64_t generation) const {
+        return counter == counter_ && generation == generation_ ? loop_ : nullptr;
+    }
+    void keep(const yb_varbase* counter, yb_forfor* loop, std::uint64_t generation) {
+        counter_ = counter;
+        loop_ = loop;
+        generation_ = generation;
+    }
+
+private:
+    const yb_varbase* counter_ = nullptr;
+    yb_forfor* loop_ = nullptr;
+    std::uint64_t generation_ = 0;
+};
 
 }  // namespace yb_charspace
 
