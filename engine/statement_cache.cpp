@@ -19,10 +19,18 @@ namespace {
 // The block of a number value, an int's or a float's.
 constexpr std::uint64_t number_block_size = sizeof(yb_int) > sizeof(yb_float) ? sizeof(yb_int) : sizeof(yb_float);
 
+// The number operations every record runs through, inlined where the
+// compiler optimizes.
+#if defined(__GNUC__) && defined(__OPTIMIZE__)
+#define YB_NUMBER_INLINE __attribute__((always_inline)) inline
+#else
+#define YB_NUMBER_INLINE inline
+#endif
+
 // A binary step's operation on two numbers, into `out`: 1; 0 for a zero
 // divisor, whose error the token path raises (the evaluator tests it before
 // a division); -1 for a step that is no binary operation.
-inline int apply(yb_compiled_step::code_type code, yb_number a, yb_number b, yb_number& out) {
+YB_NUMBER_INLINE int apply(yb_compiled_step::code_type code, yb_number a, yb_number b, yb_number& out) {
     switch (code) {
         case yb_compiled_step::add: out = number_add(a, b); return 1;
         case yb_compiled_step::subtract: out = number_subtract(a, b); return 1;
@@ -36,7 +44,7 @@ inline int apply(yb_compiled_step::code_type code, yb_number a, yb_number b, yb_
     }
 }
 // The same on the two numbers on top of the stack, which the result replaces.
-inline bool apply_on_top(yb_compiled_step::code_type code, yb_number* stack, std::uint32_t& top) {
+YB_NUMBER_INLINE bool apply_on_top(yb_compiled_step::code_type code, yb_number* stack, std::uint32_t& top) {
     if (apply(code, stack[top - 2], stack[top - 1], stack[top - 2]) != 1) return false;
     --top;
     return true;
@@ -771,7 +779,7 @@ inline int choose_short_element_exit(const yb_compiled_statement& entry, yb_numb
     return 0;
 }
 
-YB_KIND_EXIT int choose_expression_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
+YB_STEPS_INLINE int choose_expression_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
     yb_number stack[yb_compiled_statement::step_capacity];
     std::uint32_t top = 0;
     if (!run_steps<false>(entry, 0, entry.step_count, stack, top, nullptr, yb_number{}, nullptr)) return -1;
@@ -846,6 +854,29 @@ inline void store_value_of(yb_var* target, yb_number n) {
         static_cast<yb_int*>(target)->value = number_to_int(n);
 }
 
+// number_relate for operands of the classes named, inlined: a shape's
+// relation is one the record holds or the loop's, always a valid one.
+template <class T>
+inline bool relate_inline(T a, T b, std::int32_t relation) {
+    switch (relation) {
+        case rel_less: return a < b;
+        case rel_greater: return a > b;
+        case rel_equal: return a == b;
+        case rel_less_equal: return a <= b;
+        case rel_greater_equal: return a >= b;
+        default: return !(a == b);
+    }
+}
+template <bool a_float, bool b_float>
+inline bool relate_typed(yb_number a, yb_number b, std::int32_t relation) {
+    if constexpr (!a_float && !b_float)
+        return relate_inline(a.i, b.i, relation);
+    else if constexpr (a_float && b_float)
+        return relate_inline(a.f, b.f, relation);
+    else
+        return relate_inline(number_as_double(a), number_as_double(b), relation);
+}
+
 inline yb_var* target_of(const yb_compiled_statement& entry) { return static_cast<const yb_varone*>(entry.target)->value; }
 
 // X = operand.
@@ -879,7 +910,8 @@ int run_if_two(const yb_compiled_statement& entry, yb_ybasic&) {
     const yb_compiled_step* const steps = entry.steps();
     yb_number a{}, b{};
     if (!read_operand<a_kind>(steps[0], a) || !read_operand<b_kind>(steps[1], b)) return -1;
-    return if_way(entry, a, b);
+    const int way = relate_typed<(a_kind & 1) != 0, (b_kind & 1) != 0>(a, b, entry.relation) ? 1 : 0;
+    return entry.exit(way).start < 0 ? -1 : way;
 }
 
 // NEXT of a scalar counter, its loop's step and limit of the classes named.
@@ -893,13 +925,52 @@ int run_next(const yb_compiled_statement& entry, yb_ybasic& engine) {
         return -1;
     const yb_number sum = number_add(count, step);
     const yb_number stored = counter_float ? float_number(number_to_float(sum)) : int_number(number_to_int(sum));
-    const int way = number_relate(stored, limit, loop.relation) ? 1 : 0;
+    const int way = relate_typed<counter_float, limit_float>(stored, limit, loop.relation) ? 1 : 0;
     const yb_statement_exit& exit = entry.exit(way);
     if (exit.start < 0) return -1;
     if (way == 1 && std::streamoff(loop.position) != exit.start) return -1;
     store_value_of<counter_float>(counter, stored);
     engine.next_loop.keep(static_cast<const yb_varone*>(entry.target), &loop, engine.for_loops.generation);
     return way;
+}
+
+// An assignment or an IF whose expressions read no element, by the steps.
+int run_assign_steps(const yb_compiled_statement& entry, yb_ybasic&) {
+    yb_number values[3] = {};
+    if (choose_expression_exit(entry, values) < 0) return -1;
+    assign_number(target_of(entry), values[0]);
+    return 0;
+}
+int run_if_steps(const yb_compiled_statement& entry, yb_ybasic&) {
+    yb_number values[3];
+    return choose_expression_exit(entry, values);
+}
+
+// An assignment or an IF that reads or stores elements: one element of one
+// index by the short form, others by the steps; the elements selected stay
+// selected, as the token path leaves them.
+template <bool short_form>
+int run_with_elements(const yb_compiled_statement& entry, yb_ybasic&) {
+    yb_number values[3] = {};
+    yb_element_choices elements;
+    elements.count = 0;
+    elements.target = nullptr;
+    const int way = short_form ? choose_short_element_exit(entry, values, elements)
+                               : choose_element_exit(entry, values, elements);
+    if (way < 0) return -1;
+    yb_statement_cache::commit_with_elements(entry, values, elements);
+    return way;
+}
+
+// GOTO: a label in another loaded stream is the handler's to jump to.
+int run_go_to(const yb_compiled_statement& entry, yb_ybasic& engine) {
+    const yb_label* const label = static_cast<const yb_label*>(entry.target);
+    yb_istream& reader = engine.program_context.reader;
+    if (label->reader_state.stream != nullptr) {
+        if (label->reader_state.stream != reader.stream) return -1;
+        reader.share_stream(label->reader_state);
+    }
+    return 0;
 }
 
 // The shapes, numbered from 1 in this order.
@@ -911,7 +982,12 @@ constexpr std::size_t if_two_first = assign_two_first + assign_two_count;
 constexpr std::size_t if_two_count = operand_kinds * operand_kinds;
 constexpr std::size_t next_first = if_two_first + if_two_count;
 constexpr std::size_t next_count = 8;
-constexpr std::size_t shape_count = next_first + next_count;
+constexpr std::size_t assign_steps_shape = next_first + next_count;
+constexpr std::size_t if_steps_shape = assign_steps_shape + 1;
+constexpr std::size_t go_to_shape = if_steps_shape + 1;
+constexpr std::size_t short_elements_shape = go_to_shape + 1;
+constexpr std::size_t elements_shape = short_elements_shape + 1;
+constexpr std::size_t shape_count = elements_shape + 1;
 static_assert(shape_count <= 256, "a shape takes a byte");
 
 template <std::size_t... i>
@@ -940,6 +1016,11 @@ constexpr std::array<yb_statement_cache::shape_run, shape_count> all_shape_runs(
     put(assign_two_first, assign_two_runs(std::make_index_sequence<assign_two_count>()));
     put(if_two_first, if_two_runs(std::make_index_sequence<if_two_count>()));
     put(next_first, next_runs(std::make_index_sequence<next_count>()));
+    runs[assign_steps_shape] = &run_assign_steps;
+    runs[if_steps_shape] = &run_if_steps;
+    runs[go_to_shape] = &run_go_to;
+    runs[short_elements_shape] = &run_with_elements<true>;
+    runs[elements_shape] = &run_with_elements<false>;
     return runs;
 }
 
@@ -965,7 +1046,23 @@ const std::array<yb_statement_cache::shape_run, yb_statement_cache::shape_count>
 
 std::uint8_t yb_statement_cache::shape_of(const yb_statement_draft& draft) {
     using kinds = yb_compiled_statement;
-    if (draft.has_elements || draft.element_target || draft.call_cost != 0) return 0;
+    if (draft.kind == kinds::go_to) return go_to_shape;
+    if (draft.has_elements) {
+        if (draft.kind != kinds::assignment && draft.kind != kinds::if_then) return 0;
+        return short_form(draft) ? short_elements_shape : elements_shape;
+    }
+    if (draft.element_target) return 0;
+    // Longer expressions, and those that call built-ins, run by their steps.
+    const std::uint8_t by_steps = draft.kind == kinds::assignment ? assign_steps_shape
+                                  : draft.kind == kinds::if_then  ? if_steps_shape
+                                                                  : 0;
+    if (draft.call_cost != 0) return by_steps;
+    const std::uint8_t typed = typed_shape_of(draft);
+    return typed != 0 ? typed : by_steps;
+}
+
+std::uint8_t yb_statement_cache::typed_shape_of(const yb_statement_draft& draft) {
+    using kinds = yb_compiled_statement;
     const yb_compiled_step* const steps = draft.steps;
     switch (draft.kind) {
         case kinds::assignment: {
@@ -1052,3 +1149,5 @@ void yb_statement_cache::enter_loop(const yb_compiled_statement& entry, const yb
 }
 
 }  // namespace yb_charspace
+
+#undef YB_NUMBER_INLINE
