@@ -354,7 +354,12 @@ const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft&
     }
     if (compiled && draft.depth > UINT8_MAX) return store(draft, nullptr);
     const std::uint32_t steps_at = 6 + extra_count;
-    const std::uint32_t step_count = compiled ? draft.step_count : 0;
+    // A chain of operations runs from steps of its own (see chain_steps).
+    const std::uint8_t shape = compiled ? shape_of(draft) : 0;
+    yb_compiled_step chained[kinds::step_capacity];
+    const std::uint32_t chain_count = compiled ? chain_steps(draft, chained) : 0;
+    const yb_compiled_step* const steps = chain_count != 0 && is_chain_shape(shape) ? chained : draft.steps;
+    const std::uint32_t step_count = !compiled ? 0 : steps == chained ? chain_count : draft.step_count;
     const std::uint32_t exit0_at = steps_at + 2 * step_count;
     const std::uint32_t exit1_at = exit_count == 2 ? exit0_at + 2 + pointer_counts[0] : 0;
     const std::uint32_t words = exit_count == 0 ? exit0_at
@@ -373,7 +378,7 @@ const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft&
         entry->split = draft.split;
     else
         entry->relation = draft.relation;
-    entry->shape = compiled ? shape_of(draft) : 0;
+    entry->shape = shape;
     entry->depth = static_cast<std::uint8_t>(compiled ? draft.depth : 0);
     entry->exit0_at = static_cast<std::uint8_t>(exit0_at);
     entry->found_codes[0] = static_cast<std::uint8_t>(codes[0]);
@@ -385,7 +390,7 @@ const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft&
     entry->stamp = draft.stamp;
     entry->target = compiled ? draft.target : nullptr;
     for (std::uint32_t i = 0; i < extra_count; ++i) new (at + 8 * (6 + i)) kinds::word_type(extras[i]);
-    for (std::uint32_t i = 0; i < step_count; ++i) new (at + 8 * (steps_at + 2 * i)) yb_compiled_step(draft.steps[i]);
+    for (std::uint32_t i = 0; i < step_count; ++i) new (at + 8 * (steps_at + 2 * i)) yb_compiled_step(steps[i]);
     for (int way = 0; way < exit_count; ++way) {
         unsigned char* const exit_place = at + 8 * std::size_t(way == 0 ? exit0_at : exit1_at);
         new (exit_place) yb_statement_exit(exits[way]);
@@ -962,6 +967,61 @@ int run_with_elements(const yb_compiled_statement& entry, yb_ybasic&) {
     return way;
 }
 
+// A chain: an assignment of an operand followed by operations each of
+// which takes one more operand (K / 2 * 3 + 4 - 5), run from steps of its
+// own, one an operation, with the class of the value so far and the
+// operand's kind in its code: computed in the classes the recorded run
+// had, each scalar read checked for its class.
+constexpr int chain_operations = 5;  // + - * / ^
+constexpr std::uint8_t chain_code_first = 64;
+constexpr std::uint8_t chain_code(int operation, bool value_float, int kind) {
+    return static_cast<std::uint8_t>(chain_code_first + (operation * 2 + (value_float ? 1 : 0)) * operand_kinds + kind);
+}
+
+template <int operation, bool value_float, int kind>
+YB_NUMBER_INLINE bool chain_step(yb_number& value, const yb_compiled_step& step) {
+    yb_number b{};
+    if (!read_operand<kind>(step, b)) return false;
+    const yb_number a = value_float ? float_number(value.f) : int_number(value.i);
+    return apply(static_cast<yb_compiled_step::code_type>(yb_compiled_step::add + operation), a, b, value) == 1;
+}
+
+template <int first_kind, bool target_float>
+int run_chain(const yb_compiled_statement& entry, yb_ybasic&) {
+    const yb_compiled_step* const steps = entry.steps();
+    yb_number value{};
+    if (!read_operand<first_kind>(steps[0], value)) return -1;
+    for (std::uint32_t i = 1, count = entry.step_count; i < count; ++i) {
+        const yb_compiled_step& step = steps[i];
+        switch (static_cast<std::uint8_t>(step.code)) {
+#define YB_CHAIN_CASE(operation, value_float, kind)                                                \
+    case chain_code(operation, value_float, kind):                                                \
+        if (!chain_step<operation, value_float, kind>(value, step)) return -1;                    \
+        break;
+#define YB_CHAIN_KINDS(operation, value_float)                                                     \
+    YB_CHAIN_CASE(operation, value_float, int_literal)                                            \
+    YB_CHAIN_CASE(operation, value_float, float_literal)                                          \
+    YB_CHAIN_CASE(operation, value_float, int_scalar)                                             \
+    YB_CHAIN_CASE(operation, value_float, float_scalar)
+#define YB_CHAIN_OPERATION(operation) YB_CHAIN_KINDS(operation, false) YB_CHAIN_KINDS(operation, true)
+            YB_CHAIN_OPERATION(0)
+            YB_CHAIN_OPERATION(1)
+            YB_CHAIN_OPERATION(2)
+            YB_CHAIN_OPERATION(3)
+            YB_CHAIN_OPERATION(4)
+#undef YB_CHAIN_OPERATION
+#undef YB_CHAIN_KINDS
+#undef YB_CHAIN_CASE
+            default:
+                return -1;
+        }
+    }
+    yb_var* const target = target_of(entry);
+    if (target->number_class() != (target_float ? type_float : type_int)) return -1;
+    store_value_of<target_float>(target, value);
+    return 0;
+}
+
 // GOTO: a label in another loaded stream is the handler's to jump to.
 int run_go_to(const yb_compiled_statement& entry, yb_ybasic& engine) {
     const yb_label* const label = static_cast<const yb_label*>(entry.target);
@@ -987,7 +1047,9 @@ constexpr std::size_t if_steps_shape = assign_steps_shape + 1;
 constexpr std::size_t go_to_shape = if_steps_shape + 1;
 constexpr std::size_t short_elements_shape = go_to_shape + 1;
 constexpr std::size_t elements_shape = short_elements_shape + 1;
-constexpr std::size_t shape_count = elements_shape + 1;
+constexpr std::size_t chain_first = elements_shape + 1;
+constexpr std::size_t chain_count = operand_kinds * 2;
+constexpr std::size_t shape_count = chain_first + chain_count;
 static_assert(shape_count <= 256, "a shape takes a byte");
 
 template <std::size_t... i>
@@ -997,6 +1059,10 @@ constexpr std::array<yb_statement_cache::shape_run, sizeof...(i)> assign_one_run
 template <std::size_t... i>
 constexpr std::array<yb_statement_cache::shape_run, sizeof...(i)> assign_two_runs(std::index_sequence<i...>) {
     return {&run_assign_two<int(i / 32), int(i / 8 % 4), int(i / 2 % 4), i % 2 != 0>...};
+}
+template <std::size_t... i>
+constexpr std::array<yb_statement_cache::shape_run, sizeof...(i)> chain_runs(std::index_sequence<i...>) {
+    return {&run_chain<int(i / 2), i % 2 != 0>...};
 }
 template <std::size_t... i>
 constexpr std::array<yb_statement_cache::shape_run, sizeof...(i)> if_two_runs(std::index_sequence<i...>) {
@@ -1021,6 +1087,7 @@ constexpr std::array<yb_statement_cache::shape_run, shape_count> all_shape_runs(
     runs[go_to_shape] = &run_go_to;
     runs[short_elements_shape] = &run_with_elements<true>;
     runs[elements_shape] = &run_with_elements<false>;
+    put(chain_first, chain_runs(std::make_index_sequence<chain_count>()));
     return runs;
 }
 
@@ -1057,8 +1124,40 @@ std::uint8_t yb_statement_cache::shape_of(const yb_statement_draft& draft) {
                                   : draft.kind == kinds::if_then  ? if_steps_shape
                                                                   : 0;
     if (draft.call_cost != 0) return by_steps;
-    const std::uint8_t typed = typed_shape_of(draft);
-    return typed != 0 ? typed : by_steps;
+    if (const std::uint8_t typed = typed_shape_of(draft); typed != 0) return typed;
+    yb_compiled_step chained[yb_compiled_statement::step_capacity];
+    if (draft.kind == kinds::assignment && chain_steps(draft, chained) != 0) {
+        const int first = operand_kind_of(draft.steps[0]);
+        const int target = float_bit(static_cast<const yb_varone*>(draft.target)->value);
+        return static_cast<std::uint8_t>(chain_first + std::size_t(first) * 2 + std::size_t(target));
+    }
+    return by_steps;
+}
+
+bool yb_statement_cache::is_chain_shape(std::uint8_t shape) { return shape >= chain_first && shape < chain_first + chain_count; }
+
+std::uint32_t yb_statement_cache::chain_steps(const yb_statement_draft& draft, yb_compiled_step* out) {
+    if (draft.kind != yb_compiled_statement::assignment || draft.has_elements || draft.element_target ||
+        draft.call_cost != 0 || draft.step_count < 3 || draft.step_count % 2 == 0)
+        return 0;
+    if (float_bit(static_cast<const yb_varone*>(draft.target)->value) < 0) return 0;
+    const yb_compiled_step* const steps = draft.steps;
+    int kind = operand_kind_of(steps[0]);
+    if (kind < 0) return 0;
+    out[0] = steps[0];
+    bool value_float = (kind & 1) != 0;
+    std::uint32_t count = 1;
+    for (std::uint32_t i = 1; i + 1 < draft.step_count; i += 2) {
+        kind = operand_kind_of(steps[i]);
+        const yb_compiled_step& operation = steps[i + 1];
+        if (kind < 0 || operation.code < yb_compiled_step::add || operation.code > yb_compiled_step::power) return 0;
+        yb_compiled_step fused = steps[i];
+        fused.code = static_cast<yb_compiled_step::code_type>(chain_code(operation.code - yb_compiled_step::add, value_float, kind));
+        out[count++] = fused;
+        // Two ints give an int, any float a float.
+        value_float = value_float || (kind & 1) != 0;
+    }
+    return count;
 }
 
 std::uint8_t yb_statement_cache::typed_shape_of(const yb_statement_draft& draft) {

@@ -344,13 +344,17 @@ public:
     // out not recorded yet). Indexed by the record's shape; null for shape
     // 0, whose record runs by its steps.
     using shape_run = int (*)(const yb_compiled_statement& entry, yb_ybasic& engine);
-    static constexpr std::size_t shape_count = 166;
+    static constexpr std::size_t shape_count = 174;
     static const std::array<shape_run, shape_count> shape_runs;
     // The shape a draft's record takes: its kind and its operands' classes
     // as the run that recorded it left them; 0 for the forms the steps run.
     static std::uint8_t shape_of(const yb_statement_draft& draft);
     // The typed shapes of number assignments, IFs and NEXTs; 0 for others.
     static std::uint8_t typed_shape_of(const yb_statement_draft& draft);
+    // A chain assignment's own steps (see run_chain), into `out`: their
+    // count; 0 when the draft is no chain.
+    static std::uint32_t chain_steps(const yb_statement_draft& draft, yb_compiled_step* out);
+    static bool is_chain_shape(std::uint8_t shape);
     // A FOR's effects, as its handler leaves them, from the values
     // choose_exit gave: the counter, the loop's limit, step, relation and start.
     static void enter_loop(const yb_compiled_statement& entry, const yb_number (&values)[3]);
