@@ -972,8 +972,8 @@ int run_with_elements(const yb_compiled_statement& entry, yb_ybasic&) {
 // own, one an operation, with the class of the value so far and the
 // operand's kind in its code: computed in the classes the recorded run
 // had, each scalar read checked for its class.
-constexpr int chain_operations = 5;  // + - * / ^
 constexpr std::uint8_t chain_code_first = 64;
+static_assert(yb_compiled_step::power - yb_compiled_step::add == 4, "a chain's operations: + - * / ^");
 constexpr std::uint8_t chain_code(int operation, bool value_float, int kind) {
     return static_cast<std::uint8_t>(chain_code_first + (operation * 2 + (value_float ? 1 : 0)) * operand_kinds + kind);
 }
@@ -1022,6 +1022,14 @@ int run_chain(const yb_compiled_statement& entry, yb_ybasic&) {
     return 0;
 }
 
+// A FOR whose expressions read no element, entering its loop.
+int run_for(const yb_compiled_statement& entry, yb_ybasic&) {
+    yb_number values[3] = {};
+    if (choose_for_exit(entry, values, nullptr) < 0) return -1;
+    yb_statement_cache::enter_loop(entry, values);
+    return 0;
+}
+
 // GOTO: a label in another loaded stream is the handler's to jump to.
 int run_go_to(const yb_compiled_statement& entry, yb_ybasic& engine) {
     const yb_label* const label = static_cast<const yb_label*>(entry.target);
@@ -1047,7 +1055,8 @@ constexpr std::size_t if_steps_shape = assign_steps_shape + 1;
 constexpr std::size_t go_to_shape = if_steps_shape + 1;
 constexpr std::size_t short_elements_shape = go_to_shape + 1;
 constexpr std::size_t elements_shape = short_elements_shape + 1;
-constexpr std::size_t chain_first = elements_shape + 1;
+constexpr std::size_t for_shape = elements_shape + 1;
+constexpr std::size_t chain_first = for_shape + 1;
 constexpr std::size_t chain_count = operand_kinds * 2;
 constexpr std::size_t shape_count = chain_first + chain_count;
 static_assert(shape_count <= 256, "a shape takes a byte");
@@ -1087,6 +1096,7 @@ constexpr std::array<yb_statement_cache::shape_run, shape_count> all_shape_runs(
     runs[go_to_shape] = &run_go_to;
     runs[short_elements_shape] = &run_with_elements<true>;
     runs[elements_shape] = &run_with_elements<false>;
+    runs[for_shape] = &run_for;
     put(chain_first, chain_runs(std::make_index_sequence<chain_count>()));
     return runs;
 }
@@ -1119,6 +1129,7 @@ std::uint8_t yb_statement_cache::shape_of(const yb_statement_draft& draft) {
         return short_form(draft) ? short_elements_shape : elements_shape;
     }
     if (draft.element_target) return 0;
+    if (draft.kind == kinds::for_loop) return for_shape;
     // Longer expressions, and those that call built-ins, run by their steps.
     const std::uint8_t by_steps = draft.kind == kinds::assignment ? assign_steps_shape
                                   : draft.kind == kinds::if_then  ? if_steps_shape

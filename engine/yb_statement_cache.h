@@ -344,7 +344,7 @@ public:
     // out not recorded yet). Indexed by the record's shape; null for shape
     // 0, whose record runs by its steps.
     using shape_run = int (*)(const yb_compiled_statement& entry, yb_ybasic& engine);
-    static constexpr std::size_t shape_count = 174;
+    static constexpr std::size_t shape_count = 175;
     static const std::array<shape_run, shape_count> shape_runs;
     // The shape a draft's record takes: its kind and its operands' classes
     // as the run that recorded it left them; 0 for the forms the steps run.
