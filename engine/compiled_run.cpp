@@ -212,9 +212,10 @@ void yb_ybasic::run_effects(const yb_compiled_statement& entry, const yb_number 
                 context.reader.share_stream(label->reader_state);
             break;
         case yb_compiled_statement::go_back: {
-            yb_data_for_jump back;
-            gosub_stack.pop(&back);
+            // The place returned to is read where the stack holds it, then dropped.
+            const yb_data_for_jump& back = gosub_stack.current->value;
             if (back.reader_state.stream != nullptr) context.reader.share_stream(back.reader_state);
+            gosub_stack.pop();
             break;
         }
     }
