@@ -859,27 +859,16 @@ inline void store_value_of(yb_var* target, yb_number n) {
         static_cast<yb_int*>(target)->value = number_to_int(n);
 }
 
-// number_relate for operands of the classes named, inlined: a shape's
-// relation is one the record holds or the loop's, always a valid one.
-template <class T>
-inline bool relate_inline(T a, T b, std::int32_t relation) {
-    switch (relation) {
-        case rel_less: return a < b;
-        case rel_greater: return a > b;
-        case rel_equal: return a == b;
-        case rel_less_equal: return a <= b;
-        case rel_greater_equal: return a >= b;
-        default: return !(a == b);
-    }
-}
+// number_relate for operands of the classes named, each class pair's
+// relation inlined where it runs.
 template <bool a_float, bool b_float>
 inline bool relate_typed(yb_number a, yb_number b, std::int32_t relation) {
     if constexpr (!a_float && !b_float)
-        return relate_inline(a.i, b.i, relation);
+        return relate(a.i, b.i, relation);
     else if constexpr (a_float && b_float)
-        return relate_inline(a.f, b.f, relation);
+        return relate(a.f, b.f, relation);
     else
-        return relate_inline(number_as_double(a), number_as_double(b), relation);
+        return relate(number_as_double(a), number_as_double(b), relation);
 }
 
 inline yb_var* target_of(const yb_compiled_statement& entry) { return static_cast<const yb_varone*>(entry.target)->value; }
