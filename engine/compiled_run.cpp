@@ -208,16 +208,13 @@ void yb_ybasic::run_effects(const yb_compiled_statement& entry, const yb_number 
             push_return(entry, leavings);
             [[fallthrough]];
         case yb_compiled_statement::go_to:
-            if (const yb_label* label = static_cast<const yb_label*>(entry.target); label->reader_state.stream != nullptr)
-                context.reader.share_stream(label->reader_state);
+            enter_stream_of(context.reader, *static_cast<const yb_label*>(entry.target));
             break;
-        case yb_compiled_statement::go_back: {
+        case yb_compiled_statement::go_back:
             // The place returned to is read where the stack holds it, then dropped.
-            const yb_data_for_jump& back = gosub_stack.current->value;
-            if (back.reader_state.stream != nullptr) context.reader.share_stream(back.reader_state);
+            enter_stream_of(context.reader, gosub_stack.current->value);
             gosub_stack.pop();
             break;
-        }
     }
 }
 

@@ -1023,10 +1023,8 @@ int run_for(const yb_compiled_statement& entry, yb_ybasic&) {
 int run_go_to(const yb_compiled_statement& entry, yb_ybasic& engine) {
     const yb_label* const label = static_cast<const yb_label*>(entry.target);
     yb_istream& reader = engine.program_context.reader;
-    if (label->reader_state.stream != nullptr) {
-        if (label->reader_state.stream != reader.stream) return -1;
-        reader.share_stream(label->reader_state);
-    }
+    if (label->reader_state.stream != nullptr && label->reader_state.stream != reader.stream) return -1;
+    enter_stream_of(reader, *label);
     return 0;
 }
 

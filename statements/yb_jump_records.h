@@ -43,6 +43,14 @@ public:
     ~yb_label() override;
 };
 
+// A jump's change of stream: reading goes on in the stream the place
+// belongs to (a place in the stream being read names none). The handlers
+// then seek to the place; a compiled jump leaves the seek to the token its
+// chain ends at.
+inline void enter_stream_of(yb_istream& reader, const yb_data_for_jump& place) {
+    if (place.reader_state.stream != nullptr) reader.share_stream(place.reader_state);
+}
+
 // An active FOR loop, keyed by the counter's key text. `position` is the start
 // of the first token after the FOR header; the jump back stays in the stream.
 class yb_forfor final : public yb_label {
