@@ -4,7 +4,9 @@
 // unchanged.
 #include "engine/yb_statement_cache.h"
 
+#include <array>
 #include <cstring>
+#include <utility>
 
 #include "engine/yb_engine.h"
 #include "storage/yb_variables.h"
@@ -16,10 +18,18 @@ namespace {
 // The block of a number value, an int's or a float's.
 constexpr std::uint64_t number_block_size = sizeof(yb_int) > sizeof(yb_float) ? sizeof(yb_int) : sizeof(yb_float);
 
+// The number operations every record runs through, inlined where the
+// compiler optimizes.
+#if defined(__GNUC__) && defined(__OPTIMIZE__)
+#define YB_NUMBER_INLINE __attribute__((always_inline)) inline
+#else
+#define YB_NUMBER_INLINE inline
+#endif
+
 // A binary step's operation on two numbers, into `out`: 1; 0 for a zero
 // divisor, whose error the token path raises (the evaluator tests it before
 // a division); -1 for a step that is no binary operation.
-inline int apply(yb_compiled_step::code_type code, yb_number a, yb_number b, yb_number& out) {
+YB_NUMBER_INLINE int apply(yb_compiled_step::code_type code, yb_number a, yb_number b, yb_number& out) {
     switch (code) {
         case yb_compiled_step::add: out = number_add(a, b); return 1;
         case yb_compiled_step::subtract: out = number_subtract(a, b); return 1;
@@ -33,7 +43,7 @@ inline int apply(yb_compiled_step::code_type code, yb_number a, yb_number b, yb_
     }
 }
 // The same on the two numbers on top of the stack, which the result replaces.
-inline bool apply_on_top(yb_compiled_step::code_type code, yb_number* stack, std::uint32_t& top) {
+YB_NUMBER_INLINE bool apply_on_top(yb_compiled_step::code_type code, yb_number* stack, std::uint32_t& top) {
     if (apply(code, stack[top - 2], stack[top - 1], stack[top - 2]) != 1) return false;
     --top;
     return true;
@@ -180,7 +190,12 @@ const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft&
     }
     if (compiled && draft.depth > UINT8_MAX) return store(draft, nullptr);
     const std::uint32_t steps_at = 6 + extra_count;
-    const std::uint32_t step_count = compiled ? draft.step_count : 0;
+    // A chain of operations runs from steps of its own (see chain_steps).
+    const std::uint8_t shape = compiled ? shape_of(draft) : 0;
+    yb_compiled_step chained[kinds::step_capacity];
+    const std::uint32_t chain_count = compiled ? chain_steps(draft, chained) : 0;
+    const yb_compiled_step* const steps = chain_count != 0 && is_chain_shape(shape) ? chained : draft.steps;
+    const std::uint32_t step_count = !compiled ? 0 : steps == chained ? chain_count : draft.step_count;
     const std::uint32_t exit0_at = steps_at + 2 * step_count;
     const std::uint32_t exit1_at = exit_count == 2 ? exit0_at + 2 + pointer_counts[0] : 0;
     const std::uint32_t words = exit_count == 0 ? exit0_at
@@ -195,8 +210,11 @@ const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft&
     entry->kind = static_cast<kinds::kind_type>(draft.kind);
     entry->flags = flags;
     entry->step_count = static_cast<std::uint8_t>(step_count);
-    entry->relation = draft.relation;
-    entry->split = draft.split;
+    if (draft.kind == kinds::for_loop)
+        entry->split = draft.split;
+    else
+        entry->relation = draft.relation;
+    entry->shape = shape;
     entry->depth = static_cast<std::uint8_t>(compiled ? draft.depth : 0);
     entry->exit0_at = static_cast<std::uint8_t>(exit0_at);
     entry->found_codes[0] = static_cast<std::uint8_t>(codes[0]);
@@ -208,7 +226,7 @@ const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft&
     entry->stamp = draft.stamp;
     entry->target = compiled ? draft.target : nullptr;
     for (std::uint32_t i = 0; i < extra_count; ++i) new (at + 8 * (6 + i)) kinds::word_type(extras[i]);
-    for (std::uint32_t i = 0; i < step_count; ++i) new (at + 8 * (steps_at + 2 * i)) yb_compiled_step(draft.steps[i]);
+    for (std::uint32_t i = 0; i < step_count; ++i) new (at + 8 * (steps_at + 2 * i)) yb_compiled_step(steps[i]);
     for (int way = 0; way < exit_count; ++way) {
         unsigned char* const exit_place = at + 8 * std::size_t(way == 0 ? exit0_at : exit1_at);
         new (exit_place) yb_statement_exit(exits[way]);
@@ -224,8 +242,9 @@ const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft&
         for (std::uint32_t w = 0; w < ways && way == ways; ++w)
             if (set.tags[w] == h.tag && record_at(set.places[w])->start == draft.start &&
                 record_at(set.places[w])->buffer == draft.buffer) {
-                // The earlier record is no longer one a link may reach.
+                // The earlier record is no longer one a link or a lookup may reach.
                 record_at(set.places[w])->buffer = nullptr;
+                forget_links();
                 set_index = candidate;
                 way = w;
             }
@@ -240,7 +259,6 @@ const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft&
     index_set& set = sets_[set_index];
     set.tags[way] = h.tag;
     set.places[way] = place;
-    entry->slot = set_index * ways + way;
     return entry;
 }
 
@@ -313,22 +331,48 @@ void yb_statement_cache::drop_oldest() {
     forget_lookup();
     const unsigned char* const at = store_.get() + 8 * std::size_t(tail_);
     std::uint8_t words = 0;
-    std::uint32_t slot = 0;
+    std::uint32_t length = 0;  // a gap's
     std::memcpy(&words, at, 1);
-    std::memcpy(&slot, at + 4, 4);
-    std::uint32_t length = slot;  // a gap's
+    std::memcpy(&length, at + 4, 4);
     if (words != 0) {
         length = words;
         if (tail_ == folding_) folding_ = no_fold;
+        yb_compiled_statement& entry = *record_at(tail_);
+        // Its index slot, unless a later record of the key took it (which
+        // cleared its buffer) or a full set gave it up.
+        if (entry.buffer != nullptr) {
+            const key_hash h = hash(entry.buffer, entry.start);
+            for (const std::uint32_t candidate : h.sets)
+                for (std::uint32_t w = 0; w < ways; ++w)
+                    if (sets_[candidate].places[w] == tail_ && sets_[candidate].tags[w] == h.tag) sets_[candidate].tags[w] = 0;
+        }
+        entry.buffer = nullptr;
         // No link reaches it any more.
-        record_at(tail_)->buffer = nullptr;
-        // Its slot, unless a later record of the key or another key took it.
-        index_set& set = sets_[slot / ways];
-        if (set.places[slot % ways] == tail_) set.tags[slot % ways] = 0;
+        forget_links();
     }
     tail_ += length;
     if (tail_ == store_words_) tail_ = 0;
     used_ -= length;
+}
+
+void yb_statement_cache::forget_links() {
+    if (++links_generation_ != 0) return;
+    // The generation wrapped: no record may keep a link of an older one.
+    for (std::uint32_t place = tail_, left = used_; left != 0;) {
+        unsigned char* const at = store_.get() + 8 * std::size_t(place);
+        std::uint8_t words = 0;
+        std::uint32_t length = 0;
+        std::memcpy(&words, at, 1);
+        std::memcpy(&length, at + 4, 4);
+        if (words != 0) {
+            length = words;
+            record_at(place)->links_made = 0;
+        }
+        place += length;
+        if (place == store_words_) place = 0;
+        left -= length;
+    }
+    links_generation_ = 1;
 }
 
 namespace {
@@ -576,7 +620,7 @@ inline int choose_short_element_exit(const yb_compiled_statement& entry, yb_numb
     return 0;
 }
 
-YB_KIND_EXIT int choose_expression_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
+YB_STEPS_INLINE int choose_expression_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
     yb_number stack[yb_compiled_statement::step_capacity];
     std::uint32_t top = 0;
     if (!run_steps<false>(entry, 0, entry.step_count, stack, top, nullptr, yb_number{}, nullptr)) return -1;
@@ -603,6 +647,391 @@ YB_KIND_EXIT int choose_element_exit(const yb_compiled_statement& entry, yb_numb
 #undef YB_STEPS_INLINE
 
 }  // namespace
+
+namespace {
+
+// --- Typed records ---------------------------------------------------------------
+// Each shape reads its operands straight from the record or the variable,
+// one class check per read, and computes in the classes the shape names,
+// through the same number rules as the steps: no step loop, no stack.
+
+// How a shaped record holds an operand (a push_number or push_scalar step).
+enum operand_kind { int_literal, float_literal, int_scalar, float_scalar, operand_kinds };
+
+template <int kind>
+inline bool read_operand(const yb_compiled_step& step, yb_number& out) {
+    if constexpr (kind == int_literal) {
+        out = int_number(step.i);
+    } else if constexpr (kind == float_literal) {
+        out = float_number(step.f);
+    } else {
+        const yb_var* const value = step.scalar->value;
+        if constexpr (kind == int_scalar) {
+            if (value->number_class() != type_int) return false;
+            out = int_number(static_cast<const yb_int*>(value)->value);
+        } else {
+            if (value->number_class() != type_float) return false;
+            out = float_number(static_cast<const yb_float*>(value)->value);
+        }
+    }
+    return true;
+}
+
+// A value of the class `is_float` names, read; false for another class.
+template <bool is_float>
+inline bool read_value(const yb_var* value, yb_number& out) {
+    if (value->number_class() != (is_float ? type_float : type_int)) return false;
+    out = is_float ? float_number(static_cast<const yb_float*>(value)->value)
+                   : int_number(static_cast<const yb_int*>(value)->value);
+    return true;
+}
+
+// The number into a target known to be of the class `is_float` names.
+template <bool is_float>
+inline void store_value_of(yb_var* target, yb_number n) {
+    if constexpr (is_float)
+        static_cast<yb_float*>(target)->value = number_to_float(n);
+    else
+        static_cast<yb_int*>(target)->value = number_to_int(n);
+}
+
+// number_relate for operands of the classes named, each class pair's
+// relation inlined where it runs.
+template <bool a_float, bool b_float>
+inline bool relate_typed(yb_number a, yb_number b, std::int32_t relation) {
+    if constexpr (!a_float && !b_float)
+        return relate(a.i, b.i, relation);
+    else if constexpr (a_float && b_float)
+        return relate(a.f, b.f, relation);
+    else
+        return relate(number_as_double(a), number_as_double(b), relation);
+}
+
+inline yb_var* target_of(const yb_compiled_statement& entry) { return static_cast<const yb_varone*>(entry.target)->value; }
+
+// X = operand.
+template <int kind, bool target_float>
+int run_assign_one(const yb_compiled_statement& entry, yb_ybasic&) {
+    yb_number a{};
+    if (!read_operand<kind>(entry.steps()[0], a)) return -1;
+    yb_var* const target = target_of(entry);
+    if (target->number_class() != (target_float ? type_float : type_int)) return -1;
+    store_value_of<target_float>(target, a);
+    return 0;
+}
+
+// X = a op b, op one of + - * /.
+constexpr int typed_operations = 4;
+template <int operation, int a_kind, int b_kind, bool target_float>
+int run_assign_two(const yb_compiled_statement& entry, yb_ybasic&) {
+    const yb_compiled_step* const steps = entry.steps();
+    yb_number a{}, b{}, result{};
+    if (!read_operand<a_kind>(steps[0], a) || !read_operand<b_kind>(steps[1], b)) return -1;
+    if (apply(static_cast<yb_compiled_step::code_type>(yb_compiled_step::add + operation), a, b, result) != 1) return -1;
+    yb_var* const target = target_of(entry);
+    if (target->number_class() != (target_float ? type_float : type_int)) return -1;
+    store_value_of<target_float>(target, result);
+    return 0;
+}
+
+// IF a relation b.
+template <int a_kind, int b_kind>
+int run_if_two(const yb_compiled_statement& entry, yb_ybasic&) {
+    const yb_compiled_step* const steps = entry.steps();
+    yb_number a{}, b{};
+    if (!read_operand<a_kind>(steps[0], a) || !read_operand<b_kind>(steps[1], b)) return -1;
+    const int way = relate_typed<(a_kind & 1) != 0, (b_kind & 1) != 0>(a, b, entry.relation) ? 1 : 0;
+    return entry.exit(way).start < 0 ? -1 : way;
+}
+
+// NEXT of a scalar counter, its loop's step and limit of the classes named.
+template <bool counter_float, bool step_float, bool limit_float>
+int run_next(const yb_compiled_statement& entry, yb_ybasic& engine) {
+    yb_forfor& loop = *entry.loop();
+    yb_var* const counter = target_of(entry);
+    yb_number count{}, step{}, limit{};
+    if (!read_value<counter_float>(counter, count) || !read_value<step_float>(loop.step.get(), step) ||
+        !read_value<limit_float>(loop.limit.get(), limit))
+        return -1;
+    const yb_number sum = number_add(count, step);
+    const yb_number stored = counter_float ? float_number(number_to_float(sum)) : int_number(number_to_int(sum));
+    const int way = relate_typed<counter_float, limit_float>(stored, limit, loop.relation) ? 1 : 0;
+    const yb_statement_exit& exit = entry.exit(way);
+    if (exit.start < 0) return -1;
+    if (way == 1 && std::streamoff(loop.position) != exit.start) return -1;
+    store_value_of<counter_float>(counter, stored);
+    engine.next_loop.keep(static_cast<const yb_varone*>(entry.target), &loop, engine.for_loops.generation);
+    return way;
+}
+
+// An assignment or an IF whose expressions read no element, by the steps.
+int run_assign_steps(const yb_compiled_statement& entry, yb_ybasic&) {
+    yb_number values[3] = {};
+    if (choose_expression_exit(entry, values) < 0) return -1;
+    assign_number(target_of(entry), values[0]);
+    return 0;
+}
+int run_if_steps(const yb_compiled_statement& entry, yb_ybasic&) {
+    yb_number values[3];
+    return choose_expression_exit(entry, values);
+}
+
+// An assignment or an IF that reads or stores elements: one element of one
+// index by the short form, others by the steps; the elements selected stay
+// selected, as the token path leaves them.
+template <bool short_form>
+int run_with_elements(const yb_compiled_statement& entry, yb_ybasic&) {
+    yb_number values[3] = {};
+    yb_element_choices elements;
+    elements.count = 0;
+    elements.target = nullptr;
+    const int way = short_form ? choose_short_element_exit(entry, values, elements)
+                               : choose_element_exit(entry, values, elements);
+    if (way < 0) return -1;
+    yb_statement_cache::commit_with_elements(entry, values, elements);
+    return way;
+}
+
+// A chain: an assignment of an operand followed by operations each of
+// which takes one more operand (K / 2 * 3 + 4 - 5), run from steps of its
+// own, one an operation, with the class of the value so far and the
+// operand's kind in its code: computed in the classes the recorded run
+// had, each scalar read checked for its class.
+constexpr std::uint8_t chain_code_first = 64;
+static_assert(yb_compiled_step::power - yb_compiled_step::add == 4, "a chain's operations: + - * / ^");
+constexpr std::uint8_t chain_code(int operation, bool value_float, int kind) {
+    return static_cast<std::uint8_t>(chain_code_first + (operation * 2 + (value_float ? 1 : 0)) * operand_kinds + kind);
+}
+
+template <int operation, bool value_float, int kind>
+YB_NUMBER_INLINE bool chain_step(yb_number& value, const yb_compiled_step& step) {
+    yb_number b{};
+    if (!read_operand<kind>(step, b)) return false;
+    const yb_number a = value_float ? float_number(value.f) : int_number(value.i);
+    return apply(static_cast<yb_compiled_step::code_type>(yb_compiled_step::add + operation), a, b, value) == 1;
+}
+
+template <int first_kind, bool target_float>
+int run_chain(const yb_compiled_statement& entry, yb_ybasic&) {
+    const yb_compiled_step* const steps = entry.steps();
+    yb_number value{};
+    if (!read_operand<first_kind>(steps[0], value)) return -1;
+    for (std::uint32_t i = 1, count = entry.step_count; i < count; ++i) {
+        const yb_compiled_step& step = steps[i];
+        switch (static_cast<std::uint8_t>(step.code)) {
+#define YB_CHAIN_CASE(operation, value_float, kind)                                                \
+    case chain_code(operation, value_float, kind):                                                \
+        if (!chain_step<operation, value_float, kind>(value, step)) return -1;                    \
+        break;
+#define YB_CHAIN_KINDS(operation, value_float)                                                     \
+    YB_CHAIN_CASE(operation, value_float, int_literal)                                            \
+    YB_CHAIN_CASE(operation, value_float, float_literal)                                          \
+    YB_CHAIN_CASE(operation, value_float, int_scalar)                                             \
+    YB_CHAIN_CASE(operation, value_float, float_scalar)
+#define YB_CHAIN_OPERATION(operation) YB_CHAIN_KINDS(operation, false) YB_CHAIN_KINDS(operation, true)
+            YB_CHAIN_OPERATION(0)
+            YB_CHAIN_OPERATION(1)
+            YB_CHAIN_OPERATION(2)
+            YB_CHAIN_OPERATION(3)
+            YB_CHAIN_OPERATION(4)
+#undef YB_CHAIN_OPERATION
+#undef YB_CHAIN_KINDS
+#undef YB_CHAIN_CASE
+            default:
+                return -1;
+        }
+    }
+    yb_var* const target = target_of(entry);
+    if (target->number_class() != (target_float ? type_float : type_int)) return -1;
+    store_value_of<target_float>(target, value);
+    return 0;
+}
+
+// A FOR whose expressions read no element, entering its loop.
+int run_for(const yb_compiled_statement& entry, yb_ybasic&) {
+    yb_number values[3] = {};
+    if (choose_for_exit(entry, values, nullptr) < 0) return -1;
+    yb_statement_cache::enter_loop(entry, values);
+    return 0;
+}
+
+// GOTO: a label in another loaded stream is the handler's to jump to.
+int run_go_to(const yb_compiled_statement& entry, yb_ybasic& engine) {
+    const yb_label* const label = static_cast<const yb_label*>(entry.target);
+    yb_istream& reader = engine.program_context.reader;
+    if (label->reader_state.stream != nullptr && label->reader_state.stream != reader.stream) return -1;
+    enter_stream_of(reader, *label);
+    return 0;
+}
+
+// The shapes, numbered from 1 in this order.
+constexpr std::size_t assign_one_first = 1;
+constexpr std::size_t assign_one_count = operand_kinds * 2;
+constexpr std::size_t assign_two_first = assign_one_first + assign_one_count;
+constexpr std::size_t assign_two_count = typed_operations * operand_kinds * operand_kinds * 2;
+constexpr std::size_t if_two_first = assign_two_first + assign_two_count;
+constexpr std::size_t if_two_count = operand_kinds * operand_kinds;
+constexpr std::size_t next_first = if_two_first + if_two_count;
+constexpr std::size_t next_count = 8;
+constexpr std::size_t assign_steps_shape = next_first + next_count;
+constexpr std::size_t if_steps_shape = assign_steps_shape + 1;
+constexpr std::size_t go_to_shape = if_steps_shape + 1;
+constexpr std::size_t short_elements_shape = go_to_shape + 1;
+constexpr std::size_t elements_shape = short_elements_shape + 1;
+constexpr std::size_t for_shape = elements_shape + 1;
+constexpr std::size_t chain_first = for_shape + 1;
+constexpr std::size_t chain_count = operand_kinds * 2;
+constexpr std::size_t shape_count = chain_first + chain_count;
+static_assert(shape_count <= 256, "a shape takes a byte");
+
+template <std::size_t... i>
+constexpr std::array<yb_statement_cache::shape_run, sizeof...(i)> assign_one_runs(std::index_sequence<i...>) {
+    return {&run_assign_one<int(i / 2), i % 2 != 0>...};
+}
+template <std::size_t... i>
+constexpr std::array<yb_statement_cache::shape_run, sizeof...(i)> assign_two_runs(std::index_sequence<i...>) {
+    return {&run_assign_two<int(i / 32), int(i / 8 % 4), int(i / 2 % 4), i % 2 != 0>...};
+}
+template <std::size_t... i>
+constexpr std::array<yb_statement_cache::shape_run, sizeof...(i)> chain_runs(std::index_sequence<i...>) {
+    return {&run_chain<int(i / 2), i % 2 != 0>...};
+}
+template <std::size_t... i>
+constexpr std::array<yb_statement_cache::shape_run, sizeof...(i)> if_two_runs(std::index_sequence<i...>) {
+    return {&run_if_two<int(i / 4), int(i % 4)>...};
+}
+template <std::size_t... i>
+constexpr std::array<yb_statement_cache::shape_run, sizeof...(i)> next_runs(std::index_sequence<i...>) {
+    return {&run_next<(i & 4) != 0, (i & 2) != 0, (i & 1) != 0>...};
+}
+
+constexpr std::array<yb_statement_cache::shape_run, shape_count> all_shape_runs() {
+    std::array<yb_statement_cache::shape_run, shape_count> runs{};
+    const auto put = [&runs](std::size_t first, const auto& part) {
+        for (std::size_t k = 0; k < part.size(); ++k) runs[first + k] = part[k];
+    };
+    put(assign_one_first, assign_one_runs(std::make_index_sequence<assign_one_count>()));
+    put(assign_two_first, assign_two_runs(std::make_index_sequence<assign_two_count>()));
+    put(if_two_first, if_two_runs(std::make_index_sequence<if_two_count>()));
+    put(next_first, next_runs(std::make_index_sequence<next_count>()));
+    runs[assign_steps_shape] = &run_assign_steps;
+    runs[if_steps_shape] = &run_if_steps;
+    runs[go_to_shape] = &run_go_to;
+    runs[short_elements_shape] = &run_with_elements<true>;
+    runs[elements_shape] = &run_with_elements<false>;
+    runs[for_shape] = &run_for;
+    put(chain_first, chain_runs(std::make_index_sequence<chain_count>()));
+    return runs;
+}
+
+// A literal's or a scalar's operand kind as the recorded run left it; -1 otherwise.
+int operand_kind_of(const yb_compiled_step& step) {
+    if (step.code == yb_compiled_step::push_number) return step.is_float ? float_literal : int_literal;
+    if (step.code != yb_compiled_step::push_scalar) return -1;
+    const std::int32_t number_class = step.scalar->value->number_class();
+    return number_class == type_int ? int_scalar : number_class == type_float ? float_scalar : -1;
+}
+
+// 0 for an int, 1 for a float, -1 for any other value.
+int float_bit(const yb_var* value) {
+    if (value == nullptr) return -1;
+    return value->number_class() == type_int ? 0 : value->number_class() == type_float ? 1 : -1;
+}
+
+}  // namespace
+
+static_assert(shape_count == yb_statement_cache::shape_count, "every shape has its run");
+const std::array<yb_statement_cache::shape_run, yb_statement_cache::shape_count> yb_statement_cache::shape_runs =
+    all_shape_runs();
+
+std::uint8_t yb_statement_cache::shape_of(const yb_statement_draft& draft) {
+    using kinds = yb_compiled_statement;
+    if (draft.kind == kinds::go_to) return go_to_shape;
+    if (draft.has_elements) {
+        if (draft.kind != kinds::assignment && draft.kind != kinds::if_then) return 0;
+        return short_form(draft) ? short_elements_shape : elements_shape;
+    }
+    if (draft.element_target) return 0;
+    if (draft.kind == kinds::for_loop) return for_shape;
+    // Longer expressions, and those that call built-ins, run by their steps.
+    const std::uint8_t by_steps = draft.kind == kinds::assignment ? assign_steps_shape
+                                  : draft.kind == kinds::if_then  ? if_steps_shape
+                                                                  : 0;
+    if (draft.call_cost != 0) return by_steps;
+    if (const std::uint8_t typed = typed_shape_of(draft); typed != 0) return typed;
+    yb_compiled_step chained[yb_compiled_statement::step_capacity];
+    if (draft.kind == kinds::assignment && chain_steps(draft, chained) != 0) {
+        const int first = operand_kind_of(draft.steps[0]);
+        const int target = float_bit(static_cast<const yb_varone*>(draft.target)->value);
+        return static_cast<std::uint8_t>(chain_first + std::size_t(first) * 2 + std::size_t(target));
+    }
+    return by_steps;
+}
+
+bool yb_statement_cache::is_chain_shape(std::uint8_t shape) { return shape >= chain_first && shape < chain_first + chain_count; }
+
+std::uint32_t yb_statement_cache::chain_steps(const yb_statement_draft& draft, yb_compiled_step* out) {
+    if (draft.kind != yb_compiled_statement::assignment || draft.has_elements || draft.element_target ||
+        draft.call_cost != 0 || draft.step_count < 3 || draft.step_count % 2 == 0)
+        return 0;
+    if (float_bit(static_cast<const yb_varone*>(draft.target)->value) < 0) return 0;
+    const yb_compiled_step* const steps = draft.steps;
+    int kind = operand_kind_of(steps[0]);
+    if (kind < 0) return 0;
+    out[0] = steps[0];
+    bool value_float = (kind & 1) != 0;
+    std::uint32_t count = 1;
+    for (std::uint32_t i = 1; i + 1 < draft.step_count; i += 2) {
+        kind = operand_kind_of(steps[i]);
+        const yb_compiled_step& operation = steps[i + 1];
+        if (kind < 0 || operation.code < yb_compiled_step::add || operation.code > yb_compiled_step::power) return 0;
+        yb_compiled_step fused = steps[i];
+        fused.code = static_cast<yb_compiled_step::code_type>(chain_code(operation.code - yb_compiled_step::add, value_float, kind));
+        out[count++] = fused;
+        // Two ints give an int, any float a float.
+        value_float = value_float || (kind & 1) != 0;
+    }
+    return count;
+}
+
+std::uint8_t yb_statement_cache::typed_shape_of(const yb_statement_draft& draft) {
+    using kinds = yb_compiled_statement;
+    const yb_compiled_step* const steps = draft.steps;
+    switch (draft.kind) {
+        case kinds::assignment: {
+            const int target = float_bit(static_cast<const yb_varone*>(draft.target)->value);
+            if (target < 0) return 0;
+            if (draft.step_count == 1) {
+                const int a = operand_kind_of(steps[0]);
+                return a < 0 ? 0 : static_cast<std::uint8_t>(assign_one_first + std::size_t(a) * 2 + std::size_t(target));
+            }
+            if (draft.step_count != 3 || steps[2].code < yb_compiled_step::add || steps[2].code > yb_compiled_step::divide)
+                return 0;
+            const int a = operand_kind_of(steps[0]);
+            const int b = operand_kind_of(steps[1]);
+            if (a < 0 || b < 0) return 0;
+            const std::size_t operation = std::size_t(steps[2].code - yb_compiled_step::add);
+            return static_cast<std::uint8_t>(assign_two_first + operation * 32 + std::size_t(a) * 8 + std::size_t(b) * 2 +
+                                             std::size_t(target));
+        }
+        case kinds::if_then: {
+            if (draft.step_count != 2) return 0;
+            const int a = operand_kind_of(steps[0]);
+            const int b = operand_kind_of(steps[1]);
+            if (a < 0 || b < 0) return 0;
+            return static_cast<std::uint8_t>(if_two_first + std::size_t(a) * 4 + std::size_t(b));
+        }
+        case kinds::next_loop: {
+            const int counter = float_bit(static_cast<const yb_varone*>(draft.target)->value);
+            const int step = float_bit(draft.loop->step.get());
+            const int limit = float_bit(draft.loop->limit.get());
+            if (counter < 0 || step < 0 || limit < 0) return 0;
+            return static_cast<std::uint8_t>(next_first + std::size_t(counter) * 4 + std::size_t(step) * 2 + std::size_t(limit));
+        }
+        default:
+            return 0;
+    }
+}
 
 int yb_statement_cache::choose_next(const yb_compiled_statement& entry, yb_number (&values)[3]) {
     return choose_next_exit(entry, values);
@@ -653,3 +1082,5 @@ void yb_statement_cache::enter_loop(const yb_compiled_statement& entry, const yb
 }
 
 }  // namespace yb_charspace
+
+#undef YB_NUMBER_INLINE

@@ -111,13 +111,8 @@ public:
     // at one index, built when the first engine is constructed.
     const std::uint8_t (*operator_index)[256] = nullptr;
 
-    // The loop NEXT found last by a scalar counter, kept while for_loops has
-    // not changed since, so a loop's NEXT looks its record up once.
-    struct {
-        const yb_varbase* counter = nullptr;
-        yb_forfor* loop = nullptr;
-        std::uint64_t generation = 0;
-    } next_loop;
+    // The loop NEXT found last by a scalar counter (see yb_next_memo).
+    yb_next_memo next_loop;
 
     // The most bytes the program context's decoded-token cache may use
     // (default 1 MiB); 0 turns the cache off. A loop then takes the tokens it
@@ -462,6 +457,14 @@ private:
     int compiled_way(const yb_compiled_statement& entry, yb_number (&values)[3], yb_element_choices& elements);
     // A compiled GOSUB's return record, pushed as the handler pushes it.
     void push_return(const yb_compiled_statement& entry, const chain_leavings& leavings);
+    // The effects of a record that runs by its steps, from the values and
+    // elements compiled_way gave.
+    void run_effects(const yb_compiled_statement& entry, const yb_number (&values)[3],
+                     const yb_element_choices& elements, const chain_leavings& leavings);
+    // A statement of a chain took its way: the budget counts it (see interrupt_due).
+    void count_chain_statement() {
+        if (--statements_left_ == 0) stop_flags_.fetch_or(stop_flag_budget, std::memory_order_relaxed);
+    }
     // A chain hands control back: what it leaves settled, the token that
     // starts at `token` read as the token path leaves it current. Out of
     // line, which keeps the chain's loop small.

@@ -14,6 +14,7 @@
 #define YBASIC_ENGINE_YB_STATEMENT_CACHE_H
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +33,7 @@ class yb_varone;
 class yb_vararray;
 class yb_label;
 class yb_forfor;
+class yb_ybasic;
 
 // One step of a compiled statement, applied to a stack of numbers: 16 bytes
 // (two words of the store, also where pointers take 4 bytes).
@@ -158,16 +160,23 @@ struct yb_compiled_statement {
     };
 
     // The cache's bookkeeping: the record's size in words (0: a gap left
-    // at the end of the store, `slot` words long) and its index slot.
+    // at the end of the store, as many words long as the next four bytes
+    // say), then the link generation its ways out's links were made in
+    // (see yb_statement_cache::linked; 0: none holds).
     std::uint8_t words;
     kind_type kind;
     std::uint8_t flags;
     std::uint8_t step_count;
-    std::uint32_t slot;
-    std::int8_t relation;  // if_then: the relation of the two values
-    // for_loop: the steps of the start value; those after it compute the
-    // limit and the step, reading the counter as the start value left it.
-    std::uint8_t split;
+    std::uint32_t links_made;
+    union {
+        std::int8_t relation;  // if_then: the relation of the two values
+        // for_loop: the steps of the start value; those after it compute the
+        // limit and the step, reading the counter as the start value left it.
+        std::uint8_t split;
+    };
+    // How the record runs: 0 by the steps; else the typed function of its
+    // kind and its operands' classes (see yb_statement_cache::shape_of).
+    std::uint8_t shape;
     std::uint8_t depth;    // the deepest expression nesting it reached (deeper: not compiled)
     std::uint8_t exit0_at;  // in words from the record's start
     // Per way out, 2 bits per found field: 0 not written, 1 null, 2 the
@@ -329,6 +338,23 @@ public:
     static void commit_with_elements(const yb_compiled_statement& entry, const yb_number (&values)[3],
                                      const yb_element_choices& elements);
     std::uint64_t current_stamp() const { return stamp(); }
+    // A typed record's run: its way out, its effects made as its handler
+    // makes them; -1, with nothing changed, when the token path must run
+    // it (an operand or the target of another class, a zero divisor, a way
+    // out not recorded yet). Indexed by the record's shape; null for shape
+    // 0, whose record runs by its steps.
+    using shape_run = int (*)(const yb_compiled_statement& entry, yb_ybasic& engine);
+    static constexpr std::size_t shape_count = 175;
+    static const std::array<shape_run, shape_count> shape_runs;
+    // The shape a draft's record takes: its kind and its operands' classes
+    // as the run that recorded it left them; 0 for the forms the steps run.
+    static std::uint8_t shape_of(const yb_statement_draft& draft);
+    // The typed shapes of number assignments, IFs and NEXTs; 0 for others.
+    static std::uint8_t typed_shape_of(const yb_statement_draft& draft);
+    // A chain assignment's own steps (see run_chain), into `out`: their
+    // count; 0 when the draft is no chain.
+    static std::uint32_t chain_steps(const yb_statement_draft& draft, yb_compiled_step* out);
+    static bool is_chain_shape(std::uint8_t shape);
     // A FOR's effects, as its handler leaves them, from the values
     // choose_exit gave: the counter, the loop's limit, step, relation and start.
     static void enter_loop(const yb_compiled_statement& entry, const yb_number (&values)[3]);
@@ -358,30 +384,32 @@ public:
         folding_ = no_fold;
     }
     void drop_fold() { folding_ = no_fold; }
-    // The record a way out links to, while it is still there and holds
-    // (its key and stamp checked); null otherwise.
-    // The place may since hold part of another record, so its key is read
-    // as bytes; a record dropped or replaced has its buffer cleared, and a
-    // step's or a way out's words never equal a buffer's address.
-    const yb_compiled_statement* linked(const yb_statement_exit& exit, const void* view, std::uint64_t tables) const {
-        if (exit.link == yb_statement_exit::no_link) return nullptr;
-        const unsigned char* const at = store_.get() + 8 * std::size_t(exit.link);
-        const void* buffer = nullptr;
-        std::memcpy(&buffer, at + offsetof(yb_compiled_statement, buffer), sizeof buffer);
-        if (buffer != view) return nullptr;
-        std::int64_t start = 0;
-        std::memcpy(&start, at + offsetof(yb_compiled_statement, start), sizeof start);
-        if (start != exit.next()) return nullptr;
-        std::uint64_t stamp = 0;
-        std::memcpy(&stamp, at + offsetof(yb_compiled_statement, stamp), sizeof stamp);
-        if (stamp != tables) return nullptr;
-        std::uint8_t flags = 0;
-        std::memcpy(&flags, at + offsetof(yb_compiled_statement, flags), sizeof flags);
-        return (flags & yb_compiled_statement::flag_compiled) != 0 ? record_at(exit.link) : nullptr;
+    // The link generation of a chain about to run with these tables: a
+    // link holds while no record has been dropped or replaced and the
+    // tables have not changed since it was made, which the generation
+    // tells, since it moves on whenever either happens.
+    std::uint32_t chain_links(std::uint64_t tables) {
+        if (tables != links_tables_) {
+            links_tables_ = tables;
+            forget_links();
+        }
+        return links_generation_;
     }
-    // Links the way out to the record of its next statement, found by find.
-    void link(const yb_compiled_statement& from, int way, const yb_compiled_statement& to) {
-        record_at(place_of(from))->exit(way).link = place_of(to);
+    // The record a way out of `from` links to, while the link holds (made
+    // in the generation given, which chain_links gave); null otherwise.
+    const yb_compiled_statement* linked(const yb_compiled_statement& from, const yb_statement_exit& exit,
+                                        std::uint32_t generation) const {
+        return from.links_made == generation && exit.link != yb_statement_exit::no_link ? record_at(exit.link) : nullptr;
+    }
+    // Links the way out to the record of its next statement, found by find
+    // in this generation; the links of an older one are forgotten first.
+    void link(const yb_compiled_statement& from, int way, const yb_compiled_statement& to, std::uint32_t generation) {
+        yb_compiled_statement& entry = *record_at(place_of(from));
+        if (entry.links_made != generation) {
+            for (int w = 0; w < entry.exit_count(); ++w) entry.exit(w).link = yb_statement_exit::no_link;
+            entry.links_made = generation;
+        }
+        entry.exit(way).link = place_of(to);
     }
     // The limits allow the record to run, from the nesting depth given (see find).
     static bool runs_within(const yb_compiled_statement& entry, std::int32_t depth, std::int32_t depth_limit,
@@ -451,6 +479,8 @@ private:
         return entry;
     }
     void forget_lookup() { memo_buffer_ = nullptr; }
+    // Every link made so far stops holding.
+    void forget_links();
     // Allocates the index and the store when first needed; false when the
     // size leaves no room or the memory is not there (the size is then 0).
     bool ready() { return sets_ != nullptr || allocate(); }
@@ -494,6 +524,10 @@ private:
     std::uint32_t tail_ = 0;
     std::uint32_t used_ = 0;
     std::uint32_t victim_ = 0;  // turns over the ways a full set gives up
+    // The generation links are made in (see chain_links), and the tables
+    // it was taken with.
+    std::uint32_t links_generation_ = 1;
+    std::uint64_t links_tables_ = 0;
     // The last lookup (see lookup); no buffer: none.
     mutable const void* memo_buffer_ = nullptr;
     mutable std::int64_t memo_start_ = 0;

@@ -151,15 +151,11 @@ void yb_parse_context::op_next() {
     yb_varbase* counter = get_variable();
     // A scalar's key text is its name; only an element's needs building.
     yb_forfor* loop;
-    auto& last = engine->next_loop;
     if (kind == TK_VARIABLE_NAME) {
-        if (last.counter == counter && last.generation == engine->for_loops.generation && last.loop != nullptr) {
-            loop = last.loop;
-        } else {
+        loop = engine->next_loop.loop_of(counter, engine->for_loops.generation);
+        if (loop == nullptr) {
             loop = engine->for_loops.find(counter->view());
-            last.counter = counter;
-            last.loop = loop;
-            last.generation = engine->for_loops.generation;
+            engine->next_loop.keep(counter, loop, engine->for_loops.generation);
         }
     } else {
         loop = engine->for_loops.find(counter->key_text().view());

@@ -33,7 +33,7 @@ void save_position(yb_parse_context& context, yb_data_for_jump& record) {
 // Nothing a statement does after its jump may take a stop: the place a stop
 // puts the stream back at lies in the stream the statement started on.
 void jump_to(yb_parse_context& context, const yb_data_for_jump& record) {
-    if (record.reader_state.stream != nullptr) context.reader.share_stream(record.reader_state);
+    enter_stream_of(context.reader, record);
     context.seek_to(record.position);
 }
 

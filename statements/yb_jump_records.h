@@ -14,6 +14,7 @@ namespace yb_charspace {
 
 class yb_value_guard;
 class yb_var;
+class yb_varbase;
 
 // A place to resume reading: the reader's mode, start position and stream
 // (null: stay in the stream being read) and the position within it.
@@ -42,6 +43,14 @@ public:
     ~yb_label() override;
 };
 
+// A jump's change of stream: reading goes on in the stream the place
+// belongs to (a place in the stream being read names none). The handlers
+// then seek to the place; a compiled jump leaves the seek to the token its
+// chain ends at.
+inline void enter_stream_of(yb_istream& reader, const yb_data_for_jump& place) {
+    if (place.reader_state.stream != nullptr) reader.share_stream(place.reader_state);
+}
+
 // An active FOR loop, keyed by the counter's key text. `position` is the start
 // of the first token after the FOR header; the jump back stays in the stream.
 class yb_forfor final : public yb_label {
@@ -65,6 +74,28 @@ public:
 
 // Adds the record's step to the counter's value, which keeps its class.
 void increment_counter(yb_forfor& record, yb_var** slot);
+
+// The loop NEXT found last by a scalar counter, kept while the loop records
+// have not changed since (their table's generation), so that a loop's NEXT
+// looks its record up once. A NEXT run from its compiled record leaves it
+// as the handler does.
+class yb_next_memo {
+public:
+    // The loop kept for this counter in this generation; null otherwise.
+    yb_forfor* loop_of(const yb_varbase* counter, std::uint64_t generation) const {
+        return counter == counter_ && generation == generation_ ? loop_ : nullptr;
+    }
+    void keep(const yb_varbase* counter, yb_forfor* loop, std::uint64_t generation) {
+        counter_ = counter;
+        loop_ = loop;
+        generation_ = generation;
+    }
+
+private:
+    const yb_varbase* counter_ = nullptr;
+    yb_forfor* loop_ = nullptr;
+    std::uint64_t generation_ = 0;
+};
 
 }  // namespace yb_charspace
 

@@ -174,6 +174,20 @@ TEST(statement_cache, number_assignments_run_from_their_records_as_on_the_token_
          "FOR K = 1 TO 9\nA = 100 / (K - 5)\nPRINT A;\nNEXT K\n", {"K", "A"}, "-25-33.3333-50-100"},
         {"int overflow wraps",
          "I% = 2147483600\nFOR K% = 1 TO 5\nI% = I% + 10 * K%\nNEXT K%\nPRINT I%\n", {"I%", "K%"}, "-2147483546\n"},
+        {"int sums and quotients of two operands: a sum that wraps, the most negative int divided by -1",
+         "I% = 2147483600\nM% = -2147483647\nM% = M% - 1\nFOR K% = -3 TO -1\nI% = I% + 30\nQ% = M% / K%\nR% = 7 / K%\n"
+         "NEXT K%\nPRINT I%; Q%; R%\n",
+         {"I%", "Q%", "R%", "K%"}, "-2147483606-2147483648-7\n"},
+        {"chains of operations on ints and floats, a power, an int sum that wraps in a chain",
+         "FOR K% = -2 TO 2\nJ% = K% * 1000 + 7 - K% / 2\nF = J% ^ 2 / 3 + K%\nG% = 2147483000 + J% * 3 - 1\n"
+         "H = F / (K% + 3) * 2 + 1.5\nNEXT K%\nPRINT J%; F; G%; H\n",
+         {"J%", "F", "G%", "H", "K%"}, "20061.34135e+06-2147478279536540\n"},
+        {"a division by zero in the middle of a chain at the third pass",
+         "FOR K% = -2 TO 2\nF = K% * 3 + 1\nH = F / K% * 2 + 1\nNEXT K%\n", {"F", "H", "K%"}, ""},
+        {"a NEXT whose loop's limit and step change class between passes goes back to the token path",
+         "K = 0\n10 K = K + 1\nIF K > 3 THEN GOTO 12\nFOR J = 1 TO 1\nGOTO 13\n12 FOR J = 1 TO 1.5 STEP 0.25\n"
+         "13 S = S + J\nNEXT J\nFOR I% = 1 TO 3 STEP K / 2 + 0.5\nT = T + I%\nNEXT I%\nIF K < 6 THEN GOTO 10\nPRINT S; ' '; T; ' '; J\n",
+         {"S", "T", "J", "I%"}, "14.25 22 1.75\n"},
         {"variables created on the first pass",
          "FOR K = 1 TO 3\nX = K * 2\nY = X + K\nNEXT K\nPRINT X; Y\n", {"X", "Y"}, "69\n"},
         {"strings and calls beside numbers stay on the token path",
@@ -501,6 +515,10 @@ TEST(statement_cache, every_kind_at_every_moment_leaves_what_the_token_path_leav
         {"GOTO", "GOTO 15\nA = 0\n15 A = A + @1 - @2", 1, ""},
         {"GOSUB", "GOSUB 100\nA = A + @1 - @2", 2, "100 B = B + 1\nRETURN\n"},
         {"NEXT", "FOR J = 1 TO 2\nA = A + @1 - @2\nNEXT J", 4, ""},
+        {"NEXT of an int counter by a float step", "FOR J% = 1 TO 4 STEP 1.5\nA = A + @1 - @2\nNEXT J%", 4, ""},
+        {"one operand into a float and an int", "A = @1\nC% = @2\nD = 3", -1, ""},
+        {"a chain of operations", "A = K * 2 - @1 / 4 + @2", -1, ""},
+        {"IF comparing an int literal and a scalar", "IF 4 < @1 + @2 THEN A = A + 1\nIF 3 = K THEN A = A - 1", 0, ""},
         {"FOR", "FOR J = @1 TO @2 + J STEP 0.5\nA = A + J\nNEXT J", 3, ""},
         {"RETURN", "GOSUB 100\nA = A + @1 - @2", 5, "100 RETURN\n"},
         // The first operand in an index; the second read of each statement
