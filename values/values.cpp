@@ -13,6 +13,7 @@
 #include "engine/yb_errors.h"
 #include "lexer/yb_callargs.h"
 #include "streams/yb_streams.h"
+#include "values/yb_value_allocator.h"
 
 namespace yb_charspace {
 
@@ -270,7 +271,7 @@ yb_str::yb_str() : yb_var(true), text("", 1) {}
 // (see free_room), so a short join onto a fresh string needs no new block.
 yb_str::yb_str(std::uint32_t count, const char* bytes) : yb_var(true) {
     const std::uint32_t room = free_room(count);
-    text.data = yb_text_store::allocate(room);
+    text.data = take_text_block(room);
     text.length = count;
     if (count != 0) std::memcpy(text.data, bytes, count);
     if (room > count) room_ = room;
@@ -314,35 +315,54 @@ void yb_str::join_into_new_block(const char* bytes, std::uint32_t count, std::ui
     want = room_to_ask(total, want);
     char* grown;
     try {
-        grown = yb_text_store::allocate(static_cast<unsigned>(want));
+        grown = take_text_block(static_cast<unsigned>(want));
     } catch (const std::bad_alloc&) {
         // The spare room is a speed-up only: an exact buffer will do.
         want = total;
-        grown = yb_text_store::allocate(static_cast<unsigned>(want));
+        grown = take_text_block(static_cast<unsigned>(want));
     }
     // Both texts are copied before the old buffer goes, so a string
     // joined with itself reads its own text intact.
     if (keep) std::memcpy(grown, text.data, keep);
     if (count) std::memcpy(grown + keep, bytes, count);
-    yb_text_store joined;
-    joined.data = grown;
-    joined.length = static_cast<std::uint32_t>(total);
-    forget_room();
-    text.take(joined);
+    release_text();
+    text.data = grown;
+    text.length = static_cast<std::uint32_t>(total);
     room_ = static_cast<std::uint32_t>(want);
 }
 
-void yb_str::take_text(yb_str& source) noexcept {
+void yb_str::release_text() noexcept {
     forget_room();
-    text.take(source.text);
+    give_text_block(text.data, text.length);
+    text.data = nullptr;
+    text.length = 0;
+}
+
+void yb_str::take_text(yb_str& source) noexcept {
+    if (&source == this) return;
+    release_text();
+    text.data = source.text.data;
+    text.length = source.text.length;
     room_ = source.room_;
+    source.text.data = nullptr;
+    source.text.length = 0;
     source.room_ = 0;
 }
 
-// A string target takes a copy of the whole text.
+// A string target takes a copy of the whole text: into the block it has when
+// that costs what an exact copy would, so the meter stands where it would.
 yb_var* yb_str::assign_str(yb_var* target) {
-    as_str(target)->forget_room();
-    as_str(target)->text.copy_from(text);
+    yb_str& to = *as_str(target);
+    if (&to == this) return target;
+    const std::uint32_t room = to.capacity();
+    if (text.length != 0 && room >= text.length && block_cost(room) == block_cost(text.length)) {
+        std::memcpy(to.text.data, text.data, text.length);
+        if (room > text.length) to.room_ = room;
+        to.text.length = text.length;
+        return target;
+    }
+    to.forget_room();
+    to.text.copy_from(text);
     return target;
 }
 

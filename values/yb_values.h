@@ -294,6 +294,9 @@ public:
     void take_text(yb_str& source) noexcept;
 
 private:
+    // Gives the text's block back (to the value allocator's free list), the
+    // text left without storage.
+    void release_text() noexcept;
     // Joins the bytes onto this text in a new block of room for more.
     void join_into_new_block(const char* bytes, std::uint32_t count, std::uint64_t total);
     // What a join allocated at text.data, so that a chain of joins grows one
