@@ -135,7 +135,7 @@ void empty_value_blocks() noexcept {
 // than it was allocated with.
 char* take_text_block(std::uint32_t count) {
     const int size_class = text_class(count);
-    if (size_class < 0) return yb_text_store::allocate(count);
+    if (size_class < 0 || count == 0) return yb_text_store::allocate(count);
     return static_cast<char*>(take_block_charged(text_blocks[size_class], count, text_block_sizes[size_class]));
 }
 void give_text_block(char* block, std::uint32_t count) noexcept {
