@@ -344,6 +344,13 @@ void yb_str::release_text() noexcept {
     text.length = 0;
 }
 
+void yb_str::adopt_block(char* block, std::uint32_t count, std::uint32_t room) noexcept {
+    release_text();
+    text.data = block;
+    text.length = count;
+    room_ = room > count ? room : 0;
+}
+
 void yb_str::take_text(yb_str& source) noexcept {
     if (&source == this) return;
     release_text();

@@ -72,18 +72,15 @@ public:
     // its own, so the classes can take it.
     void make_object() {
         if (object != nullptr) return;
-        if (borrowed != nullptr) {
-            object = borrowed->clone();
-            borrowed = nullptr;
-            return;
-        }
-        if (literal_length != 0) {
-            object = make_str(literal_length, literal);
-            literal_length = 0;
+        if (borrowed != nullptr || literal_length != 0) {
+            make_string_object();
             return;
         }
         object = make_number_value(number);
     }
+    // make_object of a string read in place or held here: out of line, so
+    // that the evaluator's levels stay small.
+    void make_string_object();
     // A borrowed string becomes a copy of its own; anything else stays.
     void own() {
         if (borrowed != nullptr) make_object();
@@ -119,6 +116,16 @@ public:
 // Evaluates an expression from the current token into an empty operand and
 // leaves the first token after it current, as eval_expression does.
 void eval_operand(yb_parse_context& context, yb_operand& out);
+// The same for the value an assignment gives `target`: a join of strings
+// read in place (literals, variables) is written straight into a string
+// target (appended in place for A$ = A$ + ...), and true is returned; else
+// `out` holds the value, and the assignment goes on as for eval_operand.
+bool join_into_string(yb_parse_context& context, yb_var* target, yb_operand& out);
+inline bool eval_into_string(yb_parse_context& context, yb_var* target, yb_operand& out) {
+    if (target->is_string()) return join_into_string(context, target, out);
+    eval_operand(context, out);
+    return false;
+}
 
 // The operand as an int: floats truncate, a string raises error 76.
 inline std::int32_t operand_int(yb_operand& value) {
@@ -128,14 +135,14 @@ inline std::int32_t operand_int(yb_operand& value) {
     return result;
 }
 
-// left->compare(right, relation), directly for two numbers and for two
-// strings, which are read where they are.
+// compare_operands for all but two numbers: two strings are read where they
+// are; anything else goes to the classes.
+bool compare_objects(yb_operand& left, yb_operand& right, std::int32_t relation);
+
+// left->compare(right, relation), directly for two numbers.
 inline bool compare_operands(yb_operand& left, yb_operand& right, std::int32_t relation) {
     if (left.is_number() && right.is_number()) return number_relate(left.number, right.number, relation);
-    yb_text_view l;
-    yb_text_view r;
-    if (left.string_text(l) && right.string_text(r)) return relate_texts(l, r, relation);
-    return left.readable()->compare(right.readable(), relation);
+    return compare_objects(left, right, relation);
 }
 
 // (*slot)->assign(value): a number into a number target in place.

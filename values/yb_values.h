@@ -285,6 +285,16 @@ public:
     // into the block it has when that costs what a new copy would, so the
     // meter stands where it would.
     void copy_text(const char* bytes, std::uint32_t count);
+    // Takes a block of take_text_block, of `room` bytes, holding a text of
+    // `count` bytes, this text released.
+    void adopt_block(char* block, std::uint32_t count, std::uint32_t room) noexcept;
+    // The text, written into its own block, is now `count` bytes long (at
+    // most capacity()); the block stays as it is.
+    void fill_block(std::uint32_t count) noexcept {
+        const std::uint32_t room = capacity();
+        room_ = room > count ? room : 0;
+        text.length = count;
+    }
     // Bytes allocated at text.data: at least text.length.
     std::uint32_t capacity() const { return room_ > text.length ? room_ : text.length; }
     // The text's block is then released as one of text.length bytes: the

@@ -349,6 +349,74 @@ TEST(string_operands, literals_join_from_their_tokens_and_variables_are_read_in_
     EXPECT_EQ(fixture.evaluate("S$+'!'+S$"), "str " + long_text + "!" + long_text);
 }
 
+// A join of literals and string scalars is written straight into its target
+// (appended to it for A$ = A$ + ...). A term in parentheses takes the sum's
+// own path from there on, which builds the join in a temporary: with an
+// empty one added at the end, both must give the same value, the same error
+// and the same memory charge, also against a budget.
+TEST(string_operands, a_join_written_into_its_target_is_the_temporarys_join) {
+    struct run_result {
+        std::int32_t code;
+        std::string output;
+        std::uint64_t in_use;
+    };
+    const auto run = [](const std::string& program, std::uint64_t budget_room) {
+        std::ostringstream out;
+        std::istringstream in;
+        yb_ybasic engine{&out, &in};
+        std::istringstream setup("I% = 0\nE$ = ''\nB$ = 'bee'\nC$ = 'sea'\nA$ = 'start'\nDIM S$(2)\nS$(1) = 'el'\n");
+        engine.load(&setup);
+        engine.run();
+        if (budget_room != 0) engine.set_memory_budget(engine.memory_in_use() + budget_room);
+        std::istringstream text(program);
+        const std::int32_t code = yb_test::error_of([&] {
+            engine.load(&text);
+            engine.run();
+        });
+        std::istringstream report("PRINT A$; '|'; LEN%(A$); '|'; S$(1); '|'; I%\n");
+        engine.set_memory_budget(0);
+        engine.load(&report);
+        engine.run();
+        return run_result{code, out.str(), engine.memory_in_use()};
+    };
+    const char* const cases[] = {
+        "A$ = A$ + 'x'",
+        "A$ = 'x' + B$",
+        "A$ = A$ + A$",
+        "A$ = '<' + A$ + '>'",
+        "A$ = B$ + A$ + C$",
+        "A$ = B$ + C$ + B$ + C$ + B$ + C$",
+        "A$ = A$ + 'a literal of more than 15'",
+        "A$ = 'a literal of more than 15' + A$",
+        "S$(1) = S$(1) + 'x' + B$",
+        "A$ = 'x' + B$ * 2",
+        "A$ = 'x' + 'y' * 2",
+        "A$ = 'x' + 'y' - B$",
+        "A$ = A$ + 'y' + 1",
+    };
+    for (const std::string in_place : cases) {
+        for (const char* repeat : {"", "FOR I% = 1 TO 12\n"}) {
+            for (const std::uint64_t room : {std::uint64_t(0), std::uint64_t(400), std::uint64_t(700)}) {
+                const std::string loop_end = *repeat ? "\nNEXT I%\n" : "\n";
+                const run_result a = run(repeat + in_place + loop_end, room);
+                const run_result b = run(repeat + in_place + " + (E$)" + loop_end, room);
+                SCOPED_TRACE(in_place + (*repeat ? " in a loop" : "") + (room ? " near the budget" : ""));
+                EXPECT_EQ(a.code, b.code);
+                EXPECT_EQ(a.output, b.output);
+                EXPECT_EQ(a.in_use, b.in_use);
+            }
+        }
+    }
+    // The appending join grows its target in place as the temporary would.
+    const run_result grown = run("FOR I% = 1 TO 1000\nA$ = A$ + 'ab'\nNEXT I%\n", 0);
+    EXPECT_EQ(grown.code, -1);
+    EXPECT_EQ(grown.output, "start" + [] {
+        std::string text;
+        for (int i = 0; i < 1000; ++i) text += "ab";
+        return text;
+    }() + "|2005|el|1001\n");
+}
+
 // W(...): writes 100 into X and returns 0.
 float writes_x(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*,
                const std::int32_t*, const float*, const std::int32_t*, const char*) {
