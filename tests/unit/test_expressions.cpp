@@ -498,6 +498,47 @@ TEST(number_statements, string_and_number_mixes_raise_their_errors) {
     }
 }
 
+// Comparisons read both strings where they are, and LEN% of a scalar or a
+// literal counts it there; any other argument list takes the ordinary call.
+// Literals of 15 characters are held in the operand, longer ones are not.
+TEST(string_operands, comparisons_and_len_read_strings_in_place) {
+    const program_case cases[] = {
+        {"S$ = 'abc'\nIF S$ = 'abc' THEN PRINT 1\nIF 'abc' = S$ THEN PRINT 2\nIF S$ <> 'abd' THEN PRINT 3\n",
+         "1\n2\n3\n"},
+        {"IF 'a' < 'b' THEN PRINT 1\nIF 'b' >= 'a' THEN PRINT 2\nIF '' = '' THEN PRINT 3\nIF 'ab' > 'a' THEN PRINT 4\n",
+         "1\n2\n3\n4\n"},
+        {"T$ = '123456789012345'\nIF T$ = '123456789012345' THEN PRINT 15\n"
+         "U$ = '1234567890123456'\nIF U$ = '1234567890123456' THEN PRINT 16\nIF T$ < U$ THEN PRINT 1\n",
+         "15\n16\n1\n"},
+        {"S$ = 'abc'\nPRINT LEN%(S$); LEN%('hello'); LEN%(''); LEN%(S$ + 'de'); LEN%(S$, 1); LEN%(1, S$)\n",
+         "350533\n"},
+        {"DIM A$(2)\nA$(1) = 'xy'\nPRINT LEN%(A$(1)); LEN%(('abcd'))\n", "24\n"},
+        {"S$ = 'abc'\nS$ = 'q' + LEN%(S$)\n", ""},
+    };
+    for (const program_case& c : cases) {
+        std::ostringstream out;
+        std::istringstream in;
+        std::istringstream program(c.text);
+        yb_ybasic engine{&out, &in};
+        engine.load(&program);
+        const std::int32_t code = yb_test::error_of([&] { engine.run(); });
+        EXPECT_EQ(out.str(), c.output) << c.text;
+        EXPECT_EQ(code, std::string(c.text).find("'q' +") != std::string::npos ? err_arithmetic_string : -1) << c.text;
+    }
+    // LEN%(5) is refused by the built-in; a host's LEN% is called as any function.
+    std::ostringstream out;
+    std::istringstream in;
+    std::istringstream program("S$ = 'abc'\nPRINT LEN%(S$)\n");
+    yb_ybasic engine{&out, &in};
+    std::istringstream refused("X = LEN%(5)\n");
+    engine.load(&refused);
+    EXPECT_EQ(yb_test::error_of([&] { engine.run(); }), err_builtin_parameters);
+    engine.add_apii("LEN%", seven);
+    engine.load(&program);
+    engine.run();
+    EXPECT_EQ(out.str(), "7\n");
+}
+
 TEST(variable_references, assignment_creates_scalars_of_the_names_type) {
     expression_fixture fixture;
     EXPECT_EQ(fixture.evaluate("X"), "float 5");
