@@ -442,6 +442,17 @@ struct program_case {
     const char* output;
 };
 
+// What a program prints in a fresh engine, and the error it stops with (-1: none).
+std::pair<std::string, std::int32_t> run_program(const char* text) {
+    std::ostringstream out;
+    std::istringstream in;
+    std::istringstream program(text);
+    yb_ybasic engine{&out, &in};
+    engine.load(&program);
+    const std::int32_t code = yb_test::error_of([&] { engine.run(); });
+    return {out.str(), code};
+}
+
 TEST(number_statements, assign_compare_and_count_as_the_classes_do) {
     const program_case cases[] = {
         // An int target truncates, out of range gives the most negative int.
@@ -457,15 +468,7 @@ TEST(number_statements, assign_compare_and_count_as_the_classes_do) {
         {"FOR X = 0.5 TO 2\nPRINT X;\nNEXT X\nPRINT\n", "0.51.5\n"},
         {"FOR X = 3 TO 1 STEP -1\nPRINT X;\nNEXT X\nPRINT\n", "321\n"},
     };
-    for (const program_case& c : cases) {
-        std::ostringstream out;
-        std::istringstream in;
-        std::istringstream program(c.text);
-        yb_ybasic engine{&out, &in};
-        engine.load(&program);
-        engine.run();
-        EXPECT_EQ(out.str(), c.output) << c.text;
-    }
+    for (const program_case& c : cases) EXPECT_EQ(run_program(c.text), std::make_pair(std::string(c.output), -1)) << c.text;
 }
 
 struct program_error_case {
@@ -516,14 +519,8 @@ TEST(string_operands, comparisons_and_len_read_strings_in_place) {
         {"S$ = 'abc'\nS$ = 'q' + LEN%(S$)\n", ""},
     };
     for (const program_case& c : cases) {
-        std::ostringstream out;
-        std::istringstream in;
-        std::istringstream program(c.text);
-        yb_ybasic engine{&out, &in};
-        engine.load(&program);
-        const std::int32_t code = yb_test::error_of([&] { engine.run(); });
-        EXPECT_EQ(out.str(), c.output) << c.text;
-        EXPECT_EQ(code, std::string(c.text).find("'q' +") != std::string::npos ? err_arithmetic_string : -1) << c.text;
+        const std::int32_t refused = std::string(c.text).find("'q' +") != std::string::npos ? err_arithmetic_string : -1;
+        EXPECT_EQ(run_program(c.text), std::make_pair(std::string(c.output), refused)) << c.text;
     }
     // LEN%(5) is refused by the built-in; a host's LEN% is called as any function.
     std::ostringstream out;
