@@ -252,6 +252,7 @@ void register_builtins(yb_ybasic& engine) {
     for (const char* name : {"ABS", "SIN", "COS", "ATN", "SQR", "EXP", "LOG", "LOG10", "STR2FLOAT", "STR2INT%", "INT%",
                              "SGN%", "LEN%", "D2STR$", "D2HEXSTR$"})
         engine.functions.find(c_text_view(name))->effect_free = true;
+    engine.functions.find(c_text_view("LEN%"))->length_in_place = true;
 }
 
 }  // namespace yb_charspace

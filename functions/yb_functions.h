@@ -32,6 +32,9 @@ public:
     // it again changes nothing, so a stop may still be taken inside the
     // statement after it (see yb_paused_statements).
     bool effect_free = false;
+    // True for the built-in LEN%: a call of it on one string scalar or
+    // literal is answered by the evaluator from the string where it is.
+    bool length_in_place = false;
 
     // Disposes of an object the functions table has let go of: at once, or,
     // while calls of it are in progress, when the last of them returns (the

@@ -2,10 +2,13 @@
 // applying every operator as soon as both operands are known. Each level fills
 // the empty result slot it is given; every operand owns its value object, so an
 // error on any level releases every temporary.
+#include <cstring>
+
 #include "engine/yb_engine.h"
 #include "engine/yb_inline.h"
 #include "engine/yb_statement_recorder.h"
 #include "functions/yb_call.h"
+#include "lexer/yb_expression_steps.h"
 #include "lexer/yb_parse_context.h"
 #include "values/yb_operand.h"
 
@@ -72,11 +75,14 @@ namespace {
 // does not, where their operands and parameters leave the levels' frames as
 // they are.
 void eval_sum(yb_parse_context& context, yb_operand& out);
+YB_ALWAYS_INLINE void eval_sum_rest(yb_parse_context& context, yb_operand& out);
 YB_ALWAYS_INLINE void eval_product(yb_parse_context& context, yb_operand& out);
 YB_ALWAYS_INLINE void eval_factor(yb_parse_context& context, yb_operand& out);
 YB_INLINE_ONLY_OPTIMIZED void eval_product_rest(yb_parse_context& context, yb_operand& out);
 YB_INLINE_ONLY_OPTIMIZED void eval_factor_rest(yb_parse_context& context, yb_operand& out);
 yb_var* join_or_add(yb_parse_context& context, yb_var* l, yb_var* r);
+void joined_literal_rest(yb_parse_context& context, yb_operand& out, std::uint32_t keep,
+                         std::streamoff operator_at);
 void eval_operand_primary(yb_parse_context& context, yb_operand& out);
 
 // Applies a binary operation to `left` and `right`, leaving the result in
@@ -121,16 +127,15 @@ YB_FORCE_INLINE_OPTIMIZED void combine(yb_parse_context& context, yb_operand& le
 }
 
 // The slow paths of "/" and unary minus: a string fails at the operator.
-bool divisor_is_zero(yb_parse_context& context, const yb_operand& right, std::streamoff operator_at) {
+bool divisor_is_zero(yb_parse_context& context, yb_operand& right, std::streamoff operator_at) {
     context.fault_token = operator_at;
-    const yb_var* divisor = right.object != nullptr ? right.object.get() : right.borrowed;
-    const bool zero = divisor->is_zero();
+    const bool zero = right.readable()->is_zero();
     context.fault_token = -1;
     return zero;
 }
 
 void negate_object(yb_parse_context& context, yb_operand& out, std::streamoff minus_at) {
-    out.own();
+    out.make_object();
     context.fault_token = minus_at;
     out.object->negate();
     context.fault_token = -1;
@@ -162,10 +167,18 @@ void join_literal(yb_parse_context& context, yb_operand& out, std::streamoff ope
     left.text.data[left.text.length - 1] = '\0';  // the closing quote's place ends the text
     context.fault_token = -1;
     context.get_token();
+    joined_literal_rest(context, out, keep, operator_at);
+}
+
+// After a literal joined onto `out` (whose first `keep` characters were there
+// before): a product or power that follows takes the literal back out.
+void joined_literal_rest(yb_parse_context& context, yb_operand& out, std::uint32_t keep,
+                         std::streamoff operator_at) {
     const std::int32_t next = context.kind;
     if (next != TK_MUL && next != TK_DIV && next != TK_POW) return;
+    yb_str& left = *static_cast<yb_str*>(out.object.get());
     yb_operand right;
-    right.object = make_str(count, left.text.data + keep);
+    right.object = make_str(left.text.length - keep, left.text.data + keep);
     left.text.length = keep + 1;
     left.text.data[keep] = '\0';
     eval_factor_rest(context, right);
@@ -173,13 +186,14 @@ void join_literal(yb_parse_context& context, yb_operand& out, std::streamoff ope
     combine(context, out, right, operator_at, number_add, join_or_add);
 }
 
-void eval_sum(yb_parse_context& context, yb_operand& out) {
-    eval_product(context, out);
+// The operators of a sum after its first term, which `out` holds.
+YB_ALWAYS_INLINE void eval_sum_rest(yb_parse_context& context, yb_operand& out) {
     for (;;) {
         const std::int32_t op = context.kind;
         if (op != TK_PLUS && op != TK_MINUS) return;
-        // What evaluates the right side may change a variable read in place.
-        out.own();
+        // What evaluates the right side may change a variable read in place;
+        // a literal becomes the object a join goes on in.
+        out.make_strings_object();
         // An operator chain may run for millions of terms, or join long strings.
         context.engine->check_stop();
         yb_operand right;
@@ -202,6 +216,11 @@ void eval_sum(yb_parse_context& context, yb_operand& out) {
 YB_ALWAYS_INLINE void eval_product(yb_parse_context& context, yb_operand& out) {
     eval_factor(context, out);
     eval_product_rest(context, out);
+}
+
+void eval_sum(yb_parse_context& context, yb_operand& out) {
+    eval_product(context, out);
+    eval_sum_rest(context, out);
 }
 
 // The operators of a product after its first factor, which `out` holds.
@@ -257,6 +276,36 @@ yb_value_ptr string_literal(const yb_text_view& text) {
     return value;
 }
 
+// LEN% of a string scalar or a literal, "(" name-or-literal ")", counted
+// where the string is: no argument record, no copy. The bytes before the
+// first NUL, as the built-in counts its argument text. Any other argument
+// list is put back, the stream at the function's name again, for the
+// ordinary call: reading tokens changes nothing, and the call reads the same
+// ones in the same order. True when answered, with ")" current.
+YB_NEVER_INLINE bool length_in_place(yb_parse_context& context, yb_operand& out) {
+    const std::streampos name_at = context.token_start;
+    if (context.get_token() == TK_LPAREN) {
+        const std::int32_t kind = context.get_token();
+        yb_text_view text = {nullptr, 0};
+        if (kind == TK_VARIABLE_NAME && context.found_scalar->value->is_string())
+            text = static_cast<const yb_str*>(context.found_scalar->value)->view();
+        else if (kind == TK_STRING)
+            text = {context.text.data + 1, context.text.length - 2};  // up to the closing quote
+        // Counted before the next read, which overwrites a literal's token text.
+        const std::uint32_t chars = text.length != 0 ? text.length - 1 : 0;
+        const void* nul = chars != 0 ? std::memchr(text.data, '\0', chars) : nullptr;
+        const std::uint32_t length =
+            nul != nullptr ? static_cast<std::uint32_t>(static_cast<const char*>(nul) - text.data) : chars;
+        if (text.length != 0 && context.get_token() == TK_RPAREN) {
+            out.number = int_number(static_cast<std::int32_t>(length));
+            return true;
+        }
+    }
+    context.seek_to(name_at);
+    context.get_token();
+    return false;
+}
+
 // A call's result as the operand; a number result stays a number. A
 // function may change any variable, so what reads one in place is given its
 // own copy first. Out of line, so that the call's frame does not take room
@@ -265,6 +314,10 @@ YB_NEVER_INLINE void call_into_operand(yb_parse_context& context, yb_operand& ou
     if (yb_operand* reading = context.reading_in_place) {
         context.reading_in_place = nullptr;
         reading->own();
+    }
+    if (context.found_function->length_in_place && context.recording == nullptr && length_in_place(context, out)) {
+        context.get_token();
+        return;
     }
     call_found_function(context, out);
     // After ")" this is the next token; a list that ended at a line end was
@@ -335,7 +388,8 @@ void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
             return;
         }
         case TK_STRING:
-            out.object = string_literal(context.text);
+            // A short literal is held in the operand: no object until one is needed.
+            if (!out.hold_literal(context.text)) out.object = string_literal(context.text);
             break;
         case TK_INT_NUMBER:
             out.number = int_number(context.literal_ready ? context.literal_int : read_int(context.text.data));
@@ -386,6 +440,22 @@ void eval_into_slot(yb_parse_context& context, yb_var** result, Level level) {
 }  // namespace
 
 void eval_operand(yb_parse_context& context, yb_operand& out) { eval_sum(context, out); }
+
+// The steps of a sum for the join written into its target (string_join.cpp).
+void eval_term_operand(yb_parse_context& context, yb_operand& out) { eval_product(context, out); }
+void eval_sum_after_term(yb_parse_context& context, yb_operand& out) { eval_sum_rest(context, out); }
+void join_literal_term(yb_parse_context& context, yb_operand& out, std::streamoff operator_at) {
+    join_literal(context, out, operator_at);
+}
+void go_on_after_joined_literal(yb_parse_context& context, yb_operand& out, std::uint32_t keep,
+                                std::streamoff operator_at) {
+    joined_literal_rest(context, out, keep, operator_at);
+}
+void add_term_operand(yb_parse_context& context, yb_operand& out, yb_operand& right, std::streamoff operator_at) {
+    eval_factor_rest(context, right);
+    eval_product_rest(context, right);
+    combine(context, out, right, operator_at, number_add, join_or_add);
+}
 
 void eval_expression(yb_parse_context& context, yb_var** result) {
     eval_into_slot(context, result, eval_sum);

@@ -59,7 +59,7 @@ void yb_parse_context::parse_assignment(yb_var** slot) {
     const std::streamoff equal_at = token_start;
     get_token();
     yb_operand value;
-    eval_operand(*this, value);
+    if (eval_into_string(*this, *slot, value)) return;
     if (value.is_number() && assign_number(*slot, value.number)) return;
     // A value the variable cannot take is reported at the "=".
     fault_token = equal_at;

@@ -4,9 +4,12 @@
 #ifndef YBASIC_STORAGE_YB_CONTAINERS_H
 #define YBASIC_STORAGE_YB_CONTAINERS_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 #include "yb_memory_meter.h"
@@ -45,11 +48,30 @@ public:
 // not zeroed before it is written. Public, so that code building a text in
 // place (a join) allocates what the store will release; `count` at release
 // is the count the block was allocated with.
+// The bytes a text block of `count` bytes is allocated with: short texts are
+// rounded up to the most a heap block of the same cost holds (24, 40 or 56
+// bytes), so that any text block released with a count of at most the one it
+// was allocated with can serve another text of that count.
+constexpr std::size_t text_block_bytes(std::size_t count) {
+    return count <= 24 ? 24 : count <= 40 ? 40 : count <= 56 ? 56 : count;
+}
+
 template <class T, class C>
 class mstore_dynamicallocbase : public mstore_basestore<T, C> {
 public:
     static T* allocate(C count) {
         if (count == 0) return nullptr;
+        // Texts are plain heap blocks, so that a string value may hand its
+        // text to the value allocator's free list, or take one from it.
+        if constexpr (std::is_same_v<T, char>) {
+            charge_block(count);
+            try {
+                return static_cast<char*>(::operator new(text_block_bytes(count)));
+            } catch (...) {
+                credit_block(count);
+                throw;
+            }
+        }
         charge_block(std::uint64_t(count) * sizeof(T));
         try {
             return new T[count];
@@ -60,6 +82,10 @@ public:
     }
     static void release(T* block, C count) noexcept {
         if (block == nullptr) return;
+        if constexpr (std::is_same_v<T, char>) {
+            charged_delete(block, count);
+            return;
+        }
         credit_block(std::uint64_t(count) * sizeof(T));
         delete[] block;
     }

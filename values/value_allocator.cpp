@@ -1,7 +1,8 @@
 // The value objects' block allocator: for each of the two block sizes (a
-// number, a string object) a bounded per-thread free list over operator new,
-// emptied by an engine's reset and when the thread ends. A block in use is
-// charged to the memory meter; the free lists' few blocks are not.
+// number, a string object) and for three sizes of short texts a bounded
+// per-thread free list over operator new, emptied by an engine's reset and
+// when the thread ends. A block in use is charged to the memory meter; the
+// free lists' few blocks are not.
 #include "values/yb_value_allocator.h"
 
 #include <cstddef>
@@ -49,13 +50,30 @@ struct free_blocks {
 };
 thread_local free_blocks number_blocks = {nullptr, 0, false};
 thread_local free_blocks string_blocks = {nullptr, 0, false};
+// Short texts in the three block sizes of text_block_bytes, one free list
+// each; every text block is allocated rounded up to its size, so any block
+// released with a count of a size class holds that class's size.
+constexpr std::uint32_t text_block_sizes[] = {24, 40, 56};
+constexpr int text_classes = 3;
+thread_local free_blocks text_blocks[text_classes] = {{nullptr, 0, false}, {nullptr, 0, false}, {nullptr, 0, false}};
+// The size class of a text of `count` bytes; -1 past the largest.
+inline int text_class(std::uint32_t count) {
+    return count <= text_block_sizes[0] ? 0 : count <= text_block_sizes[1] ? 1 : count <= text_block_sizes[2] ? 2 : -1;
+}
+static_assert(text_block_bytes(1) == 24 && text_block_bytes(25) == 40 && text_block_bytes(41) == 56 &&
+                  text_block_bytes(57) == 57,
+              "the classes are text_block_bytes's sizes");
+static_assert(block_cost(24) == block_cost(1) && block_cost(40) == block_cost(25) && block_cost(56) == block_cost(41),
+              "a class's block costs what its smallest text costs");
 thread_local bool cleanup_armed = false;
 // Enough for the values of a busy statement; more would only pin the heap.
 constexpr std::uint32_t free_block_limit = 1024;
+constexpr std::uint32_t free_text_block_limit = 256;
 
 struct free_blocks_cleanup {
     ~free_blocks_cleanup() {
         number_blocks.closed = string_blocks.closed = true;
+        for (free_blocks& blocks : text_blocks) blocks.closed = true;
         empty_value_blocks();
     }
 };
@@ -66,20 +84,30 @@ void arm_cleanup() {
     cleanup_armed = true;
 }
 
-void* take_block(free_blocks& blocks, std::size_t size) {
+// A block charged as one of `charged` bytes, of `size` bytes when the heap
+// is asked.
+void* take_block_charged(free_blocks& blocks, std::size_t charged, std::size_t size) {
+    charge_block(charged);
     if (void* block = blocks.head) {
-        charge_block(size);
         blocks.head = *static_cast<void**>(block);
         --blocks.count;
         return block;
     }
-    return charged_new(size);
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        credit_block(charged);
+        throw;
+    }
 }
 
-void give_block(free_blocks& blocks, void* block, std::size_t size) noexcept {
+void* take_block(free_blocks& blocks, std::size_t size) { return take_block_charged(blocks, size, size); }
+
+void give_block(free_blocks& blocks, void* block, std::size_t size,
+                std::uint32_t limit = free_block_limit) noexcept {
     if (block == nullptr) return;
     credit_block(size);
-    if (blocks.closed || blocks.count >= free_block_limit) {
+    if (blocks.closed || blocks.count >= limit) {
         ::operator delete(block);
         return;
     }
@@ -98,10 +126,31 @@ void give_value_block(void* block) noexcept { give_block(number_blocks, block, n
 void empty_value_blocks() noexcept {
     number_blocks.empty();
     string_blocks.empty();
+    for (free_blocks& blocks : text_blocks) blocks.empty();
+}
+
+// A text block of a size class comes from its free list; the charge is that
+// of `count` bytes, as for any text, whatever block serves it. A block goes
+// back to the class of the count it is released with, which is never more
+// than it was allocated with.
+char* take_text_block(std::uint32_t count) {
+    const int size_class = text_class(count);
+    if (size_class < 0 || count == 0) return yb_text_store::allocate(count);
+    return static_cast<char*>(take_block_charged(text_blocks[size_class], count, text_block_sizes[size_class]));
+}
+void give_text_block(char* block, std::uint32_t count) noexcept {
+    const int size_class = text_class(count);
+    if (size_class < 0) {
+        yb_text_store::release(block, count);
+        return;
+    }
+    give_block(text_blocks[size_class], block, count, free_text_block_limit);
 }
 void* yb_str::operator new(std::size_t) { return take_block(string_blocks, string_block_size); }
 void yb_str::operator delete(void* block) noexcept { give_block(string_blocks, block, string_block_size); }
 #else
+char* take_text_block(std::uint32_t count) { return yb_text_store::allocate(count); }
+void give_text_block(char* block, std::uint32_t count) noexcept { yb_text_store::release(block, count); }
 void* take_value_block() { return charged_new(number_block_size); }
 void give_value_block(void* block) noexcept { charged_delete(block, number_block_size); }
 void empty_value_blocks() noexcept {}
@@ -113,7 +162,7 @@ void yb_str::operator delete(void* block) noexcept { charged_delete(block, strin
 // deleting destructor reaches the free list without a call.
 yb_int::~yb_int() = default;
 yb_float::~yb_float() = default;
-yb_str::~yb_str() { forget_room(); }
+yb_str::~yb_str() { release_text(); }
 
 void* yb_int::operator new(std::size_t) { return take_value_block(); }
 void yb_int::operator delete(void* block) noexcept { give_value_block(block); }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/yb_errors.h"
+#include "values/yb_operand.h"
 #include "values/yb_values.h"
 
 namespace yb_charspace {
@@ -45,6 +46,23 @@ bool yb_value_slots::release_values(std::uint32_t most) {
 yb_value_slots::~yb_value_slots() {
     for (std::uint32_t i = 0; i < held; ++i) release_slot(&slots[i]);
     if (slots != nullptr) credit_block(std::uint64_t(count) * sizeof(yb_var*));
+}
+
+void yb_operand::make_string_object() {
+    if (borrowed != nullptr) {
+        object = borrowed->clone();
+        borrowed = nullptr;
+        return;
+    }
+    object = make_str(literal_length, literal);
+    literal_length = 0;
+}
+
+bool compare_objects(yb_operand& left, yb_operand& right, std::int32_t relation) {
+    yb_text_view l;
+    yb_text_view r;
+    if (left.string_text(l) && right.string_text(r)) return relate_texts(l, r, relation);
+    return left.readable()->compare(right.readable(), relation);
 }
 
 }  // namespace yb_charspace

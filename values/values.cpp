@@ -13,6 +13,7 @@
 #include "engine/yb_errors.h"
 #include "lexer/yb_callargs.h"
 #include "streams/yb_streams.h"
+#include "values/yb_value_allocator.h"
 
 namespace yb_charspace {
 
@@ -31,9 +32,10 @@ const yb_float* as_float(const yb_var* v) { return static_cast<const yb_float*>(
 const yb_str* as_str(const yb_var* v) { return static_cast<const yb_str*>(v); }
 
 std::uint32_t chars_of(const yb_text_store& text) { return text.length ? text.length - 1 : 0; }
+std::uint32_t chars_of(yb_text_view text) { return text.length ? text.length - 1 : 0; }
 
 // Byte order, unsigned, a proper prefix first: negative when l comes first.
-int order_texts(const yb_text_store& l, const yb_text_store& r) {
+int order_texts(yb_text_view l, yb_text_view r) {
     std::uint32_t ln = chars_of(l);
     std::uint32_t rn = chars_of(r);
     std::uint32_t common = ln < rn ? ln : rn;
@@ -42,17 +44,9 @@ int order_texts(const yb_text_store& l, const yb_text_store& r) {
     return ln < rn ? -1 : (ln > rn ? 1 : 0);
 }
 
-bool relate_texts(const yb_text_store& l, const yb_text_store& r, std::int32_t relation) {
-    switch (relation) {
-        case rel_less: return order_texts(l, r) < 0;
-        case rel_greater: return order_texts(l, r) > 0;
-        case rel_equal: return l.equal(r);
-        case rel_less_equal: return !(order_texts(l, r) > 0);
-        case rel_greater_equal: return !(order_texts(l, r) < 0);
-        case rel_not_equal: return l.differ(r);
-        default: break;
-    }
-    throw_error(err_incompatible_operand);
+// Equal lengths and bytes, the NUL included.
+bool equal_texts(yb_text_view l, yb_text_view r) {
+    return l.length == r.length && (l.length == 0 || std::memcmp(l.data, r.data, l.length) == 0);
 }
 
 void require_output(yb_stream_base* out) {
@@ -62,6 +56,19 @@ void require_output(yb_stream_base* out) {
 }  // namespace
 
 void throw_bad_relation() { throw_error(err_incompatible_operand); }
+
+bool relate_texts(yb_text_view l, yb_text_view r, std::int32_t relation) {
+    switch (relation) {
+        case rel_less: return order_texts(l, r) < 0;
+        case rel_greater: return order_texts(l, r) > 0;
+        case rel_equal: return equal_texts(l, r);
+        case rel_less_equal: return !(order_texts(l, r) > 0);
+        case rel_greater_equal: return !(order_texts(l, r) < 0);
+        case rel_not_equal: return !equal_texts(l, r);
+        default: break;
+    }
+    throw_error(err_incompatible_operand);
+}
 
 // --- what the operation list generates for each class -------------------------
 
@@ -270,7 +277,7 @@ yb_str::yb_str() : yb_var(true), text("", 1) {}
 // (see free_room), so a short join onto a fresh string needs no new block.
 yb_str::yb_str(std::uint32_t count, const char* bytes) : yb_var(true) {
     const std::uint32_t room = free_room(count);
-    text.data = yb_text_store::allocate(room);
+    text.data = take_text_block(room);
     text.length = count;
     if (count != 0) std::memcpy(text.data, bytes, count);
     if (room > count) room_ = room;
@@ -314,36 +321,68 @@ void yb_str::join_into_new_block(const char* bytes, std::uint32_t count, std::ui
     want = room_to_ask(total, want);
     char* grown;
     try {
-        grown = yb_text_store::allocate(static_cast<unsigned>(want));
+        grown = take_text_block(static_cast<unsigned>(want));
     } catch (const std::bad_alloc&) {
         // The spare room is a speed-up only: an exact buffer will do.
         want = total;
-        grown = yb_text_store::allocate(static_cast<unsigned>(want));
+        grown = take_text_block(static_cast<unsigned>(want));
     }
     // Both texts are copied before the old buffer goes, so a string
     // joined with itself reads its own text intact.
     if (keep) std::memcpy(grown, text.data, keep);
     if (count) std::memcpy(grown + keep, bytes, count);
-    yb_text_store joined;
-    joined.data = grown;
-    joined.length = static_cast<std::uint32_t>(total);
-    forget_room();
-    text.take(joined);
+    release_text();
+    text.data = grown;
+    text.length = static_cast<std::uint32_t>(total);
     room_ = static_cast<std::uint32_t>(want);
 }
 
-void yb_str::take_text(yb_str& source) noexcept {
+void yb_str::release_text() noexcept {
     forget_room();
-    text.take(source.text);
+    give_text_block(text.data, text.length);
+    text.data = nullptr;
+    text.length = 0;
+}
+
+void yb_str::adopt_block(char* block, std::uint32_t count, std::uint32_t room) noexcept {
+    release_text();
+    text.data = block;
+    text.length = count;
+    room_ = room > count ? room : 0;
+}
+
+void yb_str::take_text(yb_str& source) noexcept {
+    if (&source == this) return;
+    release_text();
+    text.data = source.text.data;
+    text.length = source.text.length;
     room_ = source.room_;
+    source.text.data = nullptr;
+    source.text.length = 0;
     source.room_ = 0;
 }
 
-// A string target takes a copy of the whole text.
+// A string target takes a copy of the whole text: into the block it has when
+// that costs what an exact copy would, so the meter stands where it would.
 yb_var* yb_str::assign_str(yb_var* target) {
-    as_str(target)->forget_room();
-    as_str(target)->text.copy_from(text);
+    if (target != this) as_str(target)->copy_text(text.data, text.length);
     return target;
+}
+
+void yb_str::copy_text(const char* bytes, std::uint32_t count) {
+    const std::uint32_t room = capacity();
+    if (count != 0 && room >= count && block_cost(room) == block_cost(count)) {
+        // memmove: the bytes may lie in this very block.
+        std::memmove(text.data, bytes, count);
+        if (room > count) room_ = room;
+        text.length = count;
+        return;
+    }
+    char* fresh = take_text_block(count);
+    if (count != 0) std::memcpy(fresh, bytes, count);
+    release_text();
+    text.data = fresh;
+    text.length = count;
 }
 
 void fill_counted_text(yb_text_store& out, const char* bytes, std::size_t count) {
@@ -362,7 +401,7 @@ void take_text_into(yb_var* target, yb_text_store& text) {
 }
 
 bool yb_str::compare_str(const yb_var* left, std::int32_t relation) const {
-    return relate_texts(as_str(left)->text, text, relation);
+    return relate_texts(as_str(left)->view(), view(), relation);
 }
 
 // The whole text, exactly its length: a string read from a variable keeps

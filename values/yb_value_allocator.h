@@ -6,6 +6,7 @@
 #define YBASIC_VALUES_YB_VALUE_ALLOCATOR_H
 
 #include <cstddef>
+#include <cstdint>
 
 #include "../storage/yb_memory_meter.h"
 #include "yb_values.h"
@@ -27,6 +28,12 @@ void give_value_block(void* block) noexcept;
 inline void require_number_room() {
     if (!block_fits(number_value_block_size)) throw_error(err_memory_budget);
 }
+// A text block of `count` bytes (null for 0), charged as yb_text_store's
+// are: from this thread's free list of its size when it is short. Any text
+// block may be given back, with the count it is released as (at most the
+// count it was taken with); the two sides mix with yb_text_store's own.
+char* take_text_block(std::uint32_t count);
+void give_text_block(char* block, std::uint32_t count) noexcept;
 // Frees the blocks this thread's free lists hold (reset calls it, so a
 // program's values do not keep the heap pinned after it).
 void empty_value_blocks() noexcept;

@@ -84,6 +84,9 @@ inline float int_to_float(std::int32_t a) { return static_cast<float>(a); }
 
 [[noreturn]] void throw_bad_relation();
 
+// The relation between two string texts, as compare_str decides it.
+bool relate_texts(yb_text_view left, yb_text_view right, std::int32_t relation);
+
 // Numeric relations on the exact values; every relation with a NaN is false
 // except "<>".
 template <class T>
@@ -277,6 +280,21 @@ public:
 
     // The number of characters, as size gives it, without a call.
     std::uint32_t chars() const { return text.length ? text.length - 1 : 0; }
+    yb_text_view view() const { return {text.data, text.length}; }
+    // Takes a copy of `count` bytes, the last a NUL (an assignment's copy):
+    // into the block it has when that costs what a new copy would, so the
+    // meter stands where it would.
+    void copy_text(const char* bytes, std::uint32_t count);
+    // Takes a block of take_text_block, of `room` bytes, holding a text of
+    // `count` bytes, this text released.
+    void adopt_block(char* block, std::uint32_t count, std::uint32_t room) noexcept;
+    // The text, written into its own block, is now `count` bytes long (at
+    // most capacity()); the block stays as it is.
+    void fill_block(std::uint32_t count) noexcept {
+        const std::uint32_t room = capacity();
+        room_ = room > count ? room : 0;
+        text.length = count;
+    }
     // Bytes allocated at text.data: at least text.length.
     std::uint32_t capacity() const { return room_ > text.length ? room_ : text.length; }
     // The text's block is then released as one of text.length bytes: the
@@ -294,6 +312,9 @@ public:
     void take_text(yb_str& source) noexcept;
 
 private:
+    // Gives the text's block back (to the value allocator's free list), the
+    // text left without storage.
+    void release_text() noexcept;
     // Joins the bytes onto this text in a new block of room for more.
     void join_into_new_block(const char* bytes, std::uint32_t count, std::uint64_t total);
     // What a join allocated at text.data, so that a chain of joins grows one

@@ -349,6 +349,74 @@ TEST(string_operands, literals_join_from_their_tokens_and_variables_are_read_in_
     EXPECT_EQ(fixture.evaluate("S$+'!'+S$"), "str " + long_text + "!" + long_text);
 }
 
+// A join of literals and string scalars is written straight into its target
+// (appended to it for A$ = A$ + ...). A term in parentheses takes the sum's
+// own path from there on, which builds the join in a temporary: with an
+// empty one added at the end, both must give the same value, the same error
+// and the same memory charge, also against a budget.
+TEST(string_operands, a_join_written_into_its_target_is_the_temporarys_join) {
+    struct run_result {
+        std::int32_t code;
+        std::string output;
+        std::uint64_t in_use;
+    };
+    const auto run = [](const std::string& program, std::uint64_t budget_room) {
+        std::ostringstream out;
+        std::istringstream in;
+        yb_ybasic engine{&out, &in};
+        std::istringstream setup("I% = 0\nE$ = ''\nB$ = 'bee'\nC$ = 'sea'\nA$ = 'start'\nDIM S$(2)\nS$(1) = 'el'\n");
+        engine.load(&setup);
+        engine.run();
+        if (budget_room != 0) engine.set_memory_budget(engine.memory_in_use() + budget_room);
+        std::istringstream text(program);
+        const std::int32_t code = yb_test::error_of([&] {
+            engine.load(&text);
+            engine.run();
+        });
+        std::istringstream report("PRINT A$; '|'; LEN%(A$); '|'; S$(1); '|'; I%\n");
+        engine.set_memory_budget(0);
+        engine.load(&report);
+        engine.run();
+        return run_result{code, out.str(), engine.memory_in_use()};
+    };
+    const char* const cases[] = {
+        "A$ = A$ + 'x'",
+        "A$ = 'x' + B$",
+        "A$ = A$ + A$",
+        "A$ = '<' + A$ + '>'",
+        "A$ = B$ + A$ + C$",
+        "A$ = B$ + C$ + B$ + C$ + B$ + C$",
+        "A$ = A$ + 'a literal of more than 15'",
+        "A$ = 'a literal of more than 15' + A$",
+        "S$(1) = S$(1) + 'x' + B$",
+        "A$ = 'x' + B$ * 2",
+        "A$ = 'x' + 'y' * 2",
+        "A$ = 'x' + 'y' - B$",
+        "A$ = A$ + 'y' + 1",
+    };
+    for (const std::string in_place : cases) {
+        for (const char* repeat : {"", "FOR I% = 1 TO 12\n"}) {
+            for (const std::uint64_t room : {std::uint64_t(0), std::uint64_t(400), std::uint64_t(700)}) {
+                const std::string loop_end = *repeat ? "\nNEXT I%\n" : "\n";
+                const run_result a = run(repeat + in_place + loop_end, room);
+                const run_result b = run(repeat + in_place + " + (E$)" + loop_end, room);
+                SCOPED_TRACE(in_place + (*repeat ? " in a loop" : "") + (room ? " near the budget" : ""));
+                EXPECT_EQ(a.code, b.code);
+                EXPECT_EQ(a.output, b.output);
+                EXPECT_EQ(a.in_use, b.in_use);
+            }
+        }
+    }
+    // The appending join grows its target in place as the temporary would.
+    const run_result grown = run("FOR I% = 1 TO 1000\nA$ = A$ + 'ab'\nNEXT I%\n", 0);
+    EXPECT_EQ(grown.code, -1);
+    EXPECT_EQ(grown.output, "start" + [] {
+        std::string text;
+        for (int i = 0; i < 1000; ++i) text += "ab";
+        return text;
+    }() + "|2005|el|1001\n");
+}
+
 // W(...): writes 100 into X and returns 0.
 float writes_x(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*,
                const std::int32_t*, const float*, const std::int32_t*, const char*) {
@@ -374,6 +442,17 @@ struct program_case {
     const char* output;
 };
 
+// What a program prints in a fresh engine, and the error it stops with (-1: none).
+std::pair<std::string, std::int32_t> run_program(const char* text) {
+    std::ostringstream out;
+    std::istringstream in;
+    std::istringstream program(text);
+    yb_ybasic engine{&out, &in};
+    engine.load(&program);
+    const std::int32_t code = yb_test::error_of([&] { engine.run(); });
+    return {out.str(), code};
+}
+
 TEST(number_statements, assign_compare_and_count_as_the_classes_do) {
     const program_case cases[] = {
         // An int target truncates, out of range gives the most negative int.
@@ -389,15 +468,7 @@ TEST(number_statements, assign_compare_and_count_as_the_classes_do) {
         {"FOR X = 0.5 TO 2\nPRINT X;\nNEXT X\nPRINT\n", "0.51.5\n"},
         {"FOR X = 3 TO 1 STEP -1\nPRINT X;\nNEXT X\nPRINT\n", "321\n"},
     };
-    for (const program_case& c : cases) {
-        std::ostringstream out;
-        std::istringstream in;
-        std::istringstream program(c.text);
-        yb_ybasic engine{&out, &in};
-        engine.load(&program);
-        engine.run();
-        EXPECT_EQ(out.str(), c.output) << c.text;
-    }
+    for (const program_case& c : cases) EXPECT_EQ(run_program(c.text), std::make_pair(std::string(c.output), -1)) << c.text;
 }
 
 struct program_error_case {
@@ -428,6 +499,41 @@ TEST(number_statements, string_and_number_mixes_raise_their_errors) {
         }
         EXPECT_EQ(code, c.code) << c.text;
     }
+}
+
+// Comparisons read both strings where they are, and LEN% of a scalar or a
+// literal counts it there; any other argument list takes the ordinary call.
+// Literals of 15 characters are held in the operand, longer ones are not.
+TEST(string_operands, comparisons_and_len_read_strings_in_place) {
+    const program_case cases[] = {
+        {"S$ = 'abc'\nIF S$ = 'abc' THEN PRINT 1\nIF 'abc' = S$ THEN PRINT 2\nIF S$ <> 'abd' THEN PRINT 3\n",
+         "1\n2\n3\n"},
+        {"IF 'a' < 'b' THEN PRINT 1\nIF 'b' >= 'a' THEN PRINT 2\nIF '' = '' THEN PRINT 3\nIF 'ab' > 'a' THEN PRINT 4\n",
+         "1\n2\n3\n4\n"},
+        {"T$ = '123456789012345'\nIF T$ = '123456789012345' THEN PRINT 15\n"
+         "U$ = '1234567890123456'\nIF U$ = '1234567890123456' THEN PRINT 16\nIF T$ < U$ THEN PRINT 1\n",
+         "15\n16\n1\n"},
+        {"S$ = 'abc'\nPRINT LEN%(S$); LEN%('hello'); LEN%(''); LEN%(S$ + 'de'); LEN%(S$, 1); LEN%(1, S$)\n",
+         "350533\n"},
+        {"DIM A$(2)\nA$(1) = 'xy'\nPRINT LEN%(A$(1)); LEN%(('abcd'))\n", "24\n"},
+        {"S$ = 'abc'\nS$ = 'q' + LEN%(S$)\n", ""},
+    };
+    for (const program_case& c : cases) {
+        const std::int32_t refused = std::string(c.text).find("'q' +") != std::string::npos ? err_arithmetic_string : -1;
+        EXPECT_EQ(run_program(c.text), std::make_pair(std::string(c.output), refused)) << c.text;
+    }
+    // LEN%(5) is refused by the built-in; a host's LEN% is called as any function.
+    std::ostringstream out;
+    std::istringstream in;
+    std::istringstream program("S$ = 'abc'\nPRINT LEN%(S$)\n");
+    yb_ybasic engine{&out, &in};
+    std::istringstream refused("X = LEN%(5)\n");
+    engine.load(&refused);
+    EXPECT_EQ(yb_test::error_of([&] { engine.run(); }), err_builtin_parameters);
+    engine.add_apii("LEN%", seven);
+    engine.load(&program);
+    engine.run();
+    EXPECT_EQ(out.str(), "7\n");
 }
 
 TEST(variable_references, assignment_creates_scalars_of_the_names_type) {
