@@ -52,56 +52,6 @@ struct yb_ybasic::chain_leavings {
     }
 };
 
-void yb_ybasic::push_return(const yb_compiled_statement& entry, const chain_leavings& leavings) {
-    yb_parse_context& context = program_context;
-    yb_data_for_jump back;
-    back.reader_state.share_stream(context.reader);
-    back.position = std::streampos(entry.resume());
-    try {
-        gosub_stack.push(back);
-    } catch (...) {
-        // Out of memory: the program context as the handler had it then,
-        // the label's token current.
-        leavings.settle(*this);
-        context.reader.seek(std::streampos(entry.start));
-        context.get_token();
-        context.get_token();
-        throw;
-    }
-}
-
-int yb_ybasic::compiled_way(const yb_compiled_statement& entry, yb_number (&values)[3], yb_element_choices& elements) {
-    yb_parse_context& context = program_context;
-    switch (entry.kind) {
-        case yb_compiled_statement::go_to:
-        case yb_compiled_statement::go_sub: {
-            // A jump to another loaded stream is the handler's to make, and so
-            // is a GOSUB the stack's limit refuses.
-            const yb_label* const label = static_cast<const yb_label*>(entry.target);
-            if (label->reader_state.stream != nullptr && label->reader_state.stream != context.reader.stream) return -1;
-            if (entry.kind == yb_compiled_statement::go_sub && gosub_limit != 0 &&
-                gosub_stack.count >= static_cast<unsigned>(gosub_limit))
-                return -1;
-            return 0;
-        }
-        case yb_compiled_statement::go_back: {
-            // A RETURN to another GOSUB than the one recorded, with nothing
-            // to return to, or to the host: the handler's too.
-            if (gosub_stack.count == 0 || returns_to_host()) return -1;
-            const yb_data_for_jump& back = gosub_stack.current->value;
-            if ((back.reader_state.stream != nullptr && back.reader_state.stream != context.reader.stream) ||
-                std::streamoff(back.position) != entry.exit(0).start)
-                return -1;
-            return 0;
-        }
-        case yb_compiled_statement::next_loop:
-            return yb_statement_cache::choose_next(entry, values);
-        default:
-            return entry.has_elements() ? yb_statement_cache::choose_exit_with_elements(entry, values, elements)
-                                      : yb_statement_cache::choose_exit(entry, values);
-    }
-}
-
 yb_ybasic::compiled_run yb_ybasic::run_compiled() {
     yb_parse_context& context = program_context;
     yb_viewed_streambuf* const view = context.reader.trusted_view();
@@ -126,22 +76,19 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
         yb_operator_entry* const keyword = entry->keyword();
         if (keyword != nullptr && (keyword->functor != nullptr || keyword->break_before != 0 || keyword->break_after != 0))
             break;
+        const yb_statement_cache::shape_run run = yb_statement_cache::shape_runs[entry->shape];
+        if (run == nullptr) break;
+        // A typed record makes its effects as it takes its way.
         int way;
-        if (const yb_statement_cache::shape_run run = yb_statement_cache::shape_runs[entry->shape]; run != nullptr) {
-            // A typed record makes its effects as it takes its way.
+        try {
             way = run(*entry, *this);
-            if (way < 0) break;
-            count_chain_statement();
-            leavings.note(*entry, way);
-        } else {
-            yb_number values[3];
-            yb_element_choices elements;
-            way = compiled_way(*entry, values, elements);
-            if (way < 0) break;
-            count_chain_statement();
-            leavings.note(*entry, way);
-            run_effects(*entry, values, elements, leavings);
+        } catch (...) {
+            fail_in_chain(leavings, *entry);
+            throw;
         }
+        if (way < 0) break;
+        count_chain_statement();
+        leavings.note(*entry, way);
         first = false;
         // A stop due (the budget spent by this statement, a request) may be
         // taken on the way to the next statement: the run loop passes the
@@ -179,43 +126,14 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
     return compiled_run::ran;
 }
 
-void yb_ybasic::run_effects(const yb_compiled_statement& entry, const yb_number (&values)[3],
-                            const yb_element_choices& elements, const chain_leavings& leavings) {
-    yb_parse_context& context = program_context;
-    // The statement's effects, as its handler leaves them.
-    switch (entry.kind) {
-        case yb_compiled_statement::assignment:
-            if (entry.has_elements())
-                yb_statement_cache::commit_with_elements(entry, values, elements);
-            else
-                assign_number(static_cast<yb_varone*>(entry.target)->value, values[0]);
-            break;
-        case yb_compiled_statement::if_then:
-            if (entry.has_elements()) yb_statement_cache::commit_with_elements(entry, values, elements);
-            break;
-        case yb_compiled_statement::for_loop:
-            if (entry.has_elements())
-                yb_statement_cache::commit_with_elements(entry, values, elements);
-            else
-                yb_statement_cache::enter_loop(entry, values);
-            break;
-        case yb_compiled_statement::next_loop:
-            // Its counter is a scalar: an element counter is not recorded.
-            assign_number(static_cast<yb_varone*>(entry.target)->value, values[0]);
-            next_loop.keep(static_cast<const yb_varone*>(entry.target), entry.loop(), for_loops.generation);
-            break;
-        case yb_compiled_statement::go_sub:
-            push_return(entry, leavings);
-            [[fallthrough]];
-        case yb_compiled_statement::go_to:
-            enter_stream_of(context.reader, *static_cast<const yb_label*>(entry.target));
-            break;
-        case yb_compiled_statement::go_back:
-            // The place returned to is read where the stack holds it, then dropped.
-            enter_stream_of(context.reader, gosub_stack.current->value);
-            gosub_stack.pop();
-            break;
-    }
+void yb_ybasic::fail_in_chain(chain_leavings& leavings, const yb_compiled_statement& entry) {
+    // Only a GOSUB's push can fail: the program context as its handler had
+    // it then, the label's token current.
+    leavings.note(entry, 0);
+    leavings.settle(*this);
+    program_context.reader.seek(std::streampos(entry.start));
+    program_context.get_token();
+    program_context.get_token();
 }
 
 void yb_ybasic::leave_chain(const chain_leavings& leavings, std::int64_t token) {
