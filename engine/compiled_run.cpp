@@ -126,13 +126,17 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
     return compiled_run::ran;
 }
 
-void yb_ybasic::fail_in_chain(chain_leavings& leavings, const yb_compiled_statement& entry) {
-    // Only a GOSUB's push can fail: the program context as its handler had
-    // it then, the label's token current.
-    leavings.note(entry, 0);
+void yb_ybasic::fail_in_chain(const chain_leavings& leavings, const yb_compiled_statement& entry) {
+    // Only a GOSUB's push can fail. The program context as its handler had
+    // it then: the keyword read and made current as the run loop does it,
+    // then the label's token.
     leavings.settle(*this);
     program_context.reader.seek(std::streampos(entry.start));
     program_context.get_token();
+    current_operator = entry.keyword();
+    break_before_taken_ = false;
+    stop_code = 0;
+    stop_position = program_context.position();
     program_context.get_token();
 }
 

@@ -459,7 +459,7 @@ private:
     struct chain_leavings;
     // A record failed as it made its effects: what the chain leaves settled,
     // the program context as the statement's handler leaves it at that error.
-    void fail_in_chain(chain_leavings& leavings, const yb_compiled_statement& entry);
+    void fail_in_chain(const chain_leavings& leavings, const yb_compiled_statement& entry);
     // A statement of a chain took its way: the budget counts it (see interrupt_due).
     void count_chain_statement() {
         if (--statements_left_ == 0) stop_flags_.fetch_or(stop_flag_budget, std::memory_order_relaxed);
