@@ -531,6 +531,38 @@ TEST(statement_cache, a_return_to_the_host_after_compiled_gosubs_is_the_token_pa
     for (const configuration how : configurations) EXPECT_EQ(calls(how), reference) << how.statement_bytes;
 }
 
+// A FOR run from its record in a routine the host calls belongs to that
+// call: the call failing drops the loop, and a NEXT of its counter
+// afterwards finds none (error 71).
+TEST(statement_cache, a_loop_entered_from_its_record_in_a_failed_call_is_dropped_with_it) {
+    const std::string program = "E = 0\nGOSUB loop\nEND\nloop: C = 0\n5 FOR J = 1 TO 2\nNEXT J\nC = C + 1\n"
+                                "IF C < 3 THEN GOTO 5\nIF E = 1 THEN X = 1 / 0\nRETURN\n"
+                                "step: NEXT J\nRETURN\n";
+    const auto calls = [&program](configuration how) {
+        std::ostringstream out;
+        std::istringstream in;
+        yb_ybasic engine(&out, &in);
+        engine.set_token_cache_size(how.token_bytes);
+        engine.set_statement_cache_size(how.statement_bytes);
+        yb_program_text text(program);
+        engine.load(&text);
+        std::vector<std::string> moments;
+        moments.push_back(moment(engine, out, "run", engine.run(), {"J"}));
+        engine.writevar("E", 1.0f);
+        for (const char* label : {"loop", "step"}) {
+            try {
+                moments.push_back(moment(engine, out, "call", engine.call(label), {"J"}));
+            } catch (const yb_err& error) {
+                moments.push_back(moment(engine, out, "error", error.code(), {"J"}));
+            }
+        }
+        return moments;
+    };
+    const auto reference = calls(both_off);
+    EXPECT_NE(reference.back().find("error 71"), std::string::npos) << reference.back();
+    for (const configuration how : configurations) EXPECT_EQ(calls(how), reference) << how.statement_bytes;
+}
+
 // The differential check of the fuzz target, on loops long enough to be
 // compiled, with errors planted at given passes and host calls that flip
 // break flags and functors, register functions, create variables, change the
