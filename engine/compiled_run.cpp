@@ -56,7 +56,7 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
     yb_parse_context& context = program_context;
     yb_viewed_streambuf* const view = context.reader.trusted_view();
     if (view == nullptr) return compiled_run::not_run;
-    std::int64_t at = std::streamoff(context.token_start);
+    const std::int64_t at = std::streamoff(context.token_start);
     const std::uint64_t tables = statement_cache_.current_stamp();
     // The limits, like the tables, stay as they are while the chain runs.
     const std::int32_t depth = nesting_depth;
@@ -106,14 +106,17 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
         // The next record, by the way out's link while it holds; else found
         // and linked. A record that nests no expression runs within the
         // limits the first one did.
-        at = exit.next();
         const yb_compiled_statement* next = statement_cache_.linked(*entry, exit, links);
         if (next == nullptr) {
-            next = statement_cache_.find(view, at, depth, depth_limit, stack_bytes, tables);
-            if (next == nullptr) break;
+            next = statement_cache_.find(view, exit.next(), depth, depth_limit, stack_bytes, tables);
+            if (next == nullptr) {
+                leave_chain(leavings, exit.next());
+                return compiled_run::ran;
+            }
             statement_cache_.link(*entry, way, *next, links);
         } else if (next->depth != 0 && !yb_statement_cache::runs_within(*next, depth, depth_limit, stack_bytes)) {
-            break;
+            leave_chain(leavings, next->start);
+            return compiled_run::ran;
         }
         entry = next;
     }
@@ -121,8 +124,9 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
         --statements_left_;
         return compiled_run::not_run;
     }
-    // The next statement's first token, read as the run loop would read it.
-    leave_chain(leavings, at);
+    // The statement the chain stopped before: its first token, read as the
+    // run loop would read it (a linked record starts where its link leads).
+    leave_chain(leavings, entry->start);
     return compiled_run::ran;
 }
 

@@ -174,8 +174,8 @@ struct yb_compiled_statement {
         // limit and the step, reading the counter as the start value left it.
         std::uint8_t split;
     };
-    // How the record runs: 0 by the steps; else the typed function of its
-    // kind and its operands' classes (see yb_statement_cache::shape_of).
+    // How the record runs: the typed function of its kind and its operands'
+    // classes (see yb_statement_cache::shape_of); 0: on the token path.
     std::uint8_t shape;
     std::uint8_t depth;    // the deepest expression nesting it reached (deeper: not compiled)
     std::uint8_t exit0_at;  // in words from the record's start
@@ -329,12 +329,12 @@ public:
     // makes them; -1, with nothing changed, when the token path must run
     // it (an operand or the target of another class, a zero divisor, a way
     // out not recorded yet). Indexed by the record's shape; null for shape
-    // 0, whose record runs by its steps.
+    // 0, whose record the token path runs.
     using shape_run = int (*)(const yb_compiled_statement& entry, yb_ybasic& engine);
     static constexpr std::size_t shape_count = 179;
     static const std::array<shape_run, shape_count> shape_runs;
     // The shape a draft's record takes: its kind and its operands' classes
-    // as the run that recorded it left them; 0 for the forms the steps run.
+    // as the run that recorded it left them; 0 for none.
     static std::uint8_t shape_of(const yb_statement_draft& draft);
     // The typed shapes of number assignments, IFs and NEXTs; 0 for others.
     static std::uint8_t typed_shape_of(const yb_statement_draft& draft);
