@@ -52,61 +52,11 @@ struct yb_ybasic::chain_leavings {
     }
 };
 
-void yb_ybasic::push_return(const yb_compiled_statement& entry, const chain_leavings& leavings) {
-    yb_parse_context& context = program_context;
-    yb_data_for_jump back;
-    back.reader_state.share_stream(context.reader);
-    back.position = std::streampos(entry.resume());
-    try {
-        gosub_stack.push(back);
-    } catch (...) {
-        // Out of memory: the program context as the handler had it then,
-        // the label's token current.
-        leavings.settle(*this);
-        context.reader.seek(std::streampos(entry.start));
-        context.get_token();
-        context.get_token();
-        throw;
-    }
-}
-
-int yb_ybasic::compiled_way(const yb_compiled_statement& entry, yb_number (&values)[3], yb_element_choices& elements) {
-    yb_parse_context& context = program_context;
-    switch (entry.kind) {
-        case yb_compiled_statement::go_to:
-        case yb_compiled_statement::go_sub: {
-            // A jump to another loaded stream is the handler's to make, and so
-            // is a GOSUB the stack's limit refuses.
-            const yb_label* const label = static_cast<const yb_label*>(entry.target);
-            if (label->reader_state.stream != nullptr && label->reader_state.stream != context.reader.stream) return -1;
-            if (entry.kind == yb_compiled_statement::go_sub && gosub_limit != 0 &&
-                gosub_stack.count >= static_cast<unsigned>(gosub_limit))
-                return -1;
-            return 0;
-        }
-        case yb_compiled_statement::go_back: {
-            // A RETURN to another GOSUB than the one recorded, with nothing
-            // to return to, or to the host: the handler's too.
-            if (gosub_stack.count == 0 || returns_to_host()) return -1;
-            const yb_data_for_jump& back = gosub_stack.current->value;
-            if ((back.reader_state.stream != nullptr && back.reader_state.stream != context.reader.stream) ||
-                std::streamoff(back.position) != entry.exit(0).start)
-                return -1;
-            return 0;
-        }
-        case yb_compiled_statement::next_loop:
-            return yb_statement_cache::choose_next(entry, values);
-        default:
-            return entry.has_elements() ? yb_statement_cache::choose_exit_with_elements(entry, values, elements)
-                                      : yb_statement_cache::choose_exit(entry, values);
-    }
-}
-
 yb_ybasic::compiled_run yb_ybasic::run_compiled() {
     yb_parse_context& context = program_context;
     yb_viewed_streambuf* const view = context.reader.trusted_view();
     if (view == nullptr) return compiled_run::not_run;
-    std::int64_t at = std::streamoff(context.token_start);
+    const std::int64_t at = std::streamoff(context.token_start);
     const std::uint64_t tables = statement_cache_.current_stamp();
     // The limits, like the tables, stay as they are while the chain runs.
     const std::int32_t depth = nesting_depth;
@@ -126,22 +76,19 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
         yb_operator_entry* const keyword = entry->keyword();
         if (keyword != nullptr && (keyword->functor != nullptr || keyword->break_before != 0 || keyword->break_after != 0))
             break;
+        const yb_statement_cache::shape_run run = yb_statement_cache::shape_runs[entry->shape];
+        if (run == nullptr) break;
+        // A typed record makes its effects as it takes its way.
         int way;
-        if (const yb_statement_cache::shape_run run = yb_statement_cache::shape_runs[entry->shape]; run != nullptr) {
-            // A typed record makes its effects as it takes its way.
+        try {
             way = run(*entry, *this);
-            if (way < 0) break;
-            count_chain_statement();
-            leavings.note(*entry, way);
-        } else {
-            yb_number values[3];
-            yb_element_choices elements;
-            way = compiled_way(*entry, values, elements);
-            if (way < 0) break;
-            count_chain_statement();
-            leavings.note(*entry, way);
-            run_effects(*entry, values, elements, leavings);
+        } catch (...) {
+            fail_in_chain(leavings, *entry);
+            throw;
         }
+        if (way < 0) break;
+        count_chain_statement();
+        leavings.note(*entry, way);
         first = false;
         // A stop due (the budget spent by this statement, a request) may be
         // taken on the way to the next statement: the run loop passes the
@@ -159,14 +106,17 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
         // The next record, by the way out's link while it holds; else found
         // and linked. A record that nests no expression runs within the
         // limits the first one did.
-        at = exit.next();
         const yb_compiled_statement* next = statement_cache_.linked(*entry, exit, links);
         if (next == nullptr) {
-            next = statement_cache_.find(view, at, depth, depth_limit, stack_bytes, tables);
-            if (next == nullptr) break;
+            next = statement_cache_.find(view, exit.next(), depth, depth_limit, stack_bytes, tables);
+            if (next == nullptr) {
+                leave_chain(leavings, exit.next());
+                return compiled_run::ran;
+            }
             statement_cache_.link(*entry, way, *next, links);
         } else if (next->depth != 0 && !yb_statement_cache::runs_within(*next, depth, depth_limit, stack_bytes)) {
-            break;
+            leave_chain(leavings, next->start);
+            return compiled_run::ran;
         }
         entry = next;
     }
@@ -174,48 +124,24 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
         --statements_left_;
         return compiled_run::not_run;
     }
-    // The next statement's first token, read as the run loop would read it.
-    leave_chain(leavings, at);
+    // The statement the chain stopped before: its first token, read as the
+    // run loop would read it (a linked record starts where its link leads).
+    leave_chain(leavings, entry->start);
     return compiled_run::ran;
 }
 
-void yb_ybasic::run_effects(const yb_compiled_statement& entry, const yb_number (&values)[3],
-                            const yb_element_choices& elements, const chain_leavings& leavings) {
-    yb_parse_context& context = program_context;
-    // The statement's effects, as its handler leaves them.
-    switch (entry.kind) {
-        case yb_compiled_statement::assignment:
-            if (entry.has_elements())
-                yb_statement_cache::commit_with_elements(entry, values, elements);
-            else
-                assign_number(static_cast<yb_varone*>(entry.target)->value, values[0]);
-            break;
-        case yb_compiled_statement::if_then:
-            if (entry.has_elements()) yb_statement_cache::commit_with_elements(entry, values, elements);
-            break;
-        case yb_compiled_statement::for_loop:
-            if (entry.has_elements())
-                yb_statement_cache::commit_with_elements(entry, values, elements);
-            else
-                yb_statement_cache::enter_loop(entry, values);
-            break;
-        case yb_compiled_statement::next_loop:
-            // Its counter is a scalar: an element counter is not recorded.
-            assign_number(static_cast<yb_varone*>(entry.target)->value, values[0]);
-            next_loop.keep(static_cast<const yb_varone*>(entry.target), entry.loop(), for_loops.generation);
-            break;
-        case yb_compiled_statement::go_sub:
-            push_return(entry, leavings);
-            [[fallthrough]];
-        case yb_compiled_statement::go_to:
-            enter_stream_of(context.reader, *static_cast<const yb_label*>(entry.target));
-            break;
-        case yb_compiled_statement::go_back:
-            // The place returned to is read where the stack holds it, then dropped.
-            enter_stream_of(context.reader, gosub_stack.current->value);
-            gosub_stack.pop();
-            break;
-    }
+void yb_ybasic::fail_in_chain(const chain_leavings& leavings, const yb_compiled_statement& entry) {
+    // Only a GOSUB's push can fail. The program context as its handler had
+    // it then: the keyword read and made current as the run loop does it,
+    // then the label's token.
+    leavings.settle(*this);
+    program_context.reader.seek(std::streampos(entry.start));
+    program_context.get_token();
+    current_operator = entry.keyword();
+    break_before_taken_ = false;
+    stop_code = 0;
+    stop_position = program_context.position();
+    program_context.get_token();
 }
 
 void yb_ybasic::leave_chain(const chain_leavings& leavings, std::int64_t token) {

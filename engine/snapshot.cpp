@@ -530,7 +530,6 @@ void yb_ybasic::take_up_snapshot(const char* body, std::size_t size, bool apply)
             context->found_scalar = nullptr;
             context->found_array = nullptr;
         }
-        next_loop = {};
         call_in_.host_frames.clear();
         call_in_.resume.reset();
         fault_ = {};

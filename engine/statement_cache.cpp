@@ -100,7 +100,7 @@ bool is_operand(const yb_compiled_step& step) {
     return step.code == yb_compiled_step::push_number || step.code == yb_compiled_step::push_scalar;
 }
 
-// The forms choose_short_exit computes.
+// The short forms (see flag_short and flag_short_loop).
 bool short_form(const yb_statement_draft& draft) {
     const yb_compiled_step* const steps = draft.steps;
     if (draft.has_elements) {
@@ -382,10 +382,8 @@ inline yb_number as_class(std::int32_t number_class, yb_number n) {
     return number_class == type_float ? float_number(number_to_float(n)) : int_number(number_to_int(n));
 }
 
-// The loop's relation for a step: one of 0 counts as not negative.
-inline std::int32_t relation_for(yb_number step) {
-    return number_relate(step, int_number(0), rel_less) ? rel_greater_equal : rel_less_equal;
-}
+// A step of 0 counts as not negative.
+inline bool step_is_negative(yb_number step) { return number_relate(step, int_number(0), rel_less); }
 
 // Runs the steps [begin, end) on the stack, whose top is `top`; with
 // `counter` set, that scalar reads as `counter_value` (a FOR's limit and step
@@ -547,7 +545,7 @@ YB_KIND_EXIT int choose_for_exit(const yb_compiled_statement& entry, yb_number (
     if (!value_number(loop.limit.get(), limit) || !value_number(loop.step.get(), step) ||
         limit.is_float != stack[1].is_float || step.is_float != stack[2].is_float)
         return -1;
-    if (!number_relate(count, stack[1], relation_for(stack[2]))) return -1;
+    if (!number_relate(count, stack[1], yb_forfor::relation_for(step_is_negative(stack[2])))) return -1;
     if (entry.exit(0).start < 0) return -1;
     values[0] = stack[0];
     values[1] = stack[1];
@@ -569,22 +567,6 @@ YB_KIND_EXIT int choose_next_exit(const yb_compiled_statement& entry, yb_number 
     if (entry.exit(way).start < 0) return -1;
     if (way == 1 && std::streamoff(loop.position) != entry.exit(1).start) return -1;
     return way;
-}
-
-// The commonest statements (see flag_short): one operand, or two and at most
-// one operation (a counter's step, a loop's test), computed as the steps
-// compute them but without their loop.
-inline int choose_short_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
-    const yb_compiled_step* const steps = entry.steps();
-    yb_number a{}, b{};
-    if (operand_of(steps[0], a) == 0) return -1;
-    if (entry.step_count == 1) {
-        values[0] = a;
-        return number_target(entry) ? 0 : -1;
-    }
-    if (operand_of(steps[1], b) == 0) return -1;
-    if (entry.kind == yb_compiled_statement::if_then) return if_way(entry, a, b);
-    return apply(steps[2].code, a, b, values[0]) == 1 && number_target(entry) ? 0 : -1;
 }
 
 // The short forms with one element (see short_form), computed as the steps
@@ -760,7 +742,7 @@ int run_next(const yb_compiled_statement& entry, yb_ybasic& engine) {
     if (exit.start < 0) return -1;
     if (way == 1 && std::streamoff(loop.position) != exit.start) return -1;
     store_value_of<counter_float>(counter, stored);
-    engine.next_loop.keep(static_cast<const yb_varone*>(entry.target), &loop, engine.for_loops.generation);
+    engine.for_loops.remember(static_cast<const yb_varone*>(entry.target), &loop);
     return way;
 }
 
@@ -848,10 +830,10 @@ int run_chain(const yb_compiled_statement& entry, yb_ybasic&) {
 }
 
 // A FOR whose expressions read no element, entering its loop.
-int run_for(const yb_compiled_statement& entry, yb_ybasic&) {
+int run_for(const yb_compiled_statement& entry, yb_ybasic& engine) {
     yb_number values[3] = {};
     if (choose_for_exit(entry, values, nullptr) < 0) return -1;
-    yb_statement_cache::enter_loop(entry, values);
+    yb_statement_cache::enter_loop(entry, values, engine.open_calls());
     return 0;
 }
 
@@ -862,6 +844,57 @@ int run_go_to(const yb_compiled_statement& entry, yb_ybasic& engine) {
     if (label->reader_state.stream != nullptr && label->reader_state.stream != reader.stream) return -1;
     enter_stream_of(reader, *label);
     return 0;
+}
+
+// The jumps of GOSUB and RETURN, a FOR whose expressions read elements and
+// a NEXT of other classes: the stack, the loop and the elements changed as
+// their handlers change them.
+
+// GOSUB: a label in another loaded stream, or a stack the limit refuses, is
+// the handler's. Out of memory on the push, the chain reads the statement's
+// tokens again as the handler had read them (see run_compiled).
+int run_go_sub(const yb_compiled_statement& entry, yb_ybasic& engine) {
+    const yb_label* const label = static_cast<const yb_label*>(entry.target);
+    yb_istream& reader = engine.program_context.reader;
+    if (label->reader_state.stream != nullptr && label->reader_state.stream != reader.stream) return -1;
+    if (!push_return_place(engine.gosub_stack, engine.gosub_limit, reader, std::streampos(entry.resume()))) return -1;
+    enter_stream_of(reader, *label);
+    return 0;
+}
+
+// RETURN to the GOSUB it recorded; one to another, with nothing to return
+// to, or to the host, is the handler's.
+int run_go_back(const yb_compiled_statement& entry, yb_ybasic& engine) {
+    if (engine.gosub_stack.count == 0 || engine.returns_to_host()) return -1;
+    const yb_data_for_jump& back = engine.gosub_stack.current->value;
+    yb_istream& reader = engine.program_context.reader;
+    if ((back.reader_state.stream != nullptr && back.reader_state.stream != reader.stream) ||
+        std::streamoff(back.position) != entry.exit(0).start)
+        return -1;
+    pop_return_place(engine.gosub_stack, reader);
+    return 0;
+}
+
+// A FOR whose expressions read elements, left selected as the token path leaves them.
+int run_for_elements(const yb_compiled_statement& entry, yb_ybasic& engine) {
+    yb_number values[3] = {};
+    yb_element_choices elements;
+    elements.count = 0;
+    elements.target = nullptr;
+    if (choose_for_exit(entry, values, &elements) < 0) return -1;
+    yb_statement_cache::commit_with_elements(entry, values, elements);
+    yb_statement_cache::enter_loop(entry, values, engine.open_calls());
+    return 0;
+}
+
+// A NEXT no typed shape holds, by the classes its values have as it runs.
+int run_next_steps(const yb_compiled_statement& entry, yb_ybasic& engine) {
+    yb_number values[3] = {};
+    const int way = choose_next_exit(entry, values);
+    if (way < 0) return -1;
+    assign_number(target_of(entry), values[0]);
+    engine.for_loops.remember(static_cast<const yb_varone*>(entry.target), entry.loop());
+    return way;
 }
 
 // The shapes, numbered from 1 in this order.
@@ -881,7 +914,11 @@ constexpr std::size_t elements_shape = short_elements_shape + 1;
 constexpr std::size_t for_shape = elements_shape + 1;
 constexpr std::size_t chain_first = for_shape + 1;
 constexpr std::size_t chain_count = operand_kinds * 2;
-constexpr std::size_t shape_count = chain_first + chain_count;
+constexpr std::size_t go_sub_shape = chain_first + chain_count;
+constexpr std::size_t go_back_shape = go_sub_shape + 1;
+constexpr std::size_t for_elements_shape = go_back_shape + 1;
+constexpr std::size_t next_steps_shape = for_elements_shape + 1;
+constexpr std::size_t shape_count = next_steps_shape + 1;
 static_assert(shape_count <= 256, "a shape takes a byte");
 
 template <std::size_t... i>
@@ -921,6 +958,10 @@ constexpr std::array<yb_statement_cache::shape_run, shape_count> all_shape_runs(
     runs[elements_shape] = &run_with_elements<false>;
     runs[for_shape] = &run_for;
     put(chain_first, chain_runs(std::make_index_sequence<chain_count>()));
+    runs[go_sub_shape] = &run_go_sub;
+    runs[go_back_shape] = &run_go_back;
+    runs[for_elements_shape] = &run_for_elements;
+    runs[next_steps_shape] = &run_next_steps;
     return runs;
 }
 
@@ -947,6 +988,9 @@ const std::array<yb_statement_cache::shape_run, yb_statement_cache::shape_count>
 std::uint8_t yb_statement_cache::shape_of(const yb_statement_draft& draft) {
     using kinds = yb_compiled_statement;
     if (draft.kind == kinds::go_to) return go_to_shape;
+    if (draft.kind == kinds::go_sub) return go_sub_shape;
+    if (draft.kind == kinds::go_back) return go_back_shape;
+    if (draft.kind == kinds::for_loop && draft.has_elements) return for_elements_shape;
     if (draft.has_elements) {
         if (draft.kind != kinds::assignment && draft.kind != kinds::if_then) return 0;
         return short_form(draft) ? short_elements_shape : elements_shape;
@@ -959,6 +1003,7 @@ std::uint8_t yb_statement_cache::shape_of(const yb_statement_draft& draft) {
                                                                   : 0;
     if (draft.call_cost != 0) return by_steps;
     if (const std::uint8_t typed = typed_shape_of(draft); typed != 0) return typed;
+    if (draft.kind == kinds::next_loop) return next_steps_shape;
     yb_compiled_step chained[yb_compiled_statement::step_capacity];
     if (draft.kind == kinds::assignment && chain_steps(draft, chained) != 0) {
         const int first = operand_kind_of(draft.steps[0]);
@@ -1033,52 +1078,21 @@ std::uint8_t yb_statement_cache::typed_shape_of(const yb_statement_draft& draft)
     }
 }
 
-int yb_statement_cache::choose_next(const yb_compiled_statement& entry, yb_number (&values)[3]) {
-    return choose_next_exit(entry, values);
-}
-
-int yb_statement_cache::choose_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
-    if ((entry.flags & yb_compiled_statement::flag_short) != 0) return choose_short_exit(entry, values);
-    switch (entry.kind) {
-        case yb_compiled_statement::go_to:
-        case yb_compiled_statement::go_sub:
-        case yb_compiled_statement::go_back:
-            // The jumps' own conditions (the GOSUB stack, the stream) are the run loop's to check.
-            return 0;
-        case yb_compiled_statement::next_loop:
-            return choose_next_exit(entry, values);
-        case yb_compiled_statement::for_loop:
-            return choose_for_exit(entry, values, nullptr);
-        default:
-            return choose_expression_exit(entry, values);
-    }
-}
-
-int yb_statement_cache::choose_exit_with_elements(const yb_compiled_statement& entry, yb_number (&values)[3],
-                                                  yb_element_choices& elements) {
-    if ((entry.flags & yb_compiled_statement::flag_short) != 0) return choose_short_element_exit(entry, values, elements);
-    elements.count = 0;
-    if (entry.kind == yb_compiled_statement::for_loop) return choose_for_exit(entry, values, &elements);
-    return choose_element_exit(entry, values, elements);
-}
-
 void yb_statement_cache::commit_with_elements(const yb_compiled_statement& entry, const yb_number (&values)[3],
                                               const yb_element_choices& elements) {
     for (std::uint32_t i = 0; i < elements.count; ++i) elements.arrays[i]->selected = elements.cells[i];
-    if (entry.kind == yb_compiled_statement::for_loop)
-        enter_loop(entry, values);
-    else if (entry.kind == yb_compiled_statement::assignment)
+    if (entry.kind == yb_compiled_statement::assignment)
         assign_number(entry.element_target() ? *elements.target : static_cast<const yb_varone*>(entry.target)->value,
                       values[0]);
 }
 
-void yb_statement_cache::enter_loop(const yb_compiled_statement& entry, const yb_number (&values)[3]) {
+void yb_statement_cache::enter_loop(const yb_compiled_statement& entry, const yb_number (&values)[3],
+                                    std::uint32_t calls) {
     assign_number(static_cast<const yb_varone*>(entry.target)->value, values[0]);
     yb_forfor& loop = *entry.loop();
     assign_number(loop.limit.get(), values[1]);
     assign_number(loop.step.get(), values[2]);
-    loop.relation = relation_for(values[2]);
-    loop.position = std::streampos(entry.exit(0).start);
+    loop.enter(std::streampos(entry.exit(0).start), step_is_negative(values[2]), calls);
 }
 
 }  // namespace yb_charspace

@@ -71,9 +71,9 @@ public:
     mhashtable<yb_vararray> arrays;
     mhashtable<yb_api> functions;
     mhashtable<yb_label> labels;
-    mhashtable<yb_forfor> for_loops;
+    yb_loop_table for_loops;
     mhashtable<yb_file_base> files;
-    mstack<yb_data_for_jump, unsigned> gosub_stack;
+    yb_gosub_stack gosub_stack;
     yb_parse_context program_context;
     yb_parse_context input_context;
     yb_parse_context file_input_context;
@@ -110,9 +110,6 @@ public:
     // are the same in every engine and never change, so every engine points
     // at one index, built when the first engine is constructed.
     const std::uint8_t (*operator_index)[256] = nullptr;
-
-    // The loop NEXT found last by a scalar counter (see yb_next_memo).
-    yb_next_memo next_loop;
 
     // The most bytes the program context's decoded-token cache may use
     // (default 1 MiB); 0 turns the cache off. A loop then takes the tokens it
@@ -388,6 +385,15 @@ public:
     // on no line of the program, and the program has not moved.
     bool call_refused() const { return call_refused_; }
 
+    // What GOSUB, RETURN and FOR read of the host's calls, on both paths.
+    // RETURN at the GOSUB depth of the innermost frame goes back to the host.
+    bool returns_to_host() const { return gosub_stack.count == call_in_.host_return_floor; }
+    // How many routines the host has called that have not returned yet.
+    // An execute going on counts as one more: the loops its text enters go with it.
+    std::uint32_t open_calls() const {
+        return static_cast<std::uint32_t>(call_in_.host_frames.size()) + (executing_ ? 1 : 0);
+    }
+
 private:
     // The statements reach the call-in state: RETURN for the routine's way
     // back, FOR to mark its records, STOP and END to discard the program's state.
@@ -451,16 +457,9 @@ private:
     compiled_run enter_compiled_path();
     // What a chain of compiled statements leaves for a host to see.
     struct chain_leavings;
-    // The way out a compiled statement takes now (its values and the
-    // elements it selects computed, nothing changed), or -1 when the token
-    // path must run it, a jump's conditions included.
-    int compiled_way(const yb_compiled_statement& entry, yb_number (&values)[3], yb_element_choices& elements);
-    // A compiled GOSUB's return record, pushed as the handler pushes it.
-    void push_return(const yb_compiled_statement& entry, const chain_leavings& leavings);
-    // The effects of a record that runs by its steps, from the values and
-    // elements compiled_way gave.
-    void run_effects(const yb_compiled_statement& entry, const yb_number (&values)[3],
-                     const yb_element_choices& elements, const chain_leavings& leavings);
+    // A record failed as it made its effects: what the chain leaves settled,
+    // the program context as the statement's handler leaves it at that error.
+    void fail_in_chain(const chain_leavings& leavings, const yb_compiled_statement& entry);
     // A statement of a chain took its way: the budget counts it (see interrupt_due).
     void count_chain_statement() {
         if (--statements_left_ == 0) stop_flags_.fetch_or(stop_flag_budget, std::memory_order_relaxed);
@@ -583,8 +582,6 @@ private:
     // owned one charged `kept_cost` as a kept text).
     void load_program(std::istream* program, std::string name, std::unique_ptr<std::istream> owned,
                       std::uint64_t kept_cost = 0, const yb_program_file* file = nullptr);
-    // RETURN at the GOSUB depth of the innermost frame goes back to the host.
-    bool returns_to_host() const { return gosub_stack.count == call_in_.host_return_floor; }
     // RETURN to the host: reads on where the program stood when the routine was called.
     void return_to_host();
     // After the handler of that RETURN: the run stops with RETURNEND.
@@ -598,11 +595,6 @@ private:
     void drop_loops_entered_above(std::uint32_t depth);
     // The place the next run or call starts from after a failed routine.
     void apply_resume();
-    // How many routines the host has called that have not returned yet.
-    // An execute going on counts as one more: the loops its text enters go with it.
-    std::uint32_t open_calls() const {
-        return static_cast<std::uint32_t>(call_in_.host_frames.size()) + (executing_ ? 1 : 0);
-    }
     // While an execute runs, its floor: a RETURN there is its text's own error.
     void set_host_return_floor() {
         call_in_.host_return_floor = executing_                    ? call_in_.execute_floor

@@ -174,8 +174,8 @@ struct yb_compiled_statement {
         // limit and the step, reading the counter as the start value left it.
         std::uint8_t split;
     };
-    // How the record runs: 0 by the steps; else the typed function of its
-    // kind and its operands' classes (see yb_statement_cache::shape_of).
+    // How the record runs: the typed function of its kind and its operands'
+    // classes (see yb_statement_cache::shape_of); 0: on the token path.
     std::uint8_t shape;
     std::uint8_t depth;    // the deepest expression nesting it reached (deeper: not compiled)
     std::uint8_t exit0_at;  // in words from the record's start
@@ -318,23 +318,10 @@ public:
         if (entry == nullptr || !entry->compiled() || entry->stamp != tables) return nullptr;
         return runs_within(*entry, depth, depth_limit, stack_limit) ? entry : nullptr;
     }
-    // The way out the record takes now, computed without changing anything
-    // (an assignment's value into values[0]; a FOR's start, limit and step
-    // into values[0] to values[2]): its index, or -1 when the token path
-    // must run the statement: a zero divisor, a value of another class, a
-    // way out not recorded yet.
-    static int choose_exit(const yb_compiled_statement& entry, yb_number (&values)[3]);
-    // The same for a NEXT's record, the commonest of all.
-    static int choose_next(const yb_compiled_statement& entry, yb_number (&values)[3]);
-    // The same for a record whose steps read or select elements (an
-    // assignment, an IF, a FOR: has_elements set); the elements they select
-    // go into `elements`, for commit_with_elements.
-    static int choose_exit_with_elements(const yb_compiled_statement& entry, yb_number (&values)[3],
-                                         yb_element_choices& elements);
     // The effects of a record whose steps read or select elements (an
-    // assignment, an IF, a FOR), from what choose_exit gave: the elements
-    // are left selected as the token path leaves them, and the value goes
-    // to the target.
+    // assignment, an IF, a FOR), from the values and elements its steps
+    // gave: the elements are left selected as the token path leaves them,
+    // and an assignment's value goes to its target.
     static void commit_with_elements(const yb_compiled_statement& entry, const yb_number (&values)[3],
                                      const yb_element_choices& elements);
     std::uint64_t current_stamp() const { return stamp(); }
@@ -342,12 +329,12 @@ public:
     // makes them; -1, with nothing changed, when the token path must run
     // it (an operand or the target of another class, a zero divisor, a way
     // out not recorded yet). Indexed by the record's shape; null for shape
-    // 0, whose record runs by its steps.
+    // 0, whose record the token path runs.
     using shape_run = int (*)(const yb_compiled_statement& entry, yb_ybasic& engine);
-    static constexpr std::size_t shape_count = 175;
+    static constexpr std::size_t shape_count = 179;
     static const std::array<shape_run, shape_count> shape_runs;
     // The shape a draft's record takes: its kind and its operands' classes
-    // as the run that recorded it left them; 0 for the forms the steps run.
+    // as the run that recorded it left them; 0 for none.
     static std::uint8_t shape_of(const yb_statement_draft& draft);
     // The typed shapes of number assignments, IFs and NEXTs; 0 for others.
     static std::uint8_t typed_shape_of(const yb_statement_draft& draft);
@@ -355,9 +342,10 @@ public:
     // count; 0 when the draft is no chain.
     static std::uint32_t chain_steps(const yb_statement_draft& draft, yb_compiled_step* out);
     static bool is_chain_shape(std::uint8_t shape);
-    // A FOR's effects, as its handler leaves them, from the values
-    // choose_exit gave: the counter, the loop's limit, step, relation and start.
-    static void enter_loop(const yb_compiled_statement& entry, const yb_number (&values)[3]);
+    // A FOR's effects, as its handler leaves them, from its start, limit
+    // and step: the counter, the loop's limit and step, and the loop entered
+    // with the host calls open now.
+    static void enter_loop(const yb_compiled_statement& entry, const yb_number (&values)[3], std::uint32_t calls);
     // The value a way out leaves in found field `field` (operator,
     // function, scalar, array), which it wrote.
     static void* found_value(const yb_compiled_statement& entry, int way, int field) {

@@ -12,24 +12,30 @@ namespace yb_charspace {
 namespace {
 
 // A step of 0 counts as not negative, so such a loop counts up for ever.
-std::int32_t relation_for(const yb_var* step) {
+bool step_is_negative(const yb_var* step) {
     yb_int zero(0);
-    return step->compare(&zero, rel_less) ? rel_greater_equal : rel_less_equal;
+    return step->compare(&zero, rel_less);
 }
 
 }  // namespace
 
 yb_forfor::yb_forfor(yb_text_view key, std::streampos at, yb_value_guard& loop_limit, yb_value_guard& loop_step)
-    : yb_label(key, yb_istream(), at), relation(relation_for(loop_step.get())) {
+    : yb_label(key, yb_istream(), at), relation(rel_less_equal) {
+    enter(at, step_is_negative(loop_step.get()), 0);
+    restart(loop_limit, loop_step);
+}
+
+void yb_forfor::restart(yb_value_guard& loop_limit, yb_value_guard& loop_step) {
     limit = loop_limit.release();
     step = loop_step.release();
 }
 
-void yb_forfor::restart(std::streampos at, yb_value_guard& loop_limit, yb_value_guard& loop_step) {
-    relation = relation_for(loop_step.get());
-    limit = loop_limit.release();
-    step = loop_step.release();
+std::int32_t yb_forfor::relation_for(bool step_negative) { return step_negative ? rel_greater_equal : rel_less_equal; }
+
+void yb_forfor::enter(std::streampos at, bool step_negative, std::uint32_t calls) {
+    relation = relation_for(step_negative);
     position = at;
+    call_depth = calls;
 }
 
 yb_forfor::~yb_forfor() = default;
@@ -130,14 +136,16 @@ void yb_parse_context::op_for() {
         store_value(step.slot(), make_int(1));
     }
 
-    // A loop entered again takes over the record of its last entry.
+    // A loop entered again takes over the record of its last entry; a step
+    // that cannot be compared leaves the record as it was.
+    const bool step_negative = step_is_negative(step.get());
     yb_forfor* loop = engine->for_loops.find(key);
     if (loop != nullptr) {
-        loop->restart(token_start, limit, step);
+        loop->restart(limit, step);
     } else {
         loop = engine->for_loops.insert_front(std::make_unique<yb_forfor>(key, token_start, limit, step));
     }
-    loop->call_depth = engine->open_calls();
+    loop->enter(token_start, step_negative, engine->open_calls());
 
     const bool entered = compare_values(*slot, loop->limit.get(), loop->relation);
     if (recording != nullptr) recording->ran_for(*this, counter_kind, counter, loop, entered, step_given);
@@ -152,10 +160,10 @@ void yb_parse_context::op_next() {
     // A scalar's key text is its name; only an element's needs building.
     yb_forfor* loop;
     if (kind == TK_VARIABLE_NAME) {
-        loop = engine->next_loop.loop_of(counter, engine->for_loops.generation);
+        loop = engine->for_loops.remembered(counter);
         if (loop == nullptr) {
             loop = engine->for_loops.find(counter->view());
-            engine->next_loop.keep(counter, loop, engine->for_loops.generation);
+            engine->for_loops.remember(counter, loop);
         }
     } else {
         loop = engine->for_loops.find(counter->key_text().view());

@@ -37,6 +37,24 @@ void jump_to(yb_parse_context& context, const yb_data_for_jump& record) {
     context.seek_to(record.position);
 }
 
+bool push_return_place(yb_gosub_stack& stack, std::int32_t limit, const yb_istream& reader, std::streampos resume) {
+    if (limit != 0 && stack.count >= static_cast<unsigned>(limit)) return false;
+    yb_data_for_jump back;
+    back.reader_state.share_stream(reader);
+    back.position = resume;
+    stack.push(back);
+    return true;
+}
+
+std::streampos pop_return_place(yb_gosub_stack& stack, yb_istream& reader) {
+    // Read where the stack holds it, then dropped.
+    const yb_data_for_jump& back = stack.current->value;
+    enter_stream_of(reader, back);
+    const std::streampos position = back.position;
+    stack.pop();
+    return position;
+}
+
 namespace {
 
 // The label named by the token after GOTO or GOSUB, whatever its kind.
@@ -59,13 +77,9 @@ void yb_parse_context::op_goto() {
 
 void yb_parse_context::op_gosub() {
     yb_label* label = label_after_keyword(*this);
-    if (engine->gosub_limit != 0 &&
-        engine->gosub_stack.count >= static_cast<unsigned>(engine->gosub_limit))
-        throw_error(err_gosub_nesting);
-    yb_data_for_jump back;
-    save_position(*this, back);
-    if (recording != nullptr) recording->ran_gosub(label, std::streamoff(back.position));
-    engine->gosub_stack.push(back);
+    const std::streampos resume = position();
+    if (!push_return_place(engine->gosub_stack, engine->gosub_limit, reader, resume)) throw_error(err_gosub_nesting);
+    if (recording != nullptr) recording->ran_gosub(label, std::streamoff(resume));
     jump_to(*this, *label);
     get_token();
 }
@@ -79,9 +93,7 @@ void yb_parse_context::op_return() {
         return;
     }
     if (engine->gosub_stack.count == 0) throw_error(err_return_without_gosub);
-    yb_data_for_jump back;
-    engine->gosub_stack.pop(&back);
-    jump_to(*this, back);
+    seek_to(pop_return_place(engine->gosub_stack, reader));
     // Whatever followed the GOSUB's label runs next.
     get_token();
 }

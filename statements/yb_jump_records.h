@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "../storage/yb_containers.h"
+#include "../storage/yb_name_table.h"
 #include "../streams/yb_streams.h"
 
 namespace yb_charspace {
@@ -51,6 +52,16 @@ inline void enter_stream_of(yb_istream& reader, const yb_data_for_jump& place) {
     if (place.reader_state.stream != nullptr) reader.share_stream(place.reader_state);
 }
 
+// The return places of GOSUB, the latest on top.
+using yb_gosub_stack = mstack<yb_data_for_jump, unsigned>;
+// What GOSUB does to the stack: the place `resume` of the reader's stream
+// pushed; false, with nothing pushed, when the stack holds `limit` places
+// already (0: no limit). Out of memory, the stack stays as it was.
+bool push_return_place(yb_gosub_stack& stack, std::int32_t limit, const yb_istream& reader, std::streampos resume);
+// What RETURN does to the stack and the reader: reading goes on in the
+// stream of the place on top, which is popped; its position, for the seek.
+std::streampos pop_return_place(yb_gosub_stack& stack, yb_istream& reader);
+
 // An active FOR loop, keyed by the counter's key text. `position` is the start
 // of the first token after the FOR header; the jump back stays in the stream.
 class yb_forfor final : public yb_label {
@@ -65,8 +76,14 @@ public:
     // Both take the limit and step from their guards once nothing can fail: a
     // step that cannot be compared leaves them there (and the record as it was).
     yb_forfor(yb_text_view key, std::streampos position, yb_value_guard& limit, yb_value_guard& step);
-    // The loop entered again at `position`, with a new limit and step.
-    void restart(std::streampos position, yb_value_guard& limit, yb_value_guard& step);
+    // The loop's new limit and step, for its next entry.
+    void restart(yb_value_guard& limit, yb_value_guard& step);
+    // What entering the loop does to its record: NEXT jumps back to `at`
+    // while the counter stays within the limit by the step's direction, and
+    // the loop belongs to the `calls` host calls open now.
+    void enter(std::streampos at, bool step_negative, std::uint32_t calls);
+    // The relation the counter keeps with the limit while the loop goes on.
+    static std::int32_t relation_for(bool step_negative);
     yb_forfor(const yb_forfor&) = delete;
     yb_forfor& operator=(const yb_forfor&) = delete;
     ~yb_forfor() override;
@@ -95,6 +112,25 @@ private:
     const yb_varbase* counter_ = nullptr;
     yb_forfor* loop_ = nullptr;
     std::uint64_t generation_ = 0;
+};
+
+// The FOR loop records by the counter's key text, with the loop a scalar
+// counter's NEXT found last (both NEXT paths read it and leave it).
+class yb_loop_table final : public mhashtable<yb_forfor> {
+public:
+    using mhashtable<yb_forfor>::mhashtable;
+    // The loop remembered for this scalar counter while no record has come
+    // or gone since; null otherwise.
+    yb_forfor* remembered(const yb_varbase* counter) const { return next_memo_.loop_of(counter, generation); }
+    void remember(const yb_varbase* counter, yb_forfor* loop) { next_memo_.keep(counter, loop, generation); }
+    // Destroys every record and forgets the loop remembered.
+    void clear() {
+        mhashtable<yb_forfor>::clear();
+        next_memo_ = {};
+    }
+
+private:
+    yb_next_memo next_memo_;
 };
 
 }  // namespace yb_charspace

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -482,6 +483,86 @@ TEST(statement_cache, loops_longer_than_the_cache_and_lines_a_power_of_two_apart
     }
 }
 
+// GOSUB and RETURN where the handler decides: a stack limit the host lowers
+// between runs (error 103), a push without room for its node under a memory
+// budget the host lowers (error 107), each at a depth the program has not
+// reached before.
+TEST(statement_cache, gosub_refused_by_its_limit_or_the_memory_budget_fails_as_on_the_token_path) {
+    const std::string program = "K = 0\n10 K = K + 1\nD = 0\nGOSUB 100\nIF K < 6 THEN GOTO 10\nPRINT K; D\nEND\n"
+                                "100 D = D + 1\nIF D < K * 3 THEN GOSUB 100\nRETURN\n";
+    const std::function<void(yb_ybasic&, int)> changes[] = {
+        [](yb_ybasic& engine, int calls) {
+            if (calls == 9) engine.gosub_limit = 7;
+        },
+        [](yb_ybasic& engine, int calls) {
+            if (calls == 9) engine.set_memory_budget(engine.memory_in_use() + 1);
+        },
+    };
+    for (const auto& change : changes) {
+        const auto reference = run_program(program, both_off, stream_kind::text, 3, {"K", "D"}, change);
+        ASSERT_NE(reference.back().find("error "), std::string::npos) << reference.back();
+        for (const configuration how : configurations)
+            for (const stream_kind kind : {stream_kind::text, stream_kind::file})
+                EXPECT_EQ(run_program(program, how, kind, 3, {"K", "D"}, change), reference)
+                    << "statement cache " << how.statement_bytes;
+    }
+}
+
+// A routine the host calls runs its loop of GOSUBs from their records, and
+// its own RETURN goes back to the host, call after call.
+TEST(statement_cache, a_return_to_the_host_after_compiled_gosubs_is_the_token_paths) {
+    const std::string program = "PRINT 1\nEND\nroutine: D = 0\n10 D = D + 1\nGOSUB 300\nIF D < 5 THEN GOTO 10\n"
+                                "RETURN\n300 E = E + D\nRETURN\n";
+    const auto calls = [&program](configuration how) {
+        std::ostringstream out;
+        std::istringstream in;
+        yb_ybasic engine(&out, &in);
+        engine.set_token_cache_size(how.token_bytes);
+        engine.set_statement_cache_size(how.statement_bytes);
+        yb_program_text text(program);
+        engine.load(&text);
+        std::vector<std::string> moments;
+        moments.push_back(moment(engine, out, "run", engine.run(), {"D", "E"}));
+        for (int i = 0; i < 4; ++i) moments.push_back(moment(engine, out, "call", engine.call("routine"), {"D", "E"}));
+        return moments;
+    };
+    const auto reference = calls(both_off);
+    EXPECT_NE(reference.back().find("E=60"), std::string::npos) << reference.back();
+    for (const configuration how : configurations) EXPECT_EQ(calls(how), reference) << how.statement_bytes;
+}
+
+// A FOR run from its record in a routine the host calls belongs to that
+// call: the call failing drops the loop, and a NEXT of its counter
+// afterwards finds none (error 71).
+TEST(statement_cache, a_loop_entered_from_its_record_in_a_failed_call_is_dropped_with_it) {
+    const std::string program = "E = 0\nGOSUB loop\nEND\nloop: C = 0\n5 FOR J = 1 TO 2\nNEXT J\nC = C + 1\n"
+                                "IF C < 3 THEN GOTO 5\nIF E = 1 THEN X = 1 / 0\nRETURN\n"
+                                "step: NEXT J\nRETURN\n";
+    const auto calls = [&program](configuration how) {
+        std::ostringstream out;
+        std::istringstream in;
+        yb_ybasic engine(&out, &in);
+        engine.set_token_cache_size(how.token_bytes);
+        engine.set_statement_cache_size(how.statement_bytes);
+        yb_program_text text(program);
+        engine.load(&text);
+        std::vector<std::string> moments;
+        moments.push_back(moment(engine, out, "run", engine.run(), {"J"}));
+        engine.writevar("E", 1.0f);
+        for (const char* label : {"loop", "step"}) {
+            try {
+                moments.push_back(moment(engine, out, "call", engine.call(label), {"J"}));
+            } catch (const yb_err& error) {
+                moments.push_back(moment(engine, out, "error", error.code(), {"J"}));
+            }
+        }
+        return moments;
+    };
+    const auto reference = calls(both_off);
+    EXPECT_NE(reference.back().find("error 71"), std::string::npos) << reference.back();
+    for (const configuration how : configurations) EXPECT_EQ(calls(how), reference) << how.statement_bytes;
+}
+
 // The differential check of the fuzz target, on loops long enough to be
 // compiled, with errors planted at given passes and host calls that flip
 // break flags and functors, register functions, create variables, change the
@@ -521,6 +602,11 @@ TEST(statement_cache, every_kind_at_every_moment_leaves_what_the_token_path_leav
         {"IF comparing an int literal and a scalar", "IF 4 < @1 + @2 THEN A = A + 1\nIF 3 = K THEN A = A - 1", 0, ""},
         {"FOR", "FOR J = @1 TO @2 + J STEP 0.5\nA = A + J\nNEXT J", 3, ""},
         {"RETURN", "GOSUB 100\nA = A + @1 - @2", 5, "100 RETURN\n"},
+        // One RETURN back to two GOSUBs, and to the GOSUB of a routine that
+        // calls itself, deeper at each pass (the stack's limit: see below).
+        {"RETURN to two GOSUBs", "GOSUB 100\nB = B + 1\nGOSUB 100\nA = A + @1 - @2", 5, "100 RETURN\n"},
+        {"GOSUB of a routine that calls itself", "D = 0\nGOSUB 100\nA = A + @1 - @2", 2,
+         "100 D = D + 1\nIF D < K * 3 THEN GOSUB 100\nRETURN\n"},
         // The first operand in an index; the second read of each statement
         // selects another element of the same array last.
         {"element assignment", "M(K + (@1) * 0) = @2 - M(11 - K)", -1, ""},
