@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/yb_compiled_strings.h"
 #include "engine/yb_engine.h"
 #include "storage/yb_variables.h"
 
@@ -196,7 +197,8 @@ const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft&
     const std::uint32_t chain_count = compiled ? chain_steps(draft, chained) : 0;
     const yb_compiled_step* const steps = chain_count != 0 && is_chain_shape(shape) ? chained : draft.steps;
     const std::uint32_t step_count = !compiled ? 0 : steps == chained ? chain_count : draft.step_count;
-    const std::uint32_t exit0_at = steps_at + 2 * step_count;
+    const std::uint32_t text_words = compiled ? (draft.text_bytes + 7) / 8 : 0;
+    const std::uint32_t exit0_at = steps_at + 2 * step_count + text_words;
     const std::uint32_t exit1_at = exit_count == 2 ? exit0_at + 2 + pointer_counts[0] : 0;
     const std::uint32_t words = exit_count == 0 ? exit0_at
                                 : exit_count == 1 ? exit0_at + 2 + pointer_counts[0]
@@ -227,6 +229,7 @@ const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft&
     entry->target = compiled ? draft.target : nullptr;
     for (std::uint32_t i = 0; i < extra_count; ++i) new (at + 8 * (6 + i)) kinds::word_type(extras[i]);
     for (std::uint32_t i = 0; i < step_count; ++i) new (at + 8 * (steps_at + 2 * i)) yb_compiled_step(steps[i]);
+    if (text_words != 0) std::memcpy(at + 8 * (steps_at + 2 * step_count), draft.texts, draft.text_bytes);
     for (int way = 0; way < exit_count; ++way) {
         unsigned char* const exit_place = at + 8 * std::size_t(way == 0 ? exit0_at : exit1_at);
         new (exit_place) yb_statement_exit(exits[way]);
@@ -473,6 +476,9 @@ YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t
                 stack[top - 1] = step.builtin(argument.is_float ? argument.f : static_cast<float>(argument.i));
                 break;
             }
+            case yb_compiled_step::push_text:
+            case yb_compiled_step::push_string:
+                return false;  // strings run by their shapes only
             case yb_compiled_step::push_element:
             case yb_compiled_step::select_element: {
                 if (elements == nullptr) return false;
@@ -881,7 +887,8 @@ constexpr std::size_t elements_shape = short_elements_shape + 1;
 constexpr std::size_t for_shape = elements_shape + 1;
 constexpr std::size_t chain_first = for_shape + 1;
 constexpr std::size_t chain_count = operand_kinds * 2;
-constexpr std::size_t shape_count = chain_first + chain_count;
+constexpr std::size_t string_first = chain_first + chain_count;  // see yb_compiled_strings.h
+constexpr std::size_t shape_count = string_first + compiled_string_forms;
 static_assert(shape_count <= 256, "a shape takes a byte");
 
 template <std::size_t... i>
@@ -921,6 +928,8 @@ constexpr std::array<yb_statement_cache::shape_run, shape_count> all_shape_runs(
     runs[elements_shape] = &run_with_elements<false>;
     runs[for_shape] = &run_for;
     put(chain_first, chain_runs(std::make_index_sequence<chain_count>()));
+    runs[string_first + compiled_string_assignment] = &run_string_assignment;
+    runs[string_first + compiled_string_if] = &run_string_if;
     return runs;
 }
 
@@ -947,6 +956,8 @@ const std::array<yb_statement_cache::shape_run, yb_statement_cache::shape_count>
 std::uint8_t yb_statement_cache::shape_of(const yb_statement_draft& draft) {
     using kinds = yb_compiled_statement;
     if (draft.kind == kinds::go_to) return go_to_shape;
+    if (const int form = draft.has_strings ? compiled_string_form(draft) : -1; draft.has_strings)
+        return form < 0 ? 0 : static_cast<std::uint8_t>(string_first + std::size_t(form));
     if (draft.has_elements) {
         if (draft.kind != kinds::assignment && draft.kind != kinds::if_then) return 0;
         return short_form(draft) ? short_elements_shape : elements_shape;

@@ -3,6 +3,9 @@
 // handed to the cache when the statement has run without error.
 #include "engine/yb_statement_recorder.h"
 
+#include <cstring>
+
+#include "engine/yb_compiled_strings.h"
 #include "engine/yb_engine.h"
 #include "lexer/yb_callargs.h"
 #include "storage/yb_variables.h"
@@ -16,6 +19,8 @@ int stack_effect(const yb_compiled_step& step) {
     switch (step.code) {
         case yb_compiled_step::push_number:
         case yb_compiled_step::push_scalar:
+        case yb_compiled_step::push_text:
+        case yb_compiled_step::push_string:
             return 1;
         case yb_compiled_step::negate:
         case yb_compiled_step::call_builtin:
@@ -72,6 +77,8 @@ bool yb_statement_recorder::begin(yb_parse_context& context, yb_compiled_stateme
     scratch_.call_cost = 0;
     scratch_.element_target = false;
     scratch_.has_elements = false;
+    scratch_.has_strings = false;
+    scratch_.text_bytes = 0;
     scratch_.keyword = kind == yb_compiled_statement::assignment ? nullptr : context.found_operator;
     scratch_.exits[0] = yb_exit_draft{};
     scratch_.exits[1] = yb_exit_draft{};
@@ -162,6 +169,22 @@ void yb_statement_recorder::note_call(yb_parse_context& context, const yb_api& f
     scratch_.call_cost += block_cost(sizeof(yb_callargs_storage)) + 2 * block_cost(number_block) + 2 * texts;
 }
 
+void yb_statement_recorder::note_text(yb_parse_context& context, const char* bytes, std::uint32_t count) {
+    if (count == 0 || count > yb_statement_draft::text_capacity - scratch_.text_bytes) {
+        stop(context);
+        return;
+    }
+    yb_compiled_step* const step = add_step(context, yb_compiled_step::push_text);
+    if (step == nullptr) return;
+    char* const copy = scratch_.texts + scratch_.text_bytes;
+    std::memcpy(copy, bytes, count - 1);
+    copy[count - 1] = '\0';
+    step->text_at = scratch_.text_bytes;
+    step->text_count = count;
+    scratch_.text_bytes += count;
+    scratch_.has_strings = true;
+}
+
 int yb_statement_recorder::found_written(const yb_parse_context& context) const {
     // A lookup writes the fields in the order of its tables (operator,
     // function, scalar, array) up to the one that holds the name, null
@@ -194,6 +217,7 @@ void yb_statement_recorder::store_verdict() {
 
 bool yb_statement_recorder::holds_together() const {
     using kinds = yb_compiled_statement;
+    if (scratch_.has_strings) return compiled_string_form(scratch_) >= 0;
     switch (scratch_.kind) {
         case kinds::assignment: {
             // It ends with one value assigned to a number variable.

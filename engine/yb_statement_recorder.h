@@ -74,6 +74,16 @@ public:
         if (yb_compiled_step* step = add_step(context, yb_compiled_step::push_scalar)) step->scalar = scalar;
     }
     void note_operation(yb_parse_context& context, yb_compiled_step::code_type code) { add_step(context, code); }
+    // A string literal read: `count` bytes, its characters and the closing
+    // quote's place, which ends the value's text. The record holds a copy.
+    void note_text(yb_parse_context& context, const char* bytes, std::uint32_t count);
+    // A string scalar read in place.
+    void note_string(yb_parse_context& context, const yb_varone* scalar) {
+        if (yb_compiled_step* step = add_step(context, yb_compiled_step::push_string)) {
+            step->scalar = scalar;
+            scratch_.has_strings = true;
+        }
+    }
     // The argument list of a call of `function` is read (its steps
     // recorded), its record holding `text_bytes` of texts, and the call is
     // about to be made: a number built-in's call is recorded; any other
@@ -97,7 +107,7 @@ public:
         if (outermost_level_ > here && outermost_level_ - here > scratch_.stack_span)
             scratch_.stack_span = outermost_level_ - here;
     }
-    // Something the record cannot hold (a string, a host call): the
+    // Something the record cannot hold (a host call, an element's string): the
     // statement stays on the token path. Called before any host code runs,
     // which then finds the found fields as the token path has them.
     void stop(yb_parse_context& context) {

@@ -273,14 +273,20 @@ YB_NEVER_INLINE void call_into_operand(yb_parse_context& context, yb_operand& ou
 }
 
 // What the primary read, for a statement being recorded: a number, a
-// scalar's number, an element's number (noted when its index list selected
-// it, whose ")" is current now), or something the record cannot hold (a
-// string; a call has stopped the recording already).
+// scalar's number or string, a string literal, an element's number (noted
+// when its index list selected it, whose ")" is current now), or something
+// the record cannot hold (an element's string; a call has stopped the
+// recording already).
 void note_primary(yb_parse_context& context, const yb_operand& out, std::int32_t kind) {
     yb_statement_recorder& recording = *context.recording;
-    if (!out.is_number())
-        recording.stop(context);
-    else if (kind == TK_RPAREN)
+    if (!out.is_number()) {
+        if (kind == TK_STRING)
+            recording.note_text(context, context.text.data + 1, context.text.length - 2);
+        else if (kind == TK_VARIABLE_NAME && out.borrowed != nullptr)
+            recording.note_string(context, context.found_scalar);
+        else
+            recording.stop(context);
+    } else if (kind == TK_RPAREN)
         return;
     else if (kind == TK_VARIABLE_NAME)
         recording.note_scalar(context, context.found_scalar);

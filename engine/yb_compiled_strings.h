@@ -1,0 +1,30 @@
+// The compiled forms of string statements: an assignment of a string
+// literal, a string scalar or a join of them, and an IF comparing two such
+// operands. Their records hold the literals' bytes; a run reads the scalars'
+// texts in place and makes what the token path makes, held to the memory
+// budget before anything is changed.
+#ifndef YBASIC_ENGINE_YB_COMPILED_STRINGS_H
+#define YBASIC_ENGINE_YB_COMPILED_STRINGS_H
+
+#include <cstddef>
+
+#include "yb_statement_cache.h"
+
+namespace yb_charspace {
+
+// The forms, in the order of their shapes.
+enum compiled_string_form_type : int { compiled_string_assignment, compiled_string_if };
+constexpr std::size_t compiled_string_forms = 2;
+
+// The form a draft whose steps push strings takes; -1 when it stays on the
+// token path (an element, a nesting level, a number step, an IF of other
+// than two operands).
+int compiled_string_form(const yb_statement_draft& draft);
+
+// The shapes' runs (see yb_statement_cache::shape_run).
+int run_string_assignment(const yb_compiled_statement& entry, yb_ybasic& engine);
+int run_string_if(const yb_compiled_statement& entry, yb_ybasic& engine);
+
+}  // namespace yb_charspace
+
+#endif
