@@ -161,6 +161,7 @@ void join_literal(yb_parse_context& context, yb_operand& out, std::streamoff ope
     left.join_text(context.text.data + 1, count);
     left.text.data[left.text.length - 1] = '\0';  // the closing quote's place ends the text
     context.fault_token = -1;
+    if (context.recording != nullptr) context.recording->note_text(context, context.text.data + 1, count);
     context.get_token();
     const std::int32_t next = context.kind;
     if (next != TK_MUL && next != TK_DIV && next != TK_POW) return;
@@ -185,8 +186,7 @@ void eval_sum(yb_parse_context& context, yb_operand& out) {
         yb_operand right;
         const std::streamoff operator_at = context.token_start;
         context.get_token();
-        if (op == TK_PLUS && context.kind == TK_STRING && context.recording == nullptr && out.object != nullptr &&
-            out.object->is_string()) {
+        if (op == TK_PLUS && context.kind == TK_STRING && out.object != nullptr && out.object->is_string()) {
             join_literal(context, out, operator_at);
             continue;
         }
