@@ -497,6 +497,20 @@ TEST(statement_cache, generated_loops_run_alike_with_both_caches_the_token_cache
     }
 }
 
+namespace {
+
+// The lines before and after the statement of a kind (its keyword's HOSTDO
+// number, -1 for none) that make the moments a host takes part in: a stop
+// asked for just before it at the third pass, a break after it, a host call after it.
+void host_moment(const std::string& moment, int keyword, std::string& before, std::string& after) {
+    if (moment == "stop before") before = "IF K = 3 THEN X = HOSTDO(7, 0, 'A')\n";
+    if (moment == "break after" && keyword >= 0)
+        before = "IF K = 3 THEN X = HOSTDO(1, " + std::to_string(keyword) + ", 'A')\n";
+    if (moment == "host call after") after = "X = HOST('A')\n";
+}
+
+}  // namespace
+
 // Each statement kind the cache records, at each moment a host can look:
 // a stop asked for just before it, a break after it, an error in either of
 // its operands at the third pass, a host call just after it, the arrays it
@@ -553,10 +567,7 @@ TEST(statement_cache, every_kind_at_every_moment_leaves_what_the_token_path_leav
             statement.replace(statement.find("@1"), 2, first);
             statement.replace(statement.find("@2"), 2, second);
             std::string before, after;
-            if (what == "stop before") before = "IF K = 3 THEN X = HOSTDO(7, 0, 'A')\n";
-            if (what == "break after" && k.keyword >= 0)
-                before = "IF K = 3 THEN X = HOSTDO(1, " + std::to_string(k.keyword) + ", 'A')\n";
-            if (what == "host call after") after = "X = HOST('A')\n";
+            host_moment(what, k.keyword, before, after);
             if (what == "a built-in replaced before it") before = "IF K = 3 THEN X = HOSTDO(3, 0, 'SIN')\n";
             if (what == "arrays replaced by smaller ones") before = "IF K = 3 THEN DIM M(2), N%(1, 2)\n";
             if (what == "arrays replaced by larger ones") before = "IF K = 3 THEN DIM M(12), N%(5, 5)\n";
@@ -620,14 +631,15 @@ TEST(statement_cache, string_kinds_at_every_moment_leave_what_the_token_path_lea
     for (const kind& k : kinds) {
         for (const std::string moment : moments) {
             std::string before, after;
-            if (moment == "stop before") before = "IF K = 3 THEN X = HOSTDO(7, 0, 'A')\n";
-            if (moment == "break after" && k.keyword >= 0)
-                before = "IF K = 3 THEN X = HOSTDO(1, " + std::to_string(k.keyword) + ", 'A')\n";
-            if (moment == "host call after") after = "X = HOST('A')\n";
-            if (moment == "texts grown") before = "IF K = 3 THEN T$ = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ' + T$: U$ = T$ + T$\n";
+            host_moment(moment, k.keyword, before, after);
+            if (moment == "texts grown")
+                before = "IF K = 3 THEN T$ = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ' + T$\nIF K = 3 THEN U$ = T$ + T$\n";
             const std::string program = "K = 0\nA = 0\nT$ = 'AB'\nU$ = 'ABC'\nW$ = 'W'\n10 K = K + 1\n" + before +
                                         k.statement + "\n" + after +
                                         "IF K < 6 THEN GOTO 10\nPRINT S$; V$; W$; A\nEND\n";
+            // The program loads and runs through (no error hides the records).
+            const auto moments = run_program(program, both_off, stream_kind::text, 0, {"A"});
+            EXPECT_NE(moments.back().find("stop"), std::string::npos) << program << moments.back();
             for (const unsigned mode : {0u, 4u, 5u})
                 EXPECT_EQ("", yb_bounded_run::statement_cache_differences(program, mode))
                     << k.name << ", " << moment << ", mode " << mode << "\n" << program;
