@@ -12,6 +12,7 @@
 #include <new>
 
 #include "engine/yb_engine.h"
+#include "lexer/yb_callargs.h"
 #include "storage/yb_memory_meter.h"
 #include "storage/yb_variables.h"
 
@@ -61,6 +62,25 @@ bool is_string_step(const yb_compiled_step& step) {
 }
 
 }  // namespace
+
+std::uint64_t builtin_call_cost(std::uint64_t text_bytes) {
+    constexpr std::uint64_t number_block = sizeof(yb_int) > sizeof(yb_float) ? sizeof(yb_int) : sizeof(yb_float);
+    const std::uint64_t texts = 2 * block_cost(2 * text_bytes + 2);
+    return block_cost(sizeof(yb_callargs_storage)) + 2 * block_cost(number_block) + 2 * texts;
+}
+
+bool string_length(const yb_compiled_step& step, std::uint64_t held, yb_number& out) {
+    const yb_var* const value = step.scalar->value;
+    if (!value->is_string()) return false;
+    const yb_text_store& text = static_cast<const yb_str*>(value)->text;
+    if (text.data == nullptr || text.length == 0) return false;
+    // The argument record holds the string, its NUL and the record's last NUL.
+    if (const yb_memory_meter* meter = current_memory_meter;
+        meter != nullptr && !meter->fits(held + builtin_call_cost(std::uint64_t(step.argument_text) + text.length + 1)))
+        return false;
+    out = int_number(static_cast<std::int32_t>(std::strlen(text.data)));
+    return true;
+}
 
 int compiled_string_form(const yb_statement_draft& draft) {
     // A nesting level could group the joins otherwise, and the token path

@@ -479,6 +479,11 @@ YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t
             case yb_compiled_step::push_text:
             case yb_compiled_step::push_string:
                 return false;  // strings run by their shapes only
+            case yb_compiled_step::push_length:
+                // With room for a FOR's new limit and step beside the calls.
+                if (!string_length(step, entry.call_cost() + 2 * block_cost(number_block_size), stack[top])) return false;
+                ++top;
+                break;
             case yb_compiled_step::push_element:
             case yb_compiled_step::select_element: {
                 if (elements == nullptr) return false;

@@ -21,6 +21,7 @@ int stack_effect(const yb_compiled_step& step) {
         case yb_compiled_step::push_scalar:
         case yb_compiled_step::push_text:
         case yb_compiled_step::push_string:
+        case yb_compiled_step::push_length:
             return 1;
         case yb_compiled_step::negate:
         case yb_compiled_step::call_builtin:
@@ -79,6 +80,7 @@ bool yb_statement_recorder::begin(yb_parse_context& context, yb_compiled_stateme
     scratch_.has_elements = false;
     scratch_.has_strings = false;
     scratch_.text_bytes = 0;
+    levels_seen_ = 0;
     scratch_.keyword = kind == yb_compiled_statement::assignment ? nullptr : context.found_operator;
     scratch_.exits[0] = yb_exit_draft{};
     scratch_.exits[1] = yb_exit_draft{};
@@ -153,6 +155,7 @@ void yb_statement_recorder::ran_next(yb_parse_context& context, std::int32_t cou
 }
 
 void yb_statement_recorder::note_call(yb_parse_context& context, const yb_api& function, std::size_t text_bytes) {
+    if (is_length_builtin(&function) && note_length(context, text_bytes)) return;
     const yb_number_builtin builtin = number_builtin(&function);
     if (builtin == nullptr) {
         stop(context);
@@ -164,9 +167,28 @@ void yb_statement_recorder::note_call(yb_parse_context& context, const yb_api& f
     // What the token path's call holds at most: a new argument record, the
     // argument's and the result's values, and each text grown to its size
     // (a growth holds the old block and one of up to twice the size).
-    constexpr std::uint64_t number_block = sizeof(yb_int) > sizeof(yb_float) ? sizeof(yb_int) : sizeof(yb_float);
-    const std::uint64_t texts = 2 * block_cost(2 * std::uint64_t(text_bytes) + 2);
-    scratch_.call_cost += block_cost(sizeof(yb_callargs_storage)) + 2 * block_cost(number_block) + 2 * texts;
+    scratch_.call_cost += builtin_call_cost(text_bytes);
+}
+
+bool yb_statement_recorder::note_length(yb_parse_context& context, std::size_t text_bytes) {
+    // One argument, a string scalar: its argument list, a nesting level one
+    // deeper than the call's, recorded one push_string step.
+    const std::int64_t level = std::int64_t(context.engine->nesting_depth) + 1 - base_depth_;
+    if (level <= 0 || level >= level_capacity || level > levels_seen_ || scratch_.step_count != level_steps_[level] + 1)
+        return false;
+    yb_compiled_step& step = scratch_.steps[scratch_.step_count - 1];
+    const yb_var* const value = step.scalar->value;
+    if (step.code != yb_compiled_step::push_string || !value->is_string()) return false;
+    // The argument record's texts: the argument's source text and the string, each with a NUL, and one more NUL.
+    const std::uint64_t string_bytes = std::uint64_t(static_cast<const yb_str*>(value)->chars()) + 2;
+    if (text_bytes < string_bytes || text_bytes - string_bytes > UINT32_MAX) return false;
+    step.code = yb_compiled_step::push_length;
+    step.argument_text = static_cast<std::uint32_t>(text_bytes - string_bytes);
+    scratch_.has_strings = false;
+    for (std::uint32_t i = 0; i < scratch_.step_count; ++i)
+        if (scratch_.steps[i].code == yb_compiled_step::push_text || scratch_.steps[i].code == yb_compiled_step::push_string)
+            scratch_.has_strings = true;
+    return true;
 }
 
 void yb_statement_recorder::note_text(yb_parse_context& context, const char* bytes, std::uint32_t count) {

@@ -21,6 +21,17 @@ constexpr std::size_t compiled_string_forms = 2;
 // than two operands).
 int compiled_string_form(const yb_statement_draft& draft);
 
+// The most memory a call of a built-in takes on the token path, its
+// argument record holding `text_bytes` of texts: a new argument record,
+// the argument's and the result's values, and each text grown to its size
+// (a growth holds the old block and one of up to twice the size).
+std::uint64_t builtin_call_cost(std::uint64_t text_bytes);
+
+// The number a push_length step pushes: the scalar's LEN%, false when it
+// holds no string or the budget has no room for what the call takes on the
+// token path (beside `held`, what the statement's other calls take).
+bool string_length(const yb_compiled_step& step, std::uint64_t held, yb_number& out);
+
 // The shapes' runs (see yb_statement_cache::shape_run).
 int run_string_assignment(const yb_compiled_statement& entry, yb_ybasic& engine);
 int run_string_if(const yb_compiled_statement& entry, yb_ybasic& engine);

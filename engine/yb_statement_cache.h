@@ -47,8 +47,9 @@ struct alignas(8) yb_compiled_step {
         push_number = 1, push_scalar, add, subtract, multiply, divide, power, negate, call_builtin, push_element,
         select_element,
         // push_text: a string literal the record holds (see yb_compiled_statement::texts);
-        // push_string: a string scalar's text, read in place.
-        push_text, push_string
+        // push_string: a string scalar's text, read in place; push_length:
+        // LEN% of a string scalar, the number of its bytes up to the first NUL.
+        push_text, push_string, push_length
     };
     code_type code = push_number;
     bool is_float = false;  // push_number: the class of the number
@@ -57,10 +58,11 @@ struct alignas(8) yb_compiled_step {
         float f;              // push_number, a float
         std::uint32_t count;  // push_element and select_element: the indices
         std::uint32_t text_at;  // push_text: where its bytes start among the record's texts
+        std::uint32_t argument_text;  // push_length: the call's argument texts but the string's
     };
     // One variable or built-in a step reads, which keeps the steps small.
     union {
-        const yb_varone* scalar = nullptr;  // push_scalar: its value when the step runs
+        const yb_varone* scalar = nullptr;  // push_scalar, push_string, push_length: its value when the step runs
         yb_vararray* array;                 // push_element and select_element
         yb_number_builtin builtin;          // call_builtin
         std::uint32_t text_count;           // push_text: its bytes, the closing NUL included

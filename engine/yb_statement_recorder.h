@@ -103,6 +103,10 @@ public:
     // held to the stack limit, which a later run may have lowered.
     void note_depth(std::int32_t depth, std::uintptr_t here) {
         if (depth - base_depth_ > scratch_.depth) scratch_.depth = depth - base_depth_;
+        if (const std::int64_t level = std::int64_t(depth) - base_depth_; level > 0 && level < level_capacity) {
+            level_steps_[level] = scratch_.step_count;
+            if (level > levels_seen_) levels_seen_ = static_cast<std::int32_t>(level);
+        }
         if (depth == 1) outermost_level_ = here;
         if (outermost_level_ > here && outermost_level_ - here > scratch_.stack_span)
             scratch_.stack_span = outermost_level_ - here;
@@ -127,6 +131,9 @@ private:
         step.code = code;
         return &step;
     }
+    // A call of LEN% whose one argument is a string scalar becomes a
+    // push_length step in place of the scalar's; false otherwise.
+    bool note_length(yb_parse_context& context, std::size_t text_bytes);
     // Puts back the found fields no lookup has written since the recording
     // began; the bits of those that were written.
     std::uint8_t settle_found(yb_parse_context& context);
@@ -153,6 +160,11 @@ private:
     // it is recorded.
     int first_written_ = 0;
     void* found_before_[4] = {};
+    // The steps recorded when each of the first nesting levels was last
+    // entered (a call's argument list is one), and the deepest so far.
+    static constexpr std::int64_t level_capacity = 16;
+    std::uint32_t level_steps_[level_capacity] = {};
+    std::int32_t levels_seen_ = 0;
 };
 
 }  // namespace yb_charspace

@@ -626,6 +626,11 @@ TEST(statement_cache, string_kinds_at_every_moment_leave_what_the_token_path_lea
          "IF T$ < U$ THEN A = A + 1\nIF T$ = 'AB' THEN A = A + 2\nIF U$ >= T$ THEN A = A + 4\n"
          "IF 'B' <> T$ THEN A = A + 8\nIF T$ > 'A' THEN A = A + 16\nIF T$ <= U$ THEN A = A + 32",
          0},
+        // LEN% of one string scalar is recorded; of anything else it is a call on the token path.
+        {"LEN% in number statements",
+         "A = A + LEN%(T$)\nIF LEN%(U$) > 2 THEN A = A + 1\nFOR J = 1 TO LEN%(T$) STEP 2\nNEXT J\n"
+         "A = A + LEN%(1, T$) * 2 + LEN%(T$ U$) + LEN%(T$ + 'X') + LEN%((T$))",
+         -1},
     };
     const char* const moments[] = {"stop before", "break after", "host call after", "texts grown"};
     for (const kind& k : kinds) {
@@ -648,39 +653,54 @@ TEST(statement_cache, string_kinds_at_every_moment_leave_what_the_token_path_lea
 }
 
 // The token path charges a join's value, its growth and each literal's value
-// to the memory budget (and refuses a joined string longer than the budget):
+// to the memory budget (and refuses a joined string longer than the budget),
+// and a call of LEN% its argument record, which holds the string:
 // squeezed to each of a range of sizes between runs, a program of joins,
 // copies and comparisons fails with error 107 at the same statement, and
 // leaves the same memory in use, compiled or not.
 TEST(statement_cache, strings_meet_the_memory_budget_where_the_token_path_does) {
-    const std::string program =
-        "S$ = ''\nT$ = 'ABCDEFGHIJ'\nFOR K = 1 TO 30\nS$ = S$ + T$ + '-'\nU$ = S$\nV$ = 'XY' + T$\n"
-        "W$ = S$ + '.'\nW$ = 'Z' + T$\n"
-        "IF U$ = S$ THEN A = A + 1\nIF V$ < 'XYZ' THEN A = A + 1\nNEXT K\nPRINT S$; A\n";
+    // Joins growing a little each pass, squeezed by 16 bytes at a time; and
+    // LEN% of a string longer than an argument record keeps, squeezed by
+    // 256 bytes at a time.
+    const struct {
+        std::string program;
+        std::uint64_t step;
+    } cases[] = {
+        {"S$ = ''\nT$ = 'ABCDEFGHIJ'\nFOR K = 1 TO 30\nS$ = S$ + T$ + '-'\nU$ = S$\nV$ = 'XY' + T$\n"
+         "W$ = S$ + '.'\nW$ = 'Z' + T$\n"
+         "IF U$ = S$ THEN A = A + 1\nIF V$ < 'XYZ' THEN A = A + 1\nA = A + LEN%(S$)\nNEXT K\nPRINT S$; A\n",
+         16},
+        {"S$ = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789'\nFOR K = 1 TO 6\nS$ = S$ + S$\nNEXT K\n"
+         "FOR K = 1 TO 30\nA = A + LEN%(S$)\nNEXT K\nPRINT A\n",
+         256},
+    };
     int refused = 0;
-    for (std::uint64_t room = 0; room <= 480; room += 16) {
-        // The moments, and the memory in use at every run after the first.
-        const auto run = [&](configuration how) {
-            std::vector<std::uint64_t> in_use;
-            const auto squeeze = [room, &in_use](yb_ybasic& engine, int calls) {
-                in_use.push_back(engine.memory_in_use());
-                if (calls == 6) engine.set_memory_budget(engine.memory_in_use() + room);
+    for (const auto& c : cases) {
+        for (std::uint64_t room = 0; room <= 30 * c.step; room += c.step) {
+            const std::string& program = c.program;
+            // The moments, and the memory in use at every run after the first.
+            const auto run = [&](configuration how) {
+                std::vector<std::uint64_t> in_use;
+                const auto squeeze = [room, &in_use](yb_ybasic& engine, int calls) {
+                    in_use.push_back(engine.memory_in_use());
+                    if (calls == 6) engine.set_memory_budget(engine.memory_in_use() + room);
+                };
+                auto moments = run_program(program, how, stream_kind::text, 5, {"A", "K"}, squeeze);
+                for (const std::uint64_t bytes : in_use) moments.push_back(std::to_string(bytes));
+                return moments;
             };
-            auto moments = run_program(program, how, stream_kind::text, 5, {"A", "K"}, squeeze);
-            for (const std::uint64_t bytes : in_use) moments.push_back(std::to_string(bytes));
-            return moments;
-        };
-        const auto reference = run(both_off);
-        if (std::any_of(reference.begin(), reference.end(),
-                        [](const std::string& m) { return m.find("error 107") != std::string::npos; }))
-            ++refused;
-        for (const configuration how : configurations) {
-            // The token cache's own blocks are charged: each is compared with its statement cache off.
-            EXPECT_EQ(run(how), run({how.token_bytes, 0})) << "room " << room << " statement cache " << how.statement_bytes;
+            const auto reference = run(both_off);
+            if (std::any_of(reference.begin(), reference.end(),
+                            [](const std::string& m) { return m.find("error 107") != std::string::npos; }))
+                ++refused;
+            for (const configuration how : configurations) {
+                // The token cache's own blocks are charged: each is compared with its statement cache off.
+                EXPECT_EQ(run(how), run({how.token_bytes, 0})) << "room " << room << " statement cache " << how.statement_bytes;
+            }
+            EXPECT_EQ(run({0, yb_statement_cache::default_bytes}), reference) << "room " << room;
         }
-        EXPECT_EQ(run({0, yb_statement_cache::default_bytes}), reference) << "room " << room;
     }
-    EXPECT_GT(refused, 20);
+    EXPECT_GT(refused, 30);
 }
 
 // A scalar a record reads as a string, or assigns, that holds a number when
@@ -688,7 +708,7 @@ TEST(statement_cache, strings_meet_the_memory_budget_where_the_token_path_does) 
 // statement to the token path, which refuses it as it would without records.
 TEST(statement_cache, a_string_scalar_holding_a_number_is_refused_as_on_the_token_path) {
     const char* const statements[] = {"S$ = T$ + 'X'", "S$ = T$", "IF T$ = 'AB' THEN A = A + 1",
-                                      "IF 'AB' < T$ THEN A = A + 1", "T$ = 'AB'"};
+                                      "IF 'AB' < T$ THEN A = A + 1", "T$ = 'AB'", "A = A + LEN%(T$)"};
     for (const char* statement : statements) {
         const std::string program = "T$ = 'AB'\nFOR K = 1 TO 9\n" + std::string(statement) + "\nNEXT K\nPRINT S$; A\n";
         const auto to_number = [](yb_ybasic& engine, int calls) {
