@@ -177,8 +177,9 @@ bool yb_statement_recorder::note_length(yb_parse_context& context, std::size_t t
     if (level <= 0 || level >= level_capacity || level > levels_seen_ || scratch_.step_count != level_steps_[level] + 1)
         return false;
     yb_compiled_step& step = scratch_.steps[scratch_.step_count - 1];
+    if (step.code != yb_compiled_step::push_string) return false;
     const yb_var* const value = step.scalar->value;
-    if (step.code != yb_compiled_step::push_string || !value->is_string()) return false;
+    if (!value->is_string()) return false;
     // The argument record's texts: the argument's source text and the string, each with a NUL, and one more NUL.
     const std::uint64_t string_bytes = std::uint64_t(static_cast<const yb_str*>(value)->chars()) + 2;
     if (text_bytes < string_bytes || text_bytes - string_bytes > UINT32_MAX) return false;
