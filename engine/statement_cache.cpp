@@ -8,6 +8,7 @@
 #include <cstring>
 #include <utility>
 
+#include "engine/yb_compiled_strings.h"
 #include "engine/yb_engine.h"
 #include "storage/yb_variables.h"
 
@@ -196,7 +197,8 @@ const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft&
     const std::uint32_t chain_count = compiled ? chain_steps(draft, chained) : 0;
     const yb_compiled_step* const steps = chain_count != 0 && is_chain_shape(shape) ? chained : draft.steps;
     const std::uint32_t step_count = !compiled ? 0 : steps == chained ? chain_count : draft.step_count;
-    const std::uint32_t exit0_at = steps_at + 2 * step_count;
+    const std::uint32_t text_words = compiled ? (draft.text_bytes + 7) / 8 : 0;
+    const std::uint32_t exit0_at = steps_at + 2 * step_count + text_words;
     const std::uint32_t exit1_at = exit_count == 2 ? exit0_at + 2 + pointer_counts[0] : 0;
     const std::uint32_t words = exit_count == 0 ? exit0_at
                                 : exit_count == 1 ? exit0_at + 2 + pointer_counts[0]
@@ -227,6 +229,7 @@ const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft&
     entry->target = compiled ? draft.target : nullptr;
     for (std::uint32_t i = 0; i < extra_count; ++i) new (at + 8 * (6 + i)) kinds::word_type(extras[i]);
     for (std::uint32_t i = 0; i < step_count; ++i) new (at + 8 * (steps_at + 2 * i)) yb_compiled_step(steps[i]);
+    if (text_words != 0) std::memcpy(at + 8 * (steps_at + 2 * step_count), draft.texts, draft.text_bytes);
     for (int way = 0; way < exit_count; ++way) {
         unsigned char* const exit_place = at + 8 * std::size_t(way == 0 ? exit0_at : exit1_at);
         new (exit_place) yb_statement_exit(exits[way]);
@@ -471,6 +474,18 @@ YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t
                 stack[top - 1] = step.builtin(argument.is_float ? argument.f : static_cast<float>(argument.i));
                 break;
             }
+            case yb_compiled_step::push_text:
+            case yb_compiled_step::push_string:
+                return false;  // strings run by their shapes only
+            case yb_compiled_step::push_length:
+                // With room for a FOR's new limit and step beside the calls.
+                if (!string_length(step, entry.call_cost() + 2 * block_cost(number_block_size), stack[top])) return false;
+                ++top;
+                break;
+            case yb_compiled_step::count_in_place:
+                if (!string_length_in_place(step, stack[top])) return false;
+                ++top;
+                break;
             case yb_compiled_step::push_element:
             case yb_compiled_step::select_element: {
                 if (elements == nullptr) return false;
@@ -918,7 +933,8 @@ constexpr std::size_t go_sub_shape = chain_first + chain_count;
 constexpr std::size_t go_back_shape = go_sub_shape + 1;
 constexpr std::size_t for_elements_shape = go_back_shape + 1;
 constexpr std::size_t next_steps_shape = for_elements_shape + 1;
-constexpr std::size_t shape_count = next_steps_shape + 1;
+constexpr std::size_t string_first = next_steps_shape + 1;  // see yb_compiled_strings.h
+constexpr std::size_t shape_count = string_first + compiled_string_forms;
 static_assert(shape_count <= 256, "a shape takes a byte");
 
 template <std::size_t... i>
@@ -962,6 +978,8 @@ constexpr std::array<yb_statement_cache::shape_run, shape_count> all_shape_runs(
     runs[go_back_shape] = &run_go_back;
     runs[for_elements_shape] = &run_for_elements;
     runs[next_steps_shape] = &run_next_steps;
+    runs[string_first + compiled_string_assignment] = &run_string_assignment;
+    runs[string_first + compiled_string_if] = &run_string_if;
     return runs;
 }
 
@@ -988,6 +1006,8 @@ const std::array<yb_statement_cache::shape_run, yb_statement_cache::shape_count>
 std::uint8_t yb_statement_cache::shape_of(const yb_statement_draft& draft) {
     using kinds = yb_compiled_statement;
     if (draft.kind == kinds::go_to) return go_to_shape;
+    if (const int form = draft.has_strings ? compiled_string_form(draft) : -1; draft.has_strings)
+        return form < 0 ? 0 : static_cast<std::uint8_t>(string_first + std::size_t(form));
     if (draft.kind == kinds::go_sub) return go_sub_shape;
     if (draft.kind == kinds::go_back) return go_back_shape;
     if (draft.kind == kinds::for_loop && draft.has_elements) return for_elements_shape;

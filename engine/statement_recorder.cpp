@@ -3,6 +3,9 @@
 // handed to the cache when the statement has run without error.
 #include "engine/yb_statement_recorder.h"
 
+#include <cstring>
+
+#include "engine/yb_compiled_strings.h"
 #include "engine/yb_engine.h"
 #include "lexer/yb_callargs.h"
 #include "storage/yb_variables.h"
@@ -16,6 +19,10 @@ int stack_effect(const yb_compiled_step& step) {
     switch (step.code) {
         case yb_compiled_step::push_number:
         case yb_compiled_step::push_scalar:
+        case yb_compiled_step::push_text:
+        case yb_compiled_step::push_string:
+        case yb_compiled_step::push_length:
+        case yb_compiled_step::count_in_place:
             return 1;
         case yb_compiled_step::negate:
         case yb_compiled_step::call_builtin:
@@ -72,6 +79,9 @@ bool yb_statement_recorder::begin(yb_parse_context& context, yb_compiled_stateme
     scratch_.call_cost = 0;
     scratch_.element_target = false;
     scratch_.has_elements = false;
+    scratch_.has_strings = false;
+    scratch_.text_bytes = 0;
+    levels_seen_ = 0;
     scratch_.keyword = kind == yb_compiled_statement::assignment ? nullptr : context.found_operator;
     scratch_.exits[0] = yb_exit_draft{};
     scratch_.exits[1] = yb_exit_draft{};
@@ -146,6 +156,7 @@ void yb_statement_recorder::ran_next(yb_parse_context& context, std::int32_t cou
 }
 
 void yb_statement_recorder::note_call(yb_parse_context& context, const yb_api& function, std::size_t text_bytes) {
+    if (is_length_builtin(&function) && note_length(context, text_bytes)) return;
     const yb_number_builtin builtin = number_builtin(&function);
     if (builtin == nullptr) {
         stop(context);
@@ -157,9 +168,45 @@ void yb_statement_recorder::note_call(yb_parse_context& context, const yb_api& f
     // What the token path's call holds at most: a new argument record, the
     // argument's and the result's values, and each text grown to its size
     // (a growth holds the old block and one of up to twice the size).
-    constexpr std::uint64_t number_block = sizeof(yb_int) > sizeof(yb_float) ? sizeof(yb_int) : sizeof(yb_float);
-    const std::uint64_t texts = 2 * block_cost(2 * std::uint64_t(text_bytes) + 2);
-    scratch_.call_cost += block_cost(sizeof(yb_callargs_storage)) + 2 * block_cost(number_block) + 2 * texts;
+    scratch_.call_cost += builtin_call_cost(text_bytes);
+}
+
+bool yb_statement_recorder::note_length(yb_parse_context& context, std::size_t text_bytes) {
+    // One argument, a string scalar: its argument list, a nesting level one
+    // deeper than the call's, recorded one push_string step.
+    const std::int64_t level = std::int64_t(context.engine->nesting_depth) + 1 - base_depth_;
+    if (level <= 0 || level >= level_capacity || level > levels_seen_ || scratch_.step_count != level_steps_[level] + 1)
+        return false;
+    yb_compiled_step& step = scratch_.steps[scratch_.step_count - 1];
+    if (step.code != yb_compiled_step::push_string) return false;
+    const yb_var* const value = step.scalar->value;
+    if (!value->is_string()) return false;
+    // The argument record's texts: the argument's source text and the string, each with a NUL, and one more NUL.
+    const std::uint64_t string_bytes = std::uint64_t(static_cast<const yb_str*>(value)->chars()) + 2;
+    if (text_bytes < string_bytes || text_bytes - string_bytes > UINT32_MAX) return false;
+    step.code = yb_compiled_step::push_length;
+    step.argument_text = static_cast<std::uint32_t>(text_bytes - string_bytes);
+    scratch_.has_strings = false;
+    for (std::uint32_t i = 0; i < scratch_.step_count; ++i)
+        if (scratch_.steps[i].code == yb_compiled_step::push_text || scratch_.steps[i].code == yb_compiled_step::push_string)
+            scratch_.has_strings = true;
+    return true;
+}
+
+void yb_statement_recorder::note_text(yb_parse_context& context, const char* bytes, std::uint32_t count) {
+    if (count == 0 || count > yb_statement_draft::text_capacity - scratch_.text_bytes) {
+        stop(context);
+        return;
+    }
+    yb_compiled_step* const step = add_step(context, yb_compiled_step::push_text);
+    if (step == nullptr) return;
+    char* const copy = scratch_.texts + scratch_.text_bytes;
+    std::memcpy(copy, bytes, count - 1);
+    copy[count - 1] = '\0';
+    step->text_at = scratch_.text_bytes;
+    step->text_count = count;
+    scratch_.text_bytes += count;
+    scratch_.has_strings = true;
 }
 
 int yb_statement_recorder::found_written(const yb_parse_context& context) const {
@@ -194,6 +241,7 @@ void yb_statement_recorder::store_verdict() {
 
 bool yb_statement_recorder::holds_together() const {
     using kinds = yb_compiled_statement;
+    if (scratch_.has_strings) return compiled_string_form(scratch_) >= 0;
     switch (scratch_.kind) {
         case kinds::assignment: {
             // It ends with one value assigned to a number variable.

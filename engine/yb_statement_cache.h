@@ -45,7 +45,13 @@ struct alignas(8) yb_compiled_step {
     // Codes start at 1: a step's first word never equals a buffer's address.
     enum code_type : std::uint8_t {
         push_number = 1, push_scalar, add, subtract, multiply, divide, power, negate, call_builtin, push_element,
-        select_element
+        select_element,
+        // push_text: a string literal the record holds (see yb_compiled_statement::texts);
+        // push_string: a string scalar's text, read in place; push_length:
+        // LEN% of a string scalar, the number of its bytes up to the first NUL,
+        // by a call with an argument record; count_in_place: the same, counted
+        // where the string is, as the token path counts LEN%(S$).
+        push_text, push_string, push_length, count_in_place
     };
     code_type code = push_number;
     bool is_float = false;  // push_number: the class of the number
@@ -53,12 +59,15 @@ struct alignas(8) yb_compiled_step {
         std::int32_t i = 0;   // push_number, an int
         float f;              // push_number, a float
         std::uint32_t count;  // push_element and select_element: the indices
+        std::uint32_t text_at;  // push_text: where its bytes start among the record's texts
+        std::uint32_t argument_text;  // push_length: the call's argument texts but the string's
     };
     // One variable or built-in a step reads, which keeps the steps small.
     union {
-        const yb_varone* scalar = nullptr;  // push_scalar: its value when the step runs
+        const yb_varone* scalar = nullptr;  // push_scalar, push_string, push_length, count_in_place: its value when the step runs
         yb_vararray* array;                 // push_element and select_element
         yb_number_builtin builtin;          // call_builtin
+        std::uint32_t text_count;           // push_text: its bytes, the closing NUL included
     };
     yb_number number() const { return is_float ? float_number(f) : int_number(i); }
     void set_number(yb_number n) {
@@ -139,15 +148,21 @@ struct yb_statement_draft {
     std::uint64_t call_cost = 0;
     bool element_target = false;
     bool has_elements = false;
+    // The string literals the steps push, one after another as push_text
+    // steps point at them (a longer statement stays on the token path).
+    static constexpr std::uint32_t text_capacity = 256;
+    bool has_strings = false;
+    std::uint32_t text_bytes = 0;
     yb_exit_draft exits[2];
     yb_compiled_step steps[step_capacity];
+    char texts[text_capacity];
 };
 
 // A statement as its last run on the token path did it, as the cache holds
 // it: a header of 48 bytes, then the words its kind needs (the keyword's
 // entry, the loop or return place, the calls' memory, the stack span), its
-// steps, and its ways out, each followed by the found fields it wrote that
-// the record does not hold already. Records are built by the cache only.
+// steps, the string literals they push, and its ways out, each followed by
+// the found fields it wrote that the record does not hold already. Records are built by the cache only.
 struct yb_compiled_statement {
     enum kind_type : std::uint8_t { assignment, if_then, go_to, next_loop, go_sub, go_back, for_loop };
     static constexpr std::uint32_t step_capacity = yb_statement_draft::step_capacity;
@@ -213,6 +228,10 @@ struct yb_compiled_statement {
     }
     const yb_compiled_step* steps() const {
         return std::launder(reinterpret_cast<const yb_compiled_step*>(bytes() + 8 * std::size_t(steps_at)));
+    }
+    // The string literals the push_text steps read, held after the steps.
+    const char* texts() const {
+        return reinterpret_cast<const char*>(bytes() + 8 * (std::size_t(steps_at) + 2 * std::size_t(step_count)));
     }
     // assignment, go_to, go_sub, go_back: way 0; if_then: way 1 when the
     // relation holds, 0 when it does not; next_loop: way 1 back into the
@@ -331,7 +350,7 @@ public:
     // out not recorded yet). Indexed by the record's shape; null for shape
     // 0, whose record the token path runs.
     using shape_run = int (*)(const yb_compiled_statement& entry, yb_ybasic& engine);
-    static constexpr std::size_t shape_count = 179;
+    static constexpr std::size_t shape_count = 181;
     static const std::array<shape_run, shape_count> shape_runs;
     // The shape a draft's record takes: its kind and its operands' classes
     // as the run that recorded it left them; 0 for none.

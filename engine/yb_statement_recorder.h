@@ -74,6 +74,20 @@ public:
         if (yb_compiled_step* step = add_step(context, yb_compiled_step::push_scalar)) step->scalar = scalar;
     }
     void note_operation(yb_parse_context& context, yb_compiled_step::code_type code) { add_step(context, code); }
+    // A string literal read: `count` bytes, its characters and the closing
+    // quote's place, which ends the value's text. The record holds a copy.
+    void note_text(yb_parse_context& context, const char* bytes, std::uint32_t count);
+    // A string scalar read in place.
+    void note_string(yb_parse_context& context, const yb_varone* scalar) {
+        if (yb_compiled_step* step = add_step(context, yb_compiled_step::push_string)) {
+            step->scalar = scalar;
+            scratch_.has_strings = true;
+        }
+    }
+    // LEN% of the string scalar counted where the string is, with no call.
+    void note_length_in_place(yb_parse_context& context, const yb_varone* scalar) {
+        if (yb_compiled_step* step = add_step(context, yb_compiled_step::count_in_place)) step->scalar = scalar;
+    }
     // The argument list of a call of `function` is read (its steps
     // recorded), its record holding `text_bytes` of texts, and the call is
     // about to be made: a number built-in's call is recorded; any other
@@ -93,11 +107,15 @@ public:
     // held to the stack limit, which a later run may have lowered.
     void note_depth(std::int32_t depth, std::uintptr_t here) {
         if (depth - base_depth_ > scratch_.depth) scratch_.depth = depth - base_depth_;
+        if (const std::int64_t level = std::int64_t(depth) - base_depth_; level > 0 && level < level_capacity) {
+            level_steps_[level] = scratch_.step_count;
+            if (level > levels_seen_) levels_seen_ = static_cast<std::int32_t>(level);
+        }
         if (depth == 1) outermost_level_ = here;
         if (outermost_level_ > here && outermost_level_ - here > scratch_.stack_span)
             scratch_.stack_span = outermost_level_ - here;
     }
-    // Something the record cannot hold (a string, a host call): the
+    // Something the record cannot hold (a host call, an element's string): the
     // statement stays on the token path. Called before any host code runs,
     // which then finds the found fields as the token path has them.
     void stop(yb_parse_context& context) {
@@ -117,6 +135,9 @@ private:
         step.code = code;
         return &step;
     }
+    // A call of LEN% whose one argument is a string scalar becomes a
+    // push_length step in place of the scalar's; false otherwise.
+    bool note_length(yb_parse_context& context, std::size_t text_bytes);
     // Puts back the found fields no lookup has written since the recording
     // began; the bits of those that were written.
     std::uint8_t settle_found(yb_parse_context& context);
@@ -143,6 +164,11 @@ private:
     // it is recorded.
     int first_written_ = 0;
     void* found_before_[4] = {};
+    // The steps recorded when each of the first nesting levels was last
+    // entered (a call's argument list is one), and the deepest so far.
+    static constexpr std::int64_t level_capacity = 16;
+    std::uint32_t level_steps_[level_capacity] = {};
+    std::int32_t levels_seen_ = 0;
 };
 
 }  // namespace yb_charspace

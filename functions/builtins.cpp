@@ -216,6 +216,11 @@ constexpr const number_function* number_functions[] = {
 
 }  // namespace
 
+bool is_length_builtin(const yb_api* function) {
+    const auto* int_object = dynamic_cast<const yb_apii*>(function);
+    return int_object != nullptr && int_object->callback == &int_callback<length>;
+}
+
 yb_number_builtin number_builtin(const yb_api* function) {
     // Told by the callback, not the name: a host's function under a
     // built-in's name is not one, and a built-in's callback under any name is.

@@ -114,6 +114,8 @@ using yb_number_builtin = yb_number (*)(float argument);
 // COS, ATN, SQR, EXP, LOG, LOG10, INT%, SGN%), told by its callback; null for
 // every other function: RND, the string functions, a host's own.
 yb_number_builtin number_builtin(const yb_api* function);
+// True for the built-in LEN%, told by its callback as number_builtin tells its own.
+bool is_length_builtin(const yb_api* function);
 
 }  // namespace yb_charspace
 

@@ -166,6 +166,7 @@ void join_literal(yb_parse_context& context, yb_operand& out, std::streamoff ope
     left.join_text(context.text.data + 1, count);
     left.text.data[left.text.length - 1] = '\0';  // the closing quote's place ends the text
     context.fault_token = -1;
+    if (context.recording != nullptr) context.recording->note_text(context, context.text.data + 1, count);
     context.get_token();
     joined_literal_rest(context, out, keep, operator_at);
 }
@@ -199,8 +200,7 @@ YB_ALWAYS_INLINE void eval_sum_rest(yb_parse_context& context, yb_operand& out) 
         yb_operand right;
         const std::streamoff operator_at = context.token_start;
         context.get_token();
-        if (op == TK_PLUS && context.kind == TK_STRING && context.recording == nullptr && out.object != nullptr &&
-            out.object->is_string()) {
+        if (op == TK_PLUS && context.kind == TK_STRING && out.object != nullptr && out.object->is_string()) {
             join_literal(context, out, operator_at);
             continue;
         }
@@ -287,8 +287,9 @@ YB_NEVER_INLINE bool length_in_place(yb_parse_context& context, yb_operand& out)
     if (context.get_token() == TK_LPAREN) {
         const std::int32_t kind = context.get_token();
         yb_text_view text = {nullptr, 0};
-        if (kind == TK_VARIABLE_NAME && context.found_scalar->value->is_string())
-            text = static_cast<const yb_str*>(context.found_scalar->value)->view();
+        const yb_varone* const scalar = kind == TK_VARIABLE_NAME ? context.found_scalar : nullptr;
+        if (scalar != nullptr && scalar->value->is_string())
+            text = static_cast<const yb_str*>(scalar->value)->view();
         else if (kind == TK_STRING)
             text = {context.text.data + 1, context.text.length - 2};  // up to the closing quote
         // Counted before the next read, which overwrites a literal's token text.
@@ -298,6 +299,14 @@ YB_NEVER_INLINE bool length_in_place(yb_parse_context& context, yb_operand& out)
             nul != nullptr ? static_cast<std::uint32_t>(static_cast<const char*>(nul) - text.data) : chars;
         if (text.length != 0 && context.get_token() == TK_RPAREN) {
             out.number = int_number(static_cast<std::int32_t>(length));
+            // A statement being recorded counts the scalar again each run; a
+            // literal's length is a number.
+            if (context.recording != nullptr) {
+                if (scalar != nullptr)
+                    context.recording->note_length_in_place(context, scalar);
+                else
+                    context.recording->note_number(context, out.number);
+            }
             return true;
         }
     }
@@ -315,7 +324,7 @@ YB_NEVER_INLINE void call_into_operand(yb_parse_context& context, yb_operand& ou
         context.reading_in_place = nullptr;
         reading->own();
     }
-    if (context.found_function->length_in_place && context.recording == nullptr && length_in_place(context, out)) {
+    if (context.found_function->length_in_place && length_in_place(context, out)) {
         context.get_token();
         return;
     }
@@ -326,14 +335,20 @@ YB_NEVER_INLINE void call_into_operand(yb_parse_context& context, yb_operand& ou
 }
 
 // What the primary read, for a statement being recorded: a number, a
-// scalar's number, an element's number (noted when its index list selected
-// it, whose ")" is current now), or something the record cannot hold (a
-// string; a call has stopped the recording already).
+// scalar's number or string, a string literal, an element's number (noted
+// when its index list selected it, whose ")" is current now), or something
+// the record cannot hold (an element's string; a call has stopped the
+// recording already).
 void note_primary(yb_parse_context& context, const yb_operand& out, std::int32_t kind) {
     yb_statement_recorder& recording = *context.recording;
-    if (!out.is_number())
-        recording.stop(context);
-    else if (kind == TK_RPAREN)
+    if (!out.is_number()) {
+        if (kind == TK_STRING)
+            recording.note_text(context, context.text.data + 1, context.text.length - 2);
+        else if (kind == TK_VARIABLE_NAME && out.borrowed != nullptr)
+            recording.note_string(context, context.found_scalar);
+        else
+            recording.stop(context);
+    } else if (kind == TK_RPAREN)
         return;
     else if (kind == TK_VARIABLE_NAME)
         recording.note_scalar(context, context.found_scalar);

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -577,6 +578,20 @@ TEST(statement_cache, generated_loops_run_alike_with_both_caches_the_token_cache
     }
 }
 
+namespace {
+
+// The lines before and after the statement of a kind (its keyword's HOSTDO
+// number, -1 for none) that make the moments a host takes part in: a stop
+// asked for just before it at the third pass, a break after it, a host call after it.
+void host_moment(const std::string& moment, int keyword, std::string& before, std::string& after) {
+    if (moment == "stop before") before = "IF K = 3 THEN X = HOSTDO(7, 0, 'A')\n";
+    if (moment == "break after" && keyword >= 0)
+        before = "IF K = 3 THEN X = HOSTDO(1, " + std::to_string(keyword) + ", 'A')\n";
+    if (moment == "host call after") after = "X = HOST('A')\n";
+}
+
+}  // namespace
+
 // Each statement kind the cache records, at each moment a host can look:
 // a stop asked for just before it, a break after it, an error in either of
 // its operands at the third pass, a host call just after it, the arrays it
@@ -638,10 +653,7 @@ TEST(statement_cache, every_kind_at_every_moment_leaves_what_the_token_path_leav
             statement.replace(statement.find("@1"), 2, first);
             statement.replace(statement.find("@2"), 2, second);
             std::string before, after;
-            if (what == "stop before") before = "IF K = 3 THEN X = HOSTDO(7, 0, 'A')\n";
-            if (what == "break after" && k.keyword >= 0)
-                before = "IF K = 3 THEN X = HOSTDO(1, " + std::to_string(k.keyword) + ", 'A')\n";
-            if (what == "host call after") after = "X = HOST('A')\n";
+            host_moment(what, k.keyword, before, after);
             if (what == "a built-in replaced before it") before = "IF K = 3 THEN X = HOSTDO(3, 0, 'SIN')\n";
             if (what == "arrays replaced by smaller ones") before = "IF K = 3 THEN DIM M(2), N%(1, 2)\n";
             if (what == "arrays replaced by larger ones") before = "IF K = 3 THEN DIM M(12), N%(5, 5)\n";
@@ -678,5 +690,123 @@ TEST(statement_cache, found_fields_after_each_way_of_looking_up_are_the_token_pa
                 EXPECT_EQ("", yb_bounded_run::statement_cache_differences(program, mode))
                     << "mode " << mode << "\n" << program;
         }
+    }
+}
+
+// The string statements the cache records (a literal, a scalar or a join of
+// them assigned, the target read by its own expression, an IF comparing two
+// string operands by each relation), at each moment a host can look: a stop
+// asked for just before them, a break after, a host call after, and their
+// scalars changed to longer texts at the third pass, which a join then grows
+// into a new block. Compared in full as the number kinds are.
+TEST(statement_cache, string_kinds_at_every_moment_leave_what_the_token_path_leaves) {
+    struct kind {
+        const char* name;
+        const char* statement;
+        int keyword;  // HOSTDO's number of its keyword, -1 for none
+    } kinds[] = {
+        {"a join of literals and scalars", "S$ = '<' + T$ + ', ' + U$ + '>'", -1},
+        {"a literal and a scalar", "S$ = 'HELLO'\nV$ = T$", -1},
+        {"the target read by its expression", "S$ = S$ + T$\nV$ = U$ + V$\nW$ = W$ + W$\nW$ = W$", -1},
+        {"IF by each relation",
+         "IF T$ < U$ THEN A = A + 1\nIF T$ = 'AB' THEN A = A + 2\nIF U$ >= T$ THEN A = A + 4\n"
+         "IF 'B' <> T$ THEN A = A + 8\nIF T$ > 'A' THEN A = A + 16\nIF T$ <= U$ THEN A = A + 32",
+         0},
+        // LEN% of one string scalar is recorded; of anything else it is a call on the token path.
+        {"LEN% in number statements",
+         "A = A + LEN%(T$)\nIF LEN%(U$) > 2 THEN A = A + 1\nFOR J = 1 TO LEN%(T$) STEP 2\nNEXT J\n"
+         "A = A + LEN%(1, T$) * 2 + LEN%(T$ U$) + LEN%(T$ + 'X') + LEN%((T$))",
+         -1},
+    };
+    const char* const moments[] = {"stop before", "break after", "host call after", "texts grown"};
+    for (const kind& k : kinds) {
+        for (const std::string moment : moments) {
+            std::string before, after;
+            host_moment(moment, k.keyword, before, after);
+            if (moment == "texts grown")
+                before = "IF K = 3 THEN T$ = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ' + T$\nIF K = 3 THEN U$ = T$ + T$\n";
+            const std::string program = "K = 0\nA = 0\nT$ = 'AB'\nU$ = 'ABC'\nW$ = 'W'\n10 K = K + 1\n" + before +
+                                        k.statement + "\n" + after +
+                                        "IF K < 6 THEN GOTO 10\nPRINT S$; V$; W$; A\nEND\n";
+            // The program loads and runs through (no error hides the records).
+            const auto moments = run_program(program, both_off, stream_kind::text, 0, {"A"});
+            EXPECT_NE(moments.back().find("stop"), std::string::npos) << program << moments.back();
+            for (const unsigned mode : {0u, 4u, 5u})
+                EXPECT_EQ("", yb_bounded_run::statement_cache_differences(program, mode))
+                    << k.name << ", " << moment << ", mode " << mode << "\n" << program;
+        }
+    }
+}
+
+// The token path charges a join's value, its growth and each literal's value
+// to the memory budget (and refuses a joined string longer than the budget),
+// and a call of LEN% its argument record, which holds the string:
+// squeezed to each of a range of sizes between runs, a program of joins,
+// copies and comparisons fails with error 107 at the same statement, and
+// leaves the same memory in use, compiled or not.
+TEST(statement_cache, strings_meet_the_memory_budget_where_the_token_path_does) {
+    // Joins growing a little each pass, squeezed by 16 bytes at a time; and
+    // LEN% of a string longer than an argument record keeps, squeezed by
+    // 256 bytes at a time.
+    const struct {
+        std::string program;
+        std::uint64_t step;
+    } cases[] = {
+        {"S$ = ''\nT$ = 'ABCDEFGHIJ'\nFOR K = 1 TO 30\nS$ = S$ + T$ + '-'\nU$ = S$\nV$ = 'XY' + T$\n"
+         "W$ = S$ + '.'\nW$ = 'Z' + T$\n"
+         "IF U$ = S$ THEN A = A + 1\nIF V$ < 'XYZ' THEN A = A + 1\nA = A + LEN%(S$)\nNEXT K\nPRINT S$; A\n",
+         16},
+        {"S$ = 'ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789'\nFOR K = 1 TO 6\nS$ = S$ + S$\nNEXT K\n"
+         "FOR K = 1 TO 30\nA = A + LEN%(S$)\nNEXT K\nPRINT A\n",
+         256},
+    };
+    int refused = 0;
+    for (const auto& c : cases) {
+        for (std::uint64_t room = 0; room <= 30 * c.step; room += c.step) {
+            const std::string& program = c.program;
+            // The moments, and the memory in use at every run after the first.
+            const auto run = [&](configuration how) {
+                std::vector<std::uint64_t> in_use;
+                const auto squeeze = [room, &in_use](yb_ybasic& engine, int calls) {
+                    in_use.push_back(engine.memory_in_use());
+                    if (calls == 6) engine.set_memory_budget(engine.memory_in_use() + room);
+                };
+                auto moments = run_program(program, how, stream_kind::text, 5, {"A", "K"}, squeeze);
+                for (const std::uint64_t bytes : in_use) moments.push_back(std::to_string(bytes));
+                return moments;
+            };
+            const auto reference = run(both_off);
+            if (std::any_of(reference.begin(), reference.end(),
+                            [](const std::string& m) { return m.find("error 107") != std::string::npos; }))
+                ++refused;
+            for (const configuration how : configurations) {
+                // The token cache's own blocks are charged: each is compared with its statement cache off.
+                EXPECT_EQ(run(how), run({how.token_bytes, 0})) << "room " << room << " statement cache " << how.statement_bytes;
+            }
+            EXPECT_EQ(run({0, yb_statement_cache::default_bytes}), reference) << "room " << room;
+        }
+    }
+    EXPECT_GT(refused, 30);
+}
+
+// A scalar a record reads as a string, or assigns, that holds a number when
+// the record runs again (a host may store any value in a slot) sends the
+// statement to the token path, which refuses it as it would without records.
+TEST(statement_cache, a_string_scalar_holding_a_number_is_refused_as_on_the_token_path) {
+    const char* const statements[] = {"S$ = T$ + 'X'", "S$ = T$", "IF T$ = 'AB' THEN A = A + 1",
+                                      "IF 'AB' < T$ THEN A = A + 1", "T$ = 'AB'", "A = A + LEN%(T$)"};
+    for (const char* statement : statements) {
+        const std::string program = "T$ = 'AB'\nFOR K = 1 TO 9\n" + std::string(statement) + "\nNEXT K\nPRINT S$; A\n";
+        const auto to_number = [](yb_ybasic& engine, int calls) {
+            if (calls != 3) return;
+            yb_varone* const scalar = engine.scalars.find({"T$", 3});
+            ASSERT_NE(scalar, nullptr);
+            release_slot(&scalar->value);
+            store_value(&scalar->value, make_int(5));
+        };
+        const auto reference = run_program(program, both_off, stream_kind::text, 4, {"A", "K"}, to_number);
+        ASSERT_NE(reference.back().find("error"), std::string::npos) << statement << "\n" << reference.back();
+        for (const configuration how : configurations)
+            EXPECT_EQ(run_program(program, how, stream_kind::text, 4, {"A", "K"}, to_number), reference) << statement;
     }
 }
