@@ -127,7 +127,17 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
         if (keyword != nullptr && (keyword->functor != nullptr || keyword->break_before != 0 || keyword->break_after != 0))
             break;
         int way;
-        if (const yb_statement_cache::shape_run run = yb_statement_cache::shape_runs[entry->shape]; run != nullptr) {
+        if (entry->shape == yb_statement_cache::host_call_shape) {
+            // Host code finds what the chain did so far settled.
+            yb_number arguments[yb_compiled_statement::step_capacity];
+            const std::int32_t call = yb_statement_cache::host_call_arguments(*entry, arguments);
+            if (call < 0) break;
+            leavings.settle(*this);
+            leavings = chain_leavings{};
+            way = run_host_call(*entry, call, arguments);
+            if (way < 0) return compiled_run::ran;
+            leavings.note(*entry, way);
+        } else if (const yb_statement_cache::shape_run run = yb_statement_cache::shape_runs[entry->shape]; run != nullptr) {
             // A typed record makes its effects as it takes its way.
             way = run(*entry, *this);
             if (way < 0) break;

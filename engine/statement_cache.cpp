@@ -473,6 +473,10 @@ YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t
                 stack[top - 1] = step.builtin(argument.is_float ? argument.f : static_cast<float>(argument.i));
                 break;
             }
+            case yb_compiled_step::call_host:
+            case yb_compiled_step::host_place:
+            case yb_compiled_step::host_text:
+                return false;  // a host call, which its own run makes
             case yb_compiled_step::push_element:
             case yb_compiled_step::select_element: {
                 if (elements == nullptr) return false;
@@ -864,6 +868,18 @@ int run_go_to(const yb_compiled_statement& entry, yb_ybasic& engine) {
     return 0;
 }
 
+// A host call's record is run by the chain itself (yb_ybasic::run_host_call),
+// which hands control back before host code runs; anywhere else it is the
+// token path's.
+int run_host_call_elsewhere(const yb_compiled_statement&, yb_ybasic&) { return -1; }
+
+// The record holds a host call's steps.
+bool calls_host(const yb_statement_draft& draft) {
+    for (std::uint32_t i = 0; i < draft.step_count; ++i)
+        if (draft.steps[i].code == yb_compiled_step::call_host) return true;
+    return false;
+}
+
 // The shapes, numbered from 1 in this order.
 constexpr std::size_t assign_one_first = 1;
 constexpr std::size_t assign_one_count = operand_kinds * 2;
@@ -881,7 +897,8 @@ constexpr std::size_t elements_shape = short_elements_shape + 1;
 constexpr std::size_t for_shape = elements_shape + 1;
 constexpr std::size_t chain_first = for_shape + 1;
 constexpr std::size_t chain_count = operand_kinds * 2;
-constexpr std::size_t shape_count = chain_first + chain_count;
+constexpr std::size_t host_shape = chain_first + chain_count;
+constexpr std::size_t shape_count = host_shape + 1;
 static_assert(shape_count <= 256, "a shape takes a byte");
 
 template <std::size_t... i>
@@ -921,6 +938,7 @@ constexpr std::array<yb_statement_cache::shape_run, shape_count> all_shape_runs(
     runs[elements_shape] = &run_with_elements<false>;
     runs[for_shape] = &run_for;
     put(chain_first, chain_runs(std::make_index_sequence<chain_count>()));
+    runs[host_shape] = &run_host_call_elsewhere;
     return runs;
 }
 
@@ -941,11 +959,29 @@ int float_bit(const yb_var* value) {
 }  // namespace
 
 static_assert(shape_count == yb_statement_cache::shape_count, "every shape has its run");
+const std::uint8_t yb_statement_cache::host_call_shape = host_shape;
+
+std::int32_t yb_statement_cache::host_call_arguments(const yb_compiled_statement& entry, yb_number* arguments) {
+    const yb_compiled_step* const steps = entry.steps();
+    std::uint32_t call = 0;
+    while (steps[call].code != yb_compiled_step::call_host) ++call;
+    // The call's argument record, texts and values, and the result's, where
+    // the token path would find the room.
+    if (const yb_memory_meter* meter = current_memory_meter;
+        meter != nullptr && !meter->fits(entry.call_cost() + 2 * block_cost(number_block_size)))
+        return -1;
+    std::uint32_t top = 0;
+    if (!run_steps<false>(entry, 0, call, arguments, top, nullptr, yb_number{}, nullptr)) return -1;
+    yb_number current;
+    if (!value_number(static_cast<const yb_varone*>(entry.target)->value, current)) return -1;
+    return static_cast<std::int32_t>(call);
+}
 const std::array<yb_statement_cache::shape_run, yb_statement_cache::shape_count> yb_statement_cache::shape_runs =
     all_shape_runs();
 
 std::uint8_t yb_statement_cache::shape_of(const yb_statement_draft& draft) {
     using kinds = yb_compiled_statement;
+    if (draft.kind == kinds::assignment && calls_host(draft)) return host_shape;
     if (draft.kind == kinds::go_to) return go_to_shape;
     if (draft.has_elements) {
         if (draft.kind != kinds::assignment && draft.kind != kinds::if_then) return 0;

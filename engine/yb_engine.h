@@ -461,6 +461,12 @@ private:
     // elements compiled_way gave.
     void run_effects(const yb_compiled_statement& entry, const yb_number (&values)[3],
                      const yb_element_choices& elements, const chain_leavings& leavings);
+    // A host call's record (see yb_statement_cache::host_call_arguments),
+    // whose arguments the call step `call` takes: the call made as the token
+    // path makes it, the statement counted, its value assigned. Its way out,
+    // or -1 when the chain has handed control back after it (host code
+    // changed a table, the cache, step mode, or asked for a stop).
+    int run_host_call(const yb_compiled_statement& entry, std::int32_t call, const yb_number* arguments);
     // A statement of a chain took its way: the budget counts it (see interrupt_due).
     void count_chain_statement() {
         if (--statements_left_ == 0) stop_flags_.fetch_or(stop_flag_budget, std::memory_order_relaxed);

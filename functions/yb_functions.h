@@ -111,6 +111,9 @@ using yb_number_builtin = yb_number (*)(float argument);
 // COS, ATN, SQR, EXP, LOG, LOG10, INT%, SGN%), told by its callback; null for
 // every other function: RND, the string functions, a host's own.
 yb_number_builtin number_builtin(const yb_api* function);
+// The function's value is a number (a float or an integer function, a
+// host's or a built-in).
+bool returns_number(const yb_api& function);
 
 }  // namespace yb_charspace
 

@@ -1,0 +1,69 @@
+// A compiled statement that calls a host function: a number assignment of
+// the function's value, its number arguments computed by the record's
+// steps. The call itself is host code, which may read and change what the
+// engine shows, so the record sets up what the token path has at the call
+// (the statement begun, its lookups' found fields, the argument list's last
+// token current) and calls the function as a call read from the text would.
+#include "engine/yb_engine.h"
+#include "engine/yb_statement_cache.h"
+#include "functions/yb_call.h"
+#include "storage/yb_variables.h"
+
+namespace yb_charspace {
+
+int yb_ybasic::run_host_call(const yb_compiled_statement& entry, std::int32_t call, const yb_number* arguments) {
+    yb_parse_context& context = program_context;
+    const yb_compiled_step* const steps = entry.steps();
+    const yb_compiled_step& call_step = steps[call];
+    const yb_compiled_step& place = steps[call + 1];
+    // The argument texts, as the call's record holds them: one NUL after
+    // each argument's text.
+    char texts[yb_compiled_statement::step_capacity * yb_compiled_step_texts::bytes];
+    std::size_t length = 0;
+    for (std::uint32_t i = std::uint32_t(call) + 2; i < entry.step_count; ++i) {
+        std::memcpy(texts + length, yb_compiled_step_texts::of(steps[i]), yb_compiled_step_texts::bytes);
+        length += yb_compiled_step_texts::bytes;
+    }
+    std::size_t text_bytes = 0;
+    for (std::uint32_t nuls = 0; nuls < call_step.count; ++text_bytes)
+        if (texts[text_bytes] == '\0') ++nuls;
+    // All the record gives is read now: host code may empty the cache.
+    yb_api& function = *call_step.function;
+    yb_var** const target = &static_cast<yb_varone*>(entry.target)->value;
+    const std::int64_t after = entry.exit(0).start;
+    const std::streamoff name_at = entry.start + place.name_offset;
+    const std::uint64_t tables = statement_cache_.current_stamp();
+    const std::uint64_t emptyings = statement_cache_.emptyings();
+    // The statement begins as the run loop begins it, and counts.
+    resume_position_ = std::streampos(entry.start);
+    paused.start_statement();
+    count_chain_statement();
+    for (int field = 0; field < 4; ++field) {
+        if (((entry.found_codes[0] >> (2 * field)) & 3u) == 0) continue;
+        void* const found = yb_statement_cache::found_value(entry, 0, field);
+        switch (field) {
+            case 0: context.found_operator = static_cast<yb_operator_entry*>(found); break;
+            case 1: context.found_function = static_cast<yb_api*>(found); break;
+            case 2: context.found_scalar = static_cast<yb_varone*>(found); break;
+            default: context.found_array = static_cast<yb_vararray*>(found); break;
+        }
+    }
+    // The argument list's ")" current, the stream after it.
+    context.reader.seek(std::streampos(place.end_at));
+    context.get_token();
+    yb_operand value;
+    call_with_numbers(context, function, arguments, static_cast<std::int32_t>(call_step.count),
+                      std::string_view(texts, text_bytes), name_at, value);
+    assign_operand(target, value);
+    // What the chain holds may no longer hold after host code: it hands
+    // control back after the statement, as a stop due does.
+    if (statement_cache_.emptyings() != emptyings || statement_cache_.current_stamp() != tables ||
+        !may_run_compiled()) {
+        context.reader.seek(std::streampos(after));
+        context.get_token();
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace yb_charspace
