@@ -34,6 +34,8 @@ int yb_ybasic::run_host_call(const yb_compiled_statement& entry, std::int32_t ca
     const std::streamoff name_at = entry.start + place.name_offset;
     const std::uint64_t tables = statement_cache_.current_stamp();
     const std::uint64_t emptyings = statement_cache_.emptyings();
+    const std::int32_t depth_limit = nesting_limit;
+    const std::size_t stack_bytes = stack_limit;
     // The statement begins as the run loop begins it, and counts.
     resume_position_ = std::streampos(entry.start);
     paused.start_statement();
@@ -51,14 +53,25 @@ int yb_ybasic::run_host_call(const yb_compiled_statement& entry, std::int32_t ca
     // The argument list's ")" current, the stream after it.
     context.reader.seek(std::streampos(place.end_at));
     context.get_token();
+    const std::streampos after_list = context.reader.tell();
     yb_operand value;
     call_with_numbers(context, function, arguments, static_cast<std::int32_t>(call_step.count),
                       std::string_view(texts, text_bytes), name_at, value);
+    // A host function that moved the program stream leaves the statement to
+    // go on where the stream now stands, as on the token path: the rest of
+    // the expression read from there, then the assignment.
+    const std::istream* const stream = context.reader.stream;
+    if (stream == nullptr || stream->rdstate() != std::ios::goodbit || context.reader.tell() != after_list) {
+        context.get_token();
+        eval_operand_after_primary(context, value);
+        assign_operand(target, value);
+        return -1;
+    }
     assign_operand(target, value);
     // What the chain holds may no longer hold after host code: it hands
     // control back after the statement, as a stop due does.
     if (statement_cache_.emptyings() != emptyings || statement_cache_.current_stamp() != tables ||
-        !may_run_compiled()) {
+        nesting_limit != depth_limit || stack_limit != stack_bytes || !may_run_compiled()) {
         context.reader.seek(std::streampos(after));
         context.get_token();
         return -1;

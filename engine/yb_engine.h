@@ -465,7 +465,8 @@ private:
     // whose arguments the call step `call` takes: the call made as the token
     // path makes it, the statement counted, its value assigned. Its way out,
     // or -1 when the chain has handed control back after it (host code
-    // changed a table, the cache, step mode, or asked for a stop).
+    // changed a table, the cache, the limits or step mode, asked for a stop, or
+    // moved the program stream).
     int run_host_call(const yb_compiled_statement& entry, std::int32_t call, const yb_number* arguments);
     // A statement of a chain took its way: the budget counts it (see interrupt_due).
     void count_chain_statement() {

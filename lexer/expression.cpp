@@ -72,6 +72,7 @@ namespace {
 // does not, where their operands and parameters leave the levels' frames as
 // they are.
 void eval_sum(yb_parse_context& context, yb_operand& out);
+YB_ALWAYS_INLINE void eval_sum_rest(yb_parse_context& context, yb_operand& out);
 YB_ALWAYS_INLINE void eval_product(yb_parse_context& context, yb_operand& out);
 YB_ALWAYS_INLINE void eval_factor(yb_parse_context& context, yb_operand& out);
 YB_INLINE_ONLY_OPTIMIZED void eval_product_rest(yb_parse_context& context, yb_operand& out);
@@ -175,6 +176,11 @@ void join_literal(yb_parse_context& context, yb_operand& out, std::streamoff ope
 
 void eval_sum(yb_parse_context& context, yb_operand& out) {
     eval_product(context, out);
+    eval_sum_rest(context, out);
+}
+
+// The sums after a sum's first product, which `out` holds.
+YB_ALWAYS_INLINE void eval_sum_rest(yb_parse_context& context, yb_operand& out) {
     for (;;) {
         const std::int32_t op = context.kind;
         if (op != TK_PLUS && op != TK_MINUS) return;
@@ -386,6 +392,12 @@ void eval_into_slot(yb_parse_context& context, yb_var** result, Level level) {
 }  // namespace
 
 void eval_operand(yb_parse_context& context, yb_operand& out) { eval_sum(context, out); }
+
+void eval_operand_after_primary(yb_parse_context& context, yb_operand& out) {
+    eval_factor_rest(context, out);
+    eval_product_rest(context, out);
+    eval_sum_rest(context, out);
+}
 
 void eval_expression(yb_parse_context& context, yb_var** result) {
     eval_into_slot(context, result, eval_sum);

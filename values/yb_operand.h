@@ -70,6 +70,9 @@ public:
 // Evaluates an expression from the current token into an empty operand and
 // leaves the first token after it current, as eval_expression does.
 void eval_operand(yb_parse_context& context, yb_operand& out);
+// The rest of such an expression after its first primary, whose value `out`
+// holds, the token after that primary current.
+void eval_operand_after_primary(yb_parse_context& context, yb_operand& out);
 
 // The operand as an int: floats truncate, a string raises error 76.
 inline std::int32_t operand_int(yb_operand& value) {
