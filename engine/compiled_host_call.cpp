@@ -17,12 +17,16 @@ int yb_ybasic::run_host_call(const yb_compiled_statement& entry, std::int32_t ca
     const yb_compiled_step& call_step = steps[call];
     const yb_compiled_step& place = steps[call + 1];
     // The argument texts, as the call's record holds them: one NUL after
-    // each argument's text.
-    char texts[yb_compiled_statement::step_capacity * yb_compiled_step_texts::bytes];
-    std::size_t length = 0;
-    for (std::uint32_t i = std::uint32_t(call) + 2; i < entry.step_count; ++i) {
-        std::memcpy(texts + length, yb_compiled_step_texts::of(steps[i]), yb_compiled_step_texts::bytes);
-        length += yb_compiled_step_texts::bytes;
+    // each argument's text. Texts in one step are read where they are.
+    char copied[yb_compiled_statement::step_capacity * yb_compiled_step_texts::bytes];
+    const char* texts = entry.step_count > std::uint32_t(call) + 2 ? yb_compiled_step_texts::of(steps[call + 2]) : "";
+    if (entry.step_count > std::uint32_t(call) + 3) {
+        std::size_t length = 0;
+        for (std::uint32_t i = std::uint32_t(call) + 2; i < entry.step_count; ++i) {
+            std::memcpy(copied + length, yb_compiled_step_texts::of(steps[i]), yb_compiled_step_texts::bytes);
+            length += yb_compiled_step_texts::bytes;
+        }
+        texts = copied;
     }
     std::size_t text_bytes = 0;
     for (std::uint32_t nuls = 0; nuls < call_step.count; ++text_bytes)

@@ -174,10 +174,11 @@ void yb_statement_recorder::note_call_cost(std::size_t text_bytes) {
 
 bool yb_statement_recorder::note_host_call(yb_parse_context& context, const yb_api& function,
                                           const yb_callargs& args, std::streamoff name_at) {
-    // The call is the whole expression of an assignment to a number scalar:
-    // its arguments are the only values the steps left, all numbers, its
+    // The call is the whole expression of an assignment to a number scalar,
+    // in no parenthesis: its arguments are the only values the steps left, all numbers, its
     // list closed by ")", its result a number, no other host call before it.
-    if (!recording_ || host_step_ >= 0 || scratch_.kind != yb_compiled_statement::assignment ||
+    if (!recording_ || host_step_ >= 0 || context.engine->nesting_depth != base_depth_ ||
+        scratch_.kind != yb_compiled_statement::assignment ||
         scratch_.target == nullptr || scratch_.element_target || scratch_.has_elements ||
         context.kind != TK_RPAREN || number_builtin(&function) != nullptr || !returns_number(function) || args.descrc[0] != 0)
         return false;
