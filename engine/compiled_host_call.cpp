@@ -28,9 +28,7 @@ int yb_ybasic::run_host_call(const yb_compiled_statement& entry, std::int32_t ca
         }
         texts = copied;
     }
-    std::size_t text_bytes = 0;
-    for (std::uint32_t nuls = 0; nuls < call_step.count; ++text_bytes)
-        if (texts[text_bytes] == '\0') ++nuls;
+    const std::size_t text_bytes = call_step.text_bytes;
     // All the record gives is read now: host code may empty the cache.
     yb_api& function = *call_step.function;
     yb_var** const target = &static_cast<yb_varone*>(entry.target)->value;

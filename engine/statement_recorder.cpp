@@ -199,6 +199,7 @@ bool yb_statement_recorder::note_host_call(yb_parse_context& context, const yb_a
     host_step_ = scratch_.step_count;
     yb_compiled_step* const call = add_step(context, yb_compiled_step::call_host);
     call->count = static_cast<std::uint32_t>(count);
+    call->text_bytes = static_cast<std::uint16_t>(text_bytes);
     call->function = const_cast<yb_api*>(&function);
     yb_compiled_step* const place = add_step(context, yb_compiled_step::host_place);
     place->name_offset = static_cast<std::int32_t>(name_offset);

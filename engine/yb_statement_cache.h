@@ -52,6 +52,7 @@ struct alignas(8) yb_compiled_step {
     };
     code_type code = push_number;
     bool is_float = false;  // push_number: the class of the number
+    std::uint16_t text_bytes = 0;  // call_host: the length of the argument texts
     union {
         std::int32_t i = 0;   // push_number, an int
         float f;              // push_number, a float
