@@ -19,7 +19,8 @@ int yb_ybasic::run_host_call(const yb_compiled_statement& entry, std::int32_t ca
     // The argument texts, as the call's record holds them: one NUL after
     // each argument's text. Texts in one step are read where they are.
     char copied[yb_compiled_statement::step_capacity * yb_compiled_step_texts::bytes];
-    const char* texts = entry.step_count > std::uint32_t(call) + 2 ? yb_compiled_step_texts::of(steps[call + 2]) : "";
+    const char* texts = entry.step_count > std::uint32_t(call) + 2 ? yb_compiled_step_texts::of(steps[call + 2])
+                                                                   : "";
     if (entry.step_count > std::uint32_t(call) + 3) {
         std::size_t length = 0;
         for (std::uint32_t i = std::uint32_t(call) + 2; i < entry.step_count; ++i) {

@@ -137,7 +137,8 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
             way = run_host_call(*entry, call, arguments);
             if (way < 0) return compiled_run::ran;
             leavings.note(*entry, way);
-        } else if (const yb_statement_cache::shape_run run = yb_statement_cache::shape_runs[entry->shape]; run != nullptr) {
+        } else if (const yb_statement_cache::shape_run run = yb_statement_cache::shape_runs[entry->shape];
+                   run != nullptr) {
             // A typed record makes its effects as it takes its way.
             way = run(*entry, *this);
             if (way < 0) break;

@@ -172,15 +172,16 @@ void yb_statement_recorder::note_call_cost(std::size_t text_bytes) {
     scratch_.call_cost += block_cost(sizeof(yb_callargs_storage)) + 2 * block_cost(number_block) + 2 * texts;
 }
 
-bool yb_statement_recorder::note_host_call(yb_parse_context& context, const yb_api& function,
+bool yb_statement_recorder::note_host_call(yb_parse_context& context, yb_api& function,
                                           const yb_callargs& args, std::streamoff name_at) {
     // The call is the whole expression of an assignment to a number scalar,
-    // in no parenthesis: its arguments are the only values the steps left, all numbers, its
-    // list closed by ")", its result a number, no other host call before it.
+    // in no parenthesis: its arguments are the only values the steps left,
+    // all numbers, its list closed by ")", its result a number, no other
+    // host call before it.
     if (!recording_ || host_step_ >= 0 || context.engine->nesting_depth != base_depth_ ||
-        scratch_.kind != yb_compiled_statement::assignment ||
-        scratch_.target == nullptr || scratch_.element_target || scratch_.has_elements ||
-        context.kind != TK_RPAREN || number_builtin(&function) != nullptr || !returns_number(function) || args.descrc[0] != 0)
+        scratch_.kind != yb_compiled_statement::assignment || scratch_.target == nullptr ||
+        scratch_.element_target || scratch_.has_elements || context.kind != TK_RPAREN ||
+        number_builtin(&function) != nullptr || !returns_number(function) || args.descrc[0] != 0)
         return false;
     const std::int32_t count = args.descrf[0] + args.descri[0];
     int height = 0;
@@ -200,7 +201,7 @@ bool yb_statement_recorder::note_host_call(yb_parse_context& context, const yb_a
     yb_compiled_step* const call = add_step(context, yb_compiled_step::call_host);
     call->count = static_cast<std::uint32_t>(count);
     call->text_bytes = static_cast<std::uint16_t>(text_bytes);
-    call->function = const_cast<yb_api*>(&function);
+    call->function = &function;
     yb_compiled_step* const place = add_step(context, yb_compiled_step::host_place);
     place->name_offset = static_cast<std::int32_t>(name_offset);
     place->end_at = std::streamoff(context.token_start);

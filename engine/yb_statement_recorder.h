@@ -88,7 +88,7 @@ public:
     // while host code runs (the found fields then hold what the token path
     // has, as after stop); the call's return takes it up again
     // (host_call_returned). False when the call is no such one.
-    bool note_host_call(yb_parse_context& context, const yb_api& function, const yb_callargs& args,
+    bool note_host_call(yb_parse_context& context, yb_api& function, const yb_callargs& args,
                         std::streamoff name_at);
     void host_call_returned(yb_parse_context& context);
     // An element read: its array, selected by the last `count` values.

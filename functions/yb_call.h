@@ -43,7 +43,7 @@ inline void call_function_by(yb_parse_context& context, Noted noted, MakeCall ma
     const std::streamoff name_at = std::streamoff(context.token_start);
     yb_callargs args;
     read_call_args(context, args);
-    const auto note = noted(static_cast<const yb_api&>(*function), static_cast<const yb_callargs&>(args), name_at);
+    const auto note = noted(*function, static_cast<const yb_callargs&>(args), name_at);
     call_with_record(context, *function, name_at, [&args, &make_call](yb_api& called_function) {
         make_call(called_function, args);
     });
@@ -57,7 +57,7 @@ inline void call_function_by(yb_parse_context& context, Noted noted, MakeCall ma
 // again after the call is returned; any other function is host code the
 // record cannot hold, and the recording stops before it runs. Its argument
 // record's texts are room the compiled call must find under the memory budget.
-inline yb_statement_recorder* note_recorded_call(yb_parse_context& context, const yb_api& function,
+inline yb_statement_recorder* note_recorded_call(yb_parse_context& context, yb_api& function,
                                                  const yb_callargs& args, std::streamoff name_at) {
     yb_statement_recorder* const recorder = context.recording;
     if (recorder == nullptr) return nullptr;
@@ -113,7 +113,7 @@ inline void call_function_with(yb_parse_context& context, yb_var** result, Noted
 // A statement being recorded takes the same frames as one that is not, so
 // nested calls meet the stack limit at the same depth either way.
 inline void call_found_function(yb_parse_context& context, yb_var** result) {
-    const auto noted = [&context](const yb_api& function, const yb_callargs& args, std::streamoff name_at) {
+    const auto noted = [&context](yb_api& function, const yb_callargs& args, std::streamoff name_at) {
         return note_recorded_call(context, function, args, name_at);
     };
     call_function_with(context, result, noted,
@@ -127,7 +127,7 @@ inline void call_found_function(yb_parse_context& context, yb_var** result) {
 // the statement cache.
 inline void call_found_function(yb_parse_context& context, yb_operand& out) {
     const bool recorded = context.recording != nullptr;
-    const auto noted = [&context](const yb_api& function, const yb_callargs& args, std::streamoff name_at) {
+    const auto noted = [&context](yb_api& function, const yb_callargs& args, std::streamoff name_at) {
         return note_recorded_call(context, function, args, name_at);
     };
     call_function_by(

@@ -476,7 +476,8 @@ float host_failing(yb_ybasic*, const char* partext, const std::int32_t* descrf, 
 // fails) is the one called.
 TEST(statement_cache, host_calls_from_records_are_made_as_on_the_token_path) {
     const std::string program =
-        "Z = 0\nZ = 1\nZ = 2\nZ = 3\nZ = 4\nZ = 5\nFOR K = 1 TO 12\nA = F( K ,K * 2)\nB% = F(K + 0.5)\nF(K)\nC = A + B% + F()\n"
+        "Z = 0\nZ = 1\nZ = 2\nZ = 3\nZ = 4\nZ = 5\nFOR K = 1 TO 12\nA = F( K ,K * 2)\nB% = F(K + 0.5)\nF(K)\n"
+        "C = A + B% + F()\n"
         "IF K > 2 THEN D = F(K / 2 )\nNEXT K\nPRINT A; B%; C\n";
     const auto change = [](yb_ybasic& engine, int calls) {
         if (calls == 1) engine.add_apif("F", host_twice);
