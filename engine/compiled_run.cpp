@@ -127,7 +127,13 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
         if (keyword != nullptr && (keyword->functor != nullptr || keyword->break_before != 0 || keyword->break_after != 0))
             break;
         int way;
-        if (entry->shape == yb_statement_cache::host_call_shape) {
+        if (const yb_statement_cache::shape_run run = yb_statement_cache::shape_runs[entry->shape]; run != nullptr) {
+            // A typed record makes its effects as it takes its way.
+            way = run(*entry, *this);
+            if (way < 0) break;
+            count_chain_statement();
+            leavings.note(*entry, way);
+        } else if (entry->shape == yb_statement_cache::host_call_shape) {
             // Host code finds what the chain did so far settled.
             yb_number arguments[yb_compiled_statement::step_capacity];
             const std::int32_t call = yb_statement_cache::host_call_arguments(*entry, arguments);
@@ -136,13 +142,6 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
             leavings = chain_leavings{};
             way = run_host_call(*entry, call, arguments);
             if (way < 0) return compiled_run::ran;
-            leavings.note(*entry, way);
-        } else if (const yb_statement_cache::shape_run run = yb_statement_cache::shape_runs[entry->shape];
-                   run != nullptr) {
-            // A typed record makes its effects as it takes its way.
-            way = run(*entry, *this);
-            if (way < 0) break;
-            count_chain_statement();
             leavings.note(*entry, way);
         } else {
             yb_number values[3];

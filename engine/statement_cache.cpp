@@ -868,11 +868,6 @@ int run_go_to(const yb_compiled_statement& entry, yb_ybasic& engine) {
     return 0;
 }
 
-// A host call's record is run by the chain itself (yb_ybasic::run_host_call),
-// which hands control back before host code runs; anywhere else it is the
-// token path's.
-int run_host_call_elsewhere(const yb_compiled_statement&, yb_ybasic&) { return -1; }
-
 // The record holds a host call's steps.
 bool calls_host(const yb_statement_draft& draft) {
     for (std::uint32_t i = 0; i < draft.step_count; ++i)
@@ -938,7 +933,8 @@ constexpr std::array<yb_statement_cache::shape_run, shape_count> all_shape_runs(
     runs[elements_shape] = &run_with_elements<false>;
     runs[for_shape] = &run_for;
     put(chain_first, chain_runs(std::make_index_sequence<chain_count>()));
-    runs[host_shape] = &run_host_call_elsewhere;
+    // A host call's record is run by the chain itself (yb_ybasic::run_host_call).
+    runs[host_shape] = nullptr;
     return runs;
 }
 
@@ -959,7 +955,7 @@ int float_bit(const yb_var* value) {
 }  // namespace
 
 static_assert(shape_count == yb_statement_cache::shape_count, "every shape has its run");
-const std::uint8_t yb_statement_cache::host_call_shape = host_shape;
+static_assert(host_shape == yb_statement_cache::host_call_shape, "the host call's shape is the last");
 
 std::int32_t yb_statement_cache::host_call_arguments(const yb_compiled_statement& entry, yb_number* arguments) {
     const yb_compiled_step* const steps = entry.steps();

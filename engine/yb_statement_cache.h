@@ -375,8 +375,9 @@ public:
     using shape_run = int (*)(const yb_compiled_statement& entry, yb_ybasic& engine);
     static constexpr std::size_t shape_count = 176;
     // The shape of a number assignment of a host function's value (see
-    // yb_ybasic::run_host_call), which the chain runs itself.
-    static const std::uint8_t host_call_shape;
+    // yb_ybasic::run_host_call), which the chain runs itself: its entry in
+    // shape_runs is null.
+    static constexpr std::uint8_t host_call_shape = shape_count - 1;
     // A host call record's arguments, computed by its steps before the call
     // step into `arguments`: the index of the call step, or -1 when the
     // token path must run it (an operand or the target of another class,
