@@ -134,15 +134,9 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
             count_chain_statement();
             leavings.note(*entry, way);
         } else if (entry->shape == yb_statement_cache::host_call_shape) {
-            // Host code finds what the chain did so far settled.
-            yb_number arguments[yb_compiled_statement::step_capacity];
-            const std::int32_t call = yb_statement_cache::host_call_arguments(*entry, arguments);
-            if (call < 0) break;
-            leavings.settle(*this);
-            leavings = chain_leavings{};
-            way = run_host_call(*entry, call, arguments);
-            if (way < 0) return compiled_run::ran;
-            leavings.note(*entry, way);
+            way = host_call_in_chain(*entry, leavings);
+            if (way == host_call_handed_back) return compiled_run::ran;
+            if (way < 0) break;
         } else {
             yb_number values[3];
             yb_element_choices elements;
@@ -187,6 +181,19 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
     // The next statement's first token, read as the run loop would read it.
     leave_chain(leavings, at);
     return compiled_run::ran;
+}
+
+int yb_ybasic::host_call_in_chain(const yb_compiled_statement& entry, chain_leavings& leavings) {
+    yb_number arguments[yb_compiled_statement::step_capacity];
+    const std::int32_t call = yb_statement_cache::host_call_arguments(entry, arguments);
+    if (call < 0) return -1;
+    // Host code finds what the chain did so far settled.
+    leavings.settle(*this);
+    leavings = chain_leavings{};
+    const int way = run_host_call(entry, call, arguments);
+    if (way < 0) return host_call_handed_back;
+    leavings.note(entry, way);
+    return way;
 }
 
 void yb_ybasic::run_effects(const yb_compiled_statement& entry, const yb_number (&values)[3],

@@ -468,6 +468,15 @@ private:
     // changed a table, the cache, the limits or step mode, asked for a stop, or
     // moved the program stream).
     int run_host_call(const yb_compiled_statement& entry, std::int32_t call, const yb_number* arguments);
+    // A host call's record met in a chain: its way out, noted in the
+    // leavings; -1 when the token path must run it (nothing done);
+    // host_call_handed_back when run_host_call handed control back. Out of
+    // line, which keeps the chain's loop as it is for the other records.
+    static constexpr int host_call_handed_back = -2;
+#if defined(__GNUC__)
+    __attribute__((noinline))
+#endif
+    int host_call_in_chain(const yb_compiled_statement& entry, chain_leavings& leavings);
     // A statement of a chain took its way: the budget counts it (see interrupt_due).
     void count_chain_statement() {
         if (--statements_left_ == 0) stop_flags_.fetch_or(stop_flag_budget, std::memory_order_relaxed);
