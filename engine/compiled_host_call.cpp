@@ -1,6 +1,6 @@
 // A compiled statement that calls a host function: a number assignment of
-// the function's value, its number arguments computed by the record's
-// steps. The call itself is host code, which may read and change what the
+// the function's value, or the call as a statement, its number arguments
+// computed by the record's steps. The call itself is host code, which may read and change what the
 // engine shows, so the record sets up what the token path has at the call
 // (the statement begun, its lookups' found fields, the argument list's last
 // token current) and calls the function as a call read from the text would.
@@ -32,7 +32,8 @@ int yb_ybasic::run_host_call(const yb_compiled_statement& entry, std::int32_t ca
     const std::size_t text_bytes = call_step.text_bytes;
     // All the record gives is read now: host code may empty the cache.
     yb_api& function = *call_step.function;
-    yb_var** const target = &static_cast<yb_varone*>(entry.target)->value;
+    // Null for a call as a statement, whose value is discarded.
+    yb_var** const target = entry.target != nullptr ? &static_cast<yb_varone*>(entry.target)->value : nullptr;
     const std::int64_t after = entry.exit(0).start;
     const std::streamoff name_at = entry.start + place.name_offset;
     const std::uint64_t tables = statement_cache_.current_stamp();
@@ -66,11 +67,12 @@ int yb_ybasic::run_host_call(const yb_compiled_statement& entry, std::int32_t ca
     const std::istream* const stream = context.reader.stream;
     if (stream == nullptr || stream->rdstate() != std::ios::goodbit || context.reader.tell() != after_list) {
         context.get_token();
+        if (target == nullptr) return -1;
         eval_operand_after_primary(context, value);
         assign_operand(target, value);
         return -1;
     }
-    assign_operand(target, value);
+    if (target != nullptr) assign_operand(target, value);
     // What the chain holds may no longer hold after host code: it hands
     // control back after the statement, as a stop due does.
     if (statement_cache_.emptyings() != emptyings || statement_cache_.current_stamp() != tables ||

@@ -969,7 +969,8 @@ std::int32_t yb_statement_cache::host_call_arguments(const yb_compiled_statement
     std::uint32_t top = 0;
     if (!run_steps<false>(entry, 0, call, arguments, top, nullptr, yb_number{}, nullptr)) return -1;
     yb_number current;
-    if (!value_number(static_cast<const yb_varone*>(entry.target)->value, current)) return -1;
+    if (entry.target != nullptr && !value_number(static_cast<const yb_varone*>(entry.target)->value, current))
+        return -1;
     return static_cast<std::int32_t>(call);
 }
 const std::array<yb_statement_cache::shape_run, yb_statement_cache::shape_count> yb_statement_cache::shape_runs =

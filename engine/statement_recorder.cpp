@@ -78,6 +78,7 @@ bool yb_statement_recorder::begin(yb_parse_context& context, yb_compiled_stateme
     scratch_.has_elements = false;
     host_step_ = -1;
     host_running_ = false;
+    call_statement_ = context.kind == TK_FUNCTION_NAME;
     scratch_.keyword = kind == yb_compiled_statement::assignment ? nullptr : context.found_operator;
     scratch_.exits[0] = yb_exit_draft{};
     scratch_.exits[1] = yb_exit_draft{};
@@ -175,11 +176,11 @@ void yb_statement_recorder::note_call_cost(std::size_t text_bytes) {
 bool yb_statement_recorder::note_host_call(yb_parse_context& context, yb_api& function,
                                           const yb_callargs& args, std::streamoff name_at) {
     // The call is the whole expression of an assignment to a number scalar,
-    // in no parenthesis: its arguments are the only values the steps left,
+    // in no parenthesis, or the statement itself: its arguments are the only values the steps left,
     // all numbers, its list closed by ")", its result a number, no other
     // host call before it.
     if (!recording_ || host_step_ >= 0 || context.engine->nesting_depth != base_depth_ ||
-        scratch_.kind != yb_compiled_statement::assignment || scratch_.target == nullptr ||
+        scratch_.kind != yb_compiled_statement::assignment || (scratch_.target == nullptr) != call_statement_ ||
         scratch_.element_target || scratch_.has_elements || context.kind != TK_RPAREN ||
         number_builtin(&function) != nullptr || !returns_number(function) || args.descrc[0] != 0)
         return false;
@@ -275,8 +276,9 @@ bool yb_statement_recorder::holds_together() const {
     using kinds = yb_compiled_statement;
     switch (scratch_.kind) {
         case kinds::assignment: {
-            // It ends with one value assigned to a number variable.
-            if (scratch_.target == nullptr) return false;
+            // It ends with one value assigned to a number variable; a call
+            // as a statement with a host function's call.
+            if (scratch_.target == nullptr) return call_statement_ && host_step_ >= 0;
             yb_number value;
             return value_number(scratch_.element_target ? *static_cast<yb_vararray*>(scratch_.target)->value_slot()
                                                         : static_cast<yb_varone*>(scratch_.target)->value,

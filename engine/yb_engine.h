@@ -490,7 +490,9 @@ private:
     void leave_chain(const chain_leavings& leavings, std::int64_t token);
     // True for a statement of a kind the statement cache records, by its first token.
     static bool may_be_compiled(const yb_parse_context& context) {
-        if (context.kind == TK_VARIABLE_NAME || context.kind == TK_ARRAY_NAME) return true;
+        // A call as a statement is recorded as an assignment whose value is discarded.
+        if (context.kind == TK_VARIABLE_NAME || context.kind == TK_ARRAY_NAME || context.kind == TK_FUNCTION_NAME)
+            return true;
         if (context.kind != TK_OPERATOR_NAME) return false;
         const auto handler = context.found_operator->handler;
         return handler == &yb_parse_context::op_if || handler == &yb_parse_context::op_goto ||

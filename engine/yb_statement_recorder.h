@@ -161,6 +161,7 @@ private:
     // The host call recorded: the index of its call_host step (-1: none),
     // and, while it runs, the found fields written before it and the tables' stamp.
     std::int32_t host_step_ = -1;
+    bool call_statement_ = false;  // the statement is a function's call, its value discarded
     bool host_running_ = false;
     int host_written_ = 0;
     std::uint64_t host_stamp_ = 0;

@@ -502,11 +502,11 @@ TEST(statement_cache, host_calls_from_records_are_made_as_on_the_token_path) {
 
 // A recorded host call whose callback, at the third pass, flips a break,
 // puts on a functor, lowers the nesting limit, seeks the program stream
-// (into the middle of a line, onto a line's start) or asks a stop: what
-// follows is the token path's.
+// (into the middle of a line, onto a line's start) or asks a stop, its value
+// assigned or the call a statement: what follows is the token path's.
 TEST(statement_cache, a_host_call_that_changes_the_engine_leaves_what_the_token_path_leaves) {
     const std::string base =
-        "K = 0\nW% = 0\nV% = 0\n10 K = K + 1\nIF K = 3 THEN W% = @W\nIF K = 3 THEN V% = @VV\n"
+        "K = 0\nY = 0\nW% = 0\nV% = 0\n10 K = K + 1\nIF K = 3 THEN W% = @W\nIF K = 3 THEN V% = @VV\n"
         "A = HOSTDO(W%, V%)\nW% = 0\nB = B + (A + K) * 2\nIF K < 6 THEN GOTO 10\nPRINT A; B\nEND\n";
     // n% of three digits, which keep the places where they are; for the
     // seeks the start of the line "B = ..." and a place inside it.
@@ -515,15 +515,18 @@ TEST(statement_cache, a_host_call_that_changes_the_engine_leaves_what_the_token_
         int where;  // -1: that line's start, -2: after its "B = "
     } cases[] = {{1, 101}, {2, 102}, {5, 100}, {6, -1}, {6, -2}, {7, 100}};
     for (const auto& c : cases) {
-        std::string program = base;
-        program.replace(program.find("@W"), 2, std::to_string(c.what));
-        const std::size_t line = program.find("B = B");
-        const std::size_t where = c.where >= 0 ? std::size_t(c.where) : c.where == -1 ? line : line + 4;
-        ASSERT_TRUE(where >= 100 && where <= 999);
-        program.replace(program.find("@VV"), 3, std::to_string(where));
-        for (const unsigned mode : {0u, 4u, 5u})
-            EXPECT_EQ("", yb_bounded_run::statement_cache_differences(program, mode)) << "mode " << mode << "\n"
-                                                                                      << program;
+        for (const char* form : {"A = HOSTDO", "HOSTDO"}) {
+            std::string program = base;
+            program.replace(program.find("A = HOSTDO"), 10, form);
+            program.replace(program.find("@W"), 2, std::to_string(c.what));
+            const std::size_t line = program.find("B = B");
+            const std::size_t where = c.where >= 0 ? std::size_t(c.where) : c.where == -1 ? line : line + 4;
+            ASSERT_TRUE(where >= 100 && where <= 999);
+            program.replace(program.find("@VV"), 3, std::to_string(where));
+            for (const unsigned mode : {0u, 4u, 5u})
+                EXPECT_EQ("", yb_bounded_run::statement_cache_differences(program, mode)) << "mode " << mode << "\n"
+                                                                                          << program;
+        }
     }
 }
 
