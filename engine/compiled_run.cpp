@@ -77,18 +77,25 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
         if (keyword != nullptr && (keyword->functor != nullptr || keyword->break_before != 0 || keyword->break_after != 0))
             break;
         const yb_statement_cache::shape_run run = yb_statement_cache::shape_runs[entry->shape];
-        if (run == nullptr) break;
-        // A typed record makes its effects as it takes its way.
         int way;
-        try {
-            way = run(*entry, *this);
-        } catch (...) {
-            fail_in_chain(leavings, *entry);
-            throw;
-        }
-        if (way < 0) break;
-        count_chain_statement();
-        leavings.note(*entry, way);
+        if (run != nullptr) {
+            // A typed record makes its effects as it takes its way.
+            try {
+                way = run(*entry, *this);
+            } catch (...) {
+                fail_in_chain(leavings, *entry);
+                throw;
+            }
+            if (way < 0) break;
+            count_chain_statement();
+            leavings.note(*entry, way);
+        } else if (entry->shape == yb_statement_cache::host_call_shape) {
+            // The call counts its statement and notes its way out itself.
+            way = host_call_in_chain(*entry, leavings);
+            if (way == host_call_handed_back) return compiled_run::ran;
+            if (way < 0) break;
+        } else
+            break;
         first = false;
         // A stop due (the budget spent by this statement, a request) may be
         // taken on the way to the next statement: the run loop passes the
@@ -142,6 +149,19 @@ void yb_ybasic::fail_in_chain(const chain_leavings& leavings, const yb_compiled_
     stop_code = 0;
     stop_position = program_context.position();
     program_context.get_token();
+}
+
+int yb_ybasic::host_call_in_chain(const yb_compiled_statement& entry, chain_leavings& leavings) {
+    yb_number arguments[yb_compiled_statement::step_capacity];
+    const std::int32_t call = yb_statement_cache::host_call_arguments(entry, arguments);
+    if (call < 0) return -1;
+    // Host code finds what the chain did so far settled.
+    leavings.settle(*this);
+    leavings = chain_leavings{};
+    const int way = run_host_call(entry, call, arguments);
+    if (way < 0) return host_call_handed_back;
+    leavings.note(entry, way);
+    return way;
 }
 
 void yb_ybasic::leave_chain(const chain_leavings& leavings, std::int64_t token) {

@@ -282,7 +282,7 @@ YB_ALWAYS_INLINE bool yb_ybasic::run_statement() {
     }
     switch (context.kind) {
         case TK_FUNCTION_NAME:
-            call_as_statement(context);
+            run_on_tokens([&context] { call_as_statement(context); });
             return true;
         case TK_OPERATOR_NAME:
             return execute_statement();

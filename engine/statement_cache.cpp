@@ -486,6 +486,10 @@ YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t
                 if (!string_length_in_place(step, stack[top])) return false;
                 ++top;
                 break;
+            case yb_compiled_step::call_host:
+            case yb_compiled_step::host_place:
+            case yb_compiled_step::host_text:
+                return false;  // a host call, which its own run makes
             case yb_compiled_step::push_element:
             case yb_compiled_step::select_element: {
                 if (elements == nullptr) return false;
@@ -912,6 +916,13 @@ int run_next_steps(const yb_compiled_statement& entry, yb_ybasic& engine) {
     return way;
 }
 
+// The record holds a host call's steps.
+bool calls_host(const yb_statement_draft& draft) {
+    for (std::uint32_t i = 0; i < draft.step_count; ++i)
+        if (draft.steps[i].code == yb_compiled_step::call_host) return true;
+    return false;
+}
+
 // The shapes, numbered from 1 in this order.
 constexpr std::size_t assign_one_first = 1;
 constexpr std::size_t assign_one_count = operand_kinds * 2;
@@ -934,7 +945,8 @@ constexpr std::size_t go_back_shape = go_sub_shape + 1;
 constexpr std::size_t for_elements_shape = go_back_shape + 1;
 constexpr std::size_t next_steps_shape = for_elements_shape + 1;
 constexpr std::size_t string_first = next_steps_shape + 1;  // see yb_compiled_strings.h
-constexpr std::size_t shape_count = string_first + compiled_string_forms;
+constexpr std::size_t host_shape = string_first + compiled_string_forms;
+constexpr std::size_t shape_count = host_shape + 1;
 static_assert(shape_count <= 256, "a shape takes a byte");
 
 template <std::size_t... i>
@@ -980,6 +992,8 @@ constexpr std::array<yb_statement_cache::shape_run, shape_count> all_shape_runs(
     runs[next_steps_shape] = &run_next_steps;
     runs[string_first + compiled_string_assignment] = &run_string_assignment;
     runs[string_first + compiled_string_if] = &run_string_if;
+    // A host call's record is run by the chain itself (yb_ybasic::run_host_call).
+    runs[host_shape] = nullptr;
     return runs;
 }
 
@@ -1000,11 +1014,30 @@ int float_bit(const yb_var* value) {
 }  // namespace
 
 static_assert(shape_count == yb_statement_cache::shape_count, "every shape has its run");
+static_assert(host_shape == yb_statement_cache::host_call_shape, "the host call's shape is the last");
+
+std::int32_t yb_statement_cache::host_call_arguments(const yb_compiled_statement& entry, yb_number* arguments) {
+    const yb_compiled_step* const steps = entry.steps();
+    std::uint32_t call = 0;
+    while (steps[call].code != yb_compiled_step::call_host) ++call;
+    // The call's argument record, texts and values, and the result's, where
+    // the token path would find the room.
+    if (const yb_memory_meter* meter = current_memory_meter;
+        meter != nullptr && !meter->fits(entry.call_cost() + 2 * block_cost(number_block_size)))
+        return -1;
+    std::uint32_t top = 0;
+    if (!run_steps<false>(entry, 0, call, arguments, top, nullptr, yb_number{}, nullptr)) return -1;
+    yb_number current;
+    if (entry.target != nullptr && !value_number(static_cast<const yb_varone*>(entry.target)->value, current))
+        return -1;
+    return static_cast<std::int32_t>(call);
+}
 const std::array<yb_statement_cache::shape_run, yb_statement_cache::shape_count> yb_statement_cache::shape_runs =
     all_shape_runs();
 
 std::uint8_t yb_statement_cache::shape_of(const yb_statement_draft& draft) {
     using kinds = yb_compiled_statement;
+    if (draft.kind == kinds::assignment && calls_host(draft)) return host_shape;
     if (draft.kind == kinds::go_to) return go_to_shape;
     if (const int form = draft.has_strings ? compiled_string_form(draft) : -1; draft.has_strings)
         return form < 0 ? 0 : static_cast<std::uint8_t>(string_first + std::size_t(form));

@@ -26,7 +26,11 @@ int stack_effect(const yb_compiled_step& step) {
             return 1;
         case yb_compiled_step::negate:
         case yb_compiled_step::call_builtin:
+        case yb_compiled_step::host_place:
+        case yb_compiled_step::host_text:
             return 0;
+        case yb_compiled_step::call_host:
+            return 1 - static_cast<int>(step.count);
         case yb_compiled_step::push_element:
             return 1 - static_cast<int>(step.count);
         case yb_compiled_step::select_element:
@@ -82,6 +86,9 @@ bool yb_statement_recorder::begin(yb_parse_context& context, yb_compiled_stateme
     scratch_.has_strings = false;
     scratch_.text_bytes = 0;
     levels_seen_ = 0;
+    host_step_ = -1;
+    host_running_ = false;
+    call_statement_ = context.kind == TK_FUNCTION_NAME;
     scratch_.keyword = kind == yb_compiled_statement::assignment ? nullptr : context.found_operator;
     scratch_.exits[0] = yb_exit_draft{};
     scratch_.exits[1] = yb_exit_draft{};
@@ -165,6 +172,10 @@ void yb_statement_recorder::note_call(yb_parse_context& context, const yb_api& f
     yb_compiled_step* const step = add_step(context, yb_compiled_step::call_builtin);
     if (step == nullptr) return;
     step->builtin = builtin;
+    note_call_cost(text_bytes);
+}
+
+void yb_statement_recorder::note_call_cost(std::size_t text_bytes) {
     // What the token path's call holds at most: a new argument record, the
     // argument's and the result's values, and each text grown to its size
     // (a growth holds the old block and one of up to twice the size).
@@ -209,6 +220,75 @@ void yb_statement_recorder::note_text(yb_parse_context& context, const char* byt
     scratch_.has_strings = true;
 }
 
+bool yb_statement_recorder::note_host_call(yb_parse_context& context, yb_api& function,
+                                          const yb_callargs& args, std::streamoff name_at) {
+    // The call is the whole expression of an assignment to a number scalar,
+    // in no parenthesis, or the statement itself: its arguments are the only values the steps left,
+    // all numbers, its list closed by ")", its result a number, no other
+    // host call before it.
+    if (!recording_ || host_step_ >= 0 || context.engine->nesting_depth != base_depth_ ||
+        scratch_.kind != yb_compiled_statement::assignment || (scratch_.target == nullptr) != call_statement_ ||
+        scratch_.element_target || scratch_.has_elements || context.kind != TK_RPAREN ||
+        number_builtin(&function) != nullptr || !returns_number(function) || args.descrc[0] != 0)
+        return false;
+    const std::int32_t count = args.descrf[0] + args.descri[0];
+    int height = 0;
+    for (std::uint8_t i = 0; i < scratch_.step_count; ++i) height += stack_effect(scratch_.steps[i]);
+    if (height != count || count > std::int32_t(yb_compiled_step_texts::capacity)) return false;
+    // The texts without the final NUL, in steps after the call and its place.
+    const std::string& texts = *args.partext;
+    if (texts.empty() || texts.back() != '\0') return false;
+    const std::size_t text_bytes = texts.size() - 1;
+    const std::size_t text_steps = (text_bytes + yb_compiled_step_texts::bytes - 1) / yb_compiled_step_texts::bytes;
+    if (scratch_.step_count + 2 + text_steps > yb_compiled_statement::step_capacity) return false;
+    const std::int64_t name_offset = std::int64_t(name_at) - scratch_.start;
+    if (name_offset < 0 || name_offset > INT32_MAX) return false;
+    // What the token path's call holds at most, as for a built-in's call.
+    note_call_cost(texts.size() + args.parc->size());
+    host_step_ = scratch_.step_count;
+    yb_compiled_step* const call = add_step(context, yb_compiled_step::call_host);
+    call->count = static_cast<std::uint32_t>(count);
+    call->text_bytes = static_cast<std::uint16_t>(text_bytes);
+    call->function = &function;
+    yb_compiled_step* const place = add_step(context, yb_compiled_step::host_place);
+    place->name_offset = static_cast<std::int32_t>(name_offset);
+    place->end_at = std::streamoff(context.token_start);
+    for (std::size_t i = 0; i < text_steps; ++i) {
+        yb_compiled_step* const text = add_step(context, yb_compiled_step::host_text);
+        const std::size_t from = i * yb_compiled_step_texts::bytes;
+        yb_compiled_step_texts::put(*text, texts.data() + from,
+                                    std::min(text_bytes - from, yb_compiled_step_texts::bytes));
+    }
+    // Set aside: host code finds the found fields as the token path has them.
+    host_written_ = found_written(context);
+    settle_found(context);
+    host_stamp_ = cache_.stamp();
+    host_running_ = true;
+    context.recording = nullptr;
+    return true;
+}
+
+void yb_statement_recorder::host_call_returned(yb_parse_context& context) {
+    if (!recording_ || !host_running_) return;
+    host_running_ = false;
+    // The fields no lookup had written hold null again, as while recorded.
+    if (host_written_ < 2) context.found_function = nullptr;
+    if (host_written_ < 3) context.found_scalar = nullptr;
+    if (host_written_ < 4) context.found_array = nullptr;
+    if (host_written_ > first_written_) first_written_ = host_written_;
+    // Host code that changed a table leaves a record of pointers it may
+    // have made stale: the statement stays on the token path.
+    if (cache_.stamp() != host_stamp_) scratch_.compiled = false;
+    context.recording = this;
+}
+
+bool yb_statement_recorder::host_call_ends() const {
+    if (host_step_ < 0) return true;
+    std::uint32_t i = std::uint32_t(host_step_) + 2;
+    while (i < scratch_.step_count && scratch_.steps[i].code == yb_compiled_step::host_text) ++i;
+    return i == scratch_.step_count;
+}
+
 int yb_statement_recorder::found_written(const yb_parse_context& context) const {
     // A lookup writes the fields in the order of its tables (operator,
     // function, scalar, array) up to the one that holds the name, null
@@ -244,8 +324,9 @@ bool yb_statement_recorder::holds_together() const {
     if (scratch_.has_strings) return compiled_string_form(scratch_) >= 0;
     switch (scratch_.kind) {
         case kinds::assignment: {
-            // It ends with one value assigned to a number variable.
-            if (scratch_.target == nullptr) return false;
+            // It ends with one value assigned to a number variable; a call
+            // as a statement with a host function's call.
+            if (scratch_.target == nullptr) return call_statement_ && host_step_ >= 0;
             yb_number value;
             return value_number(scratch_.element_target ? *static_cast<yb_vararray*>(scratch_.target)->value_slot()
                                                         : static_cast<yb_varone*>(scratch_.target)->value,
@@ -295,7 +376,7 @@ void yb_statement_recorder::finish(yb_parse_context& context) {
         (context.reader.stream != stream_ || context.reader.stream == nullptr || context.reader.view() != scratch_.buffer))
         scratch_.compiled = false;
     if (scratch_.kind == yb_compiled_statement::for_loop) scratch_.split = start_value_steps(scratch_);
-    if (scratch_.compiled && !holds_together()) scratch_.compiled = false;
+    if (scratch_.compiled && (!holds_together() || !host_call_ends())) scratch_.compiled = false;
     if (!scratch_.compiled) {
         store_verdict();
         return;

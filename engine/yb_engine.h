@@ -460,6 +460,22 @@ private:
     // A record failed as it made its effects: what the chain leaves settled,
     // the program context as the statement's handler leaves it at that error.
     void fail_in_chain(const chain_leavings& leavings, const yb_compiled_statement& entry);
+    // A host call's record (see yb_statement_cache::host_call_arguments),
+    // whose arguments the call step `call` takes: the call made as the token
+    // path makes it, the statement counted, its value assigned. Its way out,
+    // or -1 when the chain has handed control back after it (host code
+    // changed a table, the cache, the limits or step mode, asked for a stop, or
+    // moved the program stream).
+    int run_host_call(const yb_compiled_statement& entry, std::int32_t call, const yb_number* arguments);
+    // A host call's record met in a chain: its way out, noted in the
+    // leavings; -1 when the token path must run it (nothing done);
+    // host_call_handed_back when run_host_call handed control back. Out of
+    // line, which keeps the chain's loop as it is for the other records.
+    static constexpr int host_call_handed_back = -2;
+#if defined(__GNUC__)
+    __attribute__((noinline))
+#endif
+    int host_call_in_chain(const yb_compiled_statement& entry, chain_leavings& leavings);
     // A statement of a chain took its way: the budget counts it (see interrupt_due).
     void count_chain_statement() {
         if (--statements_left_ == 0) stop_flags_.fetch_or(stop_flag_budget, std::memory_order_relaxed);
@@ -473,7 +489,9 @@ private:
     void leave_chain(const chain_leavings& leavings, std::int64_t token);
     // True for a statement of a kind the statement cache records, by its first token.
     static bool may_be_compiled(const yb_parse_context& context) {
-        if (context.kind == TK_VARIABLE_NAME || context.kind == TK_ARRAY_NAME) return true;
+        // A call as a statement is recorded as an assignment whose value is discarded.
+        if (context.kind == TK_VARIABLE_NAME || context.kind == TK_ARRAY_NAME || context.kind == TK_FUNCTION_NAME)
+            return true;
         if (context.kind != TK_OPERATOR_NAME) return false;
         const auto handler = context.found_operator->handler;
         return handler == &yb_parse_context::op_if || handler == &yb_parse_context::op_goto ||

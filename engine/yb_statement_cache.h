@@ -42,6 +42,9 @@ struct alignas(8) yb_compiled_step {
     // push_element: the element of `array` the `count` indices on top of the
     // stack select (the first deepest) takes their place; select_element:
     // they select the element an assignment stores into.
+    // call_host: the `count` numbers on top become the value of a host
+    // function's call (its record's last steps: the call, its place, then
+    // the argument texts, see yb_host_call_steps).
     // Codes start at 1: a step's first word never equals a buffer's address.
     enum code_type : std::uint8_t {
         push_number = 1, push_scalar, add, subtract, multiply, divide, power, negate, call_builtin, push_element,
@@ -51,16 +54,19 @@ struct alignas(8) yb_compiled_step {
         // LEN% of a string scalar, the number of its bytes up to the first NUL,
         // by a call with an argument record; count_in_place: the same, counted
         // where the string is, as the token path counts LEN%(S$).
-        push_text, push_string, push_length, count_in_place
+        push_text, push_string, push_length, count_in_place,
+        call_host, host_place, host_text
     };
     code_type code = push_number;
     bool is_float = false;  // push_number: the class of the number
+    std::uint16_t text_bytes = 0;  // call_host: the length of the argument texts
     union {
         std::int32_t i = 0;   // push_number, an int
         float f;              // push_number, a float
-        std::uint32_t count;  // push_element and select_element: the indices
+        std::uint32_t count;  // push_element, select_element and call_host: the indices, the arguments
         std::uint32_t text_at;  // push_text: where its bytes start among the record's texts
         std::uint32_t argument_text;  // push_length: the call's argument texts but the string's
+        std::int32_t name_offset;  // host_place: where the function's name starts, from the statement's start
     };
     // One variable or built-in a step reads, which keeps the steps small.
     union {
@@ -68,6 +74,8 @@ struct alignas(8) yb_compiled_step {
         yb_vararray* array;                 // push_element and select_element
         yb_number_builtin builtin;          // call_builtin
         std::uint32_t text_count;           // push_text: its bytes, the closing NUL included
+        yb_api* function;                   // call_host
+        std::int64_t end_at;                // host_place: token_start of the token that ends the argument list
     };
     yb_number number() const { return is_float ? float_number(f) : int_number(i); }
     void set_number(yb_number n) {
@@ -79,6 +87,25 @@ struct alignas(8) yb_compiled_step {
     }
 };
 static_assert(sizeof(yb_compiled_step) == 16, "a step takes two words");
+
+// A host call's argument texts (each argument's source text and a NUL, in
+// call order), held in the host_text steps after its call_host and
+// host_place steps: `bytes` of them in each step's two unions.
+struct yb_compiled_step_texts {
+    static constexpr std::size_t offset = 4;
+    static constexpr std::size_t bytes = 12;
+    static constexpr std::uint32_t capacity = 63;  // the most arguments a call takes
+    static void put(yb_compiled_step& step, const char* text, std::size_t count) {
+        std::memcpy(reinterpret_cast<unsigned char*>(&step) + offset, text, count);
+    }
+    static const char* of(const yb_compiled_step& step) {
+        return reinterpret_cast<const char*>(&step) + offset;
+    }
+};
+static_assert(offsetof(yb_compiled_step, i) == yb_compiled_step_texts::offset &&
+                  offsetof(yb_compiled_step, scalar) + sizeof(yb_compiled_step::scalar) <= 16 &&
+                  yb_compiled_step_texts::offset + yb_compiled_step_texts::bytes == 16,
+              "the texts fill the step's unions");
 
 // The elements a compiled statement's steps selected, in the order the token
 // path selects them, left selected when the statement commits; and the slot
@@ -344,13 +371,25 @@ public:
     static void commit_with_elements(const yb_compiled_statement& entry, const yb_number (&values)[3],
                                      const yb_element_choices& elements);
     std::uint64_t current_stamp() const { return stamp(); }
+    // How many times the cache has been emptied or resized: a record read
+    // before host code ran is still there while this holds.
+    std::uint64_t emptyings() const { return emptyings_; }
     // A typed record's run: its way out, its effects made as its handler
     // makes them; -1, with nothing changed, when the token path must run
     // it (an operand or the target of another class, a zero divisor, a way
     // out not recorded yet). Indexed by the record's shape; null for shape
     // 0, whose record the token path runs.
     using shape_run = int (*)(const yb_compiled_statement& entry, yb_ybasic& engine);
-    static constexpr std::size_t shape_count = 181;
+    static constexpr std::size_t shape_count = 182;
+    // The shape of a number assignment of a host function's value (see
+    // yb_ybasic::run_host_call), which the chain runs itself: its entry in
+    // shape_runs is null.
+    static constexpr std::uint8_t host_call_shape = shape_count - 1;
+    // A host call record's arguments, computed by its steps before the call
+    // step into `arguments`: the index of the call step, or -1 when the
+    // token path must run it (an operand or the target of another class,
+    // a zero divisor, no room under the memory budget for the call).
+    static std::int32_t host_call_arguments(const yb_compiled_statement& entry, yb_number* arguments);
     static const std::array<shape_run, shape_count> shape_runs;
     // The shape a draft's record takes: its kind and its operands' classes
     // as the run that recorded it left them; 0 for none.
@@ -493,6 +532,7 @@ private:
     bool ready() { return sets_ != nullptr || allocate(); }
     bool allocate();
     void empty_store() {
+        ++emptyings_;
         forget_lookup();
         head_ = 0;
         tail_ = 0;
@@ -544,6 +584,7 @@ private:
     static constexpr std::uint32_t no_fold = UINT32_MAX;
     std::uint32_t folding_ = no_fold;
     int fold_way_ = 0;
+    std::uint64_t emptyings_ = 0;
 };
 
 }  // namespace yb_charspace

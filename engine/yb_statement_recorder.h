@@ -10,12 +10,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ios>
 
 #include "yb_statement_cache.h"
 
 namespace yb_charspace {
 
 class yb_varbase;
+class yb_callargs;
 
 class yb_statement_recorder {
 public:
@@ -94,6 +96,15 @@ public:
     // function is host code the record cannot hold, and the recording stops
     // before it runs.
     void note_call(yb_parse_context& context, const yb_api& function, std::size_t text_bytes);
+    // The argument list of a call of a host function is read: true when the
+    // call is recorded, as the whole expression of a number assignment with
+    // number arguments the steps computed, and the recording is set aside
+    // while host code runs (the found fields then hold what the token path
+    // has, as after stop); the call's return takes it up again
+    // (host_call_returned). False when the call is no such one.
+    bool note_host_call(yb_parse_context& context, yb_api& function, const yb_callargs& args,
+                        std::streamoff name_at);
+    void host_call_returned(yb_parse_context& context);
     // An element read: its array, selected by the last `count` values.
     void note_element(yb_parse_context& context, yb_vararray* array, std::uint32_t count) {
         if (yb_compiled_step* step = add_step(context, yb_compiled_step::push_element)) {
@@ -148,6 +159,10 @@ private:
     bool holds_together() const;
     // Stores the draft as a statement that stays on the token path.
     void store_verdict();
+    // Adds what a call's argument record, values and texts may take.
+    void note_call_cost(std::size_t text_bytes);
+    // A host call recorded: its steps end the draft's, nothing after them.
+    bool host_call_ends() const;
 
     yb_statement_cache& cache_;
     // The statement being recorded: its draft, the nesting depth and the
@@ -169,6 +184,13 @@ private:
     static constexpr std::int64_t level_capacity = 16;
     std::uint32_t level_steps_[level_capacity] = {};
     std::int32_t levels_seen_ = 0;
+    // The host call recorded: the index of its call_host step (-1: none),
+    // and, while it runs, the found fields written before it and the tables' stamp.
+    std::int32_t host_step_ = -1;
+    bool call_statement_ = false;  // the statement is a function's call, its value discarded
+    bool host_running_ = false;
+    int host_written_ = 0;
+    std::uint64_t host_stamp_ = 0;
 };
 
 }  // namespace yb_charspace

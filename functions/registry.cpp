@@ -161,6 +161,12 @@ template class yb_api_typed<float>;
 template class yb_api_typed<std::int32_t>;
 template class yb_api_typed<std::string>;
 
+bool returns_number(const yb_api& function) {
+    return dynamic_cast<const yb_apif*>(&function) != nullptr || dynamic_cast<const yb_apii*>(&function) != nullptr ||
+           dynamic_cast<const yb_api_typed<float>*>(&function) != nullptr ||
+           dynamic_cast<const yb_api_typed<std::int32_t>*>(&function) != nullptr;
+}
+
 void call_with_numbers(yb_parse_context& context, yb_api& function, const yb_number* arguments, std::int32_t count,
                        std::string_view texts, std::streamoff name_at, yb_operand& out) {
     // Pinned for the call: the function may replace itself.

@@ -32,8 +32,8 @@ inline void call_with_record(yb_parse_context& context, yb_api& function, std::s
 }
 
 // The call of the function the context's current TK_FUNCTION_NAME token
-// found: its argument list read, then `noted` given the function and the
-// argument record before the call frees it, the call made by
+// found: its argument list read, then `noted` given the function, the
+// argument record before the call frees it and the name's position, the call made by
 // `make_call(function, args)`, and `called` given what `noted` returned.
 template <class Noted, class MakeCall, class Called>
 inline void call_function_by(yb_parse_context& context, Noted noted, MakeCall make_call, Called called) {
@@ -43,7 +43,7 @@ inline void call_function_by(yb_parse_context& context, Noted noted, MakeCall ma
     const std::streamoff name_at = std::streamoff(context.token_start);
     yb_callargs args;
     read_call_args(context, args);
-    const auto note = noted(static_cast<const yb_api&>(*function), static_cast<const yb_callargs&>(args));
+    const auto note = noted(*function, static_cast<const yb_callargs&>(args), name_at);
     call_with_record(context, *function, name_at, [&args, &make_call](yb_api& called_function) {
         make_call(called_function, args);
     });
@@ -51,14 +51,24 @@ inline void call_function_by(yb_parse_context& context, Noted noted, MakeCall ma
 }
 
 // A call whose argument list is read while a statement is recorded: a call
-// of a number built-in is recorded (after the steps of its argument); any
-// other function is host code the record cannot hold, and the recording
-// stops before it runs. Its argument record's texts are room the compiled
-// call must find under the memory budget.
-inline int note_recorded_call(yb_parse_context& context, const yb_api& function, const yb_callargs& args) {
-    if (context.recording != nullptr)
-        context.recording->note_call(context, function, args.partext->size() + args.parc->size());
-    return 0;
+// of a number built-in is recorded (after the steps of its argument); a host
+// function's call the record can make (see note_host_call) is recorded, the
+// recording set aside while host code runs, and the recorder to take it up
+// again after the call is returned; any other function is host code the
+// record cannot hold, and the recording stops before it runs. Its argument
+// record's texts are room the compiled call must find under the memory budget.
+inline yb_statement_recorder* note_recorded_call(yb_parse_context& context, yb_api& function,
+                                                 const yb_callargs& args, std::streamoff name_at) {
+    yb_statement_recorder* const recorder = context.recording;
+    if (recorder == nullptr) return nullptr;
+    if (recorder->note_host_call(context, function, args, name_at)) return recorder;
+    recorder->note_call(context, function, args.partext->size() + args.parc->size());
+    return nullptr;
+}
+
+// The call noted returned: a recording set aside goes on.
+inline void end_noted_call(yb_parse_context& context, yb_statement_recorder* recorder) {
+    if (recorder != nullptr) recorder->host_call_returned(context);
 }
 
 // Calls a registered function with number arguments already evaluated, as a
@@ -103,10 +113,11 @@ inline void call_function_with(yb_parse_context& context, yb_var** result, Noted
 // A statement being recorded takes the same frames as one that is not, so
 // nested calls meet the stack limit at the same depth either way.
 inline void call_found_function(yb_parse_context& context, yb_var** result) {
-    const auto noted = [&context](const yb_api& function, const yb_callargs& args) {
-        return note_recorded_call(context, function, args);
+    const auto noted = [&context](yb_api& function, const yb_callargs& args, std::streamoff name_at) {
+        return note_recorded_call(context, function, args, name_at);
     };
-    call_function_with(context, result, noted, [](int) {});
+    call_function_with(context, result, noted,
+                       [&context](yb_statement_recorder* recorder) { end_noted_call(context, recorder); });
 }
 
 // The same call for an expression's operand: a number result stays a number,
@@ -116,8 +127,8 @@ inline void call_found_function(yb_parse_context& context, yb_var** result) {
 // the statement cache.
 inline void call_found_function(yb_parse_context& context, yb_operand& out) {
     const bool recorded = context.recording != nullptr;
-    const auto noted = [&context](const yb_api& function, const yb_callargs& args) {
-        return note_recorded_call(context, function, args);
+    const auto noted = [&context](yb_api& function, const yb_callargs& args, std::streamoff name_at) {
+        return note_recorded_call(context, function, args, name_at);
     };
     call_function_by(
         context, noted,
@@ -130,7 +141,7 @@ inline void call_found_function(yb_parse_context& context, yb_operand& out) {
             function.call(context.engine, args, result.slot());
             out.take(result.release());
         },
-        [](int) {});
+        [&context](yb_statement_recorder* recorder) { end_noted_call(context, recorder); });
 }
 
 }  // namespace yb_charspace

@@ -116,6 +116,9 @@ using yb_number_builtin = yb_number (*)(float argument);
 yb_number_builtin number_builtin(const yb_api* function);
 // True for the built-in LEN%, told by its callback as number_builtin tells its own.
 bool is_length_builtin(const yb_api* function);
+// The function's value is a number (a float or an integer function, a
+// host's or a built-in).
+bool returns_number(const yb_api& function);
 
 }  // namespace yb_charspace
 

@@ -545,6 +545,16 @@ inline std::string loop_program(std::uint32_t seed) {
                 text += "IF " + condition() + " THEN " + assignment() + "\n";
                 break;
             case 2:
+                // Or, one time in two, a host call with number arguments
+                // only, assigned or as a statement, which runs from its
+                // record: it does nothing but at the given pass.
+                if (below(2) == 0) {
+                    const char* const whats[] = {"1", "2", "5", "7"};
+                    text += "IF K = " + std::to_string(1 + below(passes)) + " THEN W% = " + whats[below(4)] +
+                            "\n" + (below(2) == 0 ? "X = " : "") +
+                            "HOSTDO(W%, D% + " + std::to_string(below(3)) + ")\nW% = 0\n";
+                    break;
+                }
                 text += "IF K = " + std::to_string(1 + below(passes)) + " THEN X = HOSTDO(" +
                         std::to_string(1 + below(7)) + ", " + std::to_string(below(9)) + ", '" +
                         host_names[below(7)] + "')\n";

@@ -472,6 +472,12 @@ void add_term_operand(yb_parse_context& context, yb_operand& out, yb_operand& ri
     combine(context, out, right, operator_at, number_add, join_or_add);
 }
 
+void eval_operand_after_primary(yb_parse_context& context, yb_operand& out) {
+    eval_factor_rest(context, out);
+    eval_product_rest(context, out);
+    eval_sum_rest(context, out);
+}
+
 void eval_expression(yb_parse_context& context, yb_var** result) {
     eval_into_slot(context, result, eval_sum);
 }

@@ -126,6 +126,9 @@ inline bool eval_into_string(yb_parse_context& context, yb_var* target, yb_opera
     eval_operand(context, out);
     return false;
 }
+// The rest of such an expression after its first primary, whose value `out`
+// holds, the token after that primary current.
+void eval_operand_after_primary(yb_parse_context& context, yb_operand& out);
 
 // The operand as an int: floats truncate, a string raises error 76.
 inline std::int32_t operand_int(yb_operand& value) {

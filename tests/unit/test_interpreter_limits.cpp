@@ -272,6 +272,22 @@ TEST(handle_in_callback, destroyed_by_a_host_function_the_run_stops_and_nothing_
     EXPECT_EQ(printed, "before\n");
 }
 
+// The call made from the statement's record, at the third pass: the run
+// stops there as on the token path, and the loop goes no further.
+TEST(handle_in_callback, destroyed_by_a_host_function_called_from_a_statement_record) {
+    auto holder = std::make_unique<interpreter>(quiet());
+    int calls = 0;
+    holder->add_function("GONE", [&](const ybasic::args& a) {
+        if (++calls == 3) holder.reset();
+        return a.number(0);
+    });
+    ASSERT_TRUE(holder->load_text("FOR I = 1 TO 9\nX = GONE(I)\nNEXT I\n").ok());
+    interpreter* raw = holder.get();
+    EXPECT_EQ(raw->run().stop_code(), ybasic::INTERRUPTEND);
+    EXPECT_EQ(holder, nullptr);
+    EXPECT_EQ(calls, 3);
+}
+
 TEST(handle_in_callback, destroyed_by_the_output_function_or_a_hook_or_a_visit) {
     {
         auto holder = std::make_unique<interpreter>(quiet());

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -425,6 +426,114 @@ TEST(statement_cache, a_built_in_replaced_or_removed_between_runs_is_no_longer_c
 
 namespace {
 
+// What the host functions below were given, call by call: the argument
+// texts (NULs shown as "|") and the number of float and int arguments.
+std::string host_log;
+
+void log_call(const char* name, const char* partext, const std::int32_t* descrf, const std::int32_t* descri) {
+    host_log += name;
+    host_log += "[";
+    for (const char* p = partext; *p != '\0'; p += std::strlen(p) + 1) {
+        host_log += p;
+        host_log += "|";
+    }
+    host_log += "] " + std::to_string(descrf[0]) + " " + std::to_string(descri[0]) + ";";
+}
+
+float first_argument(const std::int32_t* descrf, const float* parf, const std::int32_t* pari) {
+    if (descrf[0] > 0 && descrf[1] == 0) return parf[0];
+    return static_cast<float>(pari[0]);
+}
+
+// Twice its first argument; asks the run to stop when that is 5.
+float host_twice(yb_ybasic* engine, const char* partext, const std::int32_t* descrf, const std::int32_t* descri,
+                 const std::int32_t*, const float* parf, const std::int32_t* pari, const char*) {
+    log_call("twice", partext, descrf, descri);
+    const float first = first_argument(descrf, parf, pari);
+    if (first == 5) engine->request_stop();
+    return 2 * first;
+}
+
+// The same as an integer function, the result's class changed.
+std::int32_t host_twice_int(yb_ybasic*, const char* partext, const std::int32_t* descrf, const std::int32_t* descri,
+                            const std::int32_t*, const float* parf, const std::int32_t* pari, const char*) {
+    log_call("twice%", partext, descrf, descri);
+    return static_cast<std::int32_t>(3 * first_argument(descrf, parf, pari));
+}
+
+// Fails at its first argument 10.
+float host_failing(yb_ybasic*, const char* partext, const std::int32_t* descrf, const std::int32_t* descri,
+                   const std::int32_t*, const float* parf, const std::int32_t* pari, const char*) {
+    log_call("failing", partext, descrf, descri);
+    if (first_argument(descrf, parf, pari) == 10) throw_error(err_builtin_parameters);
+    return 1;
+}
+
+}  // namespace
+
+// A host function's value assigned, its number arguments computed by the
+// record: the host sees the same texts and types, its stop request and its
+// error land where they land on the token path, and the function
+// re-registered between runs (its result's class changed, then one that
+// fails) is the one called.
+TEST(statement_cache, host_calls_from_records_are_made_as_on_the_token_path) {
+    const std::string program =
+        "Z = 0\nZ = 1\nZ = 2\nZ = 3\nZ = 4\nZ = 5\nFOR K = 1 TO 12\nA = F( K ,K * 2)\nB% = F(K + 0.5)\nF(K)\n"
+        "C = A + B% + F()\n"
+        "IF K > 2 THEN D = F(K / 2 )\nNEXT K\nPRINT A; B%; C\n";
+    const auto change = [](yb_ybasic& engine, int calls) {
+        if (calls == 1) engine.add_apif("F", host_twice);
+        if (calls == 4) engine.add_apii("F", host_twice_int);
+        if (calls == 6) engine.add_apif("F", host_failing);
+    };
+    for (const std::uint64_t budget : {3, 5}) {
+        host_log.clear();
+        const auto reference = run_program(program, both_off, stream_kind::text, budget, {"A", "B%", "C", "K"}, change);
+        const std::string reference_log = host_log;
+        ASSERT_NE(reference.back().find("error 23 "), std::string::npos) << reference.back();
+        ASSERT_NE(reference_log.find("twice[ K |K * 2|] 2 0;"), std::string::npos) << reference_log;
+        for (const configuration how : configurations)
+            for (const stream_kind kind : {stream_kind::text, stream_kind::string_stream}) {
+                host_log.clear();
+                EXPECT_EQ(run_program(program, how, kind, budget, {"A", "B%", "C", "K"}, change), reference)
+                    << "budget " << budget << " statement cache " << how.statement_bytes;
+                EXPECT_EQ(host_log, reference_log);
+            }
+    }
+}
+
+// A recorded host call whose callback, at the third pass, flips a break,
+// puts on a functor, lowers the nesting limit, seeks the program stream
+// (into the middle of a line, onto a line's start) or asks a stop, its value
+// assigned or the call a statement: what follows is the token path's.
+TEST(statement_cache, a_host_call_that_changes_the_engine_leaves_what_the_token_path_leaves) {
+    const std::string base =
+        "K = 0\nY = 0\nW% = 0\nV% = 0\n10 K = K + 1\nIF K = 3 THEN W% = @W\nIF K = 3 THEN V% = @VV\n"
+        "A = HOSTDO(W%, V%)\nW% = 0\nB = B + (A + K) * 2\nIF K < 6 THEN GOTO 10\nPRINT A; B\nEND\n";
+    // n% of three digits, which keep the places where they are; for the
+    // seeks the start of the line "B = ..." and a place inside it.
+    const struct {
+        int what;
+        int where;  // -1: that line's start, -2: after its "B = "
+    } cases[] = {{1, 101}, {2, 102}, {5, 100}, {6, -1}, {6, -2}, {7, 100}};
+    for (const auto& c : cases) {
+        for (const char* form : {"A = HOSTDO", "HOSTDO"}) {
+            std::string program = base;
+            program.replace(program.find("A = HOSTDO"), 10, form);
+            program.replace(program.find("@W"), 2, std::to_string(c.what));
+            const std::size_t line = program.find("B = B");
+            const std::size_t where = c.where >= 0 ? std::size_t(c.where) : c.where == -1 ? line : line + 4;
+            ASSERT_TRUE(where >= 100 && where <= 999);
+            program.replace(program.find("@VV"), 3, std::to_string(where));
+            for (const unsigned mode : {0u, 4u, 5u})
+                EXPECT_EQ("", yb_bounded_run::statement_cache_differences(program, mode)) << "mode " << mode << "\n"
+                                                                                          << program;
+        }
+    }
+}
+
+namespace {
+
 // Counts the statements it watches into the variable F.
 class counting_functor final : public yb_functor_break_base {
 public:
@@ -632,6 +741,8 @@ TEST(statement_cache, every_kind_at_every_moment_leaves_what_the_token_path_leav
         {"one element compared", "IF M(K) < B THEN A = A + @1 - @2", 0, ""},
         // Indices that truncate, the first out of range at the sixth pass.
         {"two dimensions", "N%(K / 2 + 1 + (@1) * 0, 2) = @2 + N%(1, K / 2 + 1)", -1, ""},
+        // A host function's value (HOSTDO of what% 0 does nothing).
+        {"host call", "A = HOSTDO(INT%((@1) * 0), INT%(@2))\nA = A + K", -1, ""},
     };
     const char* const moments[] = {"stop before", "break after", "error in the first operand",
                                    "error in the second operand", "host call after", "error in a call's argument",
