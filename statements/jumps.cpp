@@ -39,19 +39,20 @@ void jump_to(yb_parse_context& context, const yb_data_for_jump& record) {
 
 bool push_return_place(yb_gosub_stack& stack, std::int32_t limit, const yb_istream& reader, std::streampos resume) {
     if (limit != 0 && stack.count >= static_cast<unsigned>(limit)) return false;
-    yb_data_for_jump back;
-    back.reader_state.share_stream(reader);
-    back.position = resume;
-    stack.push(back);
+    stack.push_in_place([&reader, resume](yb_data_for_jump& back) noexcept {
+        back.reader_state.share_stream(reader);
+        back.position = resume;
+    });
     return true;
 }
 
 std::streampos pop_return_place(yb_gosub_stack& stack, yb_istream& reader) {
-    // Read where the stack holds it, then dropped.
+    // Read where the stack holds it, then dropped; the node stays for the
+    // next GOSUB.
     const yb_data_for_jump& back = stack.current->value;
     enter_stream_of(reader, back);
     const std::streampos position = back.position;
-    stack.pop();
+    stack.drop_top();
     return position;
 }
 

@@ -299,6 +299,44 @@ public:
         spare_.reset();
     }
 
+protected:
+    // The spare node, made when there is none, for a value written in place
+    // before the node is linked in. Out of memory, nothing has changed.
+    T& spare_value() {
+        if (spare_ == nullptr) spare_ = std::make_unique<node>();
+        return spare_->value;
+    }
+    // Links the spare node in as the first element, which becomes the cursor.
+    void link_spare_first() noexcept {
+        node* fresh = spare_.release();
+        if (count == 0) {
+            fresh->next = fresh->prev = fresh;
+        } else {
+            fresh->next = first;
+            fresh->prev = first->prev;
+            first->prev->next = fresh;
+            first->prev = fresh;
+        }
+        first = current = fresh;
+        index = 0;
+        ++count;
+    }
+    // Unlinks the first element, whose successor becomes the first and the
+    // cursor; its node is kept as the spare when there is none.
+    void unlink_first() noexcept {
+        node* gone = first;
+        if (--count == 0) {
+            first = current = nullptr;
+        } else {
+            gone->prev->next = gone->next;
+            gone->next->prev = gone->prev;
+            first = current = gone->next;
+        }
+        index = 0;
+        std::unique_ptr<node> unlinked(gone);
+        if (spare_ == nullptr) spare_ = std::move(unlinked);
+    }
+
 private:
     std::unique_ptr<node> spare_;  // an unlinked node for the next insert
 };
@@ -315,6 +353,17 @@ public:
         }
     }
     bool pop(T* destination = nullptr) { return this->remove(destination); }
+
+    // Pushes a value that `fill` writes into the node in place (the spare
+    // node or a new one), so nothing is built or copied around the push.
+    // `fill` must not throw; out of memory, the stack stays as it was.
+    template <class F>
+    void push_in_place(F&& fill) {
+        fill(this->spare_value());
+        this->link_spare_first();
+    }
+    // Drops the top, which must exist, keeping its node for the next push.
+    void drop_top() noexcept { this->unlink_first(); }
 };
 
 }  // namespace yb_charspace

@@ -234,6 +234,44 @@ TEST(lists, stack_pops_in_reverse_order) {
     stack.push("left for the destructor");
 }
 
+TEST(lists, stack_in_place_reuses_the_dropped_node_within_the_budget) {
+    mstack<int, unsigned> stack;
+    yb_memory_meter meter;
+    current_memory_meter = &meter;
+    stack.push_in_place([](int& v) noexcept { v = 1; });
+    const std::uint64_t one_node = meter.in_use;
+    ASSERT_GT(one_node, 0u);
+    // Room for the one node only: a second push is refused, the stack as it was.
+    meter.set_budget(one_node);
+    EXPECT_ANY_THROW(stack.push_in_place([](int& v) noexcept { v = 2; }));
+    EXPECT_EQ(stack.count, 1u);
+    EXPECT_EQ(stack.first->value, 1);
+    EXPECT_EQ(stack.first->next, stack.first);
+    // A dropped top's node serves the next push, which charges nothing.
+    stack.drop_top();
+    EXPECT_EQ(stack.count, 0u);
+    EXPECT_EQ(stack.first, nullptr);
+    for (int v : {3, 4, 5}) {
+        if (v == 5) stack.drop_top();
+        stack.push_in_place([v](int& slot) noexcept { slot = v; });
+        EXPECT_EQ(stack.current, stack.first);
+        EXPECT_EQ(stack.index, 0u);
+        if (v == 3) {
+            EXPECT_EQ(meter.in_use, one_node);
+            meter.set_budget(0);
+        }
+    }
+    int top = 0;
+    for (int v : {5, 3}) {
+        ASSERT_TRUE(stack.pop(&top));
+        EXPECT_EQ(top, v);
+    }
+    EXPECT_EQ(stack.count, 0u);
+    stack.clear();
+    EXPECT_EQ(meter.in_use, 0u);
+    current_memory_meter = nullptr;
+}
+
 // --- name tables ----------------------------------------------------------------
 
 struct element : yb_type_name {
