@@ -43,7 +43,7 @@ void call_as_statement(yb_parse_context& context) {
 StopCode yb_ybasic::run() {
     yb_busy_guard busy(*this);
     const yb_meter_scope charged = metered();
-    if (resume_) apply_resume();
+    if (call_in_.resume) apply_resume();
     return run_settling_faults();
 }
 
@@ -71,8 +71,8 @@ StopCode yb_ybasic::run_settling_faults() {
     try {
         const StopCode code = run_statements();
         leave_statements();
-        if (detach_after_return_) {
-            detach_after_return_ = false;
+        if (call_in_.detach_after_return) {
+            call_in_.detach_after_return = false;
             program_context.reader.set_input_stream(nullptr);
         }
         return code;
@@ -243,7 +243,7 @@ StopCode yb_ybasic::run_statements() {
     running_ = true;
     // Arrays a stop left half freed go first; a stop request taken there
     // stops the run before its first statement.
-    if (!released_arrays_.empty()) free_released_arrays(true);
+    if (!limits_.released_arrays.empty()) free_released_arrays(true);
     read_between_statements();
     for (bool running = true; running;) {
         if (end_detected == 1) {

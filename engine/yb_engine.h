@@ -578,7 +578,7 @@ private:
     void read_programs_again();
     // The label and DATA pass over the program stream, which stands at `start`.
     void read_structure(std::streampos start);
-    // Loads one stream as an entry of programs_ (named, possibly owned, the
+    // Loads one stream as an entry of call_in_.programs (named, possibly owned, the
     // owned one charged `kept_cost` as a kept text).
     void load_program(std::istream* program, std::string name, std::unique_ptr<std::istream> owned,
                       std::uint64_t kept_cost = 0, const yb_program_file* file = nullptr);
@@ -608,18 +608,8 @@ private:
 
     // The routines the host called, the loaded programs and the bindings.
     yb_call_in call_in_;
-    // The names the call-in, the loading, the run loop and host access use
-    // for its parts.
+    // The floor of no routine the host called, by the name the call-in uses.
     static constexpr unsigned no_host_frame = yb_call_in::no_host_frame;
-    std::vector<yb_host_frame>& host_frames_ = call_in_.host_frames;
-    unsigned& host_return_floor_ = call_in_.host_return_floor;
-    std::uint64_t& for_loops_emptied_ = call_in_.for_loops_emptied;
-    std::optional<yb_host_frame>& resume_ = call_in_.resume;
-    bool& detach_after_return_ = call_in_.detach_after_return;
-    std::vector<yb_loaded_program>& programs_ = call_in_.programs;
-    bool& programs_discarded_ = call_in_.programs_discarded;
-    std::vector<yb_binding>& bindings_ = call_in_.bindings;
-    bool& busy_ = call_in_.busy;
     // The labels call found last, by their name: a host calls the same few
     // routines again and again. Valid while labels.generation is
     // called_labels_generation_; names of more than 31 bytes are not kept.
@@ -673,14 +663,10 @@ private:
     yb_random random_;
     // The memory budget, the open-file limit and what files and INPUT may do.
     yb_engine_limits limits_;
-    // The names the loading, the run loop and DIM use for three of them.
-    yb_memory_meter& meter_ = limits_.meter;
-    std::uint64_t& data_text_charge_ = limits_.data_text_charge;
-    std::vector<std::unique_ptr<yb_vararray>>& released_arrays_ = limits_.released_arrays;
     // Frees the arrays out of use (see release_array); with `stoppable`, only
     // until a stop request is seen during a run.
     void free_released_arrays(bool stoppable);
-    // Empties `arrays`, the large arrays through released_arrays_ when
+    // Empties `arrays`, the large arrays through limits_.released_arrays when
     // `stoppable`; without it every array out of use goes now.
     void discard_arrays(bool stoppable);
 };
