@@ -29,7 +29,7 @@ void yb_ybasic::drop_run_records() {
     paused.clear();
     end_detected = 0;
     stop_code = 0;
-    break_before_taken_ = false;
+    run_.break_before_taken = false;
 }
 
 void yb_ybasic::restart() {
@@ -55,8 +55,8 @@ void yb_ybasic::restart() {
 // A call refused before its routine began counts no statement, and the
 // fault an earlier run noted is no longer the one the place tells of.
 void yb_ybasic::refuse_call(std::int32_t code) {
-    statements_from_ = statements_left_;
-    call_refused_ = true;
+    run_.statements_from = run_.statements_left;
+    run_.call_refused = true;
     fault_ = {};
     program_context.fault_token = -1;
     throw_error(code);
@@ -91,7 +91,7 @@ yb_label* yb_ybasic::find_label_to_call(std::string_view label) {
 
 StopCode yb_ybasic::call(std::string_view label) {
     yb_busy_guard busy(*this);
-    call_refused_ = false;
+    run_.call_refused = false;
     const yb_meter_scope charged = metered();
     if (call_in_.programs_discarded) read_programs_again();
     yb_label* target = called_label(label);
@@ -115,13 +115,13 @@ StopCode yb_ybasic::call(std::string_view label) {
         frame.stop_code = stop_code;
         frame.end_detected = end_detected;
         // A break before the statement the program stands at was taken already.
-        frame.break_before_taken = break_before_taken_ || stop_code == BREAKBEFOREOPERATOR;
+        frame.break_before_taken = run_.break_before_taken || stop_code == BREAKBEFOREOPERATOR;
     }
     frame.gosub_floor = gosub_stack.count;
     call_in_.host_return_floor = frame.gosub_floor;
     stop_code = 0;
     end_detected = 0;
-    break_before_taken_ = false;
+    run_.break_before_taken = false;
     // Straight to the routine's first statement, past the line end and the label.
     program_context.reader.share_stream(target->reader_state);
     program_context.seek_to(target->body);
@@ -152,7 +152,7 @@ void yb_ybasic::finish_return_to_host() {
     call_in_.detach_after_return = frame.outer.reader_state.stream == nullptr;
     stop_code = RETURNEND;
     end_detected = frame.end_detected;
-    break_before_taken_ = frame.break_before_taken;
+    run_.break_before_taken = frame.break_before_taken;
     call_in_.host_frames.pop_back();
 }
 
@@ -194,7 +194,7 @@ void yb_ybasic::apply_resume() {
     }
     stop_code = frame.stop_code;
     end_detected = frame.end_detected;
-    break_before_taken_ = frame.break_before_taken;
+    run_.break_before_taken = frame.break_before_taken;
 }
 
 }  // namespace yb_charspace
