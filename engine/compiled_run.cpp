@@ -8,7 +8,7 @@
 namespace yb_charspace {
 
 bool yb_ybasic::may_run_compiled() const {
-    return step_mode == 0 && stop_flags_.load(std::memory_order_relaxed) == 0;
+    return step_mode == 0 && run_.stop_flags.load(std::memory_order_relaxed) == 0;
 }
 
 // What a chain of compiled statements leaves for a host to see, written when
@@ -45,7 +45,7 @@ struct yb_ybasic::chain_leavings {
         if (writers[3] != 0) context.found_array = static_cast<yb_vararray*>(value(3));
         if (keyword_entry != nullptr) {
             engine.current_operator = keyword_entry->keyword();
-            engine.break_before_taken_ = false;
+            engine.run_.break_before_taken = false;
             engine.stop_code = 0;
             engine.stop_position = std::streampos(keyword_entry->exit(keyword_way).after());
         }
@@ -69,7 +69,7 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
     // taken its way; the first one the run loop has counted already, so the
     // count starts one higher (the run loop stops before a statement that
     // spends the budget, so there is room).
-    ++statements_left_;
+    ++run_.statements_left;
     bool first = true;
     chain_leavings leavings;
     for (;;) {
@@ -105,7 +105,7 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
         // it), so only the stop flags are read again; a request made while a
         // statement runs is seen after it.
         const yb_statement_exit& exit = entry->exit(way);
-        if (!exit.next_known() || stop_flags_.load(std::memory_order_relaxed) != 0) {
+        if (!exit.next_known() || run_.stop_flags.load(std::memory_order_relaxed) != 0) {
             leave_chain(leavings, exit.start);
             if (!exit.next_known()) statement_cache_.expect_fold(*entry, way);
             return compiled_run::ran;
@@ -128,7 +128,7 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
         entry = next;
     }
     if (first) {
-        --statements_left_;
+        --run_.statements_left;
         return compiled_run::not_run;
     }
     // The statement the chain stopped before: its first token, read as the
@@ -145,7 +145,7 @@ void yb_ybasic::fail_in_chain(const chain_leavings& leavings, const yb_compiled_
     program_context.reader.seek(std::streampos(entry.start));
     program_context.get_token();
     current_operator = entry.keyword();
-    break_before_taken_ = false;
+    run_.break_before_taken = false;
     stop_code = 0;
     stop_position = program_context.position();
     program_context.get_token();

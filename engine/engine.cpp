@@ -123,7 +123,7 @@ void yb_ybasic::discard_program_state(bool by_program) {
     scalars.clear();
     // STOP and END in a run free large arrays a block at a time, as a DIM
     // that replaces one does; a host's reset frees everything.
-    discard_arrays(by_program && running_);
+    discard_arrays(by_program && run_.running);
     // The contexts' last lookups named variables that are gone: they name
     // none now, rather than freed memory a host could read.
     for (yb_parse_context* context : {&program_context, &input_context, &file_input_context, &data_context}) {

@@ -42,7 +42,7 @@ StopCode yb_ybasic::execute(std::string_view statements, std::string name) {
     const std::int32_t kept_stop_code = stop_code;
     const std::streampos kept_stop_position = stop_position;
     const std::uint8_t kept_end = end_detected;
-    const bool kept_break_taken = break_before_taken_;
+    const bool kept_break_taken = run_.break_before_taken;
     yb_operator_entry* const kept_operator = current_operator;
     const auto kept_fault = fault_;
     const std::int32_t kept_step_mode = step_mode;
@@ -76,7 +76,7 @@ StopCode yb_ybasic::execute(std::string_view statements, std::string name) {
         stop_code = kept_stop_code;
         stop_position = kept_stop_position;
         end_detected = ended ? 1 : kept_end;
-        break_before_taken_ = kept_break_taken;
+        run_.break_before_taken = kept_break_taken;
         current_operator = kept_operator;
     };
 
@@ -111,7 +111,7 @@ StopCode yb_ybasic::execute(std::string_view statements, std::string name) {
     set_host_return_floor();
     stop_code = 0;
     end_detected = 0;
-    break_before_taken_ = false;
+    run_.break_before_taken = false;
     step_mode = 0;
     program_context.cache = nullptr;
     StopCode code = ENDFILEEND;

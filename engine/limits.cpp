@@ -32,8 +32,7 @@ void yb_ybasic::free_released_arrays(bool stoppable) {
         if (array.elements != nullptr) {
             while (!array.elements->release_values(array_free_block)) {
                 // The request stays pending: the run stops before its next statement.
-                if (stoppable && running_ && (stop_flags_.load(std::memory_order_relaxed) & stop_flag_requested))
-                    return;
+                if (stoppable && run_.running && run_.stop_requested()) return;
             }
         }
         limits_.released_arrays.pop_back();

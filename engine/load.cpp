@@ -110,7 +110,7 @@ void yb_ybasic::load_program(std::istream* program, std::string name, std::uniqu
     token_cache_.empty();
     statement_cache_.empty();
     // The next run starts in what is loaded now, not where a failed routine was called.
-    resume_.reset();
+    call_in_.resume.reset();
     fault_ = {};
     program_context.fault_token = -1;
     if (program == nullptr) {
@@ -119,15 +119,15 @@ void yb_ybasic::load_program(std::istream* program, std::string name, std::uniqu
     }
     // Recorded before the stream is attached, so that an owned stream never
     // outlives its record while the program context reads it.
-    programs_.push_back(
+    call_in_.programs.push_back(
         yb_loaded_program{program, std::streampos(0), std::move(name), std::move(owned), false, file});
     program_context.reader.set_input_stream(program);
     const std::streampos start = program->tellg();
-    programs_.back().start = start;
+    call_in_.programs.back().start = start;
     // Made first, so that the report of a load error has it too.
     note_line_table(*program, start);
     read_structure(start);
-    programs_.back().complete = true;
+    call_in_.programs.back().complete = true;
 
     program_context.seek_to(start);
     stop_position = start;
@@ -166,8 +166,8 @@ void yb_ybasic::read_structure(std::streampos start) {
             const std::uint64_t charge = block_cost(2 * (held + gathered.size())) +
                                          block_cost(2 * sizeof(yb_data_mark) * (data_marks.size() + marks.size()));
             charge_cost(charge);
-            credit_cost(data_text_charge_);
-            data_text_charge_ = charge;
+            credit_cost(limits_.data_text_charge);
+            limits_.data_text_charge = charge;
             for (yb_data_mark& mark : marks) mark.items += static_cast<std::streamoff>(held);
         }
         if (data_text == nullptr)
@@ -204,17 +204,17 @@ void yb_ybasic::read_programs_again() {
     labels.clear();
     data_text.reset();
     data_marks.clear();
-    credit_cost(data_text_charge_);
-    data_text_charge_ = 0;
+    credit_cost(limits_.data_text_charge);
+    limits_.data_text_charge = 0;
     data_context.reader.set_input_stream(nullptr);
-    for (const yb_loaded_program& program : programs_) {
+    for (const yb_loaded_program& program : call_in_.programs) {
         if (!program.complete) continue;
         program.stream->clear();
         program.stream->seekg(program.start);
         program_context.reader.set_input_stream(program.stream);
         read_structure(program.start);
     }
-    programs_discarded_ = false;
+    call_in_.programs_discarded = false;
     if (where.stream == nullptr) {
         program_context.reader.set_input_stream(nullptr);
         return;
@@ -250,7 +250,7 @@ void yb_ybasic::load_file(const std::string& path) {
 std::string_view yb_ybasic::program_name() const {
     const std::istream* attached = program_context.reader.stream;
     if (attached == nullptr) return {};
-    for (const yb_loaded_program& program : programs_)
+    for (const yb_loaded_program& program : call_in_.programs)
         if (program.stream == attached) return program.name;
     return {};
 }

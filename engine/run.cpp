@@ -43,7 +43,7 @@ void call_as_statement(yb_parse_context& context) {
 StopCode yb_ybasic::run() {
     yb_busy_guard busy(*this);
     const yb_meter_scope charged = metered();
-    if (resume_) apply_resume();
+    if (call_in_.resume) apply_resume();
     return run_settling_faults();
 }
 
@@ -53,9 +53,9 @@ StopCode yb_ybasic::run_settling_faults() {
     struct run_scope {
         yb_ybasic& engine;
         ~run_scope() {
-            engine.running_ = false;
-            engine.blank_stops_ = blank_stops_none;
-            engine.stop_flags_.store(0, std::memory_order_relaxed);
+            engine.run_.running = false;
+            engine.run_.blank_stops = yb_run_state::blank_stops_none;
+            engine.run_.stop_flags.store(0, std::memory_order_relaxed);
         }
     } scope{*this};
     // An error is not handled here: the stream is settled for the report, a
@@ -71,8 +71,8 @@ StopCode yb_ybasic::run_settling_faults() {
     try {
         const StopCode code = run_statements();
         leave_statements();
-        if (detach_after_return_) {
-            detach_after_return_ = false;
+        if (call_in_.detach_after_return) {
+            call_in_.detach_after_return = false;
             program_context.reader.set_input_stream(nullptr);
         }
         return code;
@@ -93,43 +93,46 @@ StopCode yb_ybasic::run_settling_faults() {
 }
 
 void yb_ybasic::stop_inside_statement() {
-    if (running_ && !paused.effect) throw yb_interrupt();
+    if (run_.running && !paused.effect) throw yb_interrupt();
 }
 
 void yb_ybasic::stop_at_mark() { throw yb_interrupt(); }
 
 void yb_ybasic::check_stop_in_blanks(const yb_parse_context& context) {
-    if (blank_stops_ == blank_stops_none || !running_ || &context != &program_context) return;
-    const std::uint8_t flags = stop_flags_.load(std::memory_order_relaxed);
-    if (blank_stops_ == blank_stops_requested) {
-        if ((flags & stop_flag_requested) && !paused.effect) throw yb_interrupt();
+    if (run_.blank_stops == yb_run_state::blank_stops_none || !run_.running || &context != &program_context)
+        return;
+    const std::uint8_t flags = run_.stop_flags.load(std::memory_order_relaxed);
+    if (run_.blank_stops == yb_run_state::blank_stops_requested) {
+        if ((flags & yb_run_state::stop_flag_requested) && !paused.effect) throw yb_interrupt();
         return;
     }
     if (flags == 0) return;
     // Between statements the next run starts again where this read began.
-    resume_position_ = context.token_start;
+    run_.resume_position = context.token_start;
     paused.marked.kind = yb_statement_place::none;
     throw yb_interrupt();
 }
 
 bool yb_ybasic::stop_due_between_statements() {
-    if (stop_flags_.load(std::memory_order_relaxed) & (stop_flag_requested | stop_flag_between)) return true;
-    return ++passed_after_budget_ >= budget_passing_limit;
+    if (run_.stop_flags.load(std::memory_order_relaxed) &
+        (yb_run_state::stop_flag_requested | yb_run_state::stop_flag_between))
+        return true;
+    return ++run_.passed_after_budget >= budget_passing_limit;
 }
 
-yb_ybasic::yb_skip_scope::yb_skip_scope(yb_ybasic* engine) : engine_(engine), kept_(engine->blank_stops_) {
-    if (kept_ == blank_stops_none) engine_->blank_stops_ = blank_stops_requested;
+yb_ybasic::yb_skip_scope::yb_skip_scope(yb_ybasic* engine) : engine_(engine), kept_(engine->run_.blank_stops) {
+    if (kept_ == yb_run_state::blank_stops_none) engine_->run_.blank_stops = yb_run_state::blank_stops_requested;
 }
 
-yb_ybasic::yb_skip_scope::~yb_skip_scope() { engine_->blank_stops_ = kept_; }
+yb_ybasic::yb_skip_scope::~yb_skip_scope() { engine_->run_.blank_stops = kept_; }
 
 StopCode yb_ybasic::stop_at_resume_place() {
     yb_parse_context& context = program_context;
     context.fault_token = -1;
     fault_ = {};
     // A statement stopped inside goes on from its last marked place.
-    paused.hold(context.reader.stream, resume_position_, open_calls());
-    context.seek_to(resume_position_);
+    paused.hold(context.reader.stream, run_.resume_position, open_calls());
+    context.seek_to(run_.resume_position);
     stop_code = INTERRUPTEND;
     stop_position = context.position();
     return INTERRUPTEND;
@@ -227,8 +230,9 @@ void yb_ybasic::settle_on_faulty_line() {
 
 StopCode yb_ybasic::run_statements() {
     yb_parse_context& context = program_context;
-    statements_left_ = statement_budget_ != 0 ? statement_budget_ : std::numeric_limits<std::uint64_t>::max();
-    statements_from_ = statements_left_;
+    run_.statements_left =
+        run_.statement_budget != 0 ? run_.statement_budget : std::numeric_limits<std::uint64_t>::max();
+    run_.statements_from = run_.statements_left;
     if (context.reader.stream == nullptr) {
         stop_code = NOLOADEND;
         return NOLOADEND;
@@ -236,14 +240,14 @@ StopCode yb_ybasic::run_statements() {
     fault_ = {};
     context.fault_token = -1;
     // The last run's spent budget is no reason to stop this one.
-    stop_flags_.fetch_and(std::uint8_t(~stop_flag_budget), std::memory_order_relaxed);
-    passed_after_budget_ = 0;
-    resume_position_ = context.position();
+    run_.stop_flags.fetch_and(std::uint8_t(~yb_run_state::stop_flag_budget), std::memory_order_relaxed);
+    run_.passed_after_budget = 0;
+    run_.resume_position = context.position();
     paused.marked.kind = yb_statement_place::none;
-    running_ = true;
+    run_.running = true;
     // Arrays a stop left half freed go first; a stop request taken there
     // stops the run before its first statement.
-    if (!released_arrays_.empty()) free_released_arrays(true);
+    if (!limits_.released_arrays.empty()) free_released_arrays(true);
     read_between_statements();
     for (bool running = true; running;) {
         if (end_detected == 1) {
@@ -271,7 +275,7 @@ YB_ALWAYS_INLINE bool yb_ybasic::run_statement() {
         return false;
     }
     // A stop taken inside the statement puts the stream back here.
-    resume_position_ = context.token_start;
+    run_.resume_position = context.token_start;
     paused.start_statement();
     if (paused.holding()) paused.take(context.reader.stream, context.token_start, open_calls());
     context.reader.trust_view();
@@ -355,7 +359,7 @@ YB_ALWAYS_INLINE void yb_ybasic::run_on_tokens(Run run) {
 }
 
 void yb_ybasic::stop_for_interrupt() {
-    if (stop_code == BREAKBEFOREOPERATOR) break_before_taken_ = true;
+    if (stop_code == BREAKBEFOREOPERATOR) run_.break_before_taken = true;
     program_context.step_back();
     stop_code = INTERRUPTEND;
 }
@@ -372,13 +376,13 @@ bool yb_ybasic::execute_statement() {
     // A break before is taken once: the next run finds stop_code still set
     // and executes the statement.
     // An INTERRUPTEND taken just before such a statement keeps its break as taken.
-    if (current_operator->break_before == 1 && stop_code != BREAKBEFOREOPERATOR && !break_before_taken_ &&
+    if (current_operator->break_before == 1 && stop_code != BREAKBEFOREOPERATOR && !run_.break_before_taken &&
         !executing_ && !resumed) {
         context.step_back();
         stop_code = BREAKBEFOREOPERATOR;
         return false;
     }
-    break_before_taken_ = false;
+    run_.break_before_taken = false;
     stop_code = 0;
     stop_position = context.position();
     // Host code may do anything to the program stream: a functor, and the

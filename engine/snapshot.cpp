@@ -362,7 +362,7 @@ std::string yb_ybasic::snapshot() {
     // The run state and where the program stands.
     out.signed_count(stop_code);
     out.flag(end_detected != 0);
-    out.flag(break_before_taken_);
+    out.flag(run_.break_before_taken);
     out.flag(call_in_.programs_discarded);
     out.flag(step_mode != 0);
     out.signed_count(current_operator != nullptr ? current_operator - operators : -1);
@@ -636,7 +636,7 @@ void yb_ybasic::take_up_snapshot(const char* body, std::size_t size, bool apply)
     // The run state and the place the next run goes on from.
     stop_code = saved_stop;
     end_detected = saved_end ? 1 : 0;
-    break_before_taken_ = saved_break_taken;
+    run_.break_before_taken = saved_break_taken;
     step_mode = saved_step ? 1 : 0;
     current_operator = saved_operator >= 0 ? &operators[saved_operator] : nullptr;
     for (int i = 0; i < operator_count; ++i) {

@@ -10,6 +10,7 @@
 
 #include "engine/yb_compiled_strings.h"
 #include "engine/yb_engine.h"
+#include "engine/yb_inline.h"
 #include "storage/yb_variables.h"
 
 namespace yb_charspace {
@@ -19,18 +20,13 @@ namespace {
 // The block of a number value, an int's or a float's.
 constexpr std::uint64_t number_block_size = sizeof(yb_int) > sizeof(yb_float) ? sizeof(yb_int) : sizeof(yb_float);
 
-// The number operations every record runs through, inlined where the
-// compiler optimizes.
-#if defined(__GNUC__) && defined(__OPTIMIZE__)
-#define YB_NUMBER_INLINE __attribute__((always_inline)) inline
-#else
-#define YB_NUMBER_INLINE inline
-#endif
+// The number operations every record runs through are inlined where the
+// compiler optimizes (YB_FORCE_INLINE_OPTIMIZED).
 
 // A binary step's operation on two numbers, into `out`: 1; 0 for a zero
 // divisor, whose error the token path raises (the evaluator tests it before
 // a division); -1 for a step that is no binary operation.
-YB_NUMBER_INLINE int apply(yb_compiled_step::code_type code, yb_number a, yb_number b, yb_number& out) {
+YB_FORCE_INLINE_OPTIMIZED int apply(yb_compiled_step::code_type code, yb_number a, yb_number b, yb_number& out) {
     switch (code) {
         case yb_compiled_step::add: out = number_add(a, b); return 1;
         case yb_compiled_step::subtract: out = number_subtract(a, b); return 1;
@@ -44,7 +40,7 @@ YB_NUMBER_INLINE int apply(yb_compiled_step::code_type code, yb_number a, yb_num
     }
 }
 // The same on the two numbers on top of the stack, which the result replaces.
-YB_NUMBER_INLINE bool apply_on_top(yb_compiled_step::code_type code, yb_number* stack, std::uint32_t& top) {
+YB_FORCE_INLINE_OPTIMIZED bool apply_on_top(yb_compiled_step::code_type code, yb_number* stack, std::uint32_t& top) {
     if (apply(code, stack[top - 2], stack[top - 1], stack[top - 2]) != 1) return false;
     --top;
     return true;
@@ -393,18 +389,9 @@ inline bool step_is_negative(yb_number step) { return number_relate(step, int_nu
 // read the counter its start value has set). False when the token path must
 // run the statement: a zero divisor, a value not a number. Inlined where the
 // compiler optimizes: each statement runs through it.
-#if defined(__GNUC__) && defined(__OPTIMIZE__)
-#define YB_STEPS_INLINE __attribute__((always_inline)) inline
-#else
-#define YB_STEPS_INLINE inline
-#endif
-// Each kind's way out is a function of its own, so that the dispatch on the
-// kind costs a jump and each kind pays only for the frame it needs.
-#if defined(__GNUC__)
-#define YB_KIND_EXIT __attribute__((noinline))
-#else
-#define YB_KIND_EXIT
-#endif
+// Each kind's way out is a function of its own (YB_NEVER_INLINE), so that
+// the dispatch on the kind costs a jump and each kind pays only for the
+// frame it needs.
 // The slot of the element the `count` indices on top of the stack select,
 // with the token path's conversion and checks (an index converted as an int,
 // positive, as many as the array has dimensions, each within its size); the
@@ -426,9 +413,9 @@ inline yb_var** element_slot(const yb_vararray& array, std::uint32_t count, cons
 // its selection there; without (a record whose steps read none), the loop of
 // most statements stays free of them.
 template <bool with_counter>
-YB_STEPS_INLINE bool run_steps(const yb_compiled_statement& entry, std::uint32_t begin, std::uint32_t end, yb_number* stack,
-                      std::uint32_t& top, const yb_varone* counter, yb_number counter_value,
-                      yb_element_choices* elements) {
+YB_FORCE_INLINE_OPTIMIZED bool run_steps(const yb_compiled_statement& entry, std::uint32_t begin, std::uint32_t end, yb_number* stack,
+                                std::uint32_t& top, const yb_varone* counter, yb_number counter_value,
+                                yb_element_choices* elements) {
     const yb_compiled_step* const steps = entry.steps();
     for (std::uint32_t i = begin; i < end; ++i) {
         const yb_compiled_step& step = steps[i];
@@ -527,7 +514,7 @@ inline int operand_of(const yb_compiled_step& step, yb_number& out) {
 // -1 when the token path must run it.
 // The elements its steps select go into `elements`, which is null for a
 // record whose steps select none.
-YB_KIND_EXIT int choose_for_exit(const yb_compiled_statement& entry, yb_number (&values)[3], yb_element_choices* elements) {
+YB_NEVER_INLINE int choose_for_exit(const yb_compiled_statement& entry, yb_number (&values)[3], yb_element_choices* elements) {
     // The token path makes the new limit and step before it lets the old ones
     // go: without room for both under the memory budget it fails there.
     if (const yb_memory_meter* meter = current_memory_meter;
@@ -574,7 +561,7 @@ YB_KIND_EXIT int choose_for_exit(const yb_compiled_statement& entry, yb_number (
 
 // A NEXT's way: the counter takes the sum of its value and the step in its
 // own class, and the loop goes on while that compares with the limit.
-YB_KIND_EXIT int choose_next_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
+YB_NEVER_INLINE int choose_next_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
     const yb_forfor& loop = *entry.loop();
     yb_var* const counter = static_cast<const yb_varone*>(entry.target)->value;
     yb_number count, step, limit;
@@ -621,7 +608,7 @@ inline int choose_short_element_exit(const yb_compiled_statement& entry, yb_numb
     return 0;
 }
 
-YB_STEPS_INLINE int choose_expression_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
+YB_FORCE_INLINE_OPTIMIZED int choose_expression_exit(const yb_compiled_statement& entry, yb_number (&values)[3]) {
     yb_number stack[yb_compiled_statement::step_capacity];
     std::uint32_t top = 0;
     if (!run_steps<false>(entry, 0, entry.step_count, stack, top, nullptr, yb_number{}, nullptr)) return -1;
@@ -633,8 +620,8 @@ YB_STEPS_INLINE int choose_expression_exit(const yb_compiled_statement& entry, y
 
 // The same for a record whose steps read or select elements; an element
 // target's class is checked when its step selects it.
-YB_KIND_EXIT int choose_element_exit(const yb_compiled_statement& entry, yb_number (&values)[3],
-                                     yb_element_choices& elements) {
+YB_NEVER_INLINE int choose_element_exit(const yb_compiled_statement& entry, yb_number (&values)[3],
+                                        yb_element_choices& elements) {
     yb_number stack[yb_compiled_statement::step_capacity];
     std::uint32_t top = 0;
     if (!run_steps<false>(entry, 0, entry.step_count, stack, top, nullptr, yb_number{}, &elements)) return -1;
@@ -644,8 +631,6 @@ YB_KIND_EXIT int choose_element_exit(const yb_compiled_statement& entry, yb_numb
     return 0;
 }
 
-#undef YB_KIND_EXIT
-#undef YB_STEPS_INLINE
 
 }  // namespace
 
@@ -805,7 +790,7 @@ constexpr std::uint8_t chain_code(int operation, bool value_float, int kind) {
 }
 
 template <int operation, bool value_float, int kind>
-YB_NUMBER_INLINE bool chain_step(yb_number& value, const yb_compiled_step& step) {
+YB_FORCE_INLINE_OPTIMIZED bool chain_step(yb_number& value, const yb_compiled_step& step) {
     yb_number b{};
     if (!read_operand<kind>(step, b)) return false;
     const yb_number a = value_float ? float_number(value.f) : int_number(value.i);
@@ -1149,5 +1134,3 @@ void yb_statement_cache::enter_loop(const yb_compiled_statement& entry, const yb
 }
 
 }  // namespace yb_charspace
-
-#undef YB_NUMBER_INLINE

@@ -31,6 +31,7 @@
 #include "yb_limits.h"
 #include "yb_line_table.h"
 #include "yb_position_report.h"
+#include "yb_run_state.h"
 #include "../functions/yb_functions.h"
 #include "../functions/yb_random.h"
 #include "../functions/yb_typed_functions.h"
@@ -275,21 +276,21 @@ public:
     // yb_paused_statements). Safe from any thread and from a signal handler. A request
     // belongs to one run: one made while no run is going on is taken by the
     // next run, and every run consumes the request pending when it returns.
-    void request_stop() { stop_flags_.fetch_or(stop_flag_requested, std::memory_order_release); }
+    void request_stop() { run_.stop_flags.fetch_or(yb_run_state::stop_flag_requested, std::memory_order_release); }
     // Asks the run to stop before its next statement starts, never inside one:
     // for a host's own hooks (an output buffer that is full, a functor) that
     // end a slice at a statement's boundary.
     // Safe as request_stop is, and consumed the same way.
     void request_stop_between_statements() {
-        stop_flags_.fetch_or(stop_flag_between, std::memory_order_release);
+        run_.stop_flags.fetch_or(yb_run_state::stop_flag_between, std::memory_order_release);
     }
     // Most statements one run call executes before it returns INTERRUPTEND
     // (0, the default: no limit); the count starts afresh at every run call.
     // Once it is spent the run stops before the next statement, or on the way
     // there after passing budget_passing_limit line ends and labels or a run
     // of long_blank_run blanks.
-    void set_statement_budget(std::uint64_t count) { statement_budget_ = count; }
-    std::uint64_t statement_budget() const { return statement_budget_; }
+    void set_statement_budget(std::uint64_t count) { run_.statement_budget = count; }
+    std::uint64_t statement_budget() const { return run_.statement_budget; }
     // Discards labels, FOR records, the GOSUB stack, the DATA text, variables,
     // arrays and files, and forgets the loaded programs (those the engine owns
     // go, and a program stream that is one of them is detached) and the
@@ -304,7 +305,7 @@ public:
     // since its last marked place forbids a stop (note_effect). Nothing
     // outside a run.
     void check_stop() {
-        if (stop_flags_.load(std::memory_order_relaxed) & stop_flag_requested) stop_inside_statement();
+        if (run_.stop_requested()) stop_inside_statement();
     }
     // Something was done that going on from the statement's last marked
     // place would do again (see yb_paused_statements): no stop is taken
@@ -313,7 +314,7 @@ public:
     // A stop request a handler takes at a place it has just marked, whatever
     // was done before the mark: true inside a run with a request pending.
     bool stop_requested_inside() const {
-        return running_ && (stop_flags_.load(std::memory_order_relaxed) & stop_flag_requested) != 0;
+        return run_.running && run_.stop_requested();
     }
     // Takes the stop stop_requested_inside found: the run ends with
     // INTERRUPTEND, and the statement goes on from its mark at the next run.
@@ -379,11 +380,11 @@ public:
     // A host gets how many statements the last run or call started (the one
     // that failed, or was stopped inside and starts again at the next run,
     // included); 0 for a call refused before its routine began.
-    std::uint64_t statements_run() const { return statements_from_ - statements_left_; }
+    std::uint64_t statements_run() const { return run_.statements_run(); }
     // A host gets whether the last call was refused before its routine began
     // (an unknown label, error 12; the GOSUB limit, error 103): that error lies
     // on no line of the program, and the program has not moved.
-    bool call_refused() const { return call_refused_; }
+    bool call_refused() const { return run_.call_refused; }
 
     // What GOSUB, RETURN and FOR read of the host's calls, on both paths.
     // RETURN at the GOSUB depth of the innermost frame goes back to the host.
@@ -477,9 +478,7 @@ private:
 #endif
     int host_call_in_chain(const yb_compiled_statement& entry, chain_leavings& leavings);
     // A statement of a chain took its way: the budget counts it (see interrupt_due).
-    void count_chain_statement() {
-        if (--statements_left_ == 0) stop_flags_.fetch_or(stop_flag_budget, std::memory_order_relaxed);
-    }
+    void count_chain_statement() { run_.count_statement(); }
     // A chain hands control back: what it leaves settled, the token that
     // starts at `token` read as the token path leaves it current. Out of
     // line, which keeps the chain's loop small.
@@ -516,7 +515,7 @@ private:
     // A line end or a label passed between statements: true when the run
     // must stop there (a request, or a spent budget after a long stretch).
     bool stop_between_statements() {
-        return stop_flags_.load(std::memory_order_relaxed) != 0 && stop_due_between_statements();
+        return run_.stop_pending() && stop_due_between_statements();
     }
     bool stop_due_between_statements();
     // Reads the token after a line end or label, a read in which a long run
@@ -528,41 +527,8 @@ private:
     // resume place and ends the run with INTERRUPTEND.
     StopCode stop_at_resume_place();
 
-    // --- stop bookkeeping: the run loop reads it by name every statement, so
-    // it stays beside the run loop's members until they move together -------
-    // Why the run should stop: request_stop sets stop_flag_requested,
-    // request_stop_between_statements stop_flag_between, the run
-    // stop_flag_budget when it starts the budget's last statement; a run
-    // clears them all when it returns, whatever ended it. Only the first is
-    // taken inside a statement.
-    enum : std::uint8_t { stop_flag_requested = 1, stop_flag_budget = 2, stop_flag_between = 4 };
-    std::atomic<std::uint8_t> stop_flags_{0};
-    static_assert(std::atomic<std::uint8_t>::is_always_lock_free,
-                  "request_stop must be usable from a signal handler");
-    std::uint64_t statement_budget_ = 0;
-    // Statements the current run may still start; the largest value stands
-    // for no limit, which no run reaches.
-    std::uint64_t statements_left_ = 0;
-    // statements_left_ as the last run or call began, for statements_run.
-    std::uint64_t statements_from_ = 0;
-    bool call_refused_ = false;
-    // The run stopped with INTERRUPTEND at a statement whose break before had
-    // already been taken, so the next run executes it without a second break.
-    bool break_before_taken_ = false;
-    // A run is going on: check_stop takes requests only then.
-    bool running_ = false;
-    // Where a stop taken inside long work puts the program stream back: the
-    // start of the statement that runs, or of the read between statements
-    // the stop was taken in. The stream is the one being read: no stop is
-    // taken inside a statement after it has jumped (maybe to another stream).
-    std::streampos resume_position_ = std::streampos(0);
-    // Which stops a long run of blanks may take: none inside a statement's
-    // own tokens, requests while text is skipped, requests and the spent
-    // budget between statements.
-    enum : std::uint8_t { blank_stops_none, blank_stops_requested, blank_stops_between };
-    std::uint8_t blank_stops_ = blank_stops_none;
-    // Line ends and labels passed since the budget was spent, in this run.
-    std::uint32_t passed_after_budget_ = 0;
+    // The run's stop bookkeeping, read by name every statement.
+    yb_run_state run_;
 
     // --- call-in: routines the host calls, re-runs, owned programs -------------
     // Makes the binding's scalar (created when new) hold the host's storage.
@@ -596,7 +562,7 @@ private:
     void read_programs_again();
     // The label and DATA pass over the program stream, which stands at `start`.
     void read_structure(std::streampos start);
-    // Loads one stream as an entry of programs_ (named, possibly owned, the
+    // Loads one stream as an entry of call_in_.programs (named, possibly owned, the
     // owned one charged `kept_cost` as a kept text).
     void load_program(std::istream* program, std::string name, std::unique_ptr<std::istream> owned,
                       std::uint64_t kept_cost = 0, const yb_program_file* file = nullptr);
@@ -626,18 +592,8 @@ private:
 
     // The routines the host called, the loaded programs and the bindings.
     yb_call_in call_in_;
-    // The names the call-in, the loading, the run loop and host access use
-    // for its parts.
+    // The floor of no routine the host called, by the name the call-in uses.
     static constexpr unsigned no_host_frame = yb_call_in::no_host_frame;
-    std::vector<yb_host_frame>& host_frames_ = call_in_.host_frames;
-    unsigned& host_return_floor_ = call_in_.host_return_floor;
-    std::uint64_t& for_loops_emptied_ = call_in_.for_loops_emptied;
-    std::optional<yb_host_frame>& resume_ = call_in_.resume;
-    bool& detach_after_return_ = call_in_.detach_after_return;
-    std::vector<yb_loaded_program>& programs_ = call_in_.programs;
-    bool& programs_discarded_ = call_in_.programs_discarded;
-    std::vector<yb_binding>& bindings_ = call_in_.bindings;
-    bool& busy_ = call_in_.busy;
     // The labels call found last, by their name: a host calls the same few
     // routines again and again. Valid while labels.generation is
     // called_labels_generation_; names of more than 31 bytes are not kept.
@@ -691,28 +647,24 @@ private:
     yb_random random_;
     // The memory budget, the open-file limit and what files and INPUT may do.
     yb_engine_limits limits_;
-    // The names the loading, the run loop and DIM use for three of them.
-    yb_memory_meter& meter_ = limits_.meter;
-    std::uint64_t& data_text_charge_ = limits_.data_text_charge;
-    std::vector<std::unique_ptr<yb_vararray>>& released_arrays_ = limits_.released_arrays;
     // Frees the arrays out of use (see release_array); with `stoppable`, only
     // until a stop request is seen during a run.
     void free_released_arrays(bool stoppable);
-    // Empties `arrays`, the large arrays through released_arrays_ when
+    // Empties `arrays`, the large arrays through limits_.released_arrays when
     // `stoppable`; without it every array out of use goes now.
     void discard_arrays(bool stoppable);
 };
 
 inline void yb_ybasic::read_between_statements() {
-    blank_stops_ = blank_stops_between;
+    run_.blank_stops = yb_run_state::blank_stops_between;
     program_context.get_token();
-    blank_stops_ = blank_stops_none;
+    run_.blank_stops = yb_run_state::blank_stops_none;
 }
 
 inline bool yb_ybasic::interrupt_due() {
     // The run loop's hot path: a plain load, a decrement and its test.
-    if (stop_flags_.load(std::memory_order_relaxed) != 0) return true;
-    if (--statements_left_ == 0) stop_flags_.fetch_or(stop_flag_budget, std::memory_order_relaxed);
+    if (run_.stop_pending()) return true;
+    run_.count_statement();
     return false;
 }
 

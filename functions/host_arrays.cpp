@@ -129,7 +129,7 @@ void yb_ybasic::dim_array(std::string_view name, const std::int32_t* sizes, std:
     }
     // A statement that called the host may hold an element of the array it
     // would replace: inside a callback only a new array may be made.
-    if (busy_ && arrays.find(array_name.view()) != nullptr) throw_error(err_engine_running);
+    if (call_in_.busy && arrays.find(array_name.view()) != nullptr) throw_error(err_engine_running);
     if (count == 0) throw_error(err_size_zero);
     if (count > max_host_dimensions) throw_error(err_too_many_dimensions);
     yb_index_vector dimensions;

@@ -49,12 +49,12 @@ bool yb_ybasic::bind_scalar(const char* name, float* float_storage, std::int32_t
     const bool fits = float_storage != nullptr ? suffix != '%' && suffix != '$' : suffix == '%';
     if (!fits) throw_error(err_arithmetic_string);
     const yb_binding binding{scalar, float_storage, int_storage};
-    auto same = std::find_if(bindings_.begin(), bindings_.end(),
+    auto same = std::find_if(call_in_.bindings.begin(), call_in_.bindings.end(),
                              [&scalar](const yb_binding& b) { return b.name == scalar; });
-    if (same != bindings_.end())
+    if (same != call_in_.bindings.end())
         *same = binding;
     else
-        bindings_.push_back(binding);
+        call_in_.bindings.push_back(binding);
     attach_binding(binding);
     return true;
 }

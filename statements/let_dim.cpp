@@ -24,8 +24,8 @@ std::uint64_t yb_ybasic::charge_for_array(yb_text_view name, const yb_index_vect
     const std::uint64_t fixed = memory_cost_array + block_cost(name.length);
     // The old array of the same name is part of what is held: it stays until
     // the new one is complete, so the new one must fit beside it.
-    const std::uint64_t held = meter_.in_use + fixed;
-    const std::uint64_t room = meter_.limit > held ? meter_.limit - held : 0;
+    const std::uint64_t held = limits_.meter.in_use + fixed;
+    const std::uint64_t room = limits_.meter.limit > held ? limits_.meter.limit - held : 0;
     // The element count is only grown while its cost stays within the room,
     // so no product can wrap whatever the sizes. A size of 0 is charged
     // nothing here and refused by the array itself.
@@ -35,7 +35,7 @@ std::uint64_t yb_ybasic::charge_for_array(yb_text_view name, const yb_index_vect
         const std::uint64_t size = sizes.data[i];
         if (size == 0) return 0;
         if (count > most_elements / size) {
-            if (meter_.budget != 0) throw_error(err_memory_budget);
+            if (limits_.meter.budget != 0) throw_error(err_memory_budget);
             // No budget: a count beyond 64 bits is far beyond the element limit,
             // which the array refuses with its own error.
             return UINT64_MAX;
