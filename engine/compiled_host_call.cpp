@@ -41,7 +41,7 @@ int yb_ybasic::run_host_call(const yb_compiled_statement& entry, std::int32_t ca
     const std::int32_t depth_limit = nesting_limit;
     const std::size_t stack_bytes = stack_limit;
     // The statement begins as the run loop begins it, and counts.
-    resume_position_ = std::streampos(entry.start);
+    run_.resume_position = std::streampos(entry.start);
     paused.start_statement();
     count_chain_statement();
     for (int field = 0; field < 4; ++field) {
