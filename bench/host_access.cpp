@@ -89,7 +89,8 @@ double array_rounds(long count, array_way way) {
             case array_way::bulk: basic.set_array("A", values.data(), values.size()); break;
             case array_way::read_back: basic.get_array("A", values.data(), values.size()); break;
             case array_way::element:
-                for (int i = 0; i < array_elements; ++i) basic.set("A", {i + 1}, values[static_cast<std::size_t>(i)]);
+                for (int i = 0; i < array_elements; ++i)
+                    basic.set("A", {i + 1}, values[static_cast<std::size_t>(i)]);
                 break;
             case array_way::text:
                 for (int i = 0; i < array_elements; ++i)

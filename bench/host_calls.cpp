@@ -28,8 +28,7 @@ bool call_loop(const std::string& function, long count) {
     ybasic::interpreter basic;
     basic.set_output(nullptr);
     basic.add_function("F", [](const ybasic::args& a) { return a.number(0); });
-    const std::string program =
-        "FOR I = 1 TO " + std::to_string(count) + "\nX = " + function + "(I)\nNEXT I\n";
+    const std::string program = "FOR I = 1 TO " + std::to_string(count) + "\nX = " + function + "(I)\nNEXT I\n";
     if (!basic.load_text(program).ok() || basic.run().stop_code() != ybasic::ENDFILEEND) return false;
     return basic.get<float>("X").value_or(0) == static_cast<float>(count);
 }

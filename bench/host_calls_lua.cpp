@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
         }
     } else if (what == "function" || what == "builtin") {
         lua_register(L, "F", give_back);
-        const std::string chunk = "for i = 1, " + std::to_string(count) + " do X = " +
-                                  (what == "function" ? "F" : "math.abs") + "(i) end";
+        const std::string chunk = "for i = 1, " + std::to_string(count) +
+                                  " do X = " + (what == "function" ? "F" : "math.abs") + "(i) end";
         status = luaL_dostring(L, chunk.c_str());
     } else {
         luaL_loadstring(L, "X = 1\nY = X + 1\n");

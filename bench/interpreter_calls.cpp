@@ -20,9 +20,7 @@ const char* const routine_program = "GOTO E\nH: RETURN\nE:\n";
 const char* const two_lines = "X = 1\nY = X + 1\n";
 
 // N iterations of X = F(I).
-std::string function_loop(long count) {
-    return "FOR I = 1 TO " + std::to_string(count) + "\nX = F(I)\nNEXT I\n";
-}
+std::string function_loop(long count) { return "FOR I = 1 TO " + std::to_string(count) + "\nX = F(I)\nNEXT I\n"; }
 
 // A loop of 100 lines, about 1 KB, that never ends.
 std::string loop_of_lines() {
@@ -46,7 +44,8 @@ bool through_interpreter(const std::string& what, long count) {
         }
     } else if (what == "function") {
         basic.add_function("F", [](const ybasic::args& a) { return a.number(0); });
-        if (!basic.load_text(function_loop(count)).ok() || basic.run().stop_code() != ybasic::ENDFILEEND) return false;
+        if (!basic.load_text(function_loop(count)).ok() || basic.run().stop_code() != ybasic::ENDFILEEND)
+            return false;
     } else if (what == "step") {
         if (!basic.load_text(loop_of_lines()).ok()) return false;
         basic.set_step_mode(true);

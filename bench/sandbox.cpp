@@ -193,8 +193,8 @@ std::string long_arguments() { return nested_calls(300, std::size_t(3) << 20); }
 
 // The Lua programs build the same values with loops: a Lua expression cannot
 // hold 16 000 operands. big() is the 65.5 MB join, a the 4093-character text.
-#define LUA_PRELUDE                                                                        \
-    "local a = string.rep('x', 4093)\n"                                                    \
+#define LUA_PRELUDE                     \
+    "local a = string.rep('x', 4093)\n" \
     "local function big() local t = {} for j = 1, 16000 do t[j] = a end return table.concat(t) end\n"
 
 const program programs[] = {
@@ -208,14 +208,16 @@ const program programs[] = {
      LUA_PRELUDE "local function nest(n) if n == 1 then return big() end return big() .. nest(n - 1) end\n"
                  "while true do local x = nest(30) end"},
     {"argument_list", "LEN% of 30 arguments of 65.5 MB", argument_list,
-     LUA_PRELUDE "local function len(s, ...) return #s end\n"
-                 "while true do local n = len(big(), big(), big(), big(), big(), big(), big(), big(), big(), big(),"
-                 " big(), big(), big(), big(), big(), big(), big(), big(), big(), big(),"
-                 " big(), big(), big(), big(), big(), big(), big(), big(), big(), big()) end"},
+     LUA_PRELUDE
+     "local function len(s, ...) return #s end\n"
+     "while true do local n = len(big(), big(), big(), big(), big(), big(), big(), big(), big(), big(),"
+     " big(), big(), big(), big(), big(), big(), big(), big(), big(), big(),"
+     " big(), big(), big(), big(), big(), big(), big(), big(), big(), big()) end"},
     {"for_records", "400 000 FOR records on elements of a 4080-character name", for_records,
      "local name = 'L' .. string.rep('x', 4079) local t = {} for i = 1, 400000 do t[name .. i] = 1 end"},
     {"redim", "DIM A$(1398101) twice, both arrays live at once", redim,
-     "while true do local a = {} for i = 1, 1398101 do a[i] = '' end local b = {} for i = 1, 1398101 do b[i] = '' end end"},
+     "while true do local a = {} for i = 1, 1398101 do a[i] = '' end local b = {} for i = 1, 1398101 do b[i] = '' "
+     "end end"},
     {"long_print", "one PRINT of 30 items of 65.5 MB", long_print,
      LUA_PRELUDE "while true do for i = 1, 30 do sink(big()) end end"},
     {"print_items", "one PRINT of 30 items of 4 MB, written to the end", print_items, nullptr},
@@ -268,7 +270,8 @@ sandbox::outcome run_ybasic(const fs::path& file, std::chrono::milliseconds dela
         result.ending = stop == INTERRUPTEND ? (dog.requested ? "stopped" : "statement budget")
                                              : "stop code " + std::to_string(stop);
     result.elapsed_ms = std::chrono::duration<double, std::milli>(end - start).count();
-    if (dog.requested) result.latency_ms = std::chrono::duration<double, std::milli>(end - dog.requested_at).count();
+    if (dog.requested)
+        result.latency_ms = std::chrono::duration<double, std::milli>(end - dog.requested_at).count();
     result.growth_kib = sandbox::resident_kib("VmHWM:") - before;
     return result;
 }
@@ -311,7 +314,8 @@ sandbox::outcome in_child(const std::function<sandbox::outcome()>& body) {
     int status = 0;
     waitpid(child, &status, 0);
     std::istringstream line(text);
-    if (!(line >> result.elapsed_ms >> result.latency_ms >> result.growth_kib) || !std::getline(line >> std::ws, result.ending)) {
+    if (!(line >> result.elapsed_ms >> result.latency_ms >> result.growth_kib) ||
+        !std::getline(line >> std::ws, result.ending)) {
         result = {};
         result.ending = WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status)) : "no result";
     }
@@ -356,22 +360,31 @@ int main(int argc, char** argv) {
     auto delay = std::chrono::milliseconds(2000);
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--scratch" && i + 1 < argc) scratch = argv[++i];
-        else if (arg == "--out" && i + 1 < argc) out_file = argv[++i];
-        else if (arg == "--only" && i + 1 < argc) only = "," + std::string(argv[++i]) + ",";
-        else if (arg == "--watchdog-ms" && i + 1 < argc) delay = std::chrono::milliseconds(std::atol(argv[++i]));
-        else if (arg == "--keep") keep = true;
+        if (arg == "--scratch" && i + 1 < argc)
+            scratch = argv[++i];
+        else if (arg == "--out" && i + 1 < argc)
+            out_file = argv[++i];
+        else if (arg == "--only" && i + 1 < argc)
+            only = "," + std::string(argv[++i]) + ",";
+        else if (arg == "--watchdog-ms" && i + 1 < argc)
+            delay = std::chrono::milliseconds(std::atol(argv[++i]));
+        else if (arg == "--keep")
+            keep = true;
         else {
-            std::cerr << "usage: ybasic_sandbox [--scratch DIR] [--out FILE] [--only NAME,NAME] [--watchdog-ms N] [--keep]\n";
+            std::cerr << "usage: ybasic_sandbox [--scratch DIR] [--out FILE] [--only NAME,NAME] [--watchdog-ms N] "
+                         "[--keep]\n";
             return 2;
         }
     }
     fs::create_directories(scratch);
 
     std::ostringstream table;
-    table << "| program | what it does | ybasic: ended | ms | peak growth MiB | over budget MiB | stop latency ms |";
-    if (sandbox::lua_available) table << " Lua: ended | ms | peak growth MiB | over budget MiB | stop latency ms |";
-    table << "\n|---|---|---|---:|---:|---:|---:|" << (sandbox::lua_available ? "---|---:|---:|---:|---:|" : "") << "\n";
+    table
+        << "| program | what it does | ybasic: ended | ms | peak growth MiB | over budget MiB | stop latency ms |";
+    if (sandbox::lua_available)
+        table << " Lua: ended | ms | peak growth MiB | over budget MiB | stop latency ms |";
+    table << "\n|---|---|---|---:|---:|---:|---:|" << (sandbox::lua_available ? "---|---:|---:|---:|---:|" : "")
+          << "\n";
     long worst_growth = 0, worst_lua_growth = 0;
     double worst_latency = -1, worst_lua_latency = -1;
     for (const program& p : programs) {
@@ -381,12 +394,14 @@ int main(int argc, char** argv) {
             std::ofstream text(file, std::ios::binary);
             text << p.basic();
         }
-        const sandbox::outcome yb = with_latency([&](std::chrono::milliseconds d) { return run_ybasic(file, d); }, delay);
+        const sandbox::outcome yb = with_latency([&](std::chrono::milliseconds d) { return run_ybasic(file, d); },
+                                                 delay);
         if (!keep) fs::remove(file);
         worst_growth = std::max(worst_growth, yb.growth_kib);
         worst_latency = std::max(worst_latency, yb.latency_ms);
-        table << "| " << p.name << " | " << p.what << " | " << yb.ending << " | " << fixed(yb.elapsed_ms, 0) << " | "
-              << mib(yb.growth_kib) << " | " << over_budget(yb.growth_kib) << " | " << latency_cell(yb) << " |";
+        table << "| " << p.name << " | " << p.what << " | " << yb.ending << " | " << fixed(yb.elapsed_ms, 0)
+              << " | " << mib(yb.growth_kib) << " | " << over_budget(yb.growth_kib) << " | " << latency_cell(yb)
+              << " |";
         if (sandbox::lua_available) {
             if (p.lua != nullptr) {
                 const std::string chunk = p.lua;
@@ -394,8 +409,8 @@ int main(int argc, char** argv) {
                     [&](std::chrono::milliseconds d) { return sandbox::run_lua(chunk, budget_bytes, d); }, delay);
                 worst_lua_growth = std::max(worst_lua_growth, lua.growth_kib);
                 worst_lua_latency = std::max(worst_lua_latency, lua.latency_ms);
-                table << " " << lua.ending << " | " << fixed(lua.elapsed_ms, 0) << " | " << mib(lua.growth_kib) << " | "
-                      << over_budget(lua.growth_kib) << " | " << latency_cell(lua) << " |";
+                table << " " << lua.ending << " | " << fixed(lua.elapsed_ms, 0) << " | " << mib(lua.growth_kib)
+                      << " | " << over_budget(lua.growth_kib) << " | " << latency_cell(lua) << " |";
             } else {
                 table << " - | | | | |";
             }
@@ -413,11 +428,13 @@ int main(int argc, char** argv) {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
     if (gmtime_r(&now, &utc) != nullptr) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M UTC", &utc);
-    report << "# Sandbox\n\n" << when << ", " << std::thread::hardware_concurrency()
+    report << "# Sandbox\n\n"
+           << when << ", " << std::thread::hardware_concurrency()
            << " cores. Every guard on: no file access, literal INPUT, memory budget 64 MiB, statement budget "
               "10 000 000, request_stop from a watchdog after "
-           << delay.count() << " ms. Peak growth: peak resident memory during the run over the resident memory "
-                               "before it. Stop latency: from the request to run returning.\n\n"
+           << delay.count()
+           << " ms. Peak growth: peak resident memory during the run over the resident memory "
+              "before it. Stop latency: from the request to run returning.\n\n"
            << table.str() << "\nOverall, ybasic: worst peak growth " << mib(worst_growth) << " MiB ("
            << over_budget(worst_growth) << " MiB over the 64 MiB budget), worst stop latency " << latency(worst)
            << " ms.\n";

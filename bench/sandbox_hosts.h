@@ -16,11 +16,11 @@ namespace sandbox {
 using clock = std::chrono::steady_clock;
 
 struct outcome {
-    std::string ending;       // how the run ended
-    double elapsed_ms = 0;    // from the start of the run to its end
-    double latency_ms = -1;   // from the watchdog's request to the end; -1 without a request
-    long growth_kib = -1;     // peak resident memory during the run over the resident memory before it
-    std::string latency_note; // how the latency was taken, when not in the run itself
+    std::string ending;        // how the run ended
+    double elapsed_ms = 0;     // from the start of the run to its end
+    double latency_ms = -1;    // from the watchdog's request to the end; -1 without a request
+    long growth_kib = -1;      // peak resident memory during the run over the resident memory before it
+    std::string latency_note;  // how the latency was taken, when not in the run itself
 };
 
 // A field of /proc/self/status in KiB ("VmRSS:", "VmHWM:"); -1 when missing.

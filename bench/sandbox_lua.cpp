@@ -72,14 +72,19 @@ outcome run_lua(const std::string& chunk, std::uint64_t budget, std::chrono::mil
         status = lua_pcall(state, 0, 0, 0);
         end = clock::now();
         dog.finish();
-        if (dog.requested) result.latency_ms = std::chrono::duration<double, std::milli>(end - dog.requested_at).count();
+        if (dog.requested)
+            result.latency_ms = std::chrono::duration<double, std::milli>(end - dog.requested_at).count();
     }
     result.elapsed_ms = std::chrono::duration<double, std::milli>(end - start).count();
     result.growth_kib = resident_kib("VmHWM:") - before;
-    if (status == LUA_OK) result.ending = "ended";
-    else if (status == LUA_ERRMEM) result.ending = "memory error";
-    else if (result.latency_ms >= 0) result.ending = "stopped";
-    else result.ending = "error";
+    if (status == LUA_OK)
+        result.ending = "ended";
+    else if (status == LUA_ERRMEM)
+        result.ending = "memory error";
+    else if (result.latency_ms >= 0)
+        result.ending = "stopped";
+    else
+        result.ending = "error";
     lua_close(state);
     return result;
 }

@@ -53,8 +53,9 @@ int main(int argc, char** argv) {
         restored.push_back(std::chrono::duration<double, std::micro>(end - middle).count());
     }
     const std::size_t values = 11000 * 4;
-    std::printf("| 1 000 scalars, 10 000 elements | %.0f us | %.0f us | %zu | %zu + %zu names | %+.1f %% | %+.1f %% |\n",
-                median(taken), median(restored), size, values, names,
-                100.0 * (double(size) - double(values)) / double(values),
-                100.0 * (double(size) - double(values + names)) / double(values + names));
+    std::printf(
+        "| 1 000 scalars, 10 000 elements | %.0f us | %.0f us | %zu | %zu + %zu names | %+.1f %% | %+.1f %% |\n",
+        median(taken), median(restored), size, values, names,
+        100.0 * (double(size) - double(values)) / double(values),
+        100.0 * (double(size) - double(values + names)) / double(values + names));
 }

@@ -115,8 +115,7 @@ std::vector<example> find_examples(const fs::path& dir) {
         }
         found.push_back(std::move(next));
     }
-    std::sort(found.begin(), found.end(),
-              [](const example& a, const example& b) { return a.name < b.name; });
+    std::sort(found.begin(), found.end(), [](const example& a, const example& b) { return a.name < b.name; });
     return found;
 }
 
@@ -131,10 +130,11 @@ struct part_report {
 
 bool check_growth(const part_report& part, bool memory_check) {
     const long growth = part.end.peak - part.warm.peak;
-    std::printf("%s: %llu, peak RSS after warm-up %ld KiB, at the end %ld KiB (growth %ld KiB), "
-                "RSS at the end %ld KiB, %.2f s\n",
-                part.what, static_cast<unsigned long long>(part.count), part.warm.peak, part.end.peak,
-                growth, part.end.resident, part.seconds);
+    std::printf(
+        "%s: %llu, peak RSS after warm-up %ld KiB, at the end %ld KiB (growth %ld KiB), "
+        "RSS at the end %ld KiB, %.2f s\n",
+        part.what, static_cast<unsigned long long>(part.count), part.warm.peak, part.end.peak, growth,
+        part.end.resident, part.seconds);
     if (memory_check && growth >= 1024) {
         std::printf("FAILED: %s: peak RSS grew by %ld KiB after the warm-up\n", part.what, growth);
         return false;
@@ -147,8 +147,8 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }
 
 // Load, run and reset cycles over the examples, one example per cycle.
-part_report cycle_examples(yb_ybasic& engine, std::ostringstream& output,
-                           const std::vector<example>& examples, std::uint64_t cycles) {
+part_report cycle_examples(yb_ybasic& engine, std::ostringstream& output, const std::vector<example>& examples,
+                           std::uint64_t cycles) {
     part_report part{"load-run-reset cycles", cycles, {}, {}, 0.0, false};
     const std::uint64_t warm_up = cycles / 10 > 0 ? cycles / 10 : 1;
     const auto start = std::chrono::steady_clock::now();
@@ -170,8 +170,8 @@ part_report cycle_examples(yb_ybasic& engine, std::ostringstream& output,
                 if (stop == ENDFILEEND || stop == ENDOPERATORDETECT || stop == NOLOADEND) break;
             }
         } catch (const yb_err& error) {
-            std::printf("FAILED: %s stopped with error %d in cycle %llu\n", program.name.c_str(),
-                        error.code(), static_cast<unsigned long long>(cycle));
+            std::printf("FAILED: %s stopped with error %d in cycle %llu\n", program.name.c_str(), error.code(),
+                        static_cast<unsigned long long>(cycle));
             part.failed = true;
         }
         engine.reset();
@@ -269,8 +269,7 @@ int main(int argc, char** argv) {
         } else if (option == "--no-memory-check") {
             memory_check = false;
         } else {
-            std::fprintf(stderr,
-                         "usage: %s [--cycles N] [--statements N] [--examples DIR] [--no-memory-check]\n",
+            std::fprintf(stderr, "usage: %s [--cycles N] [--statements N] [--examples DIR] [--no-memory-check]\n",
                          argv[0]);
             return 2;
         }

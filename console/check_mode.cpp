@@ -58,7 +58,8 @@ bool print(const std::vector<ybasic::diagnostic>& findings) {
 }  // namespace
 
 bool wants_check_mode(int argc, const char* const* argv) {
-    return argc > 1 && (std::strcmp(argv[1], check_switch) == 0 || std::strcmp(argv[1], check_program_switch) == 0);
+    return argc > 1 &&
+           (std::strcmp(argv[1], check_switch) == 0 || std::strcmp(argv[1], check_program_switch) == 0);
 }
 
 int run_check_mode(int argc, const char* const* argv) {

@@ -24,8 +24,7 @@ const char* find_switch(const char* const* arguments, int count, char letter) {
 }
 
 // A value switch: the flag, and the rest of the first matching argument.
-void take_value(const char* const* arguments, int count, char letter, std::uint8_t& given,
-                const char*& name) {
+void take_value(const char* const* arguments, int count, char letter, std::uint8_t& given, const char*& name) {
     const char* argument = find_switch(arguments, count, letter);
     given = argument != nullptr ? 1 : 0;
     name = argument != nullptr ? argument + 2 : nullptr;
@@ -58,7 +57,8 @@ void console_settings::parse(const char* const* all_arguments, int all_count) {
             if (eval_lines.empty()) eval_position = files_before;
             // -eTEXT, or -e with the text as the next argument.
             const char* text = argument + 2;
-            if (*text == '\0') text = i + 1 < all_count && all_arguments[i + 1] != nullptr ? all_arguments[++i] : "";
+            if (*text == '\0')
+                text = i + 1 < all_count && all_arguments[i + 1] != nullptr ? all_arguments[++i] : "";
             eval_lines.push_back(text);
             continue;
         }

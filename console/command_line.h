@@ -39,11 +39,11 @@ public:
 
     // Beyond the one-letter switches above; like them, every setting below is
     // made anew by each parse.
-    std::uint8_t quiet = 0;            // -q: the program's output alone
-    std::uint8_t literal_input = 0;    // -l: INPUT takes literals only
-    std::uint8_t interactive = 0;      // -i: an interactive session after loading
-    std::uint8_t usage_wanted = 0;     // --help or -h: the usage text alone
-    std::uint8_t version_wanted = 0;   // --version
+    std::uint8_t quiet = 0;           // -q: the program's output alone
+    std::uint8_t literal_input = 0;   // -l: INPUT takes literals only
+    std::uint8_t interactive = 0;     // -i: an interactive session after loading
+    std::uint8_t usage_wanted = 0;    // --help or -h: the usage text alone
+    std::uint8_t version_wanted = 0;  // --version
     // The texts of the -e switches, in order: the lines of one program, which
     // is loaded after the first eval_position program files.
     std::vector<const char*> eval_lines;

@@ -9,9 +9,9 @@
 #include <string_view>
 
 struct console_diagnostic {
-    std::string_view file;       // as the command line gave it; never empty
-    std::int32_t line = 0;       // from 1; 0: the error lies on no line
-    std::int32_t column = 0;     // in bytes, from 1
+    std::string_view file;    // as the command line gave it; never empty
+    std::int32_t line = 0;    // from 1; 0: the error lies on no line
+    std::int32_t column = 0;  // in bytes, from 1
     std::int32_t code = 0;
     std::string_view message;
     std::string_view line_text;  // the text of the line, without its line end

@@ -44,8 +44,10 @@ console_word_buffer::pos_type console_word_buffer::seekoff(off_type offset, std:
     if (!(which & std::ios_base::in)) return pos_type(off_type(-1));
     const off_type size = egptr() - eback();
     off_type base = 0;
-    if (direction == std::ios_base::cur) base = gptr() - eback();
-    else if (direction == std::ios_base::end) base = size;
+    if (direction == std::ios_base::cur)
+        base = gptr() - eback();
+    else if (direction == std::ios_base::end)
+        base = size;
     const off_type target = base + offset;
     if (target < 0 || target > size) return pos_type(off_type(-1));
     setg(eback(), eback() + target, egptr());

@@ -45,8 +45,7 @@ public:
     void hold(char* storage, std::size_t count) { setg(storage, storage, storage + count); }
 
 protected:
-    pos_type seekoff(off_type offset, std::ios_base::seekdir direction,
-                     std::ios_base::openmode which) override;
+    pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode which) override;
     pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
 };
 

@@ -177,9 +177,7 @@ void load_program_file(int file) {
     engine.load(&stream, program_name(file));
 }
 
-void load_eval_program() {
-    engine.load_text(joined_lines(settings.eval_lines), std::string(eval_program));
-}
+void load_eval_program() { engine.load_text(joined_lines(settings.eval_lines), std::string(eval_program)); }
 
 // The program's name and the arguments after "--", for ARG$ and ARGC%.
 std::vector<std::string> program_arguments() {

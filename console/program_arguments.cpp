@@ -14,6 +14,6 @@ void register_program_arguments(yb_ybasic& engine, std::vector<std::string> argu
         if (args.size() != 1) throw_error(err_builtin_parameters);
         const std::int32_t n = args.integer(0);
         return n >= 0 && static_cast<std::size_t>(n) < shared->size() ? (*shared)[static_cast<std::size_t>(n)]
-                                                                        : std::string();
+                                                                      : std::string();
     });
 }

@@ -62,8 +62,10 @@ block_balance balance_of(std::string_view text) {
                                          text[end] == '%' || text[end] == '$'))
                 ++end;
             const std::string_view word = text.substr(i, end - i);
-            if (word == "FOR") ++b.depth;
-            else if (word == "NEXT" || word == "ENDIF") --b.depth;
+            if (word == "FOR")
+                ++b.depth;
+            else if (word == "NEXT" || word == "ENDIF")
+                --b.depth;
             if (word == "REM") {
                 while (end < text.size() && text[end] != '\n') ++end;
                 last_word.clear();

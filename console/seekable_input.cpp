@@ -12,8 +12,7 @@ seekable_input_buffer::int_type seekable_input_buffer::underflow() {
     return next;
 }
 
-seekable_input_buffer::pos_type seekable_input_buffer::seekoff(off_type offset,
-                                                               std::ios_base::seekdir direction,
+seekable_input_buffer::pos_type seekable_input_buffer::seekoff(off_type offset, std::ios_base::seekdir direction,
                                                                std::ios_base::openmode which) {
     const off_type here = kept_.empty() ? 0 : gptr() - eback();
     off_type target = offset;
@@ -24,8 +23,7 @@ seekable_input_buffer::pos_type seekable_input_buffer::seekoff(off_type offset,
     return seekpos(pos_type(target), which);
 }
 
-seekable_input_buffer::pos_type seekable_input_buffer::seekpos(pos_type position,
-                                                               std::ios_base::openmode which) {
+seekable_input_buffer::pos_type seekable_input_buffer::seekpos(pos_type position, std::ios_base::openmode which) {
     const off_type target = position;
     if (!(which & std::ios_base::in) || target < 0 || target > static_cast<off_type>(kept_.size()))
         return pos_type(off_type(-1));

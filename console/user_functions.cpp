@@ -49,15 +49,13 @@ const char* float_text(float value, char (&text)[number_text_size]) {
 }
 
 void print_parameters(const char* partext, const std::int32_t* descrf, const std::int32_t* descri,
-                      const std::int32_t* descrc, const float* parf, const std::int32_t* pari,
-                      const char* parc) {
+                      const std::int32_t* descrc, const float* parf, const std::int32_t* pari, const char* parc) {
     std::ostream& out = std::cout;
     const std::int32_t nf = descrf[0], ni = descri[0], nc = descrc[0];
     const std::int32_t all = nf + ni + nc;
     out << "\nNumber all parameters=" << all;
     const char* text = partext;
-    for (std::int32_t i = 0; i < all; ++i, text = next_text(text))
-        out << "\n---string " << i << " ---> " << text;
+    for (std::int32_t i = 0; i < all; ++i, text = next_text(text)) out << "\n---string " << i << " ---> " << text;
     out << "\nNumber flo   parameters=" << nf;
     out << "\nNumber int   parameters=" << ni;
     out << "\nNumber char* parameters=" << nc;
@@ -69,15 +67,13 @@ void print_parameters(const char* partext, const std::int32_t* descrf, const std
         out << "\ndescri(" << k + 1 << ")=" << descri[k + 1] << " pari(" << k << ")=" << pari[k];
     for (std::int32_t k = 0; k < nc; ++k) out << "\ndescrc(" << k + 1 << ")=" << descrc[k + 1];
     text = parc;
-    for (std::int32_t i = 0; i < nc; ++i, text = next_text(text))
-        out << "\n---string " << i << " ---> " << text;
+    for (std::int32_t i = 0; i < nc; ++i, text = next_text(text)) out << "\n---string " << i << " ---> " << text;
 }
 
 // Exercises every host access operation on the program's VARFORUSERFUN1 and
 // its three-dimensional float array ARRAYFORUSERFUN1.
-float user_fun1(yb_ybasic* engine, const char* partext, const std::int32_t* descrf,
-                const std::int32_t* descri, const std::int32_t* descrc, const float* parf,
-                const std::int32_t* pari, const char* parc) {
+float user_fun1(yb_ybasic* engine, const char* partext, const std::int32_t* descrf, const std::int32_t* descri,
+                const std::int32_t* descrc, const float* parf, const std::int32_t* pari, const char* parc) {
     std::cout << "\nWork flo userfun";
     print_parameters(partext, descrf, descri, descrc, parf, pari, parc);
     const float written = 3.62f;

@@ -118,7 +118,9 @@ struct checked_program {
         return w;
     }
     bool code(std::size_t i) const { return (scan.tokens[i].flags & (yb::scan_comment | yb::scan_data)) == 0; }
-    std::int32_t kind(std::size_t i) const { return i < scan.tokens.size() ? scan.tokens[i].kind : yb::TK_END_OF_TEXT; }
+    std::int32_t kind(std::size_t i) const {
+        return i < scan.tokens.size() ? scan.tokens[i].kind : yb::TK_END_OF_TEXT;
+    }
     bool ends_line(std::size_t i) const { return kind(i) == yb::TK_END_OF_LINE || kind(i) == yb::TK_END_OF_TEXT; }
     bool keyword(std::size_t i, std::string_view k) const {
         return i < scan.tokens.size() && code(i) && word(i) == k;
@@ -209,7 +211,8 @@ private:
             }
             const std::int32_t scanned = program.scan.error;
             if (scanned != 0 && scanned != code) {
-                add(p, true, "E" + std::to_string(scanned), yb::yb_err(scanned).what(), program.scan.error_offset, 1);
+                add(p, true, "E" + std::to_string(scanned), yb::yb_err(scanned).what(), program.scan.error_offset,
+                    1);
             }
         }
     }
@@ -298,20 +301,15 @@ private:
         if (t.has(yb::scan_label_use)) return;
         switch (kind) {
             case yb::TK_INT_NUMBER:
-            case yb::TK_FLOAT_NUMBER:
-                check_number(p, i);
-                return;
-            case yb::TK_NEW_NAME:
-                check_name(p, i);
-                return;
+            case yb::TK_FLOAT_NUMBER: check_number(p, i); return;
+            case yb::TK_NEW_NAME: check_name(p, i); return;
             case yb::TK_OPERATOR_NAME: {
                 const std::string_view k = program.word(i);
                 if (k == "IF") check_line_if(p, i);
                 if (k == "PRINT") check_print(p, i);
                 return;
             }
-            default:
-                return;
+            default: return;
         }
     }
 
@@ -326,8 +324,10 @@ private:
             if (program.keyword(k, "ELSE") && program.kind(k) == yb::TK_OPERATOR_NAME) {
                 warn(p, k, 1,
                      "ELSE on the line of a one-line IF is a statement of its own: when the condition holds it "
-                     "skips forward to the next ENDIF, passing over the lines between (error 70 when there is none); "
-                     "write the IF as a block, with THEN at the end of its line and ELSE and ENDIF on lines of their "
+                     "skips forward to the next ENDIF, passing over the lines between (error 70 when there is "
+                     "none); "
+                     "write the IF as a block, with THEN at the end of its line and ELSE and ENDIF on lines of "
+                     "their "
                      "own");
                 return;
             }
@@ -343,12 +343,14 @@ private:
             if (kind != yb::TK_EQUAL && kind != yb::TK_LESS && kind != yb::TK_GREATER) continue;
             const bool named = j > i + 1 && program.kind(j - 1) == yb::TK_NEW_NAME;
             const std::size_t at = named ? j - 1 : j;
-            const std::string what = named ? "'" + std::string(program.word(at)) + " " + std::string(program.word(j)) + "'"
+            const std::string what = named ? "'" + std::string(program.word(at)) + " " +
+                                                 std::string(program.word(j)) + "'"
                                            : "'" + std::string(program.word(j)) + "'";
             warn(p, at, 2,
-                 what + " is read as one more item of the PRINT before it, not as a statement of its own (error 5): "
-                        "PRINT takes everything up to the line end or the next statement keyword as its items; put "
-                        "the statement on a line of its own, or begin it with LET");
+                 what +
+                     " is read as one more item of the PRINT before it, not as a statement of its own (error 5): "
+                     "PRINT takes everything up to the line end or the next statement keyword as its items; put "
+                     "the statement on a line of its own, or begin it with LET");
             return;
         }
     }
@@ -389,7 +391,8 @@ private:
             warn(p, i, 3,
                  "'" + text + "' reads as " + value +
                      ": a decimal number stops at its first letter, though the letters a to f belong to its "
-                     "token; write 0x" + text + " for a hexadecimal number");
+                     "token; write 0x" +
+                     text + " for a hexadecimal number");
         }
     }
 
@@ -398,21 +401,25 @@ private:
     void check_name(std::size_t p, std::size_t i) {
         const checked_program& program = programs_[p];
         const std::string name(program.word(i));
-        if (assigned_.count(name) != 0 || (dimensioned_.count(name) != 0 && program.kind(i + 1) == yb::TK_LPAREN)) return;
+        if (assigned_.count(name) != 0 || (dimensioned_.count(name) != 0 && program.kind(i + 1) == yb::TK_LPAREN))
+            return;
         const std::string key = upper(name);
         if (key != name && (keywords_.count(key) != 0 || functions_.count(key) != 0)) {
             const bool function = functions_.count(key) != 0;
             warn(p, i, 5,
                  "'" + name + "' is an ordinary name, not the " + (function ? "function " : "keyword ") + key +
                      ": keywords and function names count only as written in upper case (" +
-                     (function ? "calling it fails with error 7" : "a statement that begins with it fails with error 8") +
+                     (function ? "calling it fails with error 7"
+                               : "a statement that begins with it fails with error 8") +
                      "); write " + key);
             return;
         }
         if (const foreign_word* foreign = find_foreign(name)) {
             warn(p, i, 6,
-                 "'" + name + "' is no keyword of ybasic but an ordinary name (a statement that begins with it "
-                              "fails with error 8, and in an expression it ends the expression): " + foreign->instead);
+                 "'" + name +
+                     "' is no keyword of ybasic but an ordinary name (a statement that begins with it "
+                     "fails with error 8, and in an expression it ends the expression): " +
+                     foreign->instead);
             return;
         }
         if (program.kind(i + 1) == yb::TK_LPAREN && dimensioned_.count(name) == 0 && functions_.count(name) == 0) {
@@ -451,10 +458,11 @@ private:
         const checked_program& program = programs_[p];
         if (program.scan.error == 0 || !program.scan.error_in_comment) return;
         const std::int32_t code = program.scan.error;
-        std::string why = code == yb::err_missing_right_quote
-                              ? "a quote in a comment (as in don't) opens a string, and no closing quote follows"
-                              : "a comment's text is read as words, numbers and strings, and a word such as 1.2.3, "
-                                "1..N or 30x30 is a malformed number";
+        std::string why =
+            code == yb::err_missing_right_quote
+                ? "a quote in a comment (as in don't) opens a string, and no closing quote follows"
+                : "a comment's text is read as words, numbers and strings, and a word such as 1.2.3, "
+                  "1..N or 30x30 is a malformed number";
         add(p, false, "W4",
             "this comment stops loading (error " + std::to_string(code) + "): " + why +
                 "; reword the comment, or put such text in quotes",
@@ -470,11 +478,13 @@ private:
         const char* where = comment ? "a comment" : "DATA";
         const char* fix = comment ? "reword the comment" : "put the item in quotes";
         if (w == "NEXT" && has_for_) {
-            warn(p, i, 8,
-                 std::string("NEXT in ") + where +
-                     " still counts for a FOR loop that is not entered: its search for the loop's NEXT reads every "
-                     "word, so a matching counter after it ends the skip here, and any other word fails with error "
-                     "69; " + fix);
+            warn(
+                p, i, 8,
+                std::string("NEXT in ") + where +
+                    " still counts for a FOR loop that is not entered: its search for the loop's NEXT reads every "
+                    "word, so a matching counter after it ends the skip here, and any other word fails with error "
+                    "69; " +
+                    fix);
         } else if (!comment && (w == "ELSE" || w == "ENDIF" || (w == "THEN" && program.ends_line(i + 1)))) {
             warn(p, i, 8,
                  "an unquoted " + std::string(w) +
@@ -503,9 +513,12 @@ private:
                 int line = 0, column = 0;
                 earlier.lines.place(earlier.tokens()[found->second.second].offset, line, column);
                 std::string place = "line " + std::to_string(line);
-                if (found->second.first != p) place += " of " + (earlier.name.empty() ? std::string("an earlier program") : earlier.name);
+                if (found->second.first != p)
+                    place += " of " + (earlier.name.empty() ? std::string("an earlier program") : earlier.name);
                 const yb_scanned_token& t = program.tokens()[i];
-                add(p, true, "E10", yb::yb_err(yb::err_duplicate_label).what() + (" (" + name + " is first defined on " + place + ")"),
+                add(p, true, "E10",
+                    yb::yb_err(yb::err_duplicate_label).what() +
+                        (" (" + name + " is first defined on " + place + ")"),
                     t.offset, t.length);
             }
         }
@@ -575,7 +588,8 @@ std::vector<diagnostic> check(std::string_view text, std::string name) {
     return check(one);
 }
 
-std::vector<diagnostic> check(const std::vector<program_source>& programs, const std::vector<std::string>& host_functions) {
+std::vector<diagnostic> check(const std::vector<program_source>& programs,
+                              const std::vector<std::string>& host_functions) {
     return checker(programs, host_functions).result();
 }
 

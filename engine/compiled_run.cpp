@@ -36,7 +36,8 @@ struct yb_ybasic::chain_leavings {
     void settle(yb_ybasic& engine) const {
         yb_parse_context& context = engine.program_context;
         const auto value = [this](int field) {
-            const auto* const entry = reinterpret_cast<const yb_compiled_statement*>(writers[field] & ~std::uintptr_t(1));
+            const auto* const entry = reinterpret_cast<const yb_compiled_statement*>(writers[field] &
+                                                                                     ~std::uintptr_t(1));
             return yb_statement_cache::found_value(*entry, static_cast<int>(writers[field] & 1u), field);
         };
         if (writers[0] != 0) context.found_operator = static_cast<yb_operator_entry*>(value(0));
@@ -74,7 +75,8 @@ yb_ybasic::compiled_run yb_ybasic::run_compiled() {
     chain_leavings leavings;
     for (;;) {
         yb_operator_entry* const keyword = entry->keyword();
-        if (keyword != nullptr && (keyword->functor != nullptr || keyword->break_before != 0 || keyword->break_after != 0))
+        if (keyword != nullptr &&
+            (keyword->functor != nullptr || keyword->break_before != 0 || keyword->break_after != 0))
             break;
         const yb_statement_cache::shape_run run = yb_statement_cache::shape_runs[entry->shape];
         int way;

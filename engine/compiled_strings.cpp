@@ -76,7 +76,8 @@ bool string_length(const yb_compiled_step& step, std::uint64_t held, yb_number& 
     if (text.data == nullptr || text.length == 0) return false;
     // The argument record holds the string, its NUL and the record's last NUL.
     if (const yb_memory_meter* meter = current_memory_meter;
-        meter != nullptr && !meter->fits(held + builtin_call_cost(std::uint64_t(step.argument_text) + text.length + 1)))
+        meter != nullptr &&
+        !meter->fits(held + builtin_call_cost(std::uint64_t(step.argument_text) + text.length + 1)))
         return false;
     out = int_number(static_cast<std::int32_t>(std::strlen(text.data)));
     return true;
@@ -94,7 +95,8 @@ bool string_length_in_place(const yb_compiled_step& step, yb_number& out) {
 int compiled_string_form(const yb_statement_draft& draft) {
     // A nesting level could group the joins otherwise, and the token path
     // grows the value differently then.
-    if (draft.has_elements || draft.element_target || draft.depth != 0 || draft.call_cost != 0 || draft.step_count == 0)
+    if (draft.has_elements || draft.element_target || draft.depth != 0 || draft.call_cost != 0 ||
+        draft.step_count == 0)
         return -1;
     for (std::uint32_t i = 0; i < draft.step_count; ++i)
         if (!is_string_step(draft.steps[i])) return -1;
@@ -117,7 +119,8 @@ int run_string_assignment(const yb_compiled_statement& entry, yb_ybasic&) {
     bool reads_target = false;
     for (std::uint32_t i = 0; i < count; ++i) {
         if (!piece_of(entry, steps[i], pieces[i])) return -1;
-        if (steps[i].code == yb_compiled_step::push_string && steps[i].scalar->value == target_value) reads_target = true;
+        if (steps[i].code == yb_compiled_step::push_string && steps[i].scalar->value == target_value)
+            reads_target = true;
     }
     const yb_memory_meter* const meter = current_memory_meter;
     try {
@@ -184,7 +187,8 @@ int run_string_if(const yb_compiled_statement& entry, yb_ybasic&) {
     if (const yb_memory_meter* meter = current_memory_meter; meter != nullptr) {
         std::uint64_t cost = 0;
         for (std::uint32_t i = 0; i < 2; ++i)
-            if (steps[i].code == yb_compiled_step::push_text) cost += string_object_cost + block_cost(steps[i].text_count);
+            if (steps[i].code == yb_compiled_step::push_text)
+                cost += string_object_cost + block_cost(steps[i].text_count);
         if (cost != 0 && !meter->fits(cost)) return -1;
     }
     const int way = relate_pieces(a, b, entry.relation) ? 1 : 0;

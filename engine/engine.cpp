@@ -54,7 +54,8 @@ yb_ybasic::yb_ybasic(std::ostream* out, std::istream* in)
       file_input_context(nullptr, this),
       data_context(nullptr, this),
       token_cache_({&functions.generation, &scalars.generation, &arrays.generation}),
-      statement_cache_({{&functions.generation, &scalars.generation, &arrays.generation}, &labels.generation,
+      statement_cache_({{&functions.generation, &scalars.generation, &arrays.generation},
+                        &labels.generation,
                         &for_loops.generation}) {
     for (int i = 0; i < operator_count; ++i) {
         operators[i].keyword = statement_definitions[i].keyword;

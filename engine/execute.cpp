@@ -32,13 +32,13 @@ StopCode yb_ybasic::execute(std::string_view statements, std::string name) {
     // entries for a stream that goes (and another may be made at its address).
     const yb_scoped_charge text_charge(block_cost(2 * (std::uint64_t(statements.size()) + 1)));
     auto text = std::make_unique<std::istringstream>(std::string(statements),
-                                                    std::ios_base::in | std::ios_base::binary);
+                                                     std::ios_base::in | std::ios_base::binary);
 
     // The program's place and run state, taken up again afterwards.
     yb_istream outer;
     outer.share_stream(program_context.reader);
-    const std::streampos outer_position =
-        outer.stream != nullptr ? program_context.reader.position_or_end() : std::streampos(0);
+    const std::streampos outer_position = outer.stream != nullptr ? program_context.reader.position_or_end()
+                                                                  : std::streampos(0);
     const std::int32_t kept_stop_code = stop_code;
     const std::streampos kept_stop_position = stop_position;
     const std::uint8_t kept_end = end_detected;
@@ -54,7 +54,8 @@ StopCode yb_ybasic::execute(std::string_view statements, std::string name) {
 
     const auto take_up_program = [&] {
         call_in_.executed_place.where = location();
-        call_in_.executed_place.name = program_context.reader.stream == text.get() ? name : std::string(program_name());
+        call_in_.executed_place.name = program_context.reader.stream == text.get() ? name
+                                                                                   : std::string(program_name());
         if (own_labels)
             for (const std::string& label : labels_of(labels, text.get()))
                 labels.erase(yb_text_view{label.c_str(), static_cast<std::uint32_t>(label.size() + 1)});

@@ -18,12 +18,9 @@ bool sign_follows(const token* before, std::string_view text) {
     switch (before->type) {
         case KEYWORD_TOKEN:
         case FUNCTION_TOKEN:  // the rest of the line is its argument list: ABS -2
-        case BREAKPOINT_TOKEN:
-            return true;
-        case SYMBOL_TOKEN:
-            return !is_symbol(*before, text, ')');
-        default:
-            return false;
+        case BREAKPOINT_TOKEN: return true;
+        case SYMBOL_TOKEN: return !is_symbol(*before, text, ')');
+        default: return false;
     }
 }
 
@@ -49,7 +46,7 @@ std::optional<std::string> format(std::string_view text) {
     const std::vector<token> tokens = read_tokens(text);
     std::string out;
     out.reserve(text.size());
-    std::size_t at = 0;  // the bytes before it are written or dropped
+    std::size_t at = 0;             // the bytes before it are written or dropped
     const token* before = nullptr;  // the token before the last one written on this line
     const token* last = nullptr;    // the last token written on this line
     for (const token& t : tokens) {

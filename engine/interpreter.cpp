@@ -97,14 +97,17 @@ private:
 constexpr bool same_code(int ours, int engines) { return ours == engines; }
 static_assert(same_code(ENDFILEEND, yb_charspace::ENDFILEEND) &&
                   same_code(ENDOPERATORDETECT, yb_charspace::ENDOPERATORDETECT) &&
-                  same_code(EOLEND, yb_charspace::EOLEND) && same_code(BREAKPOINTEND, yb_charspace::BREAKPOINTEND) &&
+                  same_code(EOLEND, yb_charspace::EOLEND) &&
+                  same_code(BREAKPOINTEND, yb_charspace::BREAKPOINTEND) &&
                   same_code(NOLOADEND, yb_charspace::NOLOADEND) &&
                   same_code(BREAKBEFOREOPERATOR, yb_charspace::BREAKBEFOREOPERATOR) &&
                   same_code(BREAKAFTEROPERATOR, yb_charspace::BREAKAFTEROPERATOR) &&
-                  same_code(INTERRUPTEND, yb_charspace::INTERRUPTEND) && same_code(RETURNEND, yb_charspace::RETURNEND),
+                  same_code(INTERRUPTEND, yb_charspace::INTERRUPTEND) &&
+                  same_code(RETURNEND, yb_charspace::RETURNEND),
               "ybasic::stop is the engine's StopCode");
 static_assert(same_code(FLOAT_TYPE, yb_charspace::type_float) && same_code(INT_TYPE, yb_charspace::type_int) &&
-                  same_code(STRING_TYPE, yb_charspace::type_string) && same_code(NO_VALUE, yb_charspace::type_none),
+                  same_code(STRING_TYPE, yb_charspace::type_string) &&
+                  same_code(NO_VALUE, yb_charspace::type_none),
               "ybasic::value_type is the engine's yb_type_code");
 
 // A stop code's name; empty for no stop (a load).
@@ -197,7 +200,7 @@ struct YB_INTERPRETER_STATE interpreter::impl {
 
     void feed_input(yb_ybasic& running) {
         if (running.input_reads_file()) return;  // INPUT # reads a BASIC file
-        flush_output();  // a prompt shows before the answer is asked for
+        flush_output();                          // a prompt shows before the answer is asked for
         std::string answer;
         if (abandoned || !read || !read(answer)) answer.clear();
         feed.clear();
@@ -216,7 +219,8 @@ struct YB_INTERPRETER_STATE interpreter::impl {
             Result result = function(view);
             if (abandoned) stop_abandoned_run();
             if (view.failure_ != 0) {
-                if (!view.failure_message_.empty()) throw host_failure(view.failure_, std::move(view.failure_message_));
+                if (!view.failure_message_.empty())
+                    throw host_failure(view.failure_, std::move(view.failure_message_));
                 yb_charspace::throw_error(view.failure_);
             }
             return result;
@@ -281,11 +285,11 @@ struct YB_INTERPRETER_STATE interpreter::impl {
     outcome failed(const yb_charspace::yb_err& error);
 
     interpreter* owner;
-    host_function_slot<void(std::string_view)> write{[](std::string_view text) {
-        std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
-    }};
+    host_function_slot<void(std::string_view)> write{
+        [](std::string_view text) { std::cout.write(text.data(), static_cast<std::streamsize>(text.size())); }};
     // As the console reads: one word, white space before it and ending it.
-    host_function_slot<bool(std::string&)> read{[](std::string& answer) { return static_cast<bool>(std::cin >> answer); }};
+    host_function_slot<bool(std::string&)> read{
+        [](std::string& answer) { return static_cast<bool>(std::cin >> answer); }};
     output_buffer out_buffer;
     std::ostream out_stream{&out_buffer};
     std::istringstream feed;  // the answers of the INPUT statement running
@@ -427,7 +431,9 @@ bool args::wanted(bool present) const {
     return present;
 }
 
-void args::fail(int error_code) const { fault(error_code > 0 ? error_code : yb_charspace::err_builtin_parameters); }
+void args::fail(int error_code) const {
+    fault(error_code > 0 ? error_code : yb_charspace::err_builtin_parameters);
+}
 
 void args::fail(int error_code, std::string_view message) const {
     if (failure_ != 0) return;  // the first failure decides, and its message goes with it
@@ -495,8 +501,8 @@ outcome interpreter::run() {
 
 outcome interpreter::call(std::string_view label) {
     impl& s = state();
-    outcome result =
-        s.attempt([&] { return s.finish_run(s.running_engine([&] { return s.engine.call(label); })); });
+    outcome result = s.attempt(
+        [&] { return s.finish_run(s.running_engine([&] { return s.engine.call(label); })); });
     if (!result.ok() && result.error_code() != yb_charspace::err_engine_running && s.engine.call_refused()) {
         // The label is the host's: the error lies on no line of any program.
         result.line_ = 0;
@@ -542,7 +548,6 @@ bool interpreter::add_string(std::string_view name, callback<std::string(const a
     impl& s = state();
     return s.engine.add_string_function(std::string(name).c_str(), s.host_function(std::move(function)));
 }
-
 
 namespace {
 
@@ -657,7 +662,9 @@ void interpreter::for_each_variable(const callback<void(std::string_view name, i
 
 namespace {
 
-const yb_charspace::yb_varone& scalar_of(const void* entry) { return *static_cast<const yb_charspace::yb_varone*>(entry); }
+const yb_charspace::yb_varone& scalar_of(const void* entry) {
+    return *static_cast<const yb_charspace::yb_varone*>(entry);
+}
 const yb_charspace::yb_vararray& array_of(const void* entry) {
     return *static_cast<const yb_charspace::yb_vararray*>(entry);
 }
@@ -666,8 +673,9 @@ const yb_charspace::yb_var* value_at(const void* value) { return static_cast<con
 }  // namespace
 
 std::string_view variable::name() const {
-    const yb_charspace::yb_varbase& entry = array_ ? static_cast<const yb_charspace::yb_varbase&>(array_of(entry_))
-                                                   : static_cast<const yb_charspace::yb_varbase&>(scalar_of(entry_));
+    const yb_charspace::yb_varbase& entry = array_
+                                                ? static_cast<const yb_charspace::yb_varbase&>(array_of(entry_))
+                                                : static_cast<const yb_charspace::yb_varbase&>(scalar_of(entry_));
     return {entry.c_str(), entry.length != 0 ? entry.length - 1 : 0};
 }
 
@@ -934,7 +942,8 @@ std::optional<float> interpreter::get_float(std::string_view name, std::initiali
     return yb_charspace::number_to_float(number);
 }
 
-std::optional<std::int32_t> interpreter::get_int(std::string_view name, std::initializer_list<std::int32_t> indices) {
+std::optional<std::int32_t> interpreter::get_int(std::string_view name,
+                                                 std::initializer_list<std::int32_t> indices) {
     const yb_charspace::yb_var* value = element_value(state().engine, name, indices);
     yb_charspace::yb_number number;
     if (value == nullptr || !yb_charspace::value_number(value, number)) return std::nullopt;
@@ -954,12 +963,14 @@ bool interpreter::set_array(std::string_view name, const float* values, std::siz
     return quietly([&] { return e.write_elements(name, first, values, count); });
 }
 
-bool interpreter::set_array(std::string_view name, const std::int32_t* values, std::size_t count, std::size_t first) {
+bool interpreter::set_array(std::string_view name, const std::int32_t* values, std::size_t count,
+                            std::size_t first) {
     yb_ybasic& e = state().engine;
     return quietly([&] { return e.write_elements(name, first, values, count); });
 }
 
-bool interpreter::set_array(std::string_view name, const std::string* values, std::size_t count, std::size_t first) {
+bool interpreter::set_array(std::string_view name, const std::string* values, std::size_t count,
+                            std::size_t first) {
     yb_ybasic& e = state().engine;
     return quietly([&] { return e.write_elements(name, first, values, count); });
 }

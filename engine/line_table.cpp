@@ -38,7 +38,8 @@ inline void pass_line_byte(yb_line_mark& state, char byte, std::int64_t offset) 
 void pass_line_piece(yb_line_mark& state, const char* piece, std::size_t count, std::int64_t offset) {
     if (count == 0) return;
     if (std::memchr(piece, '\r', count) != nullptr) {
-        for (std::size_t i = 0; i < count; ++i) pass_line_byte(state, piece[i], offset + static_cast<std::int64_t>(i));
+        for (std::size_t i = 0; i < count; ++i)
+            pass_line_byte(state, piece[i], offset + static_cast<std::int64_t>(i));
         return;
     }
     // Only a line feed in front pairs with a carriage return before the piece.
@@ -66,8 +67,8 @@ std::int64_t read_through(std::istream& stream, std::int64_t from, std::int64_t 
         char chunk[chunk_size];
         std::int64_t at = from;
         while (to < 0 || at < to) {
-            const std::streamsize want =
-                to < 0 || to - at > chunk_size ? chunk_size : static_cast<std::streamsize>(to - at);
+            const std::streamsize want = to < 0 || to - at > chunk_size ? chunk_size
+                                                                        : static_cast<std::streamsize>(to - at);
             const std::streamsize got = buffer->sgetn(chunk, want);
             if (got > 0) each_piece(chunk, static_cast<std::size_t>(got), at);
             at += got;
@@ -86,20 +87,21 @@ bool yb_line_table::build(std::istream& stream) {
     yb_line_mark state;
     marks_.push_back(state);
     std::int64_t next_mark = stride_;
-    const std::int64_t end = read_through(stream, 0, -1, [&](const char* bytes, std::size_t count, std::int64_t at) {
-        // The mark of a stride's offset is the state before its byte.
-        for (std::size_t done = 0; done < count;) {
-            const std::int64_t here = at + static_cast<std::int64_t>(done);
-            if (here == next_mark) {
-                marks_.push_back(state);
-                next_mark += stride_;
+    const std::int64_t end = read_through(
+        stream, 0, -1, [&](const char* bytes, std::size_t count, std::int64_t at) {
+            // The mark of a stride's offset is the state before its byte.
+            for (std::size_t done = 0; done < count;) {
+                const std::int64_t here = at + static_cast<std::int64_t>(done);
+                if (here == next_mark) {
+                    marks_.push_back(state);
+                    next_mark += stride_;
+                }
+                const std::size_t piece = static_cast<std::size_t>(
+                    std::min<std::int64_t>(static_cast<std::int64_t>(count - done), next_mark - here));
+                pass_line_piece(state, bytes + done, piece, here);
+                done += piece;
             }
-            const std::size_t piece = static_cast<std::size_t>(
-                std::min<std::int64_t>(static_cast<std::int64_t>(count - done), next_mark - here));
-            pass_line_piece(state, bytes + done, piece, here);
-            done += piece;
-        }
-    });
+        });
     if (end < 0) {
         marks_.clear();
         return false;
@@ -131,10 +133,9 @@ bool find_line(std::istream& stream, const yb_line_table* table, std::int64_t po
             from = remembered;
         }
     }
-    const std::int64_t reached = read_through(stream, from, point, [&](const char* bytes, std::size_t count,
-                                                                       std::int64_t at) {
-        pass_line_piece(state, bytes, count, at);
-    });
+    const std::int64_t reached = read_through(
+        stream, from, point,
+        [&](const char* bytes, std::size_t count, std::int64_t at) { pass_line_piece(state, bytes, count, at); });
     if (reached != point) return false;
     if (tabled) table->remember(point, state);
     found = {state.lines + 1, state.line_start, state.previous_start};

@@ -56,10 +56,8 @@ void scan_program(yb_ybasic& engine, std::streampos start, yb_charged_text& gath
     // position a label on the next line records.
     for (;;) {
         switch (context.kind) {
-            case TK_BAD_CHAR:
-                throw_error(err_load_syntax);
-            case TK_END_OF_TEXT:
-                return;
+            case TK_BAD_CHAR: throw_error(err_load_syntax);
+            case TK_END_OF_TEXT: return;
             case TK_END_OF_LINE: {
                 const std::streampos line_end = context.token_start;
                 if (starts_label(context.get_token())) {
@@ -81,8 +79,7 @@ void scan_program(yb_ybasic& engine, std::streampos start, yb_charged_text& gath
                     continue;
                 }
                 break;
-            default:
-                break;
+            default: break;
         }
         context.get_token();
     }
@@ -92,14 +89,13 @@ void yb_ybasic::note_line_table(std::istream& program, std::streampos start) {
     line_tables_.build_for(program);
     // Back to where loading starts, the state flags as they were.
     if (start != std::streampos(-1) && program.rdbuf() != nullptr)
-        on_buffer(program, false, [&] { return program.rdbuf()->pubseekpos(start, std::ios::in) != std::streampos(-1); });
+        on_buffer(program, false,
+                  [&] { return program.rdbuf()->pubseekpos(start, std::ios::in) != std::streampos(-1); });
 }
 
 void yb_ybasic::load(std::istream* program) { load_program(program, std::string(), nullptr); }
 
-void yb_ybasic::load(std::istream* program, std::string name) {
-    load_program(program, std::move(name), nullptr);
-}
+void yb_ybasic::load(std::istream* program, std::string name) { load_program(program, std::move(name), nullptr); }
 
 void yb_ybasic::load_program(std::istream* program, std::string name, std::unique_ptr<std::istream> owned,
                              std::uint64_t kept_cost, const yb_program_file* file) {
@@ -159,9 +155,9 @@ void yb_ybasic::read_structure(std::streampos start) {
         // The DATA text is charged at twice its length, the most its string
         // stream's buffer grows to hold it, before it grows; its marks the same.
         if (!gathered.empty()) {
-            const std::streamoff end =
-                data_text != nullptr ? std::streamoff(data_text->rdbuf()->pubseekoff(0, std::ios::cur, std::ios::out))
-                                     : 0;
+            const std::streamoff end = data_text != nullptr ? std::streamoff(data_text->rdbuf()->pubseekoff(
+                                                                  0, std::ios::cur, std::ios::out))
+                                                            : 0;
             const std::uint64_t held = end > 0 ? std::uint64_t(end) : 0;
             const std::uint64_t charge = block_cost(2 * (held + gathered.size())) +
                                          block_cost(2 * sizeof(yb_data_mark) * (data_marks.size() + marks.size()));
@@ -171,8 +167,8 @@ void yb_ybasic::read_structure(std::streampos start) {
             for (yb_data_mark& mark : marks) mark.items += static_cast<std::streamoff>(held);
         }
         if (data_text == nullptr)
-            data_text =
-                std::make_unique<std::stringstream>(std::ios_base::in | std::ios_base::out | std::ios_base::binary);
+            data_text = std::make_unique<std::stringstream>(std::ios_base::in | std::ios_base::out |
+                                                            std::ios_base::binary);
         // Reading the text to its end leaves end-of-stream set, which would refuse the append.
         data_text->clear();
         data_text->write(gathered.data(), static_cast<std::streamsize>(gathered.size()));
@@ -199,7 +195,8 @@ void yb_ybasic::read_structure(std::streampos start) {
 void yb_ybasic::read_programs_again() {
     yb_istream where;
     where.share_stream(program_context.reader);
-    const std::streampos at = where.stream != nullptr ? program_context.reader.position_or_end() : std::streampos(0);
+    const std::streampos at = where.stream != nullptr ? program_context.reader.position_or_end()
+                                                      : std::streampos(0);
     token_cache_.empty();
     labels.clear();
     data_text.reset();

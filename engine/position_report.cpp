@@ -169,9 +169,7 @@ bool line_starts(yb_istream& reader, const yb_line_table* table, std::streampos 
 
 // Where the report starts from: the stream's position, or -1 when the stream
 // has ended or failed; tellg would also set failbit on an ended stream.
-std::streampos report_start(std::istream& stream) {
-    return stream.good() ? stream.tellg() : std::streampos(-1);
-}
+std::streampos report_start(std::istream& stream) { return stream.good() ? stream.tellg() : std::streampos(-1); }
 
 // The report itself; returns early wherever a step fails, leaving the
 // buffers with what they hold so far.

@@ -73,7 +73,8 @@ std::vector<token> read_tokens(std::string_view text) {
     bool in_open = false;
     for (std::size_t i = 0; i < scan.tokens.size(); ++i) {
         const yb_scanned_token& t = scan.tokens[i];
-        const std::string_view word = text.substr(static_cast<std::size_t>(t.offset), static_cast<std::size_t>(t.length));
+        const std::string_view word = text.substr(static_cast<std::size_t>(t.offset),
+                                                  static_cast<std::size_t>(t.length));
         token out;
         out.offset = t.offset;
         out.length = t.length;

@@ -145,16 +145,32 @@ namespace {
 // something else belonged, an undefined variable and an unknown label.
 bool about_current_token(std::int32_t code) {
     switch (code) {
-        case err_syntax: case err_missing_rparen: case err_missing_primary: case err_too_long_name:
-        case err_undefined_variable: case err_missing_equal: case err_label_not_found:
-        case err_missing_compare: case err_missing_then: case err_for_counter: case err_missing_to:
-        case err_dim_missing_name: case err_too_many_dimensions: case err_dim_missing_comma:
-        case err_size_zero: case err_open_missing_for: case err_open_missing_mode: case err_open_missing_as:
-        case err_float_two_points: case err_hex_format: case err_hex_point: case err_missing_right_quote:
-        case err_next_parameter: case err_missing_lparen: case err_load_syntax:
-            return true;
-        default:
-            return false;
+        case err_syntax:
+        case err_missing_rparen:
+        case err_missing_primary:
+        case err_too_long_name:
+        case err_undefined_variable:
+        case err_missing_equal:
+        case err_label_not_found:
+        case err_missing_compare:
+        case err_missing_then:
+        case err_for_counter:
+        case err_missing_to:
+        case err_dim_missing_name:
+        case err_too_many_dimensions:
+        case err_dim_missing_comma:
+        case err_size_zero:
+        case err_open_missing_for:
+        case err_open_missing_mode:
+        case err_open_missing_as:
+        case err_float_two_points:
+        case err_hex_format:
+        case err_hex_point:
+        case err_missing_right_quote:
+        case err_next_parameter:
+        case err_missing_lparen:
+        case err_load_syntax: return true;
+        default: return false;
     }
 }
 
@@ -207,7 +223,8 @@ void yb_ybasic::settle_on_faulty_line() {
     // A statement that failed after reading its line end (PRINT 10 / X at a
     // line end) stands on the next line: back onto that line end, which
     // belongs to the statement's line.
-    if (context.kind == TK_END_OF_LINE && here != context.token_start && context.token_start != std::streampos(-1)) {
+    if (context.kind == TK_END_OF_LINE && here != context.token_start &&
+        context.token_start != std::streampos(-1)) {
         context.seek_to(context.token_start);
         return;
     }
@@ -230,8 +247,8 @@ void yb_ybasic::settle_on_faulty_line() {
 
 StopCode yb_ybasic::run_statements() {
     yb_parse_context& context = program_context;
-    run_.statements_left =
-        run_.statement_budget != 0 ? run_.statement_budget : std::numeric_limits<std::uint64_t>::max();
+    run_.statements_left = run_.statement_budget != 0 ? run_.statement_budget
+                                                      : std::numeric_limits<std::uint64_t>::max();
     run_.statements_from = run_.statements_left;
     if (context.reader.stream == nullptr) {
         stop_code = NOLOADEND;
@@ -258,7 +275,7 @@ StopCode yb_ybasic::run_statements() {
         // A statement starts with a function call, a keyword or an
         // assignment: the token kinds TK_FUNCTION_NAME to TK_NEW_NAME.
         running = context.kind >= TK_FUNCTION_NAME && context.kind <= TK_NEW_NAME ? run_statement()
-                                                                                   : pass_between_statements();
+                                                                                  : pass_between_statements();
     }
     stop_position = context.position();
     return static_cast<StopCode>(stop_code);
@@ -285,26 +302,17 @@ YB_ALWAYS_INLINE bool yb_ybasic::run_statement() {
         if (done != compiled_run::not_run) return done == compiled_run::ran;
     }
     switch (context.kind) {
-        case TK_FUNCTION_NAME:
-            run_on_tokens([&context] { call_as_statement(context); });
-            return true;
-        case TK_OPERATOR_NAME:
-            return execute_statement();
-        default:
-            run_on_tokens([&context] { run_assignment(context); });
-            return true;
+        case TK_FUNCTION_NAME: run_on_tokens([&context] { call_as_statement(context); }); return true;
+        case TK_OPERATOR_NAME: return execute_statement();
+        default: run_on_tokens([&context] { run_assignment(context); }); return true;
     }
 }
 
 YB_ALWAYS_INLINE bool yb_ybasic::pass_between_statements() {
     yb_parse_context& context = program_context;
     switch (context.kind) {
-        case TK_END_OF_TEXT:
-            stop_code = ENDFILEEND;
-            return false;
-        case TK_BREAKPOINT:
-            stop_code = BREAKPOINTEND;
-            return false;
+        case TK_END_OF_TEXT: stop_code = ENDFILEEND; return false;
+        case TK_BREAKPOINT: stop_code = BREAKPOINTEND; return false;
         case TK_END_OF_LINE:
         case TK_INT_NUMBER:
         case TK_LABEL_NAME:
@@ -323,8 +331,7 @@ YB_ALWAYS_INLINE bool yb_ybasic::pass_between_statements() {
             }
             read_between_statements();
             return true;
-        default:
-            throw_error(err_syntax);
+        default: throw_error(err_syntax);
     }
 }
 
@@ -350,10 +357,10 @@ YB_ALWAYS_INLINE bool yb_ybasic::may_record(const yb_parse_context& context) con
 template <class Run>
 YB_ALWAYS_INLINE void yb_ybasic::run_on_tokens(Run run) {
     yb_parse_context& context = program_context;
-    const bool recording =
-        may_record(context) &&
-        statement_recorder_.begin(context, context.kind == TK_OPERATOR_NAME ? compiled_kind(context.found_operator->handler)
-                                                                            : yb_compiled_statement::assignment);
+    const bool recording = may_record(context) &&
+                           statement_recorder_.begin(context, context.kind == TK_OPERATOR_NAME
+                                                                  ? compiled_kind(context.found_operator->handler)
+                                                                  : yb_compiled_statement::assignment);
     run();
     if (recording) statement_recorder_.finish(context);
 }

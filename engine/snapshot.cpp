@@ -151,8 +151,8 @@ public:
     }
     std::uint32_t fixed32() {
         if (left() < 4) corrupt();
-        const std::uint32_t value = std::uint32_t(at_[0]) | std::uint32_t(at_[1]) << 8 | std::uint32_t(at_[2]) << 16 |
-                                    std::uint32_t(at_[3]) << 24;
+        const std::uint32_t value = std::uint32_t(at_[0]) | std::uint32_t(at_[1]) << 8 |
+                                    std::uint32_t(at_[2]) << 16 | std::uint32_t(at_[3]) << 24;
         at_ += 4;
         return value;
     }
@@ -242,8 +242,7 @@ yb_value_ptr read_value(snapshot_reader& in, std::int32_t type, bool apply) {
             const std::string with_nul = std::string(text) + '\0';
             return make_str(static_cast<std::uint32_t>(with_nul.size()), with_nul.data());
         }
-        default:
-            snapshot_reader::corrupt();
+        default: snapshot_reader::corrupt();
     }
 }
 
@@ -287,13 +286,15 @@ program_print print_of(std::istream& stream, std::streampos start) {
     bool read = on_buffer(stream, false, [&] { return buffer->pubseekpos(start, std::ios::in) == start; });
     char chunk[4096];
     while (read) {
-        const std::streamsize got = on_buffer(stream, std::streamsize(-1), [&] { return buffer->sgetn(chunk, sizeof chunk); });
+        const std::streamsize got = on_buffer(stream, std::streamsize(-1),
+                                              [&] { return buffer->sgetn(chunk, sizeof chunk); });
         if (got < 0) read = false;
         if (got <= 0) break;
         print.hash = fnv1a(chunk, static_cast<std::size_t>(got), print.hash);
         print.length += static_cast<std::uint64_t>(got);
     }
-    if (here != std::streampos(-1)) on_buffer(stream, false, [&] { return buffer->pubseekpos(here, std::ios::in) == here; });
+    if (here != std::streampos(-1))
+        on_buffer(stream, false, [&] { return buffer->pubseekpos(here, std::ios::in) == here; });
     stream.clear(state);
     if (!read) throw_error(err_read_input);
     return print;

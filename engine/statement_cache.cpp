@@ -40,7 +40,8 @@ YB_FORCE_INLINE_OPTIMIZED int apply(yb_compiled_step::code_type code, yb_number 
     }
 }
 // The same on the two numbers on top of the stack, which the result replaces.
-YB_FORCE_INLINE_OPTIMIZED bool apply_on_top(yb_compiled_step::code_type code, yb_number* stack, std::uint32_t& top) {
+YB_FORCE_INLINE_OPTIMIZED bool apply_on_top(yb_compiled_step::code_type code, yb_number* stack,
+                                            std::uint32_t& top) {
     if (apply(code, stack[top - 2], stack[top - 1], stack[top - 2]) != 1) return false;
     --top;
     return true;
@@ -86,10 +87,12 @@ unsigned found_code(const yb_statement_draft& draft, const yb_exit_draft& exit, 
     if ((exit.found_written & (1u << field)) == 0) return 0;
     const void* const value = exit.found[field];
     if (value == nullptr) return 1;
-    const bool target_is_scalar = draft.kind == yb_compiled_statement::assignment ? !draft.element_target
-                                                                                  : draft.kind == yb_compiled_statement::next_loop ||
-                                                                                        draft.kind == yb_compiled_statement::for_loop;
-    if (value == draft.target && ((field == 2 && target_is_scalar) || (field == 3 && draft.element_target))) return 2;
+    const bool target_is_scalar = draft.kind == yb_compiled_statement::assignment
+                                      ? !draft.element_target
+                                      : draft.kind == yb_compiled_statement::next_loop ||
+                                            draft.kind == yb_compiled_statement::for_loop;
+    if (value == draft.target && ((field == 2 && target_is_scalar) || (field == 3 && draft.element_target)))
+        return 2;
     return 3;
 }
 
@@ -134,7 +137,8 @@ bool distance(std::int64_t from, std::int64_t to, std::int16_t& out) {
 
 }  // namespace
 
-const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft& draft, const yb_exit_draft* taken) {
+const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft& draft,
+                                                       const yb_exit_draft* taken) {
     using kinds = yb_compiled_statement;
     const bool compiled = taken != nullptr;
     const bool two_ways = draft.kind == kinds::if_then || draft.kind == kinds::next_loop;
@@ -147,10 +151,10 @@ const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft&
         flags = kinds::flag_compiled;
         if (draft.element_target) flags |= kinds::flag_element_target;
         if (draft.has_elements) flags |= kinds::flag_has_elements;
-        if (short_form(draft))
-            flags |= draft.kind == kinds::for_loop ? kinds::flag_short_loop : kinds::flag_short;
+        if (short_form(draft)) flags |= draft.kind == kinds::for_loop ? kinds::flag_short_loop : kinds::flag_short;
         if (draft.kind != kinds::assignment) extras[extra_count++].pointer = draft.keyword;
-        if (draft.kind == kinds::next_loop || draft.kind == kinds::for_loop) extras[extra_count++].pointer = draft.loop;
+        if (draft.kind == kinds::next_loop || draft.kind == kinds::for_loop)
+            extras[extra_count++].pointer = draft.loop;
         if (draft.kind == kinds::go_sub) extras[extra_count++].number = draft.resume;
         if (draft.call_cost != 0) {
             flags |= kinds::flag_call_cost;
@@ -196,7 +200,7 @@ const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft&
     const std::uint32_t text_words = compiled ? (draft.text_bytes + 7) / 8 : 0;
     const std::uint32_t exit0_at = steps_at + 2 * step_count + text_words;
     const std::uint32_t exit1_at = exit_count == 2 ? exit0_at + 2 + pointer_counts[0] : 0;
-    const std::uint32_t words = exit_count == 0 ? exit0_at
+    const std::uint32_t words = exit_count == 0   ? exit0_at
                                 : exit_count == 1 ? exit0_at + 2 + pointer_counts[0]
                                                   : exit1_at + 2 + pointer_counts[1];
     forget_lookup();
@@ -229,7 +233,8 @@ const yb_compiled_statement* yb_statement_cache::store(const yb_statement_draft&
     for (int way = 0; way < exit_count; ++way) {
         unsigned char* const exit_place = at + 8 * std::size_t(way == 0 ? exit0_at : exit1_at);
         new (exit_place) yb_statement_exit(exits[way]);
-        for (std::uint32_t i = 0; i < pointer_counts[way]; ++i) new (exit_place + 16 + 8 * i) yb_compiled_statement::word_type{pointers[way][i]};
+        for (std::uint32_t i = 0; i < pointer_counts[way]; ++i)
+            new (exit_place + 16 + 8 * i) yb_compiled_statement::word_type{pointers[way][i]};
     }
     // Into the index: the slot of an earlier record of the key, a free one
     // in either set, or one the first set gives up in turn.
@@ -270,7 +275,8 @@ bool yb_statement_cache::allocate() {
     while (sets * 2 * ways * index_share <= bytes && sets < (std::uint64_t(1) << 26)) sets *= 2;
     const std::uint64_t index_bytes = sets * sizeof(index_set);
     if (bytes < index_bytes + sizeof(yb_compiled_statement)) return false;
-    const std::size_t words = static_cast<std::size_t>(std::min<std::uint64_t>((bytes - index_bytes) / 8, UINT32_MAX));
+    const std::size_t words = static_cast<std::size_t>(
+        std::min<std::uint64_t>((bytes - index_bytes) / 8, UINT32_MAX));
     try {
         sets_ = std::make_unique<index_set[]>(static_cast<std::size_t>(sets));
         store_ = std::make_unique<unsigned char[]>(words * 8);
@@ -343,7 +349,8 @@ void yb_statement_cache::drop_oldest() {
             const key_hash h = hash(entry.buffer, entry.start);
             for (const std::uint32_t candidate : h.sets)
                 for (std::uint32_t w = 0; w < ways; ++w)
-                    if (sets_[candidate].places[w] == tail_ && sets_[candidate].tags[w] == h.tag) sets_[candidate].tags[w] = 0;
+                    if (sets_[candidate].places[w] == tail_ && sets_[candidate].tags[w] == h.tag)
+                        sets_[candidate].tags[w] = 0;
         }
         entry.buffer = nullptr;
         // No link reaches it any more.
@@ -396,8 +403,8 @@ inline bool step_is_negative(yb_number step) { return number_relate(step, int_nu
 // with the token path's conversion and checks (an index converted as an int,
 // positive, as many as the array has dimensions, each within its size); the
 // indices are taken off the stack. Null when the token path must raise the error.
-inline yb_var** element_slot(const yb_vararray& array, std::uint32_t count, const yb_number* stack, std::uint32_t& top,
-                             std::uint32_t& cell) {
+inline yb_var** element_slot(const yb_vararray& array, std::uint32_t count, const yb_number* stack,
+                             std::uint32_t& top, std::uint32_t& cell) {
     top -= count;
     if (count != array.dims.length) return nullptr;
     cell = 0;
@@ -413,16 +420,15 @@ inline yb_var** element_slot(const yb_vararray& array, std::uint32_t count, cons
 // its selection there; without (a record whose steps read none), the loop of
 // most statements stays free of them.
 template <bool with_counter>
-YB_FORCE_INLINE_OPTIMIZED bool run_steps(const yb_compiled_statement& entry, std::uint32_t begin, std::uint32_t end, yb_number* stack,
-                                std::uint32_t& top, const yb_varone* counter, yb_number counter_value,
-                                yb_element_choices* elements) {
+YB_FORCE_INLINE_OPTIMIZED bool run_steps(const yb_compiled_statement& entry, std::uint32_t begin,
+                                         std::uint32_t end, yb_number* stack, std::uint32_t& top,
+                                         const yb_varone* counter, yb_number counter_value,
+                                         yb_element_choices* elements) {
     const yb_compiled_step* const steps = entry.steps();
     for (std::uint32_t i = begin; i < end; ++i) {
         const yb_compiled_step& step = steps[i];
         switch (step.code) {
-            case yb_compiled_step::push_number:
-                stack[top++] = step.number();
-                break;
+            case yb_compiled_step::push_number: stack[top++] = step.number(); break;
             case yb_compiled_step::push_scalar:
                 if (with_counter && step.scalar == counter)
                     stack[top] = counter_value;
@@ -430,9 +436,7 @@ YB_FORCE_INLINE_OPTIMIZED bool run_steps(const yb_compiled_statement& entry, std
                     return false;
                 ++top;
                 break;
-            case yb_compiled_step::negate:
-                stack[top - 1] = number_negate(stack[top - 1]);
-                break;
+            case yb_compiled_step::negate: stack[top - 1] = number_negate(stack[top - 1]); break;
             // Each with its own code, which the inlined operation folds.
             case yb_compiled_step::add:
                 if (!apply_on_top(yb_compiled_step::add, stack, top)) return false;
@@ -462,11 +466,11 @@ YB_FORCE_INLINE_OPTIMIZED bool run_steps(const yb_compiled_statement& entry, std
                 break;
             }
             case yb_compiled_step::push_text:
-            case yb_compiled_step::push_string:
-                return false;  // strings run by their shapes only
+            case yb_compiled_step::push_string: return false;  // strings run by their shapes only
             case yb_compiled_step::push_length:
                 // With room for a FOR's new limit and step beside the calls.
-                if (!string_length(step, entry.call_cost() + 2 * block_cost(number_block_size), stack[top])) return false;
+                if (!string_length(step, entry.call_cost() + 2 * block_cost(number_block_size), stack[top]))
+                    return false;
                 ++top;
                 break;
             case yb_compiled_step::count_in_place:
@@ -475,8 +479,7 @@ YB_FORCE_INLINE_OPTIMIZED bool run_steps(const yb_compiled_statement& entry, std
                 break;
             case yb_compiled_step::call_host:
             case yb_compiled_step::host_place:
-            case yb_compiled_step::host_text:
-                return false;  // a host call, which its own run makes
+            case yb_compiled_step::host_text: return false;  // a host call, which its own run makes
             case yb_compiled_step::push_element:
             case yb_compiled_step::select_element: {
                 if (elements == nullptr) return false;
@@ -514,7 +517,8 @@ inline int operand_of(const yb_compiled_step& step, yb_number& out) {
 // -1 when the token path must run it.
 // The elements its steps select go into `elements`, which is null for a
 // record whose steps select none.
-YB_NEVER_INLINE int choose_for_exit(const yb_compiled_statement& entry, yb_number (&values)[3], yb_element_choices* elements) {
+YB_NEVER_INLINE int choose_for_exit(const yb_compiled_statement& entry, yb_number (&values)[3],
+                                    yb_element_choices* elements) {
     // The token path makes the new limit and step before it lets the old ones
     // go: without room for both under the memory budget it fails there.
     if (const yb_memory_meter* meter = current_memory_meter;
@@ -538,9 +542,11 @@ YB_NEVER_INLINE int choose_for_exit(const yb_compiled_statement& entry, yb_numbe
         }
     } else {
         std::uint32_t top = 0;
-        if (!run_steps<false>(entry, 0, entry.split, stack, top, nullptr, yb_number{}, elements) || top != 1) return -1;
+        if (!run_steps<false>(entry, 0, entry.split, stack, top, nullptr, yb_number{}, elements) || top != 1)
+            return -1;
         count = as_class(counter_class, stack[0]);
-        if (!run_steps<true>(entry, entry.split, entry.step_count, stack, top, counter, count, elements) || top != 3)
+        if (!run_steps<true>(entry, entry.split, entry.step_count, stack, top, counter, count, elements) ||
+            top != 3)
             return -1;
     }
     // The loop's record takes a limit and a step of the classes it holds
@@ -565,10 +571,12 @@ YB_NEVER_INLINE int choose_next_exit(const yb_compiled_statement& entry, yb_numb
     const yb_forfor& loop = *entry.loop();
     yb_var* const counter = static_cast<const yb_varone*>(entry.target)->value;
     yb_number count, step, limit;
-    if (!value_number(counter, count) || !value_number(loop.step.get(), step) || !value_number(loop.limit.get(), limit))
+    if (!value_number(counter, count) || !value_number(loop.step.get(), step) ||
+        !value_number(loop.limit.get(), limit))
         return -1;
     values[0] = number_add(count, step);
-    const yb_number stored = count.is_float ? float_number(number_to_float(values[0])) : int_number(number_to_int(values[0]));
+    const yb_number stored = count.is_float ? float_number(number_to_float(values[0]))
+                                            : int_number(number_to_int(values[0]));
     const int way = number_relate(stored, limit, loop.relation) ? 1 : 0;
     if (entry.exit(way).start < 0) return -1;
     if (way == 1 && std::streamoff(loop.position) != entry.exit(1).start) return -1;
@@ -631,7 +639,6 @@ YB_NEVER_INLINE int choose_element_exit(const yb_compiled_statement& entry, yb_n
     return 0;
 }
 
-
 }  // namespace
 
 namespace {
@@ -693,7 +700,9 @@ inline bool relate_typed(yb_number a, yb_number b, std::int32_t relation) {
         return relate(number_as_double(a), number_as_double(b), relation);
 }
 
-inline yb_var* target_of(const yb_compiled_statement& entry) { return static_cast<const yb_varone*>(entry.target)->value; }
+inline yb_var* target_of(const yb_compiled_statement& entry) {
+    return static_cast<const yb_varone*>(entry.target)->value;
+}
 
 // X = operand.
 template <int kind, bool target_float>
@@ -713,7 +722,8 @@ int run_assign_two(const yb_compiled_statement& entry, yb_ybasic&) {
     const yb_compiled_step* const steps = entry.steps();
     yb_number a{}, b{}, result{};
     if (!read_operand<a_kind>(steps[0], a) || !read_operand<b_kind>(steps[1], b)) return -1;
-    if (apply(static_cast<yb_compiled_step::code_type>(yb_compiled_step::add + operation), a, b, result) != 1) return -1;
+    if (apply(static_cast<yb_compiled_step::code_type>(yb_compiled_step::add + operation), a, b, result) != 1)
+        return -1;
     yb_var* const target = target_of(entry);
     if (target->number_class() != (target_float ? type_float : type_int)) return -1;
     store_value_of<target_float>(target, result);
@@ -786,7 +796,8 @@ int run_with_elements(const yb_compiled_statement& entry, yb_ybasic&) {
 constexpr std::uint8_t chain_code_first = 64;
 static_assert(yb_compiled_step::power - yb_compiled_step::add == 4, "a chain's operations: + - * / ^");
 constexpr std::uint8_t chain_code(int operation, bool value_float, int kind) {
-    return static_cast<std::uint8_t>(chain_code_first + (operation * 2 + (value_float ? 1 : 0)) * operand_kinds + kind);
+    return static_cast<std::uint8_t>(chain_code_first + (operation * 2 + (value_float ? 1 : 0)) * operand_kinds +
+                                     kind);
 }
 
 template <int operation, bool value_float, int kind>
@@ -805,14 +816,14 @@ int run_chain(const yb_compiled_statement& entry, yb_ybasic&) {
     for (std::uint32_t i = 1, count = entry.step_count; i < count; ++i) {
         const yb_compiled_step& step = steps[i];
         switch (static_cast<std::uint8_t>(step.code)) {
-#define YB_CHAIN_CASE(operation, value_float, kind)                                                \
-    case chain_code(operation, value_float, kind):                                                \
-        if (!chain_step<operation, value_float, kind>(value, step)) return -1;                    \
+#define YB_CHAIN_CASE(operation, value_float, kind)                            \
+    case chain_code(operation, value_float, kind):                             \
+        if (!chain_step<operation, value_float, kind>(value, step)) return -1; \
         break;
-#define YB_CHAIN_KINDS(operation, value_float)                                                     \
-    YB_CHAIN_CASE(operation, value_float, int_literal)                                            \
-    YB_CHAIN_CASE(operation, value_float, float_literal)                                          \
-    YB_CHAIN_CASE(operation, value_float, int_scalar)                                             \
+#define YB_CHAIN_KINDS(operation, value_float)           \
+    YB_CHAIN_CASE(operation, value_float, int_literal)   \
+    YB_CHAIN_CASE(operation, value_float, float_literal) \
+    YB_CHAIN_CASE(operation, value_float, int_scalar)    \
     YB_CHAIN_CASE(operation, value_float, float_scalar)
 #define YB_CHAIN_OPERATION(operation) YB_CHAIN_KINDS(operation, false) YB_CHAIN_KINDS(operation, true)
             YB_CHAIN_OPERATION(0)
@@ -823,8 +834,7 @@ int run_chain(const yb_compiled_statement& entry, yb_ybasic&) {
 #undef YB_CHAIN_OPERATION
 #undef YB_CHAIN_KINDS
 #undef YB_CHAIN_CASE
-            default:
-                return -1;
+            default: return -1;
         }
     }
     yb_var* const target = target_of(entry);
@@ -861,7 +871,8 @@ int run_go_sub(const yb_compiled_statement& entry, yb_ybasic& engine) {
     const yb_label* const label = static_cast<const yb_label*>(entry.target);
     yb_istream& reader = engine.program_context.reader;
     if (label->reader_state.stream != nullptr && label->reader_state.stream != reader.stream) return -1;
-    if (!push_return_place(engine.gosub_stack, engine.gosub_limit, reader, std::streampos(entry.resume()))) return -1;
+    if (!push_return_place(engine.gosub_stack, engine.gosub_limit, reader, std::streampos(entry.resume())))
+        return -1;
     enter_stream_of(reader, *label);
     return 0;
 }
@@ -1051,7 +1062,9 @@ std::uint8_t yb_statement_cache::shape_of(const yb_statement_draft& draft) {
     return by_steps;
 }
 
-bool yb_statement_cache::is_chain_shape(std::uint8_t shape) { return shape >= chain_first && shape < chain_first + chain_count; }
+bool yb_statement_cache::is_chain_shape(std::uint8_t shape) {
+    return shape >= chain_first && shape < chain_first + chain_count;
+}
 
 std::uint32_t yb_statement_cache::chain_steps(const yb_statement_draft& draft, yb_compiled_step* out) {
     if (draft.kind != yb_compiled_statement::assignment || draft.has_elements || draft.element_target ||
@@ -1067,9 +1080,11 @@ std::uint32_t yb_statement_cache::chain_steps(const yb_statement_draft& draft, y
     for (std::uint32_t i = 1; i + 1 < draft.step_count; i += 2) {
         kind = operand_kind_of(steps[i]);
         const yb_compiled_step& operation = steps[i + 1];
-        if (kind < 0 || operation.code < yb_compiled_step::add || operation.code > yb_compiled_step::power) return 0;
+        if (kind < 0 || operation.code < yb_compiled_step::add || operation.code > yb_compiled_step::power)
+            return 0;
         yb_compiled_step fused = steps[i];
-        fused.code = static_cast<yb_compiled_step::code_type>(chain_code(operation.code - yb_compiled_step::add, value_float, kind));
+        fused.code = static_cast<yb_compiled_step::code_type>(
+            chain_code(operation.code - yb_compiled_step::add, value_float, kind));
         out[count++] = fused;
         // Two ints give an int, any float a float.
         value_float = value_float || (kind & 1) != 0;
@@ -1086,16 +1101,19 @@ std::uint8_t yb_statement_cache::typed_shape_of(const yb_statement_draft& draft)
             if (target < 0) return 0;
             if (draft.step_count == 1) {
                 const int a = operand_kind_of(steps[0]);
-                return a < 0 ? 0 : static_cast<std::uint8_t>(assign_one_first + std::size_t(a) * 2 + std::size_t(target));
+                return a < 0 ? 0
+                             : static_cast<std::uint8_t>(assign_one_first + std::size_t(a) * 2 +
+                                                         std::size_t(target));
             }
-            if (draft.step_count != 3 || steps[2].code < yb_compiled_step::add || steps[2].code > yb_compiled_step::divide)
+            if (draft.step_count != 3 || steps[2].code < yb_compiled_step::add ||
+                steps[2].code > yb_compiled_step::divide)
                 return 0;
             const int a = operand_kind_of(steps[0]);
             const int b = operand_kind_of(steps[1]);
             if (a < 0 || b < 0) return 0;
             const std::size_t operation = std::size_t(steps[2].code - yb_compiled_step::add);
-            return static_cast<std::uint8_t>(assign_two_first + operation * 32 + std::size_t(a) * 8 + std::size_t(b) * 2 +
-                                             std::size_t(target));
+            return static_cast<std::uint8_t>(assign_two_first + operation * 32 + std::size_t(a) * 8 +
+                                             std::size_t(b) * 2 + std::size_t(target));
         }
         case kinds::if_then: {
             if (draft.step_count != 2) return 0;
@@ -1109,10 +1127,10 @@ std::uint8_t yb_statement_cache::typed_shape_of(const yb_statement_draft& draft)
             const int step = float_bit(draft.loop->step.get());
             const int limit = float_bit(draft.loop->limit.get());
             if (counter < 0 || step < 0 || limit < 0) return 0;
-            return static_cast<std::uint8_t>(next_first + std::size_t(counter) * 4 + std::size_t(step) * 2 + std::size_t(limit));
+            return static_cast<std::uint8_t>(next_first + std::size_t(counter) * 4 + std::size_t(step) * 2 +
+                                             std::size_t(limit));
         }
-        default:
-            return 0;
+        default: return 0;
     }
 }
 
@@ -1120,8 +1138,9 @@ void yb_statement_cache::commit_with_elements(const yb_compiled_statement& entry
                                               const yb_element_choices& elements) {
     for (std::uint32_t i = 0; i < elements.count; ++i) elements.arrays[i]->selected = elements.cells[i];
     if (entry.kind == yb_compiled_statement::assignment)
-        assign_number(entry.element_target() ? *elements.target : static_cast<const yb_varone*>(entry.target)->value,
-                      values[0]);
+        assign_number(
+            entry.element_target() ? *elements.target : static_cast<const yb_varone*>(entry.target)->value,
+            values[0]);
 }
 
 void yb_statement_cache::enter_loop(const yb_compiled_statement& entry, const yb_number (&values)[3],

@@ -22,21 +22,15 @@ int stack_effect(const yb_compiled_step& step) {
         case yb_compiled_step::push_text:
         case yb_compiled_step::push_string:
         case yb_compiled_step::push_length:
-        case yb_compiled_step::count_in_place:
-            return 1;
+        case yb_compiled_step::count_in_place: return 1;
         case yb_compiled_step::negate:
         case yb_compiled_step::call_builtin:
         case yb_compiled_step::host_place:
-        case yb_compiled_step::host_text:
-            return 0;
-        case yb_compiled_step::call_host:
-            return 1 - static_cast<int>(step.count);
-        case yb_compiled_step::push_element:
-            return 1 - static_cast<int>(step.count);
-        case yb_compiled_step::select_element:
-            return -static_cast<int>(step.count);
-        default:
-            return -1;  // a binary operation
+        case yb_compiled_step::host_text: return 0;
+        case yb_compiled_step::call_host: return 1 - static_cast<int>(step.count);
+        case yb_compiled_step::push_element: return 1 - static_cast<int>(step.count);
+        case yb_compiled_step::select_element: return -static_cast<int>(step.count);
+        default: return -1;  // a binary operation
     }
 }
 
@@ -121,7 +115,8 @@ void yb_statement_recorder::assigns_to(yb_parse_context& context, yb_varbase* ta
         return;
     }
     // The element the index list selected is the target rather than a value read.
-    if (scratch_.step_count == 0 || scratch_.steps[scratch_.step_count - 1].code != yb_compiled_step::push_element) {
+    if (scratch_.step_count == 0 ||
+        scratch_.steps[scratch_.step_count - 1].code != yb_compiled_step::push_element) {
         stop(context);
         return;
     }
@@ -186,7 +181,8 @@ bool yb_statement_recorder::note_length(yb_parse_context& context, std::size_t t
     // One argument, a string scalar: its argument list, a nesting level one
     // deeper than the call's, recorded one push_string step.
     const std::int64_t level = std::int64_t(context.engine->nesting_depth) + 1 - base_depth_;
-    if (level <= 0 || level >= level_capacity || level > levels_seen_ || scratch_.step_count != level_steps_[level] + 1)
+    if (level <= 0 || level >= level_capacity || level > levels_seen_ ||
+        scratch_.step_count != level_steps_[level] + 1)
         return false;
     yb_compiled_step& step = scratch_.steps[scratch_.step_count - 1];
     if (step.code != yb_compiled_step::push_string) return false;
@@ -199,7 +195,8 @@ bool yb_statement_recorder::note_length(yb_parse_context& context, std::size_t t
     step.argument_text = static_cast<std::uint32_t>(text_bytes - string_bytes);
     scratch_.has_strings = false;
     for (std::uint32_t i = 0; i < scratch_.step_count; ++i)
-        if (scratch_.steps[i].code == yb_compiled_step::push_text || scratch_.steps[i].code == yb_compiled_step::push_string)
+        if (scratch_.steps[i].code == yb_compiled_step::push_text ||
+            scratch_.steps[i].code == yb_compiled_step::push_string)
             scratch_.has_strings = true;
     return true;
 }
@@ -220,8 +217,8 @@ void yb_statement_recorder::note_text(yb_parse_context& context, const char* byt
     scratch_.has_strings = true;
 }
 
-bool yb_statement_recorder::note_host_call(yb_parse_context& context, yb_api& function,
-                                          const yb_callargs& args, std::streamoff name_at) {
+bool yb_statement_recorder::note_host_call(yb_parse_context& context, yb_api& function, const yb_callargs& args,
+                                           std::streamoff name_at) {
     // The call is the whole expression of an assignment to a number scalar,
     // in no parenthesis, or the statement itself: its arguments are the only values the steps left,
     // all numbers, its list closed by ")", its result a number, no other
@@ -239,7 +236,8 @@ bool yb_statement_recorder::note_host_call(yb_parse_context& context, yb_api& fu
     const std::string& texts = *args.partext;
     if (texts.empty() || texts.back() != '\0') return false;
     const std::size_t text_bytes = texts.size() - 1;
-    const std::size_t text_steps = (text_bytes + yb_compiled_step_texts::bytes - 1) / yb_compiled_step_texts::bytes;
+    const std::size_t text_steps = (text_bytes + yb_compiled_step_texts::bytes - 1) /
+                                   yb_compiled_step_texts::bytes;
     if (scratch_.step_count + 2 + text_steps > yb_compiled_statement::step_capacity) return false;
     const std::int64_t name_offset = std::int64_t(name_at) - scratch_.start;
     if (name_offset < 0 || name_offset > INT32_MAX) return false;
@@ -333,10 +331,8 @@ bool yb_statement_recorder::holds_together() const {
                                 value);
         }
         case kinds::go_to:
-        case kinds::go_sub:
-            return scratch_.target != nullptr;
-        case kinds::next_loop:
-            return scratch_.target != nullptr && scratch_.loop != nullptr;
+        case kinds::go_sub: return scratch_.target != nullptr;
+        case kinds::next_loop: return scratch_.target != nullptr && scratch_.loop != nullptr;
         case kinds::for_loop: {
             // It ends with its three values computed, into a number counter.
             if (scratch_.target == nullptr || scratch_.loop == nullptr) return false;
@@ -344,8 +340,7 @@ bool yb_statement_recorder::holds_together() const {
             return value_number(static_cast<yb_varone*>(scratch_.target)->value, value) && scratch_.split != 0 &&
                    scratch_.split < scratch_.step_count;
         }
-        default:
-            return true;
+        default: return true;
     }
 }
 
@@ -368,12 +363,15 @@ void yb_statement_recorder::finish(yb_parse_context& context) {
     exit.start = std::streamoff(context.token_start);
     // As tell gives it, without the fail flag tell sets on a stream that is not good.
     std::istream* const stream = context.reader.stream;
-    exit.after = stream != nullptr && stream->rdstate() == std::ios::goodbit ? std::streamoff(context.reader.tell()) : -1;
+    exit.after = stream != nullptr && stream->rdstate() == std::ios::goodbit
+                     ? std::streamoff(context.reader.tell())
+                     : -1;
     // A statement that ended in another stream or buffer is not one a
     // record could end; a jump's way out is its label, whatever the stream.
-    const bool by_label = scratch_.kind == yb_compiled_statement::go_to || scratch_.kind == yb_compiled_statement::go_sub;
-    if (!by_label &&
-        (context.reader.stream != stream_ || context.reader.stream == nullptr || context.reader.view() != scratch_.buffer))
+    const bool by_label = scratch_.kind == yb_compiled_statement::go_to ||
+                          scratch_.kind == yb_compiled_statement::go_sub;
+    if (!by_label && (context.reader.stream != stream_ || context.reader.stream == nullptr ||
+                      context.reader.view() != scratch_.buffer))
         scratch_.compiled = false;
     if (scratch_.kind == yb_compiled_statement::for_loop) scratch_.split = start_value_steps(scratch_);
     if (scratch_.compiled && (!holds_together() || !host_call_ends())) scratch_.compiled = false;
@@ -383,13 +381,15 @@ void yb_statement_recorder::finish(yb_parse_context& context) {
     }
     scratch_.stamp = cache_.stamp();
     // An IF and a NEXT have two ways out; the others one.
-    const bool two_ways = scratch_.kind == yb_compiled_statement::if_then || scratch_.kind == yb_compiled_statement::next_loop;
+    const bool two_ways = scratch_.kind == yb_compiled_statement::if_then ||
+                          scratch_.kind == yb_compiled_statement::next_loop;
     const int way = two_ways ? branch_ : 0;
     // The same statement with the same tables records the same steps: a way
     // out recorded before is kept beside the one taken now.
     yb_exit_draft other;
     if (const yb_compiled_statement* entry = cache_.lookup(scratch_.buffer, scratch_.start);
-        two_ways && entry != nullptr && entry->compiled() && entry->stamp == scratch_.stamp && entry->kind == scratch_.kind)
+        two_ways && entry != nullptr && entry->compiled() && entry->stamp == scratch_.stamp &&
+        entry->kind == scratch_.kind)
         other = yb_statement_cache::draft_of(*entry, 1 - way);
     scratch_.exits[way] = exit;
     scratch_.exits[1 - way] = other;

@@ -24,18 +24,15 @@ public:
 //   descrc   the same for string arguments
 //   parf     the float arguments in order; pari the int arguments in order
 //   parc     the string arguments, each ending in a NUL, then a NUL
-using yb_callback_float = float (*)(yb_ybasic* engine, const char* partext,
-                                    const std::int32_t* descrf, const std::int32_t* descri,
-                                    const std::int32_t* descrc, const float* parf,
+using yb_callback_float = float (*)(yb_ybasic* engine, const char* partext, const std::int32_t* descrf,
+                                    const std::int32_t* descri, const std::int32_t* descrc, const float* parf,
                                     const std::int32_t* pari, const char* parc);
-using yb_callback_int = std::int32_t (*)(yb_ybasic* engine, const char* partext,
-                                         const std::int32_t* descrf, const std::int32_t* descri,
-                                         const std::int32_t* descrc, const float* parf,
+using yb_callback_int = std::int32_t (*)(yb_ybasic* engine, const char* partext, const std::int32_t* descrf,
+                                         const std::int32_t* descri, const std::int32_t* descrc, const float* parf,
                                          const std::int32_t* pari, const char* parc);
-using yb_callback_string = const char* (*)(yb_ybasic* engine, const char* partext,
-                                           const std::int32_t* descrf, const std::int32_t* descri,
-                                           const std::int32_t* descrc, const float* parf,
-                                           const std::int32_t* pari, const char* parc);
+using yb_callback_string = const char* (*)(yb_ybasic* engine, const char* partext, const std::int32_t* descrf,
+                                           const std::int32_t* descri, const std::int32_t* descrc,
+                                           const float* parf, const std::int32_t* pari, const char* parc);
 
 // A copy of `text` (null: the empty string) as a string callback registered
 // with nodelete 0 returns it: allocated with new[], which the engine releases

@@ -24,22 +24,11 @@
 #include <type_traits>
 #include <vector>
 
-#include "yb_call_in.h"
-#include "yb_callbacks.h"
-#include "yb_engine_fwd.h"
-#include "yb_errors.h"
-#include "yb_limits.h"
-#include "yb_line_table.h"
-#include "yb_position_report.h"
-#include "yb_run_state.h"
 #include "../functions/yb_functions.h"
 #include "../functions/yb_random.h"
 #include "../functions/yb_typed_functions.h"
 #include "../lexer/yb_parse_context.h"
 #include "../lexer/yb_token_cache.h"
-#include "yb_statement_cache.h"
-#include "yb_statement_recorder.h"
-#include "yb_stops.h"
 #include "../statements/yb_jump_records.h"
 #include "../statements/yb_paused_statement.h"
 #include "../storage/yb_containers.h"
@@ -48,6 +37,17 @@
 #include "../storage/yb_variables.h"
 #include "../streams/yb_files.h"
 #include "../streams/yb_streams.h"
+#include "yb_call_in.h"
+#include "yb_callbacks.h"
+#include "yb_engine_fwd.h"
+#include "yb_errors.h"
+#include "yb_limits.h"
+#include "yb_line_table.h"
+#include "yb_position_report.h"
+#include "yb_run_state.h"
+#include "yb_statement_cache.h"
+#include "yb_statement_recorder.h"
+#include "yb_stops.h"
 
 namespace yb_charspace {
 
@@ -313,9 +313,7 @@ public:
     void note_effect() { paused.effect = true; }
     // A stop request a handler takes at a place it has just marked, whatever
     // was done before the mark: true inside a run with a request pending.
-    bool stop_requested_inside() const {
-        return run_.running && run_.stop_requested();
-    }
+    bool stop_requested_inside() const { return run_.running && run_.stop_requested(); }
     // Takes the stop stop_requested_inside found: the run ends with
     // INTERRUPTEND, and the statement goes on from its mark at the next run.
     [[noreturn]] void stop_at_mark();
@@ -476,7 +474,8 @@ private:
 #if defined(__GNUC__)
     __attribute__((noinline))
 #endif
-    int host_call_in_chain(const yb_compiled_statement& entry, chain_leavings& leavings);
+    int
+    host_call_in_chain(const yb_compiled_statement& entry, chain_leavings& leavings);
     // A statement of a chain took its way: the budget counts it (see interrupt_due).
     void count_chain_statement() { run_.count_statement(); }
     // A chain hands control back: what it leaves settled, the token that
@@ -485,7 +484,8 @@ private:
 #if defined(__GNUC__)
     __attribute__((noinline))
 #endif
-    void leave_chain(const chain_leavings& leavings, std::int64_t token);
+    void
+    leave_chain(const chain_leavings& leavings, std::int64_t token);
     // True for a statement of a kind the statement cache records, by its first token.
     static bool may_be_compiled(const yb_parse_context& context) {
         // A call as a statement is recorded as an assignment whose value is discarded.
@@ -514,9 +514,7 @@ private:
     void stop_for_interrupt();
     // A line end or a label passed between statements: true when the run
     // must stop there (a request, or a spent budget after a long stretch).
-    bool stop_between_statements() {
-        return run_.stop_pending() && stop_due_between_statements();
-    }
+    bool stop_between_statements() { return run_.stop_pending() && stop_due_between_statements(); }
     bool stop_due_between_statements();
     // Reads the token after a line end or label, a read in which a long run
     // of blanks may take a stop.
@@ -581,7 +579,7 @@ private:
     void apply_resume();
     // While an execute runs, its floor: a RETURN there is its text's own error.
     void set_host_return_floor() {
-        call_in_.host_return_floor = executing_                    ? call_in_.execute_floor
+        call_in_.host_return_floor = executing_                     ? call_in_.execute_floor
                                      : call_in_.host_frames.empty() ? yb_call_in::no_host_frame
                                                                     : call_in_.host_frames.back().gosub_floor;
     }

@@ -20,9 +20,9 @@ enum yb_scan_flag : std::uint8_t {
 };
 
 struct yb_scanned_token {
-    std::int32_t kind = 0;     // a TokenKind, names looked up in the statement and function tables
-    std::int64_t offset = 0;   // the token's first byte (after its leading blanks)
-    std::int64_t length = 0;   // its bytes; a label's colon included
+    std::int32_t kind = 0;    // a TokenKind, names looked up in the statement and function tables
+    std::int64_t offset = 0;  // the token's first byte (after its leading blanks)
+    std::int64_t length = 0;  // its bytes; a label's colon included
     std::uint8_t flags = 0;
     bool has(yb_scan_flag flag) const { return (flags & flag) != 0; }
 };

@@ -47,35 +47,50 @@ struct alignas(8) yb_compiled_step {
     // the argument texts, see yb_host_call_steps).
     // Codes start at 1: a step's first word never equals a buffer's address.
     enum code_type : std::uint8_t {
-        push_number = 1, push_scalar, add, subtract, multiply, divide, power, negate, call_builtin, push_element,
+        push_number = 1,
+        push_scalar,
+        add,
+        subtract,
+        multiply,
+        divide,
+        power,
+        negate,
+        call_builtin,
+        push_element,
         select_element,
         // push_text: a string literal the record holds (see yb_compiled_statement::texts);
         // push_string: a string scalar's text, read in place; push_length:
         // LEN% of a string scalar, the number of its bytes up to the first NUL,
         // by a call with an argument record; count_in_place: the same, counted
         // where the string is, as the token path counts LEN%(S$).
-        push_text, push_string, push_length, count_in_place,
-        call_host, host_place, host_text
+        push_text,
+        push_string,
+        push_length,
+        count_in_place,
+        call_host,
+        host_place,
+        host_text
     };
     code_type code = push_number;
-    bool is_float = false;  // push_number: the class of the number
+    bool is_float = false;         // push_number: the class of the number
     std::uint16_t text_bytes = 0;  // call_host: the length of the argument texts
     union {
-        std::int32_t i = 0;   // push_number, an int
-        float f;              // push_number, a float
-        std::uint32_t count;  // push_element, select_element and call_host: the indices, the arguments
-        std::uint32_t text_at;  // push_text: where its bytes start among the record's texts
+        std::int32_t i = 0;           // push_number, an int
+        float f;                      // push_number, a float
+        std::uint32_t count;          // push_element, select_element and call_host: the indices, the arguments
+        std::uint32_t text_at;        // push_text: where its bytes start among the record's texts
         std::uint32_t argument_text;  // push_length: the call's argument texts but the string's
-        std::int32_t name_offset;  // host_place: where the function's name starts, from the statement's start
+        std::int32_t name_offset;     // host_place: where the function's name starts, from the statement's start
     };
     // One variable or built-in a step reads, which keeps the steps small.
     union {
-        const yb_varone* scalar = nullptr;  // push_scalar, push_string, push_length, count_in_place: its value when the step runs
-        yb_vararray* array;                 // push_element and select_element
-        yb_number_builtin builtin;          // call_builtin
-        std::uint32_t text_count;           // push_text: its bytes, the closing NUL included
-        yb_api* function;                   // call_host
-        std::int64_t end_at;                // host_place: token_start of the token that ends the argument list
+        const yb_varone* scalar =
+            nullptr;         // push_scalar, push_string, push_length, count_in_place: its value when the step runs
+        yb_vararray* array;  // push_element and select_element
+        yb_number_builtin builtin;  // call_builtin
+        std::uint32_t text_count;   // push_text: its bytes, the closing NUL included
+        yb_api* function;           // call_host
+        std::int64_t end_at;        // host_place: token_start of the token that ends the argument list
     };
     yb_number number() const { return is_float ? float_number(f) : int_number(i); }
     void set_number(yb_number n) {
@@ -98,9 +113,7 @@ struct yb_compiled_step_texts {
     static void put(yb_compiled_step& step, const char* text, std::size_t count) {
         std::memcpy(reinterpret_cast<unsigned char*>(&step) + offset, text, count);
     }
-    static const char* of(const yb_compiled_step& step) {
-        return reinterpret_cast<const char*>(&step) + offset;
-    }
+    static const char* of(const yb_compiled_step& step) { return reinterpret_cast<const char*>(&step) + offset; }
 };
 static_assert(offsetof(yb_compiled_step, i) == yb_compiled_step_texts::offset &&
                   offsetof(yb_compiled_step, scalar) + sizeof(yb_compiled_step::scalar) <= 16 &&
@@ -112,7 +125,7 @@ static_assert(offsetof(yb_compiled_step, i) == yb_compiled_step_texts::offset &&
 // an assignment to an element stores into.
 struct yb_element_choices {
     static constexpr std::uint32_t capacity = 20;  // one per step at most
-    std::uint32_t count;  // set by the ways out that run steps which may read elements
+    std::uint32_t count;                           // set by the ways out that run steps which may read elements
     yb_vararray* arrays[capacity];
     std::uint32_t cells[capacity];
     yb_var** target;  // set by the select_element step
@@ -122,9 +135,9 @@ struct yb_element_choices {
 // it, read again from its start, and the found fields the statement's lookups
 // left (those it wrote; the others keep what they held before it).
 struct yb_exit_draft {
-    std::int64_t start = -1;  // token_start of the token after the statement; -1: not known yet
-    std::int64_t after = 0;   // where the stream stands after that token
-    std::int64_t next = -1;   // see yb_statement_exit
+    std::int64_t start = -1;         // token_start of the token after the statement; -1: not known yet
+    std::int64_t after = 0;          // where the stream stands after that token
+    std::int64_t next = -1;          // see yb_statement_exit
     std::uint8_t found_written = 0;  // bit i: found field i (operator, function, scalar, array)
     void* found[4] = {};
 };
@@ -133,8 +146,8 @@ struct yb_exit_draft {
 struct yb_statement_exit {
     static constexpr std::int16_t none = INT16_MIN;
     static constexpr std::uint32_t no_link = UINT32_MAX;
-    std::int64_t start;    // token_start of the token after the statement; -1: not known yet
-    std::int16_t after_;   // where the stream stands after that token, from `start`; none: -1
+    std::int64_t start;   // token_start of the token after the statement; -1: not known yet
+    std::int16_t after_;  // where the stream stands after that token, from `start`; none: -1
     // The start of the statement the run loop reaches from that token when
     // only line ends and labels lie between (step mode off), from `start`;
     // none: not known.
@@ -194,11 +207,16 @@ struct yb_compiled_statement {
     enum kind_type : std::uint8_t { assignment, if_then, go_to, next_loop, go_sub, go_back, for_loop };
     static constexpr std::uint32_t step_capacity = yb_statement_draft::step_capacity;
     enum flag_bits : std::uint8_t {
-        flag_compiled = 1, flag_element_target = 2, flag_has_elements = 4, flag_call_cost = 8, flag_stack_span = 16,
+        flag_compiled = 1,
+        flag_element_target = 2,
+        flag_has_elements = 4,
+        flag_call_cost = 8,
+        flag_stack_span = 16,
         // An assignment of one operand (a number or a scalar) or of two and
         // one operation, an IF comparing two operands; with one element, see
         // short_form. A FOR of three operands.
-        flag_short = 32, flag_short_loop = 64
+        flag_short = 32,
+        flag_short_loop = 64
     };
 
     // The cache's bookkeeping: the record's size in words (0: a gap left
@@ -219,7 +237,7 @@ struct yb_compiled_statement {
     // How the record runs: the typed function of its kind and its operands'
     // classes (see yb_statement_cache::shape_of); 0: on the token path.
     std::uint8_t shape;
-    std::uint8_t depth;    // the deepest expression nesting it reached (deeper: not compiled)
+    std::uint8_t depth;     // the deepest expression nesting it reached (deeper: not compiled)
     std::uint8_t exit0_at;  // in words from the record's start
     // Per way out, 2 bits per found field: 0 not written, 1 null, 2 the
     // target, 3 the next pointer after the way out.
@@ -238,7 +256,9 @@ struct yb_compiled_statement {
     bool element_target() const { return (flags & flag_element_target) != 0; }
     bool has_elements() const { return (flags & flag_has_elements) != 0; }
     // if_then, go_to, next_loop, go_sub, go_back, for_loop: the statement's entry.
-    yb_operator_entry* keyword() const { return kind == assignment ? nullptr : static_cast<yb_operator_entry*>(word(6).pointer); }
+    yb_operator_entry* keyword() const {
+        return kind == assignment ? nullptr : static_cast<yb_operator_entry*>(word(6).pointer);
+    }
     // next_loop and for_loop: the loop's record.
     yb_forfor* loop() const { return static_cast<yb_forfor*>(word(7).pointer); }
     // go_sub: where RETURN resumes reading (after the label).
@@ -246,11 +266,14 @@ struct yb_compiled_statement {
     // The most memory the calls' argument records and values take on the
     // token path (0: no call): the record runs only while the budget has
     // that much room, since there the token path could fail with error 107.
-    std::uint64_t call_cost() const { return (flags & flag_call_cost) != 0 ? word(extras_at()).unsigned_number : 0; }
+    std::uint64_t call_cost() const {
+        return (flags & flag_call_cost) != 0 ? word(extras_at()).unsigned_number : 0;
+    }
     // The most native stack its expressions took below their outermost levels.
     std::uintptr_t stack_span() const {
         return (flags & flag_stack_span) != 0
-                   ? static_cast<std::uintptr_t>(word(extras_at() + ((flags & flag_call_cost) != 0 ? 1 : 0)).unsigned_number)
+                   ? static_cast<std::uintptr_t>(
+                         word(extras_at() + ((flags & flag_call_cost) != 0 ? 1 : 0)).unsigned_number)
                    : 0;
     }
     const yb_compiled_step* steps() const {
@@ -268,7 +291,8 @@ struct yb_compiled_statement {
     // GOSUB returned to is the one it recorded.
     const yb_statement_exit& exit(int way) const { return *exit_at(way); }
     yb_statement_exit& exit(int way) {
-        return *std::launder(reinterpret_cast<yb_statement_exit*>(reinterpret_cast<unsigned char*>(this) + 8 * exit_words(way)));
+        return *std::launder(
+            reinterpret_cast<yb_statement_exit*>(reinterpret_cast<unsigned char*>(this) + 8 * exit_words(way)));
     }
     int exit_count() const { return exit1_at != 0 ? 2 : 1; }
 
@@ -283,7 +307,8 @@ struct yb_compiled_statement {
     }
     // The first word of the calls' memory and the stack span.
     std::size_t extras_at() const {
-        return 6 + (kind != assignment ? 1 : 0) + (kind == next_loop || kind == for_loop || kind == go_sub ? 1 : 0);
+        return 6 + (kind != assignment ? 1 : 0) +
+               (kind == next_loop || kind == for_loop || kind == go_sub ? 1 : 0);
     }
     const unsigned char* bytes() const { return reinterpret_cast<const unsigned char*>(this); }
     std::size_t exit_words(int way) const { return way == 0 ? exit0_at : exit1_at; }
@@ -293,7 +318,8 @@ struct yb_compiled_statement {
     // The found pointers that follow a way out.
     // The pointers held after a way out, one word each.
     const word_type* found_after(int way) const {
-        return std::launder(reinterpret_cast<const word_type*>(reinterpret_cast<const unsigned char*>(exit_at(way)) + 16));
+        return std::launder(
+            reinterpret_cast<const word_type*>(reinterpret_cast<const unsigned char*>(exit_at(way)) + 16));
     }
 };
 static_assert(sizeof(yb_compiled_statement) == 48, "a record's header takes six words");
@@ -316,7 +342,7 @@ public:
     // `index_share` bytes and the store of the records.
     static constexpr std::size_t short_record_bytes = 112;
     static constexpr std::size_t index_share = 64;
-    static constexpr std::uint32_t ways = 8;  // index slots per set
+    static constexpr std::uint32_t ways = 8;            // index slots per set
     static constexpr std::size_t set_bytes = 8 * ways;  // the least the index takes
     // What the index and the store take when first allocated; they double,
     // dropping their records, whenever a record would push an older one out,
@@ -359,7 +385,8 @@ public:
     // inside an expression (depth above 0), where the limit counts from an
     // outer level, only on the token path.
     const yb_compiled_statement* find(const void* view, std::int64_t start, std::int32_t depth,
-                                      std::int32_t depth_limit, std::size_t stack_limit, std::uint64_t tables) const {
+                                      std::int32_t depth_limit, std::size_t stack_limit,
+                                      std::uint64_t tables) const {
         const yb_compiled_statement* const entry = lookup(view, start);
         if (entry == nullptr || !entry->compiled() || entry->stamp != tables) return nullptr;
         return runs_within(*entry, depth, depth_limit, stack_limit) ? entry : nullptr;
@@ -445,11 +472,13 @@ public:
     // in the generation given, which chain_links gave); null otherwise.
     const yb_compiled_statement* linked(const yb_compiled_statement& from, const yb_statement_exit& exit,
                                         std::uint32_t generation) const {
-        return from.links_made == generation && exit.link != yb_statement_exit::no_link ? record_at(exit.link) : nullptr;
+        return from.links_made == generation && exit.link != yb_statement_exit::no_link ? record_at(exit.link)
+                                                                                        : nullptr;
     }
     // Links the way out to the record of its next statement, found by find
     // in this generation; the links of an older one are forgotten first.
-    void link(const yb_compiled_statement& from, int way, const yb_compiled_statement& to, std::uint32_t generation) {
+    void link(const yb_compiled_statement& from, int way, const yb_compiled_statement& to,
+              std::uint32_t generation) {
         yb_compiled_statement& entry = *record_at(place_of(from));
         if (entry.links_made != generation) {
             for (int w = 0; w < entry.exit_count(); ++w) entry.exit(w).link = yb_statement_exit::no_link;
@@ -463,6 +492,7 @@ public:
         if (std::int64_t(depth) + entry.depth > depth_limit) return false;
         return entry.depth == 0 || stack_limit == 0 || (depth == 0 && entry.stack_span() <= stack_limit);
     }
+
 private:
     // The recorder fills the drafts the cache stores.
     friend class yb_statement_recorder;

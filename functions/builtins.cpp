@@ -32,20 +32,19 @@ struct arguments {
 // Adapters from the eight-parameter callback to a built-in of one result type.
 template <float (*F)(const arguments&)>
 float float_callback(yb_ybasic*, const char*, const std::int32_t* descrf, const std::int32_t* descri,
-                     const std::int32_t* descrc, const float* parf, const std::int32_t* pari,
-                     const char* parc) {
+                     const std::int32_t* descrc, const float* parf, const std::int32_t* pari, const char* parc) {
     return F({descrf, descri, descrc, parf, pari, parc});
 }
 template <std::int32_t (*F)(const arguments&)>
-std::int32_t int_callback(yb_ybasic*, const char*, const std::int32_t* descrf,
-                          const std::int32_t* descri, const std::int32_t* descrc, const float* parf,
-                          const std::int32_t* pari, const char* parc) {
+std::int32_t int_callback(yb_ybasic*, const char*, const std::int32_t* descrf, const std::int32_t* descri,
+                          const std::int32_t* descrc, const float* parf, const std::int32_t* pari,
+                          const char* parc) {
     return F({descrf, descri, descrc, parf, pari, parc});
 }
 template <const char* (*F)(const arguments&)>
-const char* string_callback(yb_ybasic*, const char*, const std::int32_t* descrf,
-                            const std::int32_t* descri, const std::int32_t* descrc, const float* parf,
-                            const std::int32_t* pari, const char* parc) {
+const char* string_callback(yb_ybasic*, const char*, const std::int32_t* descrf, const std::int32_t* descri,
+                            const std::int32_t* descrc, const float* parf, const std::int32_t* pari,
+                            const char* parc) {
     return F({descrf, descri, descrc, parf, pari, parc});
 }
 
@@ -81,8 +80,8 @@ std::string decimal(std::int32_t value) {
 
 // A draw of 0 to 32767 from the engine's own generator, scaled to 0 .. 1 in
 // double; the arguments are ignored.
-float rnd(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*,
-          const std::int32_t*, const float*, const std::int32_t*, const char*) {
+float rnd(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
+          const float*, const std::int32_t*, const char*) {
     const std::int32_t draw = engine->draw_random();
     return static_cast<float>(static_cast<double>(draw) / static_cast<double>(random_draw_max));
 }
@@ -145,8 +144,7 @@ std::int32_t length(const arguments& a) {
 const char* date_text(const arguments&) {
     std::tm now{};
     if (!local_now(now)) return fresh_copy("");
-    return fresh_copy(decimal(now.tm_mon + 1) + "-" + decimal(now.tm_mday) + "-" +
-                      decimal(now.tm_year + 1900));
+    return fresh_copy(decimal(now.tm_mon + 1) + "-" + decimal(now.tm_mday) + "-" + decimal(now.tm_year + 1900));
 }
 
 // Hour:minute:second without leading zeros, hours 0 to 23.
@@ -210,7 +208,7 @@ constexpr number_function ceiling_function = int_function<ceiling>();
 constexpr number_function sign_function = int_function<sign>();
 
 constexpr const number_function* number_functions[] = {
-    &abs_function, &sin_function, &cos_function, &atn_function,     &sqr_function,
+    &abs_function, &sin_function, &cos_function,   &atn_function,     &sqr_function,
     &exp_function, &log_function, &log10_function, &ceiling_function, &sign_function,
 };
 
@@ -254,8 +252,8 @@ void register_builtins(yb_ybasic& engine) {
     engine.add_apic("D2STR$", string_callback<d2str>, 0);
     engine.add_apic("D2HEXSTR$", string_callback<d2hexstr>, 0);
     // RND draws from the generator; DAT$ and CLK$ read the clock.
-    for (const char* name : {"ABS", "SIN", "COS", "ATN", "SQR", "EXP", "LOG", "LOG10", "STR2FLOAT", "STR2INT%", "INT%",
-                             "SGN%", "LEN%", "D2STR$", "D2HEXSTR$"})
+    for (const char* name : {"ABS", "SIN", "COS", "ATN", "SQR", "EXP", "LOG", "LOG10", "STR2FLOAT", "STR2INT%",
+                             "INT%", "SGN%", "LEN%", "D2STR$", "D2HEXSTR$"})
         engine.functions.find(c_text_view(name))->effect_free = true;
     engine.functions.find(c_text_view("LEN%"))->length_in_place = true;
 }

@@ -130,9 +130,7 @@ yb_var** find_slot(yb_ybasic& engine, const char* text, bool create) {
 }
 
 // A plain name as a table key: the whole text and its NUL, no parsing.
-yb_text_view key_for(const char* name) {
-    return {name, static_cast<std::uint32_t>(std::strlen(name) + 1)};
-}
+yb_text_view key_for(const char* name) { return {name, static_cast<std::uint32_t>(std::strlen(name) + 1)}; }
 
 // Assigns a number into the slot's value in place; a string variable refuses
 // it with error 52, as an assignment does.
@@ -179,13 +177,9 @@ bool yb_ybasic::writevar(const char* name, std::int32_t value) {
 }
 
 // Rounded to float as every float result is, then written as a float.
-bool yb_ybasic::writevar(const char* name, double value) {
-    return writevar(name, static_cast<float>(value));
-}
+bool yb_ybasic::writevar(const char* name, double value) { return writevar(name, static_cast<float>(value)); }
 
-bool yb_ybasic::writevar(const char* name, long double value) {
-    return writevar(name, static_cast<float>(value));
-}
+bool yb_ybasic::writevar(const char* name, long double value) { return writevar(name, static_cast<float>(value)); }
 
 bool yb_ybasic::write_wide_integer(const char* name, double value) { return writevar(name, value); }
 

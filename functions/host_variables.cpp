@@ -34,8 +34,8 @@ void yb_ybasic::attach_binding(const yb_binding& binding) {
     const yb_text_view key{binding.name.c_str(), static_cast<std::uint32_t>(binding.name.size() + 1)};
     yb_varone* scalar = scalars.find(key);
     if (scalar == nullptr) scalar = scalars.insert_front(std::make_unique<yb_varone>(key));
-    yb_value_ptr bound =
-        binding.float_storage != nullptr ? make_bound(binding.float_storage) : make_bound(binding.int_storage);
+    yb_value_ptr bound = binding.float_storage != nullptr ? make_bound(binding.float_storage)
+                                                          : make_bound(binding.int_storage);
     release_slot(&scalar->value);
     store_value(&scalar->value, std::move(bound));
 }

@@ -162,7 +162,8 @@ template class yb_api_typed<std::int32_t>;
 template class yb_api_typed<std::string>;
 
 bool returns_number(const yb_api& function) {
-    return dynamic_cast<const yb_apif*>(&function) != nullptr || dynamic_cast<const yb_apii*>(&function) != nullptr ||
+    return dynamic_cast<const yb_apif*>(&function) != nullptr ||
+           dynamic_cast<const yb_apii*>(&function) != nullptr ||
            dynamic_cast<const yb_api_typed<float>*>(&function) != nullptr ||
            dynamic_cast<const yb_api_typed<std::int32_t>*>(&function) != nullptr;
 }

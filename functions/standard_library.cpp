@@ -34,9 +34,7 @@ std::int32_t count_argument(const yb_args& args, std::int32_t k, std::int32_t lo
     return value;
 }
 
-std::string_view::size_type to_size(std::int32_t value) {
-    return static_cast<std::string_view::size_type>(value);
-}
+std::string_view::size_type to_size(std::int32_t value) { return static_cast<std::string_view::size_type>(value); }
 
 bool is_text_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "../engine/yb_engine.h"
-#include "../lexer/yb_callargs.h"
 #include "../engine/yb_statement_recorder.h"
+#include "../lexer/yb_callargs.h"
 #include "../values/yb_operand.h"
 
 namespace yb_charspace {
@@ -17,7 +17,8 @@ namespace yb_charspace {
 // from the program makes it: `make_call(function)` runs between the steps
 // host code needs around it. The function must be pinned by the caller.
 template <class MakeCall>
-inline void call_with_record(yb_parse_context& context, yb_api& function, std::streamoff name_at, MakeCall make_call) {
+inline void call_with_record(yb_parse_context& context, yb_api& function, std::streamoff name_at,
+                             MakeCall make_call) {
     // The function may be host code, which may do anything to the stream,
     // and whose effects a statement going on from its start would repeat.
     if (!function.effect_free) context.engine->note_effect();
@@ -44,9 +45,8 @@ inline void call_function_by(yb_parse_context& context, Noted noted, MakeCall ma
     yb_callargs args;
     read_call_args(context, args);
     const auto note = noted(*function, static_cast<const yb_callargs&>(args), name_at);
-    call_with_record(context, *function, name_at, [&args, &make_call](yb_api& called_function) {
-        make_call(called_function, args);
-    });
+    call_with_record(context, *function, name_at,
+                     [&args, &make_call](yb_api& called_function) { make_call(called_function, args); });
     called(note);
 }
 

@@ -12,9 +12,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "yb_functions.h"
 #include "../lexer/yb_callargs.h"
 #include "../values/yb_values.h"
+#include "yb_functions.h"
 
 namespace yb_charspace {
 

@@ -46,10 +46,9 @@ inline stream_state snapshot(std::istream* stream) {
     if (stream == nullptr) return state;
     state.flags = static_cast<int>(stream->rdstate());
     std::streambuf* buffer = stream->rdbuf();
-    state.position = buffer == nullptr
-                         ? -3
-                         : static_cast<std::int64_t>(static_cast<std::streamoff>(
-                               buffer->pubseekoff(0, std::ios::cur, std::ios::in)));
+    state.position = buffer == nullptr ? -3
+                                       : static_cast<std::int64_t>(static_cast<std::streamoff>(
+                                             buffer->pubseekoff(0, std::ios::cur, std::ios::in)));
     return state;
 }
 
@@ -62,7 +61,7 @@ struct token_state {
     std::uint32_t text_length = 0;  // counts the NUL
     std::string text;               // the text_length bytes, NUL included
     std::int64_t token_start = 0;
-    int operator_index = -1;        // -1 for none, -2 for an entry outside the table
+    int operator_index = -1;  // -1 for none, -2 for an entry outside the table
     bool has_function = false;
     bool has_scalar = false;
     bool has_array = false;
@@ -85,8 +84,7 @@ inline token_state snapshot(const yb_ybasic& engine, const yb_parse_context& con
     // longer length is compared as a number without reading past that.
     if (context.text.data != nullptr)
         token.text.assign(context.text.data,
-                          context.text.length < token_buffer_size ? context.text.length
-                                                                  : token_buffer_size);
+                          context.text.length < token_buffer_size ? context.text.length : token_buffer_size);
     token.token_start = static_cast<std::int64_t>(static_cast<std::streamoff>(context.token_start));
     token.operator_index = operator_index(engine, context.found_operator);
     token.has_function = context.found_function != nullptr;
@@ -126,7 +124,7 @@ struct stop_record {
 // results it had before the error; `steps` counts them.
 struct host_call {
     std::string function;
-    std::string argument_texts;  // each argument's text and its NUL
+    std::string argument_texts;             // each argument's text and its NUL
     std::vector<std::int32_t> descriptors;  // descrf, descri, descrc, each with its count
     std::vector<std::uint32_t> float_bits;  // parf, bit for bit
     std::vector<std::int32_t> ints;         // pari
@@ -170,7 +168,7 @@ class bounded_engine : public yb_ybasic {
 public:
     bounded_engine(std::ostream* out, std::istream* in, outcome* kept)
         : yb_ybasic(out, in), trace(kept), answers(in) {}
-    outcome* const trace;  // null when no trace is kept
+    outcome* const trace;         // null when no trace is kept
     std::istream* const answers;  // what INPUT reads
     watching_functor watcher;
 };
@@ -186,8 +184,8 @@ inline std::uint32_t float_bits(float value) {
 // the call may run further host calls (an index expression may call HOST).
 inline std::size_t note_host_call(yb_ybasic* engine, const char* function, const char* partext,
                                   const std::int32_t* descrf, const std::int32_t* descri,
-                                  const std::int32_t* descrc, const float* parf,
-                                  const std::int32_t* pari, const char* parc) {
+                                  const std::int32_t* descrc, const float* parf, const std::int32_t* pari,
+                                  const char* parc) {
     outcome* trace = static_cast<bounded_engine*>(engine)->trace;
     if (trace == nullptr) return 0;
     host_call call;
@@ -227,8 +225,7 @@ inline host_call* noted_call(yb_ybasic* engine, std::size_t index) {
 inline float host_access(yb_ybasic* engine, const char* partext, const std::int32_t* descrf,
                          const std::int32_t* descri, const std::int32_t* descrc, const float* parf,
                          const std::int32_t* pari, const char* parc) {
-    const std::size_t call =
-        note_host_call(engine, "HOST", partext, descrf, descri, descrc, parf, pari, parc);
+    const std::size_t call = note_host_call(engine, "HOST", partext, descrf, descri, descrc, parf, pari, parc);
     if (descrc[0] == 0) return 0.0f;
     float value = descrf[0] ? parf[0] : descri[0] ? static_cast<float>(pari[0]) : 1.0f;
     const bool wrote = engine->writevar(parc, value);
@@ -259,10 +256,9 @@ inline float host_access(yb_ybasic* engine, const char* partext, const std::int3
 
 // HOST$(name$): writes "text" to the named variable and returns "host".
 inline const char* host_text(yb_ybasic* engine, const char* partext, const std::int32_t* descrf,
-                             const std::int32_t* descri, const std::int32_t* descrc,
-                             const float* parf, const std::int32_t* pari, const char* parc) {
-    const std::size_t call =
-        note_host_call(engine, "HOST$", partext, descrf, descri, descrc, parf, pari, parc);
+                             const std::int32_t* descri, const std::int32_t* descrc, const float* parf,
+                             const std::int32_t* pari, const char* parc) {
+    const std::size_t call = note_host_call(engine, "HOST$", partext, descrf, descri, descrc, parf, pari, parc);
     if (descrc[0] > 0) {
         const bool wrote = engine->writevar(parc, "text");
         if (host_call* noted = noted_call(engine, call)) {
@@ -297,8 +293,12 @@ inline float host_do(yb_ybasic* engine, const char*, const std::int32_t*, const 
     switch (what) {
         case 1: engine->set_break_mode(keyword, 0, entry->break_after == 0 ? 1 : 0); break;
         case 2: engine->set_break_functor(keyword, entry->functor == nullptr ? &watcher : nullptr); break;
-        case 3: if (descrc[0] > 0) engine->add_apif(parc, registered_seven); break;
-        case 4: if (descrc[0] > 0) engine->writevar(parc, n); break;
+        case 3:
+            if (descrc[0] > 0) engine->add_apif(parc, registered_seven);
+            break;
+        case 4:
+            if (descrc[0] > 0) engine->writevar(parc, n);
+            break;
         case 5: engine->nesting_limit = n; break;
         case 6: engine->get_program_stream()->seekg(n); break;
         case 7: engine->request_stop(); break;
@@ -344,9 +344,7 @@ constexpr int max_run_calls = 2000;
 // as they do at the window edges of a program file.
 class chunked_text_buffer final : public yb_viewed_streambuf {
 public:
-    chunked_text_buffer(const std::string& text, std::size_t chunk) : text_(text), chunk_(chunk) {
-        view_at(0);
-    }
+    chunked_text_buffer(const std::string& text, std::size_t chunk) : text_(text), chunk_(chunk) { view_at(0); }
     // From now on asks `engine` to stop whenever a view has been filled
     // `interval` times since the last request, the interval one view longer
     // after each: requests land anywhere inside statements, like a host's
@@ -435,8 +433,7 @@ inline void note_stop(bounded_engine& engine, int code) {
     stop.program = snapshot(engine.get_program_stream());
     stop.input = snapshot(engine.answers);
     stop.token = snapshot(engine, engine.program_context);
-    stop.stop_position =
-        static_cast<std::int64_t>(static_cast<std::streamoff>(engine.stop_position));
+    stop.stop_position = static_cast<std::int64_t>(static_cast<std::streamoff>(engine.stop_position));
     stop.current_operator = operator_index(engine, engine.current_operator);
     stop.end_detected = engine.end_detected;
     stop.nesting_depth = engine.nesting_depth;

@@ -30,16 +30,14 @@ public:
     }
 
     // Bytes: short texts are shown whole, long ones around their first difference.
-    void field(const std::string& where, const char* name, const std::string& first,
-               const std::string& second) {
+    void field(const std::string& where, const char* name, const std::string& first, const std::string& second) {
         if (first == second) return;
         if (first.size() <= short_text && second.size() <= short_text) {
             add(where, name, quote(first), quote(second));
             return;
         }
         const std::size_t at = static_cast<std::size_t>(
-            std::mismatch(first.begin(), first.begin() + std::min(first.size(), second.size()),
-                          second.begin())
+            std::mismatch(first.begin(), first.begin() + std::min(first.size(), second.size()), second.begin())
                 .first -
             first.begin());
         const std::size_t from = at > 20 ? at - 20 : 0;
@@ -54,8 +52,7 @@ public:
     std::string text() const {
         if (count_ == 0) return std::string();
         std::string all = "where: field: " + first_name_ + " | " + second_name_ + "\n" + lines_;
-        if (count_ > max_lines)
-            all += "... and " + std::to_string(count_ - max_lines) + " more differences\n";
+        if (count_ > max_lines) all += "... and " + std::to_string(count_ - max_lines) + " more differences\n";
         return all;
     }
 
@@ -92,8 +89,7 @@ private:
         return quoted + "\"";
     }
 
-    void add(const std::string& where, const char* name, const std::string& first,
-             const std::string& second) {
+    void add(const std::string& where, const char* name, const std::string& first, const std::string& second) {
         if (++count_ <= max_lines) lines_ += where + ": " + name + ": " + first + " | " + second + "\n";
     }
 
@@ -128,8 +124,7 @@ inline void compare(difference_list& list, const std::string& where, const stop_
     compare(list, where + " input stream", first.input, second.input);
     compare(list, where, first.token, second.token);
     list.field(where, "stop_position", first.stop_position, second.stop_position);
-    list.field(where, "current_operator (table index)", first.current_operator,
-               second.current_operator);
+    list.field(where, "current_operator (table index)", first.current_operator, second.current_operator);
     list.field(where, "end_detected", first.end_detected, second.end_detected);
     list.field(where, "nesting_depth", first.nesting_depth, second.nesting_depth);
     list.field(where, "array selections", first.selections, second.selections);
@@ -281,15 +276,22 @@ inline std::string statement_cache_differences(const std::string& input, unsigne
     // evict each other all the time, and longer ones never fit.
     const bool one = input.size() % 2 == 0;
     options small = both;
-    small.statement_cache_bytes = yb_statement_cache::set_bytes + (one ? 1 : 4) * yb_statement_cache::short_record_bytes;
+    small.statement_cache_bytes = yb_statement_cache::set_bytes +
+                                  (one ? 1 : 4) * yb_statement_cache::short_record_bytes;
     const outcome off = run(input, neither);
     const outcome tokens = run(input, token_only);
     const outcome on = run(input, both);
     std::string found = differences(off, tokens, "both caches off", "token cache only");
     found += differences(tokens, on, "token cache only", "both caches");
     found += differences(off, on, "both caches off", "both caches");
-    if (stream == 1) found += stopped_run_differences(input, budget % 3 == 0 ? neither : budget % 3 == 1 ? token_only : both,
-                                                     budget % 3 == 0 ? off : budget % 3 == 1 ? tokens : on);
+    if (stream == 1)
+        found += stopped_run_differences(input,
+                                         budget % 3 == 0   ? neither
+                                         : budget % 3 == 1 ? token_only
+                                                           : both,
+                                         budget % 3 == 0   ? off
+                                         : budget % 3 == 1 ? tokens
+                                                           : on);
     found += differences(off, run(input, small), "both caches off",
                          one ? "a statement cache of one record" : "a statement cache of a few records");
     return found;

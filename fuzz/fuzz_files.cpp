@@ -35,8 +35,7 @@ bool safe_name_literal(const yb_parse_context& context) {
 }
 
 bool ends_statement(std::int32_t kind) {
-    return kind == TK_END_OF_LINE || kind == TK_END_OF_TEXT || kind == TK_OPERATOR_NAME ||
-           kind == TK_BREAKPOINT;
+    return kind == TK_END_OF_LINE || kind == TK_END_OF_TEXT || kind == TK_OPERATOR_NAME || kind == TK_BREAKPOINT;
 }
 
 // OPEN must name its file by a safe literal followed by FOR; KILL must list
@@ -89,7 +88,10 @@ void fresh_folder() {
     for (const auto& entry : fs::directory_iterator(fs::current_path(), error))
         fs::remove_all(entry.path(), error);
     write_bytes("fza", "1,2.5,'text'\n-7\n");
-    write_bytes("fzb", std::string("\xff\xfe" "1\0,\0" "2\0\n\0", 10));
+    write_bytes("fzb", std::string("\xff\xfe"
+                                   "1\0,\0"
+                                   "2\0\n\0",
+                                   10));
     write_bytes("fzc", std::string("\xff\x00\x80'open", 8));
 }
 
@@ -117,15 +119,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t max_size);
 
 // Half byte-level mutation, half programs from the grammar (program_generator.h).
-extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
-                                               std::size_t max_size, unsigned int seed) {
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t max_size,
+                                               unsigned int seed) {
     return yb_program_generator::mutate(data, size, max_size, seed, LLVMFuzzerMutate);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static file_sandbox sandbox;
     fresh_folder();
-    yb_bounded_run::run(std::string(reinterpret_cast<const char*>(data), size), &sandbox,
-                        files_small);
+    yb_bounded_run::run(std::string(reinterpret_cast<const char*>(data), size), &sandbox, files_small);
     return 0;
 }

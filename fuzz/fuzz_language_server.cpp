@@ -23,21 +23,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t end = input.find('\0');
     const std::string text(input.substr(0, end));
     const std::string uri = "file:///fuzz.bas";
-    server.receive(json{{"jsonrpc", "2.0"},
-                        {"method", "textDocument/didOpen"},
-                        {"params", {{"textDocument", {{"uri", uri}, {"languageId", "ybasic"}, {"version", 1}, {"text", text}}}}}}
+    server.receive(json{
+        {"jsonrpc", "2.0"},
+        {"method", "textDocument/didOpen"},
+        {"params", {{"textDocument", {{"uri", uri}, {"languageId", "ybasic"}, {"version", 1}, {"text", text}}}}}}
                        .dump(-1, ' ', false, json::error_handler_t::replace));
-    const char* const requests[] = {"textDocument/hover",      "textDocument/definition", "textDocument/references",
-                                    "textDocument/completion", "textDocument/formatting", "textDocument/documentSymbol"};
+    const char* const requests[] = {"textDocument/hover",      "textDocument/definition",
+                                    "textDocument/references", "textDocument/completion",
+                                    "textDocument/formatting", "textDocument/documentSymbol"};
     std::size_t at = end == std::string_view::npos ? size : end + 1;
     for (int id = 1; id <= 6; ++id) {
         const int line = at < size ? static_cast<unsigned char>(input[at++]) % 40 : id;
         const int character = at < size ? static_cast<unsigned char>(input[at++]) % 80 - 2 : id;
-        server.receive(json{{"jsonrpc", "2.0"},
-                            {"id", id},
-                            {"method", requests[id % 6]},
-                            {"params", {{"textDocument", {{"uri", uri}}}, {"position", {{"line", line}, {"character", character}}}}}}
-                           .dump());
+        server.receive(
+            json{{"jsonrpc", "2.0"},
+                 {"id", id},
+                 {"method", requests[id % 6]},
+                 {"params",
+                  {{"textDocument", {{"uri", uri}}}, {"position", {{"line", line}, {"character", character}}}}}}
+                .dump());
     }
     // The rest, part by part, as message bodies.
     while (at < size) {

@@ -48,8 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         position_report(&text, current, before, after);
         for (const char* line : {current, before, after})
             if (std::memchr(line, '\0', 4096) == nullptr) std::abort();
-        if (at < size && text.tellg() != std::streampos(static_cast<std::streamoff>(at)))
-            std::abort();
+        if (at < size && text.tellg() != std::streampos(static_cast<std::streamoff>(at))) std::abort();
         const yb_location where = locate(&text, std::streampos(static_cast<std::streamoff>(at)));
         text.clear();
         text.seekg(static_cast<std::streamoff>(at));
@@ -70,8 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const bool on_pair = at > 0 && at < size && bytes[at] == '\n' && bytes[at - 1] == '\r';
             if (begin + static_cast<std::size_t>(where.column) - 1 != (on_pair ? at - 1 : at)) std::abort();
         }
-        if (at < size && text.tellg() != std::streampos(static_cast<std::streamoff>(at)))
-            std::abort();
+        if (at < size && text.tellg() != std::streampos(static_cast<std::streamoff>(at))) std::abort();
         if (at == size) break;
     }
     return 0;

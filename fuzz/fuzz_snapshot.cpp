@@ -11,7 +11,8 @@
 #include "fuzz/sliced_run.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string failed = yb_sliced_run::snapshot_round(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string failed = yb_sliced_run::snapshot_round(
+        std::string(reinterpret_cast<const char*>(data), size));
     if (!failed.empty()) {
         std::fprintf(stderr, "%s\n", failed.c_str());
         std::abort();

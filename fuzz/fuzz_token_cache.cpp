@@ -16,14 +16,14 @@
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t max_size);
 
 // Half byte-level mutation, half programs from the grammar (program_generator.h).
-extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size,
-                                               std::size_t max_size, unsigned int seed) {
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t max_size,
+                                               unsigned int seed) {
     return yb_program_generator::mutate(data, size, max_size, seed, LLVMFuzzerMutate);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string differences =
-        yb_bounded_run::token_cache_differences(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string differences = yb_bounded_run::token_cache_differences(
+        std::string(reinterpret_cast<const char*>(data), size));
     if (!differences.empty()) {
         std::fprintf(stderr, "The token cache changed what the run did:\n%s", differences.c_str());
         __builtin_trap();

@@ -63,9 +63,11 @@ public:
         text += "DATA " + redim_items() + line_end();
         for (int i = 0, lines = 3 + below(14); i < lines; ++i) {
             switch (below(10)) {
-                case 0: case 1: text += redim(); break;
+                case 0:
+                case 1: text += redim(); break;
                 case 2: text += "RESTORE"; break;
-                case 3: case 4: text += read(); break;
+                case 3:
+                case 4: text += read(); break;
                 case 5: text += input(); break;
                 case 6: text += "X = HOST('" + element(any_type()) + "'" + (chance(2) ? ", 4" : "") + ")"; break;
                 case 7: text += "DATA " + redim_items(); break;
@@ -100,7 +102,9 @@ private:
     int below(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
     bool chance(int one_in) { return below(one_in) == 0; }
     template <std::size_t N>
-    const char* pick(const char* const (&words)[N]) { return words[below(static_cast<int>(N))]; }
+    const char* pick(const char* const (&words)[N]) {
+        return words[below(static_cast<int>(N))];
+    }
 
     std::string line_end() {
         static const char* const ends[] = {"\n", "\n", "\n", "\n", "\n", "\n", "\r\n", "\r", "\n\r"};
@@ -125,9 +129,11 @@ private:
     std::string prologue_arrays(bool small) {
         if (!small)
             return "DIM V1(9), V2(9, 9), V3(5, 5, 5), M1%(9), M2%(9, 9), M3%(5, 5, 5), W1$(9), "
-                   "W2$(9, 9), W3$(5, 5, 5)" + line_end();
+                   "W2$(9, 9), W3$(5, 5, 5)" +
+                   line_end();
         return "I% = 1 X = 0 DIM V1(4), V2(3, 4), V3(2, 2, 2), M1%(4), M2%(3, 4), M3%(2, 2, 2), W1$(4), "
-               "W2$(3, 4), W3$(2, 2, 2)" + line_end();
+               "W2$(3, 4), W3$(2, 2, 2)" +
+               line_end();
     }
     // An array DIM'd again with other sizes, sometimes after giving an
     // element of it a value.
@@ -155,8 +161,7 @@ private:
     }
     std::string prologue() {
         std::string text = "A = 1.5 B = -2 X = 0 Y = 3 Z1 = 0.25 a = 7 \xc3\xa9t\xc3\xa9 = 1" + line_end() +
-                           "I% = 1 J% = 2 K% = 3 N% = 4 S$ = 'abc' T$ = '' A$ = 'x' NAME$ = 'Ada'" +
-                           line_end();
+                           "I% = 1 J% = 2 K% = 3 N% = 4 S$ = 'abc' T$ = '' A$ = 'x' NAME$ = 'Ada'" + line_end();
         if (!chance(4)) text += prologue_arrays(false);
         return text;
     }
@@ -165,7 +170,8 @@ private:
         return (chance(6) ? " " : "") + label + (numbered ? " " : ": ");
     }
     std::string label() {
-        if (!labels_.empty() && !chance(8)) return labels_[static_cast<std::size_t>(below(static_cast<int>(labels_.size())))];
+        if (!labels_.empty() && !chance(8))
+            return labels_[static_cast<std::size_t>(below(static_cast<int>(labels_.size())))];
         return new_label();
     }
 
@@ -226,13 +232,14 @@ private:
         }
     }
     std::string string_literal() {
-        static const char* const texts[] = {"''", "'a'", "'abc'", "\"Hello, world\"", "'1,2'",
-                                            "'x y'", "\"it's\"", "'\xc3\xa9'", "'-7'", "' 42'"};
+        static const char* const texts[] = {
+            "''", "'a'", "'abc'", "\"Hello, world\"", "'1,2'", "'x y'", "\"it's\"", "'\xc3\xa9'", "'-7'", "' 42'"};
         return pick(texts);
     }
 
     std::string numeric_function() {
-        static const char* const one[] = {"ABS", "SQR", "SIN", "COS", "ATN", "EXP", "LOG", "LOG10", "INT%", "SGN%"};
+        static const char* const one[] = {"ABS", "SQR", "SIN",   "COS",  "ATN",
+                                          "EXP", "LOG", "LOG10", "INT%", "SGN%"};
         switch (below(8)) {
             case 0: return chance(3) ? "RND" : "RND()";
             case 6: return chance(4) ? "ABS " + numeric_operand() : "ABS(" + numeric_operand() + ")";
@@ -372,7 +379,8 @@ private:
     std::string file_number() { return std::to_string(1 + below(3)); }
     std::string file_statement() {
         switch (below(6)) {
-            case 0: case 1: {
+            case 0:
+            case 1: {
                 static const char* const encodings[] = {"", "UTF8 ", "UNICODE ", "UNICODE_REVERSE ", "CHAR "};
                 return "OPEN " + file_name() + " FOR " + (chance(2) ? "INPUT" : "OUTPUT") + " AS " +
                        pick(encodings) + "FILE #" + file_number();
@@ -386,8 +394,14 @@ private:
     // A statement that opens no block.
     std::string simple_statement(int room) {
         switch (below(26)) {
-            case 0: case 1: case 2: case 3: case 4: return assignment();
-            case 5: case 6: case 7: return print();
+            case 0:
+            case 1:
+            case 2:
+            case 3:
+            case 4: return assignment();
+            case 5:
+            case 6:
+            case 7: return print();
             case 8: return dim();
             case 9: return input();
             case 10: return read();
@@ -433,8 +447,9 @@ private:
     std::string for_block(int room) {
         const bool integer = chance(2);
         const std::string counter = integer ? int_name() : chance(5) ? element('f') : float_name();
-        std::string text = "FOR " + counter + " = " + (chance(3) ? numeric_expression() : std::to_string(below(3))) +
-                           " TO " + (chance(3) ? numeric_expression() : std::to_string(below(6)));
+        std::string text = "FOR " + counter + " = " +
+                           (chance(3) ? numeric_expression() : std::to_string(below(3))) + " TO " +
+                           (chance(3) ? numeric_expression() : std::to_string(below(6)));
         if (chance(3)) text += std::string(" STEP ") + (chance(2) ? "-1" : chance(2) ? "0.5" : "2");
         text += line_end() + body(room);
         // NEXT usually names the counter, and now and then another one.
@@ -449,13 +464,16 @@ private:
         const std::string after = fresh_label();
         labels_.push_back(after);
         return "GOSUB " + name + line_end() + "GOTO " + after + line_end() + label_prefix(name) +
-               simple_statement(0) + line_end() + body(room) + "RETURN" + line_end() +
-               label_prefix(after) + line_end();
+               simple_statement(0) + line_end() + body(room) + "RETURN" + line_end() + label_prefix(after) +
+               line_end();
     }
     std::string answers() {
         std::string text;
         for (int i = 0, count = below(5); i < count; ++i)
-            text += (chance(2) ? number() : chance(2) ? string_literal() : float_name()) + (chance(2) ? "," : "\n");
+            text += (chance(2)   ? number()
+                     : chance(2) ? string_literal()
+                                 : float_name()) +
+                    (chance(2) ? "," : "\n");
         return text;
     }
 };
@@ -485,7 +503,8 @@ inline std::string loop_program(std::uint32_t seed) {
         }
     };
     const auto element = [&]() -> std::string {
-        if (below(3) == 0) return "N%(" + std::to_string(1 + below(3)) + ", " + (below(2) ? "K / 8 + 1" : "2") + ")";
+        if (below(3) == 0)
+            return "N%(" + std::to_string(1 + below(3)) + ", " + (below(2) ? "K / 8 + 1" : "2") + ")";
         return "M(" + index() + ")";
     };
     const char* const builtins[] = {"ABS", "SIN", "COS", "ATN", "SQR", "EXP", "LOG", "LOG10", "INT%", "SGN%"};
@@ -538,12 +557,8 @@ inline std::string loop_program(std::uint32_t seed) {
     }
     for (int line = 0, lines = 2 + below(6); line < lines; ++line) {
         switch (below(9)) {
-            case 0:
-                text += assignment() + " / (K - " + std::to_string(1 + below(passes)) + ")\n";
-                break;
-            case 1:
-                text += "IF " + condition() + " THEN " + assignment() + "\n";
-                break;
+            case 0: text += assignment() + " / (K - " + std::to_string(1 + below(passes)) + ")\n"; break;
+            case 1: text += "IF " + condition() + " THEN " + assignment() + "\n"; break;
             case 2:
                 // Or, one time in two, a host call with number arguments
                 // only, assigned or as a statement, which runs from its
@@ -551,8 +566,8 @@ inline std::string loop_program(std::uint32_t seed) {
                 if (below(2) == 0) {
                     const char* const whats[] = {"1", "2", "5", "7"};
                     text += "IF K = " + std::to_string(1 + below(passes)) + " THEN W% = " + whats[below(4)] +
-                            "\n" + (below(2) == 0 ? "X = " : "") +
-                            "HOSTDO(W%, D% + " + std::to_string(below(3)) + ")\nW% = 0\n";
+                            "\n" + (below(2) == 0 ? "X = " : "") + "HOSTDO(W%, D% + " + std::to_string(below(3)) +
+                            ")\nW% = 0\n";
                     break;
                 }
                 text += "IF K = " + std::to_string(1 + below(passes)) + " THEN X = HOSTDO(" +
@@ -570,15 +585,9 @@ inline std::string loop_program(std::uint32_t seed) {
             case 4:
                 text += "IF " + condition() + " THEN\n" + assignment() + "\nELSE\n" + assignment() + "\nENDIF\n";
                 break;
-            case 5:
-                text += "IF " + condition() + " THEN GOTO 20\n";
-                break;
-            case 6:
-                text += "IF " + condition() + " THEN GOSUB 30\n";
-                break;
-            default:
-                text += assignment() + "\n";
-                break;
+            case 5: text += "IF " + condition() + " THEN GOTO 20\n"; break;
+            case 6: text += "IF " + condition() + " THEN GOSUB 30\n"; break;
+            default: text += assignment() + "\n"; break;
         }
     }
     if (inner == 1) text += "NEXT J%\n";

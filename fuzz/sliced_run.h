@@ -79,7 +79,8 @@ public:
     // What the run printed, how it ended and every variable, as text.
     std::string result() {
         std::vector<std::string> lines;
-        engine_.scalars.for_each([&lines](yb_varone* v) { lines.push_back(std::string(v->c_str()) + "=" + show(v->value)); });
+        engine_.scalars.for_each(
+            [&lines](yb_varone* v) { lines.push_back(std::string(v->c_str()) + "=" + show(v->value)); });
         engine_.arrays.for_each([&lines](yb_vararray* a) {
             std::string line = std::string(a->c_str()) + "(";
             for (unsigned d = 0; d < a->dims.length; ++d) line += std::to_string(a->dims.data[d]) + ",";

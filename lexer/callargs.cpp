@@ -74,7 +74,9 @@ yb_callargs_storage_ptr yb_callargs::take_storage() {
     return block;
 }
 
-void yb_callargs::grow_text(std::string* text, std::size_t extra) { grow_charged(*text, extra, storage_->charged); }
+void yb_callargs::grow_text(std::string* text, std::size_t extra) {
+    grow_charged(*text, extra, storage_->charged);
+}
 
 void yb_callargs_storage_return::operator()(yb_callargs_storage* block) const noexcept {
     if (block->charged != 0) credit_cost(block->charged);
@@ -264,9 +266,7 @@ void read_call_args(yb_parse_context& context, yb_callargs& record) {
         // Also after the last argument, whose text may have been long to copy.
         context.engine->check_stop();
         switch (context.kind) {
-            case TK_RPAREN:
-                end_texts(record);
-                return;
+            case TK_RPAREN: end_texts(record); return;
             case TK_END_OF_LINE:
                 // The caller reads this line end again.
                 context.step_back();

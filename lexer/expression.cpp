@@ -114,8 +114,8 @@ void note_operation(yb_parse_context& context, yb_number (*operation)(yb_number,
 
 template <class NumberOperation, class ValueOperation>
 YB_FORCE_INLINE_OPTIMIZED void combine(yb_parse_context& context, yb_operand& left, yb_operand& right,
-                                     std::streamoff operator_at, NumberOperation number_operation,
-                                     ValueOperation value_operation) {
+                                       std::streamoff operator_at, NumberOperation number_operation,
+                                       ValueOperation value_operation) {
     if (left.is_number() && right.is_number()) {
         left.number = number_operation(left.number, right.number);
         // A statement being recorded records the operation; here rather than
@@ -295,8 +295,9 @@ YB_NEVER_INLINE bool length_in_place(yb_parse_context& context, yb_operand& out)
         // Counted before the next read, which overwrites a literal's token text.
         const std::uint32_t chars = text.length != 0 ? text.length - 1 : 0;
         const void* nul = chars != 0 ? std::memchr(text.data, '\0', chars) : nullptr;
-        const std::uint32_t length =
-            nul != nullptr ? static_cast<std::uint32_t>(static_cast<const char*>(nul) - text.data) : chars;
+        const std::uint32_t length = nul != nullptr
+                                         ? static_cast<std::uint32_t>(static_cast<const char*>(nul) - text.data)
+                                         : chars;
         if (text.length != 0 && context.get_token() == TK_RPAREN) {
             out.number = int_number(static_cast<std::int32_t>(length));
             // A statement being recorded counts the scalar again each run; a
@@ -413,12 +414,10 @@ void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
             out.number = int_number(context.literal_ready ? context.literal_int : hex_to_int(context.text.data));
             break;
         case TK_FLOAT_NUMBER:
-            out.number =
-                float_number(context.literal_ready ? context.literal_float : read_float(context.text.data));
+            out.number = float_number(context.literal_ready ? context.literal_float
+                                                            : read_float(context.text.data));
             break;
-        case TK_FUNCTION_NAME:
-            call_into_operand(context, out);
-            return;
+        case TK_FUNCTION_NAME: call_into_operand(context, out); return;
         case TK_VARIABLE_NAME:
         case TK_ARRAY_NAME: {
             // A scalar's value is at hand; an element needs its index list read.
@@ -433,8 +432,7 @@ void eval_operand_primary(yb_parse_context& context, yb_operand& out) {
                 out.object = value->clone();
             break;
         }
-        case TK_NEW_NAME:
-            throw_error(err_undefined_variable);
+        case TK_NEW_NAME: throw_error(err_undefined_variable);
         default:
             // Operators, line ends, keywords, labels, bad characters: no operand.
             throw_error(err_missing_primary);
@@ -478,17 +476,11 @@ void eval_operand_after_primary(yb_parse_context& context, yb_operand& out) {
     eval_sum_rest(context, out);
 }
 
-void eval_expression(yb_parse_context& context, yb_var** result) {
-    eval_into_slot(context, result, eval_sum);
-}
+void eval_expression(yb_parse_context& context, yb_var** result) { eval_into_slot(context, result, eval_sum); }
 
-void eval_term(yb_parse_context& context, yb_var** result) {
-    eval_into_slot(context, result, eval_product);
-}
+void eval_term(yb_parse_context& context, yb_var** result) { eval_into_slot(context, result, eval_product); }
 
-void eval_power(yb_parse_context& context, yb_var** result) {
-    eval_into_slot(context, result, eval_factor);
-}
+void eval_power(yb_parse_context& context, yb_var** result) { eval_into_slot(context, result, eval_factor); }
 
 void eval_primary(yb_parse_context& context, yb_var** result) {
     eval_into_slot(context, result, eval_operand_primary);

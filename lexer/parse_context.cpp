@@ -30,8 +30,7 @@ std::streamoff faulty_index(const yb_vararray& array, const yb_index_list& indic
 
 yb_varbase* yb_parse_context::find_variable() {
     switch (kind) {
-        case TK_VARIABLE_NAME:
-            return found_scalar;
+        case TK_VARIABLE_NAME: return found_scalar;
         case TK_ARRAY_NAME: {
             // The index expressions may name other arrays and overwrite found_array.
             yb_vararray* array = found_array;
@@ -44,8 +43,7 @@ yb_varbase* yb_parse_context::find_variable() {
             if (recording != nullptr) recording->note_element(*this, array, indices.count);
             return array;
         }
-        default:
-            return nullptr;
+        default: return nullptr;
     }
 }
 

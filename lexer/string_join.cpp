@@ -101,7 +101,8 @@ void write_join(yb_str& target, yb_operand& first, yb_join_terms& join, std::uin
     for (int i = 0; i < join.count; ++i) reads_target = reads_target || join.terms[i].borrowed == &target;
     const auto total = static_cast<std::uint32_t>(join.chars + 1);
     const std::uint32_t own_room = target.capacity();
-    const bool in_block = own_room >= total && block_cost(own_room) == block_cost(room) && (appends || !reads_target);
+    const bool in_block = own_room >= total && block_cost(own_room) == block_cost(room) &&
+                          (appends || !reads_target);
     char* const into = in_block ? target.text.data : take_text_block(room);
     std::uint32_t at = 0;
     const auto put = [into, &at](const yb_text_view& part) {

@@ -33,14 +33,14 @@ std::int32_t yb_token_cache::get_token_rest(yb_parse_context& context) {
     std::istream& s = *reader.stream;
     // Only a good stream with nothing tied to it is read and positioned
     // through its buffer, which a remembered token's flags then match.
-    if (s.rdstate() != std::ios::goodbit || s.tie() != nullptr || !table_.ready())
-        return context.read_token();
+    if (s.rdstate() != std::ios::goodbit || s.tie() != nullptr || !table_.ready()) return context.read_token();
     std::streambuf* const buffer = s.rdbuf();
     yb_viewed_streambuf* const view = reader.view();
     // A viewed buffer is keyed by its viewed part, as the inline path does.
     const void* const key = view != nullptr ? static_cast<const void*>(view) : buffer;
-    const std::int64_t start = view != nullptr ? view->view_offset()
-                                               : std::streamoff(buffer->pubseekoff(0, std::ios::cur, std::ios::in));
+    const std::int64_t start = view != nullptr
+                                   ? view->view_offset()
+                                   : std::streamoff(buffer->pubseekoff(0, std::ios::cur, std::ios::in));
     if (start < 0) return context.read_token();
     yb_cached_token& entry = table_.entry_for(key, start);
     if (!table_.holds(entry, key, start)) {
@@ -103,9 +103,7 @@ void yb_token_cache::fill(yb_cached_token& entry, yb_parse_context& context, con
             float_value = read_float(context.text.data);
             std::memcpy(&entry.literal, &float_value, sizeof float_value);
             break;
-        default:
-            entry.literal_valid = false;
-            break;
+        default: entry.literal_valid = false; break;
     }
     take_literal(entry, context);
 }

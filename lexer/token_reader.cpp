@@ -36,8 +36,7 @@ inline bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Digits, hexadecimal letters, "x" and the point: the bytes a number text takes.
 inline bool is_number_char(char c) {
-    return is_digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f') || c == 'x' ||
-           c == 'X' || c == '.';
+    return is_digit(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f') || c == 'x' || c == 'X' || c == '.';
 }
 
 // A number text, one byte at a time: what the byte after those taken so far
@@ -118,8 +117,7 @@ std::int32_t look_up_tables(yb_parse_context& context) {
 
 // Lookups in a fixed order; each one that runs records its result.
 inline std::int32_t look_up(yb_parse_context& context) {
-    if ((context.found_operator = context.engine->find_operator(context.text)) != nullptr)
-        return TK_OPERATOR_NAME;
+    if ((context.found_operator = context.engine->find_operator(context.text)) != nullptr) return TK_OPERATOR_NAME;
     if (context.keyword_lookup_only) return TK_NEW_NAME;
     return look_up_tables(context);
 }
@@ -205,12 +203,12 @@ std::int32_t read_name(yb_parse_context& context, char first) {
 // What a byte begins, for the in-view scanner: a one-character token's kind,
 // or one of the classes after them.
 enum byte_class : std::uint8_t {
-    starts_blank = 32,   // skipped before a token
+    starts_blank = 32,  // skipped before a token
     starts_line_end,
     starts_string,
     starts_number,
     starts_name,
-    starts_nothing,      // ":" and "\\"
+    starts_nothing,  // ":" and "\\"
 };
 struct byte_class_table {
     std::uint8_t of[256] = {};
@@ -223,9 +221,11 @@ struct byte_class_table {
         of[static_cast<unsigned char>('\n')] = of[static_cast<unsigned char>('\r')] = starts_line_end;
         of[static_cast<unsigned char>('"')] = of[static_cast<unsigned char>('\'')] = starts_string;
         const char singles[] = "+-*/^=();,<>#@";
-        const std::int32_t kinds[] = {TK_PLUS,  TK_MINUS,     TK_MUL,    TK_DIV,  TK_POW,     TK_EQUAL, TK_LPAREN,
-                                      TK_RPAREN, TK_SEMICOLON, TK_COMMA, TK_LESS, TK_GREATER, TK_HASH,  TK_BREAKPOINT};
-        for (int i = 0; i < 14; ++i) of[static_cast<unsigned char>(singles[i])] = static_cast<std::uint8_t>(kinds[i]);
+        const std::int32_t kinds[] = {TK_PLUS,  TK_MINUS,   TK_MUL,    TK_DIV,       TK_POW,
+                                      TK_EQUAL, TK_LPAREN,  TK_RPAREN, TK_SEMICOLON, TK_COMMA,
+                                      TK_LESS,  TK_GREATER, TK_HASH,   TK_BREAKPOINT};
+        for (int i = 0; i < 14; ++i)
+            of[static_cast<unsigned char>(singles[i])] = static_cast<std::uint8_t>(kinds[i]);
     }
 };
 constexpr byte_class_table byte_classes;
@@ -375,7 +375,6 @@ void skip_eol_partner(yb_parse_context& context, char partner) {
     if (c != partner) unget_char(context.reader);
 }
 
-
 bool yb_parse_context::stands_by_current_token() {
     std::istream& s = *reader.stream;
     // A stream that has failed, or fails to give its position, stands
@@ -389,8 +388,10 @@ bool yb_parse_context::stands_by_current_token() {
 std::int32_t yb_parse_context::read_next_token() {
     if (reader.stream == nullptr) throw_error(err_read_input);
     try {
-        if (cache != nullptr) cache->get_token_rest(*this);
-        else read_token();
+        if (cache != nullptr)
+            cache->get_token_rest(*this);
+        else
+            read_token();
 #ifndef NDEBUG
         token_end = reader.stream->eof() ? std::streamoff(-1) : std::streamoff(reader.tell());
 #endif
@@ -414,8 +415,10 @@ std::int32_t yb_parse_context::read_token() {
     literal_ready = false;
     if (yb_viewed_streambuf* view = reader.direct_view()) {
         const std::int32_t scanned = scan_in_view(*this, *view);
-        if (scanned >= 0) kind = scanned;
-        else read_token_bytes();
+        if (scanned >= 0)
+            kind = scanned;
+        else
+            read_token_bytes();
     } else {
         read_token_bytes();
     }
@@ -444,12 +447,9 @@ std::int32_t yb_parse_context::read_token_bytes() {
         case starts_line_end:
             skip_eol_partner(*this, line_end_partner(c));
             return kind = single_char(*this, c, TK_END_OF_LINE);
-        case starts_string:
-            return kind = read_string(*this, c);
-        case starts_number:
-            return kind = read_number(*this, c);
-        case starts_name:
-            return kind = read_name(*this, c);
+        case starts_string: return kind = read_string(*this, c);
+        case starts_number: return kind = read_number(*this, c);
+        case starts_name: return kind = read_name(*this, c);
         default:
             // ":" and "\": they begin no token, and the text stays as it was.
             return kind = TK_BAD_CHAR;

@@ -74,7 +74,8 @@ public:
         return *entry;
     }
     bool grows_at_next_fill(const void* buffer, std::int64_t start) {
-        return fills_ >= growth_fills * (mask_ + 1) && mask_ + 1 < most_entries() && !holds(entry_for(buffer, start), buffer, start);
+        return fills_ >= growth_fills * (mask_ + 1) && mask_ + 1 < most_entries() &&
+               !holds(entry_for(buffer, start), buffer, start);
     }
     // The bytes the entries take now (0 before they are allocated).
     std::size_t allocated_bytes() const { return mask_ != 0 ? (mask_ + 1) * sizeof(Entry) : 0; }

@@ -11,9 +11,9 @@
 #include <istream>
 
 #include "../engine/yb_engine_fwd.h"
+#include "../statements/yb_statements.h"
 #include "../storage/yb_containers.h"
 #include "../streams/yb_streams.h"
-#include "../statements/yb_statements.h"
 
 namespace yb_charspace {
 

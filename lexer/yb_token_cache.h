@@ -35,8 +35,8 @@ struct yb_cached_token {
     std::uint32_t span = 0;        // from `start` to where the stream stands after
     std::uint32_t literal = 0;     // a number's value: an int's or a float's bits
     std::int8_t kind = 0;
-    std::uint8_t length = 0;       // text length, the NUL included
-    bool literal_valid = false;    // `literal` holds the number's value
+    std::uint8_t length = 0;     // text length, the NUL included
+    bool literal_valid = false;  // `literal` holds the number's value
     char text[text_capacity] = {};
 };
 
@@ -104,7 +104,8 @@ public:
         const yb_cached_token& entry = table_.entry_for(view, start);
         const std::int32_t kind = entry.kind;
         return table_.holds(entry, view, start) && kind == context.kind &&
-               view->view_offset() == start + entry.span && (!is_looked_up(kind) || entry.stamp == stamp_for(kind));
+               view->view_offset() == start + entry.span &&
+               (!is_looked_up(kind) || entry.stamp == stamp_for(kind));
     }
     // Every other read through the cache: other stream buffers, entries to
     // fill, lookups to make again.

@@ -37,9 +37,9 @@ std::string bytes_of(const py::str& text) {
 
 // What a run came to without an error.
 struct stop_outcome {
-    int stop = 0;          // the stop code; 0 after a load
-    std::string name;      // the stop code's name ("ENDFILEEND"); empty after a load
-    std::string program;   // where the run stands after a debugging stop
+    int stop = 0;         // the stop code; 0 after a load
+    std::string name;     // the stop code's name ("ENDFILEEND"); empty after a load
+    std::string program;  // where the run stands after a debugging stop
     int line = 0;
     int column = 0;
 };
@@ -88,17 +88,19 @@ public:
         switch (kind) {
             case result_kind::number:
                 return basic_.add_function(name, [this, shared](const ybasic::args& a) -> double {
-                    return call(*shared, a, [](const py::object& r) { return r.cast<double>(); }, 0.0);
+                    return call(
+                        *shared, a, [](const py::object& r) { return r.cast<double>(); }, 0.0);
                 });
             case result_kind::integer:
                 return basic_.add_function(name, [this, shared](const ybasic::args& a) -> std::int32_t {
-                    return call(*shared, a, [](const py::object& r) { return r.cast<std::int32_t>(); }, 0);
+                    return call(
+                        *shared, a, [](const py::object& r) { return r.cast<std::int32_t>(); }, 0);
                 });
-            case result_kind::text:
-                break;
+            case result_kind::text: break;
         }
         return basic_.add_function(name, [this, shared](const ybasic::args& a) -> std::string {
-            return call(*shared, a, [](const py::object& r) { return bytes_of(py::str(r)); }, std::string());
+            return call(
+                *shared, a, [](const py::object& r) { return bytes_of(py::str(r)); }, std::string());
         });
     }
 
@@ -127,9 +129,12 @@ private:
             py::tuple arguments(a.size());
             for (int k = 0; k < a.size(); ++k) {
                 const int type = a.type(k);
-                if (type == ybasic::INT_TYPE) arguments[static_cast<std::size_t>(k)] = py::int_(a.integer(k));
-                else if (type == ybasic::STRING_TYPE) arguments[static_cast<std::size_t>(k)] = text_of(a.text(k));
-                else arguments[static_cast<std::size_t>(k)] = py::float_(a.number(k));
+                if (type == ybasic::INT_TYPE)
+                    arguments[static_cast<std::size_t>(k)] = py::int_(a.integer(k));
+                else if (type == ybasic::STRING_TYPE)
+                    arguments[static_cast<std::size_t>(k)] = text_of(a.text(k));
+                else
+                    arguments[static_cast<std::size_t>(k)] = py::float_(a.number(k));
             }
             return convert(function(*arguments));
         } catch (py::error_already_set& raised) {
@@ -199,7 +204,8 @@ result_kind kind_of_function(const std::string& name, const py::function& functi
     auto kind_of = [&](const py::object& type) -> std::optional<result_kind> {
         if (type.is(builtins.attr("int")) || (py::isinstance<py::str>(type) && type.cast<std::string>() == "int"))
             return result_kind::integer;
-        if (type.is(builtins.attr("float")) || (py::isinstance<py::str>(type) && type.cast<std::string>() == "float"))
+        if (type.is(builtins.attr("float")) ||
+            (py::isinstance<py::str>(type) && type.cast<std::string>() == "float"))
             return result_kind::number;
         if (type.is(builtins.attr("str")) || (py::isinstance<py::str>(type) && type.cast<std::string>() == "str"))
             return result_kind::text;
@@ -210,7 +216,8 @@ result_kind kind_of_function(const std::string& name, const py::function& functi
         throw py::value_error("result must be int, float or str");
     }
     try {
-        py::object annotation = py::module_::import("inspect").attr("signature")(function).attr("return_annotation");
+        py::object annotation = py::module_::import("inspect").attr("signature")(function).attr(
+            "return_annotation");
         if (auto kind = kind_of(annotation)) return *kind;
     } catch (py::error_already_set&) {
         // A callable without a signature (a builtin): the name decides.
@@ -276,10 +283,14 @@ class Error(Exception):
                    (o.line > 0 ? " at " + std::to_string(o.line) + ":" + std::to_string(o.column) : "") + ")";
         });
 
-    for (auto [name, code] : {std::pair{"ENDFILEEND", ybasic::ENDFILEEND}, {"ENDOPERATORDETECT", ybasic::ENDOPERATORDETECT},
-                              {"EOLEND", ybasic::EOLEND}, {"BREAKPOINTEND", ybasic::BREAKPOINTEND},
-                              {"NOLOADEND", ybasic::NOLOADEND}, {"BREAKBEFOREOPERATOR", ybasic::BREAKBEFOREOPERATOR},
-                              {"BREAKAFTEROPERATOR", ybasic::BREAKAFTEROPERATOR}, {"INTERRUPTEND", ybasic::INTERRUPTEND},
+    for (auto [name, code] : {std::pair{"ENDFILEEND", ybasic::ENDFILEEND},
+                              {"ENDOPERATORDETECT", ybasic::ENDOPERATORDETECT},
+                              {"EOLEND", ybasic::EOLEND},
+                              {"BREAKPOINTEND", ybasic::BREAKPOINTEND},
+                              {"NOLOADEND", ybasic::NOLOADEND},
+                              {"BREAKBEFOREOPERATOR", ybasic::BREAKBEFOREOPERATOR},
+                              {"BREAKAFTEROPERATOR", ybasic::BREAKAFTEROPERATOR},
+                              {"INTERRUPTEND", ybasic::INTERRUPTEND},
                               {"RETURNEND", ybasic::RETURNEND}})
         m.attr(name) = static_cast<int>(code);
 
@@ -290,39 +301,60 @@ class Error(Exception):
              "write(text) is called with each PRINT statement's text; None: sys.stdout")
         .def("set_input", &self::set_input, py::arg("read"),
              "read() gives the answer for each INPUT statement, '' or None at the end; None: sys.stdin")
-        .def("load_text", [](self& s, py::str text, std::string name) {
-                 std::string program = bytes_of(text);
-                 return s.attempt([&](ybasic::interpreter& b) { return b.load_text(std::move(program), name); });
-             }, py::arg("text"), py::arg("name") = "")
-        .def("load_file", [](self& s, std::string path) {
-                 return s.attempt([&](ybasic::interpreter& b) { return b.load_file(path); });
-             }, py::arg("path"))
+        .def(
+            "load_text",
+            [](self& s, py::str text, std::string name) {
+                std::string program = bytes_of(text);
+                return s.attempt([&](ybasic::interpreter& b) { return b.load_text(std::move(program), name); });
+            },
+            py::arg("text"), py::arg("name") = "")
+        .def(
+            "load_file",
+            [](self& s, std::string path) {
+                return s.attempt([&](ybasic::interpreter& b) { return b.load_file(path); });
+            },
+            py::arg("path"))
         .def("run", [](self& s) { return s.attempt([](ybasic::interpreter& b) { return b.run(); }); })
-        .def("call", [](self& s, std::string label) {
-                 return s.attempt([&](ybasic::interpreter& b) { return b.call(label); });
-             }, py::arg("label"))
-        .def("execute", [](self& s, py::str statements, std::string name) {
-                 std::string text = bytes_of(statements);
-                 return s.attempt([&](ybasic::interpreter& b) { return b.execute(text, name); });
-             }, py::arg("statements"), py::arg("name") = "")
+        .def(
+            "call",
+            [](self& s, std::string label) {
+                return s.attempt([&](ybasic::interpreter& b) { return b.call(label); });
+            },
+            py::arg("label"))
+        .def(
+            "execute",
+            [](self& s, py::str statements, std::string name) {
+                std::string text = bytes_of(statements);
+                return s.attempt([&](ybasic::interpreter& b) { return b.execute(text, name); });
+            },
+            py::arg("statements"), py::arg("name") = "")
         .def("restart", [](self& s) { return s.basic().restart(); })
         .def("reset", [](self& s) { return s.basic().reset(); })
-        .def("add_function", [](self& s, std::string name, py::function function, py::object result) {
-                 const result_kind kind = kind_of_function(name, function, result);
-                 return s.add_function(name, std::move(function), kind);
-             }, py::arg("name"), py::arg("function"), py::arg("result") = py::none(),
-             "function(*arguments) for the BASIC function `name`; its result is int, float or str by "
-             "`result`, else by its return annotation, else by the name's ending")
-        .def("__setitem__", [](self& s, const std::string& name, py::object value) {
+        .def(
+            "add_function",
+            [](self& s, std::string name, py::function function, py::object result) {
+                const result_kind kind = kind_of_function(name, function, result);
+                return s.add_function(name, std::move(function), kind);
+            },
+            py::arg("name"), py::arg("function"), py::arg("result") = py::none(),
+            "function(*arguments) for the BASIC function `name`; its result is int, float or str by "
+            "`result`, else by its return annotation, else by the name's ending")
+        .def("__setitem__",
+             [](self& s, const std::string& name, py::object value) {
                  bool done = false;
                  if (py::isinstance<py::bool_>(value)) throw py::type_error("a BASIC variable holds no bool");
-                 if (py::isinstance<py::int_>(value)) done = s.basic().set(name, value.cast<std::int64_t>());
-                 else if (py::isinstance<py::float_>(value)) done = s.basic().set(name, value.cast<double>());
-                 else if (py::isinstance<py::str>(value)) done = s.basic().set(name, bytes_of(value));
-                 else throw py::type_error("a BASIC variable holds an int, a float or a str");
+                 if (py::isinstance<py::int_>(value))
+                     done = s.basic().set(name, value.cast<std::int64_t>());
+                 else if (py::isinstance<py::float_>(value))
+                     done = s.basic().set(name, value.cast<double>());
+                 else if (py::isinstance<py::str>(value))
+                     done = s.basic().set(name, bytes_of(value));
+                 else
+                     throw py::type_error("a BASIC variable holds an int, a float or a str");
                  if (!done) throw py::key_error(name);
              })
-        .def("__getitem__", [](self& s, const std::string& name) -> py::object {
+        .def("__getitem__",
+             [](self& s, const std::string& name) -> py::object {
                  switch (kind_of_name(name)) {
                      case result_kind::text:
                          if (auto v = s.basic().get<std::string>(name)) return text_of(*v);
@@ -336,21 +368,29 @@ class Error(Exception):
                  }
                  throw py::key_error(name);
              })
-        .def("variables", [](self& s) { return variables_of(s.basic()); },
-             "every scalar and array: a dict of names to values (arrays as flat lists, first index fastest)")
+        .def(
+            "variables", [](self& s) { return variables_of(s.basic()); },
+            "every scalar and array: a dict of names to values (arrays as flat lists, first index fastest)")
         .def("set_memory_budget", [](self& s, std::uint64_t bytes) { s.basic().set_memory_budget(bytes); })
         .def("set_statement_budget", [](self& s, std::uint64_t count) { s.basic().set_statement_budget(count); })
-        .def("request_stop", [](self& s) { s.basic().request_stop(); },
-             "the run stops with INTERRUPTEND before its next statement; safe from another thread")
+        .def(
+            "request_stop", [](self& s) { s.basic().request_stop(); },
+            "the run stops with INTERRUPTEND before its next statement; safe from another thread")
         .def("set_file_access", [](self& s, bool allowed) { s.basic().set_file_access(allowed); })
         .def("set_input_literals_only", [](self& s, bool only) { s.basic().set_input_literals_only(only); })
         .def("set_keep_state_on_end", [](self& s, bool keep) { s.basic().set_keep_state_on_end(keep); })
         .def("set_step_mode", [](self& s, bool on) { s.basic().set_step_mode(on); })
-        .def("set_break", [](self& s, const std::string& keyword, bool before, bool after) {
-                 return s.basic().set_break(keyword, before, after);
-             }, py::arg("keyword"), py::arg("before") = true, py::arg("after") = false)
-        .def("where", [](self& s) {
-                 const ybasic::place at = s.basic().where();
-                 return py::make_tuple(at.program, at.line, at.column);
-             }, "(program, line, column) where the next run goes on");
+        .def(
+            "set_break",
+            [](self& s, const std::string& keyword, bool before, bool after) {
+                return s.basic().set_break(keyword, before, after);
+            },
+            py::arg("keyword"), py::arg("before") = true, py::arg("after") = false)
+        .def(
+            "where",
+            [](self& s) {
+                const ybasic::place at = s.basic().where();
+                return py::make_tuple(at.program, at.line, at.column);
+            },
+            "(program, line, column) where the next run goes on");
 }

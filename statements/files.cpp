@@ -25,8 +25,7 @@ void read_open_name(yb_parse_context& context, yb_value_guard& name) {
             context.get_token();
             return;
         }
-        default:
-            throw_error(err_open_name_type);
+        default: throw_error(err_open_name_type);
     }
 }
 

@@ -30,7 +30,9 @@ void yb_forfor::restart(yb_value_guard& loop_limit, yb_value_guard& loop_step) {
     step = loop_step.release();
 }
 
-std::int32_t yb_forfor::relation_for(bool step_negative) { return step_negative ? rel_greater_equal : rel_less_equal; }
+std::int32_t yb_forfor::relation_for(bool step_negative) {
+    return step_negative ? rel_greater_equal : rel_less_equal;
+}
 
 void yb_forfor::enter(std::streampos at, bool step_negative, std::uint32_t calls) {
     relation = relation_for(step_negative);
@@ -105,7 +107,8 @@ void yb_parse_context::op_for() {
         resumed.kind = yb_statement_place::none;
         seek_to(resumed.at);
         get_token();
-        skip_on_to_next(*this, yb_text_view{key.data(), static_cast<std::uint32_t>(key.size())}, resumed.reported_at);
+        skip_on_to_next(*this, yb_text_view{key.data(), static_cast<std::uint32_t>(key.size())},
+                        resumed.reported_at);
         return;
     }
     get_token();

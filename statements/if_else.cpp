@@ -13,9 +13,7 @@ namespace {
 // after it is current on return.
 std::int32_t read_relation(yb_parse_context& context) {
     switch (context.kind) {
-        case TK_EQUAL:
-            context.get_token();
-            return rel_equal;
+        case TK_EQUAL: context.get_token(); return rel_equal;
         case TK_LESS:
             context.get_token();
             if (context.kind == TK_EQUAL) {
@@ -34,8 +32,7 @@ std::int32_t read_relation(yb_parse_context& context) {
                 return rel_greater_equal;
             }
             return rel_greater;
-        default:
-            throw_error(err_missing_compare);
+        default: throw_error(err_missing_compare);
     }
 }
 
@@ -141,8 +138,8 @@ void skip_block_from(yb_parse_context& context, const char* first, const char* s
             context.seek_to(resume);
             throw_error(err_else_endif_not_found);
         }
-        if (depth == 0 && (token_is(context, first_word) ||
-                           (second_word.length != 0 && token_is(context, second_word)))) {
+        if (depth == 0 &&
+            (token_is(context, first_word) || (second_word.length != 0 && token_is(context, second_word)))) {
             context.get_token();
             return;
         }

@@ -10,8 +10,7 @@ namespace yb_charspace {
 
 yb_data_for_jump::~yb_data_for_jump() = default;
 
-yb_label::yb_label(yb_text_view name, const yb_istream& reader, std::streampos at)
-    : yb_type_name(name) {
+yb_label::yb_label(yb_text_view name, const yb_istream& reader, std::streampos at) : yb_type_name(name) {
     reader_state.share_stream(reader);
     position = at;
 }
@@ -21,7 +20,8 @@ yb_label::~yb_label() = default;
 void define_label(yb_ybasic* engine, std::streampos position) {
     yb_parse_context& context = engine->program_context;
     if (engine->labels.find(context.text) != nullptr) throw_error(err_duplicate_label);
-    yb_label* label = engine->labels.insert_front(std::make_unique<yb_label>(context.text, context.reader, position));
+    yb_label* label = engine->labels.insert_front(
+        std::make_unique<yb_label>(context.text, context.reader, position));
     label->body = context.position();
 }
 
@@ -37,7 +37,8 @@ void jump_to(yb_parse_context& context, const yb_data_for_jump& record) {
     context.seek_to(record.position);
 }
 
-bool push_return_place(yb_gosub_stack& stack, std::int32_t limit, const yb_istream& reader, std::streampos resume) {
+bool push_return_place(yb_gosub_stack& stack, std::int32_t limit, const yb_istream& reader,
+                       std::streampos resume) {
     if (limit != 0 && stack.count >= static_cast<unsigned>(limit)) return false;
     stack.push_in_place([&reader, resume](yb_data_for_jump& back) noexcept {
         back.reader_state.share_stream(reader);
@@ -79,7 +80,8 @@ void yb_parse_context::op_goto() {
 void yb_parse_context::op_gosub() {
     yb_label* label = label_after_keyword(*this);
     const std::streampos resume = position();
-    if (!push_return_place(engine->gosub_stack, engine->gosub_limit, reader, resume)) throw_error(err_gosub_nesting);
+    if (!push_return_place(engine->gosub_stack, engine->gosub_limit, reader, resume))
+        throw_error(err_gosub_nesting);
     if (recording != nullptr) recording->ran_gosub(label, std::streamoff(resume));
     jump_to(*this, *label);
     get_token();

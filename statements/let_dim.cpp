@@ -86,8 +86,8 @@ void create_array(yb_ybasic* engine, yb_text_view name, yb_index_vector& vector)
     // then allocates are charged as they are made.
     engine->charge_for_array(name, vector, engine->arrays.find(name));
     // A large array takes a while to build: a stop may abandon it.
-    auto array = std::make_unique<yb_vararray>(name, vector, engine->array_limit,
-                                               [](void* e) { static_cast<yb_ybasic*>(e)->check_stop(); }, engine);
+    auto array = std::make_unique<yb_vararray>(
+        name, vector, engine->array_limit, [](void* e) { static_cast<yb_ybasic*>(e)->check_stop(); }, engine);
     // The new array is complete before the old one of the same name goes.
     std::unique_ptr<yb_vararray> replaced = engine->arrays.replace(std::move(array));
     if (replaced != nullptr) engine->release_array(std::move(replaced));

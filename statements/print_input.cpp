@@ -106,9 +106,7 @@ void yb_parse_context::op_print() {
         engine->paused.effect = false;
         engine->check_stop();
         switch (kind) {
-            case TK_SEMICOLON:
-                get_token();
-                break;
+            case TK_SEMICOLON: get_token(); break;
             case TK_COMMA:
                 target->put_byte('\t');
                 get_token();

@@ -68,7 +68,7 @@ class yb_forfor final : public yb_label {
 public:
     std::unique_ptr<yb_var> limit;
     std::unique_ptr<yb_var> step;
-    std::int32_t relation;     // ">=" for a negative step, "<=" otherwise
+    std::int32_t relation;  // ">=" for a negative step, "<=" otherwise
     // How many host calls were open when the loop was entered last: a failed
     // call drops the loops entered inside it.
     std::uint32_t call_depth = 0;

@@ -32,18 +32,18 @@ struct yb_statement_place {
     enum source_type : std::uint8_t { data_source, input_source, file_source };
 
     kind_type kind = none;
-    std::streampos at = std::streampos(0);         // the program token the statement goes on with
-    std::streampos source_at = std::streampos(0);  // read_list: where the source's current token began
+    std::streampos at = std::streampos(0);           // the program token the statement goes on with
+    std::streampos source_at = std::streampos(0);    // read_list: where the source's current token began
     std::streampos reported_at = std::streampos(0);  // for_skip: where a missing NEXT is reported
-    std::int32_t lead = 0;                         // print: the pass's lead kind
-    std::int32_t file = 0;                         // the file number of PRINT # or INPUT #
-    bool to_file = false;                          // print: the target is file `file`
-    source_type source = data_source;              // read_list
-    yb_value_ptr text;                             // print: a long text partly written
-    std::uint32_t written = 0;                     // how many of its bytes are out
-    std::string key;                               // for_skip: the counter's key text
-    const char* words[2] = {nullptr, nullptr};     // block_skip: the keywords that end it
-    std::int32_t depth = 0;                        // block_skip: the nested blocks it is in
+    std::int32_t lead = 0;                           // print: the pass's lead kind
+    std::int32_t file = 0;                           // the file number of PRINT # or INPUT #
+    bool to_file = false;                            // print: the target is file `file`
+    source_type source = data_source;                // read_list
+    yb_value_ptr text;                               // print: a long text partly written
+    std::uint32_t written = 0;                       // how many of its bytes are out
+    std::string key;                                 // for_skip: the counter's key text
+    const char* words[2] = {nullptr, nullptr};       // block_skip: the keywords that end it
+    std::int32_t depth = 0;                          // block_skip: the nested blocks it is in
 };
 
 class yb_paused_statements {

@@ -20,26 +20,26 @@ class yb_data_for_jump;
 // the program context with its keyword current (yb_parse_context.h says where
 // the stream stands before and after). The context declares one member for
 // each name of this list; the file beside it defines the handler.
-#define YB_STATEMENT_HANDLERS(HANDLER)                                           \
-    HANDLER(op_print)     /* print_input.cpp */                                \
-    HANDLER(op_input)     /* print_input.cpp */                                \
-    HANDLER(op_if)        /* if_else.cpp */                                    \
-    HANDLER(op_else)      /* if_else.cpp */                                    \
-    HANDLER(op_for)       /* for_next.cpp */                                   \
-    HANDLER(op_next)      /* for_next.cpp */                                   \
-    HANDLER(op_goto)      /* jumps.cpp */                                      \
-    HANDLER(op_gosub)     /* jumps.cpp */                                      \
-    HANDLER(op_return)    /* jumps.cpp */                                      \
-    HANDLER(op_let)       /* let_dim.cpp; also ENDIF */                        \
-    HANDLER(op_dim)       /* let_dim.cpp */                                    \
-    HANDLER(op_stop)      /* data_control.cpp */                               \
-    HANDLER(op_end)       /* data_control.cpp */                               \
-    HANDLER(op_rem)       /* data_control.cpp; also DATA */                    \
-    HANDLER(op_read)      /* data_control.cpp */                               \
-    HANDLER(op_restore)   /* data_control.cpp */                               \
-    HANDLER(op_randomize) /* data_control.cpp */                               \
-    HANDLER(op_open)      /* files.cpp */                                      \
-    HANDLER(op_close)     /* files.cpp */                                      \
+#define YB_STATEMENT_HANDLERS(HANDLER)                      \
+    HANDLER(op_print)     /* print_input.cpp */             \
+    HANDLER(op_input)     /* print_input.cpp */             \
+    HANDLER(op_if)        /* if_else.cpp */                 \
+    HANDLER(op_else)      /* if_else.cpp */                 \
+    HANDLER(op_for)       /* for_next.cpp */                \
+    HANDLER(op_next)      /* for_next.cpp */                \
+    HANDLER(op_goto)      /* jumps.cpp */                   \
+    HANDLER(op_gosub)     /* jumps.cpp */                   \
+    HANDLER(op_return)    /* jumps.cpp */                   \
+    HANDLER(op_let)       /* let_dim.cpp; also ENDIF */     \
+    HANDLER(op_dim)       /* let_dim.cpp */                 \
+    HANDLER(op_stop)      /* data_control.cpp */            \
+    HANDLER(op_end)       /* data_control.cpp */            \
+    HANDLER(op_rem)       /* data_control.cpp; also DATA */ \
+    HANDLER(op_read)      /* data_control.cpp */            \
+    HANDLER(op_restore)   /* data_control.cpp */            \
+    HANDLER(op_randomize) /* data_control.cpp */            \
+    HANDLER(op_open)      /* files.cpp */                   \
+    HANDLER(op_close)     /* files.cpp */                   \
     HANDLER(op_kill)      /* files.cpp */
 
 // One statement of the table: its keyword (static text, length counting the

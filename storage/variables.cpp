@@ -28,9 +28,7 @@ yb_varbase::~yb_varbase() = default;
 
 // --- yb_varone -------------------------------------------------------------------
 
-yb_varone::yb_varone(yb_text_view name) : yb_varbase(name) {
-    store_value(&value, new_value_for_name(name));
-}
+yb_varone::yb_varone(yb_text_view name) : yb_varbase(name) { store_value(&value, new_value_for_name(name)); }
 
 yb_type_name yb_varone::key_text() const { return yb_type_name(view()); }
 

@@ -159,9 +159,13 @@ struct yb_metered_allocator {
     T* allocate(std::size_t n) { return static_cast<T*>(charged_new(n * sizeof(T))); }
     void deallocate(T* block, std::size_t n) noexcept { charged_delete(block, n * sizeof(T)); }
     template <class U>
-    bool operator==(const yb_metered_allocator<U>&) const noexcept { return true; }
+    bool operator==(const yb_metered_allocator<U>&) const noexcept {
+        return true;
+    }
     template <class U>
-    bool operator!=(const yb_metered_allocator<U>&) const noexcept { return false; }
+    bool operator!=(const yb_metered_allocator<U>&) const noexcept {
+        return false;
+    }
 };
 
 }  // namespace yb_charspace

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "yb_containers.h"
 #include "../values/yb_values.h"
+#include "yb_containers.h"
 
 namespace yb_charspace {
 

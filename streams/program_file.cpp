@@ -101,8 +101,7 @@ yb_window_filebuf::int_type yb_window_filebuf::underflow() {
     return traits_type::to_int_type(*gptr());
 }
 
-yb_window_filebuf::pos_type yb_window_filebuf::seekoff(off_type offset,
-                                                       std::ios_base::seekdir direction,
+yb_window_filebuf::pos_type yb_window_filebuf::seekoff(off_type offset, std::ios_base::seekdir direction,
                                                        std::ios_base::openmode which) {
     if (descriptor_ < 0 || !(which & std::ios_base::in)) return pos_type(off_type(-1));
     off_type here = view_origin_ + (gptr() - eback());
@@ -120,8 +119,7 @@ yb_window_filebuf::pos_type yb_window_filebuf::seekoff(off_type offset,
     return seekpos(pos_type(target), which);
 }
 
-yb_window_filebuf::pos_type yb_window_filebuf::seekpos(pos_type position,
-                                                       std::ios_base::openmode which) {
+yb_window_filebuf::pos_type yb_window_filebuf::seekpos(pos_type position, std::ios_base::openmode which) {
     if (descriptor_ < 0 || !(which & std::ios_base::in)) return pos_type(off_type(-1));
     off_type target = position;
     if (target < 0) return pos_type(off_type(-1));

@@ -46,8 +46,7 @@ public:
 protected:
     int_type overflow(int_type c) override;
     int sync() override;
-    pos_type seekoff(off_type offset, std::ios_base::seekdir direction,
-                     std::ios_base::openmode which) override;
+    pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode which) override;
 
 private:
     bool drain();

@@ -39,8 +39,7 @@ public:
     yb_program_file file;
     yb_istream reader;
 
-    yb_input_file(const char* name, std::ios::openmode open_mode, std::int32_t file_number,
-                  std::int32_t mode);
+    yb_input_file(const char* name, std::ios::openmode open_mode, std::int32_t file_number, std::int32_t mode);
     ~yb_input_file() override;
     void get_output_stream(yb_stream_base*& out) override;  // error 97
     void get_input_stream(yb_istream*& out) override { out = &reader; }
@@ -55,8 +54,7 @@ public:
     yb_output_file_stream file;
     yb_ostream_for_file writer;
 
-    yb_output_file(const char* name, std::ios::openmode open_mode, std::int32_t file_number,
-                   std::int32_t mode);
+    yb_output_file(const char* name, std::ios::openmode open_mode, std::int32_t file_number, std::int32_t mode);
     ~yb_output_file() override;
     void get_output_stream(yb_stream_base*& out) override { out = &writer; }
     void get_input_stream(yb_istream*& out) override;  // error 98

@@ -37,12 +37,7 @@ YB_ALWAYS_INLINE Result on_buffer(std::ios& s, Result failed, Operation operatio
 // in that form the reverse bit (modes 3 and 7) is ignored, since UTF-8 has a
 // single byte order. Exactly mode_char is one byte per character; every other
 // mode is two bytes, high byte first when the reverse bit is set.
-enum yb_mode_bits : std::int32_t {
-    mode_unicode = 0,
-    mode_unicode_reverse = 1,
-    mode_utf8 = 2,
-    mode_char = 4
-};
+enum yb_mode_bits : std::int32_t { mode_unicode = 0, mode_unicode_reverse = 1, mode_utf8 = 2, mode_char = 4 };
 
 class yb_modestream {
 public:
@@ -186,7 +181,8 @@ public:
             return std::streampos(-1);
         }
         if (yb_viewed_streambuf* v = view()) return std::streampos(v->view_offset());
-        return on_buffer(s, std::streampos(-1), [&s] { return s.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in); });
+        return on_buffer(s, std::streampos(-1),
+                         [&s] { return s.rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in); });
     }
     void seek(std::streampos position) {
         // A seek in view of the trusted buffer leaves the stream good, as it was.
@@ -205,8 +201,7 @@ public:
         // token reader seeks for every token it reads again, and through the
         // helper g++ makes this path about 0.6 % slower on a host's string stream.
         try {
-            if (s.rdbuf()->pubseekpos(position, std::ios::in) == std::streampos(-1))
-                s.setstate(std::ios::failbit);
+            if (s.rdbuf()->pubseekpos(position, std::ios::in) == std::streampos(-1)) s.setstate(std::ios::failbit);
         } catch (const std::bad_alloc&) {
             throw;  // out of memory, not a failed stream
         } catch (...) {

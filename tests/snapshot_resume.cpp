@@ -21,7 +21,8 @@ std::string read_all(const char* path) {
 
 std::int64_t field(const std::string& bytes, std::size_t at) {
     std::uint64_t value = 0;
-    for (int i = 7; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    for (int i = 7; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
     return static_cast<std::int64_t>(value);
 }
 

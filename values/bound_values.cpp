@@ -12,10 +12,10 @@ yb_value_ptr make_bound(float* storage) { return std::make_unique<yb_bound_float
 yb_value_ptr make_bound(std::int32_t* storage) { return std::make_unique<yb_bound_int>(storage); }
 
 // The operations that consume an operand.
-#define YB_BOUND_REFUSED(name)                                                      \
-    template <class Plain, class Number>                                            \
-    yb_var* yb_bound_value<Plain, Number>::name(yb_var*) {                          \
-        throw_error(err_system);                                                    \
+#define YB_BOUND_REFUSED(name)                             \
+    template <class Plain, class Number>                   \
+    yb_var* yb_bound_value<Plain, Number>::name(yb_var*) { \
+        throw_error(err_system);                           \
     }
 #define YB_BOUND_REFUSED_GROUP(group) \
     YB_BOUND_REFUSED(group##_str)     \

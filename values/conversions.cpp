@@ -5,8 +5,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -50,8 +50,7 @@ std::size_t format_float(float value, char* buffer) {
 #if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
     // Locale-independent, and the same text as "%g" (and so as default
     // stream output of a float), NaN and infinity included.
-    auto result = std::to_chars(buffer, buffer + number_text_size - 1, value,
-                                std::chars_format::general, 6);
+    auto result = std::to_chars(buffer, buffer + number_text_size - 1, value, std::chars_format::general, 6);
     *result.ptr = '\0';
     return static_cast<std::size_t>(result.ptr - buffer);
 #else
@@ -105,8 +104,10 @@ float read_float(const char* text) {
     bool nonzero = false;
     std::size_t digits = 0;
     for (; is_digit(*p); ++p, ++digits) {
-        if (nonzero) ++magnitude;
-        else if (*p != '0') nonzero = true;
+        if (nonzero)
+            ++magnitude;
+        else if (*p != '0')
+            nonzero = true;
     }
     if (*p == '.') {
         for (++p; is_digit(*p); ++p, ++digits) {

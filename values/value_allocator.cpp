@@ -55,15 +55,20 @@ thread_local free_blocks string_blocks = {nullptr, 0, false};
 // released with a count of a size class holds that class's size.
 constexpr std::uint32_t text_block_sizes[] = {24, 40, 56};
 constexpr int text_classes = 3;
-thread_local free_blocks text_blocks[text_classes] = {{nullptr, 0, false}, {nullptr, 0, false}, {nullptr, 0, false}};
+thread_local free_blocks text_blocks[text_classes] = {
+    {nullptr, 0, false}, {nullptr, 0, false}, {nullptr, 0, false}};
 // The size class of a text of `count` bytes; -1 past the largest.
 inline int text_class(std::uint32_t count) {
-    return count <= text_block_sizes[0] ? 0 : count <= text_block_sizes[1] ? 1 : count <= text_block_sizes[2] ? 2 : -1;
+    return count <= text_block_sizes[0]   ? 0
+           : count <= text_block_sizes[1] ? 1
+           : count <= text_block_sizes[2] ? 2
+                                          : -1;
 }
 static_assert(text_block_bytes(1) == 24 && text_block_bytes(25) == 40 && text_block_bytes(41) == 56 &&
                   text_block_bytes(57) == 57,
               "the classes are text_block_bytes's sizes");
-static_assert(block_cost(24) == block_cost(1) && block_cost(40) == block_cost(25) && block_cost(56) == block_cost(41),
+static_assert(block_cost(24) == block_cost(1) && block_cost(40) == block_cost(25) &&
+                  block_cost(56) == block_cost(41),
               "a class's block costs what its smallest text costs");
 thread_local bool cleanup_armed = false;
 // Enough for the values of a busy statement; more would only pin the heap.

@@ -77,9 +77,12 @@ bool relate_texts(yb_text_view l, yb_text_view r, std::int32_t relation) {
 #define YB_REFUSE_0(cls, result, name, parameters, refusal) \
     result cls::name parameters { throw_error(refusal); }
 #define YB_REFUSE_1(cls, result, name, parameters, refusal)
-#define YB_INT_REFUSALS(result, name, parameters, refusal, i, f, s) YB_REFUSE_##i(yb_int, result, name, parameters, refusal)
-#define YB_FLOAT_REFUSALS(result, name, parameters, refusal, i, f, s) YB_REFUSE_##f(yb_float, result, name, parameters, refusal)
-#define YB_STR_REFUSALS(result, name, parameters, refusal, i, f, s) YB_REFUSE_##s(yb_str, result, name, parameters, refusal)
+#define YB_INT_REFUSALS(result, name, parameters, refusal, i, f, s) \
+    YB_REFUSE_##i(yb_int, result, name, parameters, refusal)
+#define YB_FLOAT_REFUSALS(result, name, parameters, refusal, i, f, s) \
+    YB_REFUSE_##f(yb_float, result, name, parameters, refusal)
+#define YB_STR_REFUSALS(result, name, parameters, refusal, i, f, s) \
+    YB_REFUSE_##s(yb_str, result, name, parameters, refusal)
 
 YB_VALUE_OPERATIONS(YB_INT_REFUSALS)
 YB_VALUE_OPERATIONS(YB_FLOAT_REFUSALS)
@@ -87,15 +90,15 @@ YB_VALUE_OPERATIONS(YB_STR_REFUSALS)
 
 // The entry point of each group, called on the left operand: the right
 // operand's operation for the left operand's class (`kind`).
-#define YB_ENTRY_POINTS(cls, kind)                                                                     \
-    yb_var* cls::add(yb_var* right) { return right->add_##kind(this); }                                \
-    yb_var* cls::subtract(yb_var* right) { return right->subtract_##kind(this); }                      \
-    yb_var* cls::mul(yb_var* right) { return right->mul_##kind(this); }                                \
-    yb_var* cls::div(yb_var* right) { return right->div_##kind(this); }                                \
-    yb_var* cls::pow(yb_var* right) { return right->pow_##kind(this); }                                \
-    yb_var* cls::assign(yb_var* value) { return value->assign_##kind(this); }                          \
-    bool cls::compare(const yb_var* right, std::int32_t relation) const {                              \
-        return right->compare_##kind(this, relation);                                                  \
+#define YB_ENTRY_POINTS(cls, kind)                                                \
+    yb_var* cls::add(yb_var* right) { return right->add_##kind(this); }           \
+    yb_var* cls::subtract(yb_var* right) { return right->subtract_##kind(this); } \
+    yb_var* cls::mul(yb_var* right) { return right->mul_##kind(this); }           \
+    yb_var* cls::div(yb_var* right) { return right->div_##kind(this); }           \
+    yb_var* cls::pow(yb_var* right) { return right->pow_##kind(this); }           \
+    yb_var* cls::assign(yb_var* value) { return value->assign_##kind(this); }     \
+    bool cls::compare(const yb_var* right, std::int32_t relation) const {         \
+        return right->compare_##kind(this, relation);                             \
     }
 
 YB_ENTRY_POINTS(yb_int, int)

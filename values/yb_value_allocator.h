@@ -14,7 +14,8 @@
 namespace yb_charspace {
 
 // Ints and floats share one block size, so either reuses the other's blocks.
-constexpr std::size_t number_value_block_size = sizeof(yb_int) > sizeof(yb_float) ? sizeof(yb_int) : sizeof(yb_float);
+constexpr std::size_t number_value_block_size = sizeof(yb_int) > sizeof(yb_float) ? sizeof(yb_int)
+                                                                                  : sizeof(yb_float);
 
 // A block for one number value: from this thread's free list when it has one.
 // Throws std::bad_alloc as operator new does.

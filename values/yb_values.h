@@ -163,46 +163,46 @@ inline float number_to_float(yb_number a) { return a.is_float ? a.f : int_to_flo
 // is the entry point, called on the left operand (the target, for assign); it
 // calls the group's operation for its own class on the right operand, which so
 // runs knowing both classes.
-#define YB_VALUE_OPERATIONS(X)                                                              \
-    X(yb_var*, add_str, (yb_var*), err_arithmetic_string, 0, 0, 1)                          \
-    X(yb_var*, add_int, (yb_var*), err_arithmetic_string, 1, 1, 0)                          \
-    X(yb_var*, add_float, (yb_var*), err_arithmetic_string, 1, 1, 0)                        \
-    X(yb_var*, add, (yb_var*), none, 1, 1, 1)                                               \
-    X(yb_var*, subtract_str, (yb_var*), err_arithmetic_string, 0, 0, 0)                     \
-    X(yb_var*, subtract_int, (yb_var*), err_arithmetic_string, 1, 1, 0)                     \
-    X(yb_var*, subtract_float, (yb_var*), err_arithmetic_string, 1, 1, 0)                   \
-    X(yb_var*, subtract, (yb_var*), none, 1, 1, 1)                                          \
-    X(yb_var*, mul_str, (yb_var*), err_arithmetic_string, 0, 0, 0)                          \
-    X(yb_var*, mul_int, (yb_var*), err_arithmetic_string, 1, 1, 0)                          \
-    X(yb_var*, mul_float, (yb_var*), err_arithmetic_string, 1, 1, 0)                        \
-    X(yb_var*, mul, (yb_var*), none, 1, 1, 1)                                               \
-    X(yb_var*, div_str, (yb_var*), err_arithmetic_string, 0, 0, 0)                          \
-    X(yb_var*, div_int, (yb_var*), err_arithmetic_string, 1, 1, 0)                          \
-    X(yb_var*, div_float, (yb_var*), err_arithmetic_string, 1, 1, 0)                        \
-    X(yb_var*, div, (yb_var*), none, 1, 1, 1)                                               \
-    X(yb_var*, pow_str, (yb_var*), err_arithmetic_string, 0, 0, 0)                          \
-    X(yb_var*, pow_int, (yb_var*), err_arithmetic_string, 1, 1, 0)                          \
-    X(yb_var*, pow_float, (yb_var*), err_arithmetic_string, 1, 1, 0)                        \
-    X(yb_var*, pow, (yb_var*), none, 1, 1, 1)                                               \
-    X(yb_var*, assign_str, (yb_var*), err_arithmetic_string, 0, 0, 1)                       \
-    X(yb_var*, assign_int, (yb_var*), err_arithmetic_string, 1, 1, 0)                       \
-    X(yb_var*, assign_float, (yb_var*), err_arithmetic_string, 1, 1, 0)                     \
-    X(yb_var*, assign, (yb_var*), none, 1, 1, 1)                                            \
-    X(bool, compare_str, (const yb_var*, std::int32_t) const, err_compare_string_number, 0, 0, 1) \
-    X(bool, compare_int, (const yb_var*, std::int32_t) const, err_compare_string_number, 1, 1, 0) \
+#define YB_VALUE_OPERATIONS(X)                                                                      \
+    X(yb_var*, add_str, (yb_var*), err_arithmetic_string, 0, 0, 1)                                  \
+    X(yb_var*, add_int, (yb_var*), err_arithmetic_string, 1, 1, 0)                                  \
+    X(yb_var*, add_float, (yb_var*), err_arithmetic_string, 1, 1, 0)                                \
+    X(yb_var*, add, (yb_var*), none, 1, 1, 1)                                                       \
+    X(yb_var*, subtract_str, (yb_var*), err_arithmetic_string, 0, 0, 0)                             \
+    X(yb_var*, subtract_int, (yb_var*), err_arithmetic_string, 1, 1, 0)                             \
+    X(yb_var*, subtract_float, (yb_var*), err_arithmetic_string, 1, 1, 0)                           \
+    X(yb_var*, subtract, (yb_var*), none, 1, 1, 1)                                                  \
+    X(yb_var*, mul_str, (yb_var*), err_arithmetic_string, 0, 0, 0)                                  \
+    X(yb_var*, mul_int, (yb_var*), err_arithmetic_string, 1, 1, 0)                                  \
+    X(yb_var*, mul_float, (yb_var*), err_arithmetic_string, 1, 1, 0)                                \
+    X(yb_var*, mul, (yb_var*), none, 1, 1, 1)                                                       \
+    X(yb_var*, div_str, (yb_var*), err_arithmetic_string, 0, 0, 0)                                  \
+    X(yb_var*, div_int, (yb_var*), err_arithmetic_string, 1, 1, 0)                                  \
+    X(yb_var*, div_float, (yb_var*), err_arithmetic_string, 1, 1, 0)                                \
+    X(yb_var*, div, (yb_var*), none, 1, 1, 1)                                                       \
+    X(yb_var*, pow_str, (yb_var*), err_arithmetic_string, 0, 0, 0)                                  \
+    X(yb_var*, pow_int, (yb_var*), err_arithmetic_string, 1, 1, 0)                                  \
+    X(yb_var*, pow_float, (yb_var*), err_arithmetic_string, 1, 1, 0)                                \
+    X(yb_var*, pow, (yb_var*), none, 1, 1, 1)                                                       \
+    X(yb_var*, assign_str, (yb_var*), err_arithmetic_string, 0, 0, 1)                               \
+    X(yb_var*, assign_int, (yb_var*), err_arithmetic_string, 1, 1, 0)                               \
+    X(yb_var*, assign_float, (yb_var*), err_arithmetic_string, 1, 1, 0)                             \
+    X(yb_var*, assign, (yb_var*), none, 1, 1, 1)                                                    \
+    X(bool, compare_str, (const yb_var*, std::int32_t) const, err_compare_string_number, 0, 0, 1)   \
+    X(bool, compare_int, (const yb_var*, std::int32_t) const, err_compare_string_number, 1, 1, 0)   \
     X(bool, compare_float, (const yb_var*, std::int32_t) const, err_compare_string_number, 1, 1, 0) \
-    X(bool, compare, (const yb_var*, std::int32_t) const, none, 1, 1, 1)                    \
-    X(yb_var*, negate, (), err_negate_string, 1, 1, 0)                                      \
-    X(bool, is_zero, () const, err_zero_test_string, 1, 1, 0)                               \
-    X(yb_value_ptr, clone, () const, none, 1, 1, 1)                                         \
-    X(std::int32_t, type_code, () const, none, 1, 1, 1)                                     \
-    /* Raises error 81 when the adapter is null or its stream is not good. */               \
-    X(void, print, (yb_stream_base*) const, none, 1, 1, 1)                                  \
-    X(void, add_to_callargs, (yb_callargs*, std::int32_t) const, none, 1, 1, 1)             \
-    /* Each number class refuses get_str with an error of its own. */                       \
-    X(void, get_str, (const char*&) const, none, 1, 1, 1)                                   \
-    X(void, get_int, (std::int32_t&) const, err_cast_string_to_int, 1, 1, 0)                \
-    X(void, get_float, (float&) const, err_cast_string_to_float, 1, 1, 0)                   \
+    X(bool, compare, (const yb_var*, std::int32_t) const, none, 1, 1, 1)                            \
+    X(yb_var*, negate, (), err_negate_string, 1, 1, 0)                                              \
+    X(bool, is_zero, () const, err_zero_test_string, 1, 1, 0)                                       \
+    X(yb_value_ptr, clone, () const, none, 1, 1, 1)                                                 \
+    X(std::int32_t, type_code, () const, none, 1, 1, 1)                                             \
+    /* Raises error 81 when the adapter is null or its stream is not good. */                       \
+    X(void, print, (yb_stream_base*) const, none, 1, 1, 1)                                          \
+    X(void, add_to_callargs, (yb_callargs*, std::int32_t) const, none, 1, 1, 1)                     \
+    /* Each number class refuses get_str with an error of its own. */                               \
+    X(void, get_str, (const char*&) const, none, 1, 1, 1)                                           \
+    X(void, get_int, (std::int32_t&) const, err_cast_string_to_int, 1, 1, 0)                        \
+    X(void, get_float, (float&) const, err_cast_string_to_float, 1, 1, 0)                           \
     X(std::uint32_t, size, () const, none, 1, 1, 1)
 
 #define YB_VALUE_PURE(result, name, parameters, refusal, i, f, s) virtual result name parameters = 0;
@@ -267,9 +267,9 @@ public:
     // or frees text.data outside this class must call forget_room first.
     yb_text_store text;
 
-    yb_str();                                         // the empty string
-    yb_str(std::uint32_t count, const char* bytes);   // exactly count bytes, NUL included
-    explicit yb_str(const char* text_with_nul);       // the bounded copy
+    yb_str();                                        // the empty string
+    yb_str(std::uint32_t count, const char* bytes);  // exactly count bytes, NUL included
+    explicit yb_str(const char* text_with_nul);      // the bounded copy
     // Blocks come from a free list of their own, as the numbers' do; the
     // object and its text are charged to the memory meter.
     static void* operator new(std::size_t size);
@@ -392,9 +392,7 @@ void fill_counted_text(yb_text_store& out, const char* bytes, std::size_t count)
 // The string value takes the text over, its old text released, and `text`
 // is left empty; a number value refuses it with error 52, as an assignment does.
 void take_text_into(yb_var* target, yb_text_store& text);
-inline yb_value_ptr make_number_value(yb_number n) {
-    return n.is_float ? make_float(n.f) : make_int(n.i);
-}
+inline yb_value_ptr make_number_value(yb_number n) { return n.is_float ? make_float(n.f) : make_int(n.i); }
 
 // --- Value slots ------------------------------------------------------------
 // A slot is a yb_var* cell that owns the value it points at (hosts see it as

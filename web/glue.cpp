@@ -325,7 +325,8 @@ private:
         std::string& out = result_;
         out = "{\"waiting_input\":true,\"line\":" + std::to_string(where.line);
         out += ",\"column\":" + std::to_string(where.column) + ",\"statement\":";
-        put_json_string(out, std::string_view(text_).substr(std::min(from, text_.size()), to - std::min(from, to)));
+        put_json_string(out,
+                        std::string_view(text_).substr(std::min(from, text_.size()), to - std::min(from, to)));
         out += '}';
         return 3;
     }
@@ -467,7 +468,7 @@ private:
 
     std::string text_;  // the program text, for its line starts
     std::istringstream input_;
-    std::string answer_;      // sent by the page for the INPUT waiting for it
+    std::string answer_;  // sent by the page for the INPUT waiting for it
     bool has_answer_ = false;
     bool ask_for_answers_ = false;
     bool user_breaks_input_ = false;
@@ -502,9 +503,7 @@ bool standard_library = true;
 bool ask_for_answers = false;
 std::string returned;  // the text the last call handed out; valid until the next call
 
-stepping stepping_of(int step) {
-    return step == 2 ? stepping::over : step != 0 ? stepping::line : stepping::none;
-}
+stepping stepping_of(int step) { return step == 2 ? stepping::over : step != 0 ? stepping::line : stepping::none; }
 
 }  // namespace
 
@@ -618,8 +617,8 @@ EMSCRIPTEN_KEEPALIVE const char* yb_web_variables() {
 EMSCRIPTEN_KEEPALIVE const char* yb_web_check(const char* program, int library) {
     std::vector<ybasic::program_source> sources;
     sources.push_back({program, {}});
-    const std::vector<ybasic::diagnostic> found =
-        ybasic::check(sources, library != 0 ? ybasic::standard_library_functions() : std::vector<std::string>());
+    const std::vector<ybasic::diagnostic> found = ybasic::check(
+        sources, library != 0 ? ybasic::standard_library_functions() : std::vector<std::string>());
     returned = "[";
     for (const ybasic::diagnostic& d : found) {
         if (returned.size() > 1) returned += ',';

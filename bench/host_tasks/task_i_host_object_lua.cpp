@@ -18,20 +18,28 @@ static player* self(lua_State* L) { return *static_cast<player**>(luaL_checkudat
 static int player_index(lua_State* L) {
     player* p = self(L);
     const std::string key = luaL_checkstring(L, 2);
-    if (key == "x") lua_pushnumber(L, p->x);
-    else if (key == "y") lua_pushnumber(L, p->y);
-    else if (key == "lives") lua_pushinteger(L, p->lives);
-    else lua_pushnil(L);
+    if (key == "x")
+        lua_pushnumber(L, p->x);
+    else if (key == "y")
+        lua_pushnumber(L, p->y);
+    else if (key == "lives")
+        lua_pushinteger(L, p->lives);
+    else
+        lua_pushnil(L);
     return 1;
 }
 
 static int player_newindex(lua_State* L) {
     player* p = self(L);
     const std::string key = luaL_checkstring(L, 2);
-    if (key == "x") p->x = static_cast<float>(luaL_checknumber(L, 3));
-    else if (key == "y") p->y = static_cast<float>(luaL_checknumber(L, 3));
-    else if (key == "lives") p->lives = static_cast<std::int32_t>(luaL_checkinteger(L, 3));
-    else return luaL_error(L, "player has no field %s", key.c_str());
+    if (key == "x")
+        p->x = static_cast<float>(luaL_checknumber(L, 3));
+    else if (key == "y")
+        p->y = static_cast<float>(luaL_checknumber(L, 3));
+    else if (key == "lives")
+        p->lives = static_cast<std::int32_t>(luaL_checkinteger(L, 3));
+    else
+        return luaL_error(L, "player has no field %s", key.c_str());
     return 0;
 }
 

@@ -29,7 +29,8 @@ std::string type_name(int type) {
 
 // A string in the quotes the program would write it in (the dialect has no escapes).
 std::string quoted(std::string_view text) {
-    const char quote = text.find('"') != std::string_view::npos && text.find('\'') == std::string_view::npos ? '\'' : '"';
+    const char quote = text.find('"') != std::string_view::npos && text.find('\'') == std::string_view::npos ? '\''
+                                                                                                             : '"';
     std::string shown(1, quote);
     shown.append(text);
     shown.push_back(quote);
@@ -68,7 +69,8 @@ std::string sizes_text(const ybasic::variable& v) {
 void debug_session::install_value_function() {
     basic_.add_function(value_function, [this](const ybasic::args& a) {
         if (a.size() == 1) {
-            shown_value_ = value{a.type(0) == ybasic::STRING_TYPE ? quoted(a.text(0)) : a.printed(0), type_name(a.type(0))};
+            shown_value_ = value{a.type(0) == ybasic::STRING_TYPE ? quoted(a.text(0)) : a.printed(0),
+                                 type_name(a.type(0))};
         } else {
             a.fail(23);
         }
@@ -87,8 +89,13 @@ void debug_session::stack_trace(const json& request) {
         line = static_cast<int>(line_starts_.size());
         column = 1;
     }
-    const auto name_at = [this](std::size_t depth) { return depth == 0 ? std::string("main program") : frames_[depth - 1].label; };
-    frames.push_back({{"id", 1}, {"name", name_at(frames_.size())}, {"line", line}, {"column", std::max(1, column)},
+    const auto name_at = [this](std::size_t depth) {
+        return depth == 0 ? std::string("main program") : frames_[depth - 1].label;
+    };
+    frames.push_back({{"id", 1},
+                      {"name", name_at(frames_.size())},
+                      {"line", line},
+                      {"column", std::max(1, column)},
                       {"source", source()}});
     for (std::size_t k = frames_.size(); k > 0; --k) {
         const frame& call = frames_[k - 1];
@@ -102,8 +109,11 @@ void debug_session::stack_trace(const json& request) {
 }
 
 void debug_session::scopes(const json& request) {
-    respond(request, {{"scopes", json::array({{{"name", "Scalars"}, {"variablesReference", scalars_reference}, {"expensive", false}},
-                                              {{"name", "Arrays"}, {"variablesReference", arrays_reference}, {"expensive", false}}})}});
+    respond(
+        request,
+        {{"scopes",
+          json::array({{{"name", "Scalars"}, {"variablesReference", scalars_reference}, {"expensive", false}},
+                       {{"name", "Arrays"}, {"variablesReference", arrays_reference}, {"expensive", false}}})}});
 }
 
 void debug_session::variables(const json& request) {
@@ -117,8 +127,11 @@ void debug_session::variables(const json& request) {
     if (reference == scalars_reference) {
         basic_.visit_variables([&](const ybasic::variable& v) {
             if (v.is_array()) return;
-            listed.push_back({{"name", v.name()}, {"value", shown(v, 0)}, {"type", type_name(v.type())},
-                              {"evaluateName", v.name()}, {"variablesReference", 0}});
+            listed.push_back({{"name", v.name()},
+                              {"value", shown(v, 0)},
+                              {"type", type_name(v.type())},
+                              {"evaluateName", v.name()},
+                              {"variablesReference", 0}});
         });
     } else if (reference == arrays_reference) {
         array_names_.clear();
@@ -126,20 +139,28 @@ void debug_session::variables(const json& request) {
             if (!v.is_array()) return;
             const int id = first_array_reference + static_cast<int>(array_names_.size());
             array_names_.emplace_back(v.name());
-            listed.push_back({{"name", v.name()}, {"value", sizes_text(v)}, {"type", type_name(v.type()) + " array"},
-                              {"evaluateName", v.name()}, {"variablesReference", id}, {"indexedVariables", v.count()}});
+            listed.push_back({{"name", v.name()},
+                              {"value", sizes_text(v)},
+                              {"type", type_name(v.type()) + " array"},
+                              {"evaluateName", v.name()},
+                              {"variablesReference", id},
+                              {"indexedVariables", v.count()}});
         });
     } else if (reference >= first_array_reference &&
                reference - first_array_reference < static_cast<std::int64_t>(array_names_.size())) {
         const std::string& name = array_names_[static_cast<std::size_t>(reference - first_array_reference)];
         basic_.visit_variables([&](const ybasic::variable& v) {
             if (!v.is_array() || v.name() != name) return;
-            const std::uint64_t end = count > 0 ? std::min<std::uint64_t>(v.count(), std::uint64_t(start + count)) : v.count();
+            const std::uint64_t end = count > 0 ? std::min<std::uint64_t>(v.count(), std::uint64_t(start + count))
+                                                : v.count();
             for (std::uint64_t k = static_cast<std::uint64_t>(start); k < end; ++k) {
                 const auto at = static_cast<std::uint32_t>(k);
                 const std::string index = index_text(v, at);
-                listed.push_back({{"name", index}, {"value", shown(v, at)}, {"type", type_name(v.type(at))},
-                                  {"evaluateName", std::string(v.name()) + index}, {"variablesReference", 0}});
+                listed.push_back({{"name", index},
+                                  {"value", shown(v, at)},
+                                  {"type", type_name(v.type(at))},
+                                  {"evaluateName", std::string(v.name()) + index},
+                                  {"variablesReference", 0}});
             }
         });
     } else {

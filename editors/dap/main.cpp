@@ -20,8 +20,10 @@ int main() {
         for (;;) {
             ybasic_dap::incoming next = ybasic_dap::read_message(std::cin);
             if (next.status == ybasic_dap::incoming::end) break;
-            if (next.status == ybasic_dap::incoming::malformed) session->post_malformed(std::move(next.problem));
-            else session->post(std::move(next.body));
+            if (next.status == ybasic_dap::incoming::malformed)
+                session->post_malformed(std::move(next.problem));
+            else
+                session->post(std::move(next.body));
         }
         session->post_end();
     });

@@ -18,8 +18,10 @@ bool read_header_line(std::istream& in, std::string& line, bool& too_long) {
         const int c = in.get();
         if (c == std::char_traits<char>::eof()) return false;
         if (c == '\n') break;
-        if (line.size() < max_header_line) line.push_back(static_cast<char>(c));
-        else too_long = true;
+        if (line.size() < max_header_line)
+            line.push_back(static_cast<char>(c));
+        else
+            too_long = true;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;

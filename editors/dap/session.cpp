@@ -28,7 +28,8 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\f'; }
 
 // The characters that end a name or a label in program text.
 bool ends_name(char c) {
-    return is_blank(c) || c == '\n' || c == '\r' || std::string_view("\"#'()*+,-./:;<=>@\\^").find(c) != std::string_view::npos;
+    return is_blank(c) || c == '\n' || c == '\r' ||
+           std::string_view("\"#'()*+,-./:;<=>@\\^").find(c) != std::string_view::npos;
 }
 
 }  // namespace
@@ -116,8 +117,10 @@ std::optional<debug_session::item> debug_session::try_pop() {
 
 void debug_session::serve() {
     while (!quit_) {
-        if (phase_ == phase::running) run_slice();
-        else handle(pop());
+        if (phase_ == phase::running)
+            run_slice();
+        else
+            handle(pop());
     }
 }
 
@@ -127,8 +130,8 @@ void debug_session::handle(const item& next) {
     switch (next.what) {
         case item::end: quit_ = true; return;
         case item::malformed: {
-            json response = {{"seq", seq_++}, {"type", "response"}, {"request_seq", 0}, {"success", false},
-                             {"command", ""}, {"message", next.problem}};
+            json response = {{"seq", seq_++},    {"type", "response"}, {"request_seq", 0},
+                             {"success", false}, {"command", ""},      {"message", next.problem}};
             send_(response);
             return;
         }
@@ -136,8 +139,11 @@ void debug_session::handle(const item& next) {
     }
     const json& message = next.body;
     if (text_field(message, "type") != "request" || !field(message, "command").is_string()) {
-        json response = {{"seq", seq_++}, {"type", "response"}, {"request_seq", number_field(message, "seq", 0)},
-                         {"success", false}, {"command", text_field(message, "command")},
+        json response = {{"seq", seq_++},
+                         {"type", "response"},
+                         {"request_seq", number_field(message, "seq", 0)},
+                         {"success", false},
+                         {"command", text_field(message, "command")},
                          {"message", "not a request: a message needs \"type\": \"request\" and a command"}};
         send_(response);
         return;
@@ -268,8 +274,9 @@ void debug_session::launch(const json& request) {
     basic_.add_function("ARG$", [program_args](const ybasic::args& a) {
         const std::int32_t n = a.integer(0);
         if (a.size() != 1) a.fail(23);
-        return n >= 0 && static_cast<std::size_t>(n) < program_args.size() ? program_args[static_cast<std::size_t>(n)]
-                                                                             : std::string();
+        return n >= 0 && static_cast<std::size_t>(n) < program_args.size()
+                   ? program_args[static_cast<std::size_t>(n)]
+                   : std::string();
     });
     const ybasic::outcome loaded = basic_.load_text(program_text_, program_path_);
     if (!loaded.ok()) return fail(request, loaded.describe());
@@ -334,7 +341,8 @@ void debug_session::set_breakpoints(const json& request) {
     const json where = {{"path", path}};
     if (!ours) {
         for (const breakpoint& one : wanted)
-            answer.push_back({{"verified", false}, {"line", one.line}, {"message", "not the program being debugged"}});
+            answer.push_back(
+                {{"verified", false}, {"line", one.line}, {"message", "not the program being debugged"}});
         return respond(request, {{"breakpoints", answer}});
     }
     requested_ = wanted;
@@ -342,7 +350,8 @@ void debug_session::set_breakpoints(const json& request) {
     for (breakpoint one : wanted) {
         const int line = adjusted_line(one.line);
         if (line == 0) {
-            answer.push_back({{"verified", false}, {"line", one.line}, {"message", "no statement on or after this line"}});
+            answer.push_back(
+                {{"verified", false}, {"line", one.line}, {"message", "no statement on or after this line"}});
             continue;
         }
         one.line = line;
@@ -448,7 +457,8 @@ void debug_session::decide(const ybasic::outcome& result) {
         case ybasic::EOLEND: {
             // A step that ends on a breakpoint's line is a step.
             const int line = result.line();
-            const bool stepping = mode_ == mode::step_in || (mode_ == mode::step_over && basic_.call_depth() <= step_depth_);
+            const bool stepping = mode_ == mode::step_in ||
+                                  (mode_ == mode::step_over && basic_.call_depth() <= step_depth_);
             if (stepping && !blank_line(line)) return stop("step", "Paused after a step");
             if (breakpoint_hit(line)) return stop("breakpoint", "Paused on breakpoint");
             break;
@@ -470,7 +480,8 @@ void debug_session::stop(const std::string& reason, const std::string& descripti
     phase_ = phase::stopped;
     pause_requested_ = false;
     sync_frames();
-    json body = {{"reason", reason}, {"description", description}, {"threadId", thread_id}, {"allThreadsStopped", true}};
+    json body = {
+        {"reason", reason}, {"description", description}, {"threadId", thread_id}, {"allThreadsStopped", true}};
     if (!text.empty()) body["text"] = text;
     event("stopped", body);
 }
@@ -499,13 +510,14 @@ bool debug_session::breakpoint_hit(int line) {
         condition_held_ = false;
         // One line: a line break would let the condition run statements of its own.
         if (at.condition.find_first_of("\r\n") != std::string::npos) {
-            output("stderr", "The condition of the breakpoint on line " + std::to_string(line) + " is more than one line\n");
+            output("stderr",
+                   "The condition of the breakpoint on line " + std::to_string(line) + " is more than one line\n");
             return true;
         }
         const ybasic::outcome tested = execute("IF " + at.condition + " THEN " + hit_function + "\n", "condition");
         if (!tested.ok()) {
-            output("stderr", "The condition of the breakpoint on line " + std::to_string(line) + " failed: " +
-                                 std::string(tested.message()) + "\n");
+            output("stderr", "The condition of the breakpoint on line " + std::to_string(line) +
+                                 " failed: " + std::string(tested.message()) + "\n");
             return true;
         }
         holds = condition_held_;
@@ -529,9 +541,12 @@ std::string debug_session::logged(const std::string& message) {
         } else if (close != std::string::npos) {
             std::string error;
             const std::optional<value> found = value_of(message.substr(i + 1, close - i - 1), error);
-            if (!found) text += "{" + error + "}";
-            else if (found->type == "string") text += found->shown.substr(1, found->shown.size() - 2);
-            else text += found->shown;
+            if (!found)
+                text += "{" + error + "}";
+            else if (found->type == "string")
+                text += found->shown.substr(1, found->shown.size() - 2);
+            else
+                text += found->shown;
             i = close;
         } else {
             text += c;

@@ -54,11 +54,13 @@ TEST(debug_adapter, framing_reads_messages_and_names_what_is_wrong) {
 // what it sent back, waited for by a predicate.
 class client {
 public:
-    client() : session_([this](const json& message) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        received_.push_back(message);
-        arrived_.notify_all();
-    }), server_([this] { session_.serve(); }) {}
+    client()
+        : session_([this](const json& message) {
+              std::lock_guard<std::mutex> lock(mutex_);
+              received_.push_back(message);
+              arrived_.notify_all();
+          }),
+          server_([this] { session_.serve(); }) {}
     ~client() {
         session_.post_end();
         server_.join();
@@ -66,7 +68,9 @@ public:
     json request(const std::string& command, json arguments = json::object()) {
         const int seq = next_seq_++;
         session_.post({{"seq", seq}, {"type", "request"}, {"command", command}, {"arguments", arguments}});
-        return wait([seq](const json& m) { return m.value("type", "") == "response" && m.value("request_seq", 0) == seq; });
+        return wait([seq](const json& m) {
+            return m.value("type", "") == "response" && m.value("request_seq", 0) == seq;
+        });
     }
     // The next event of this name, after those an earlier call took.
     json event(const std::string& name) {
@@ -122,7 +126,8 @@ TEST(debug_adapter, a_session_stops_at_a_breakpoint_shows_variables_and_runs_to_
     EXPECT_EQ(scalars[0]["value"], "6");
     const json arrays = c.request("variables", {{"variablesReference", 2}})["body"]["variables"];
     ASSERT_EQ(arrays.size(), 1u);
-    const json elements = c.request("variables", {{"variablesReference", arrays[0]["variablesReference"]}})["body"]["variables"];
+    const json elements = c.request(
+        "variables", {{"variablesReference", arrays[0]["variablesReference"]}})["body"]["variables"];
     EXPECT_EQ(elements[1]["value"], "42");
     EXPECT_EQ(c.request("evaluate", {{"expression", "A%(2) / 2"}, {"context", "watch"}})["body"]["result"], "21");
     const json bad = c.request("frobnicate");
@@ -136,7 +141,8 @@ TEST(debug_adapter, a_session_stops_at_a_breakpoint_shows_variables_and_runs_to_
 }
 
 TEST(debug_adapter, pause_stops_a_running_loop_and_an_error_stops_with_its_place) {
-    const std::string path = write_program("dap_loop.bas", "AGAIN: X% = X% + 1\nIF X% < 1000000000 THEN GOTO AGAIN\nY = 1 / 0\n");
+    const std::string path = write_program("dap_loop.bas",
+                                           "AGAIN: X% = X% + 1\nIF X% < 1000000000 THEN GOTO AGAIN\nY = 1 / 0\n");
     client c;
     c.request("initialize");
     c.request("launch", {{"program", path}});
@@ -145,7 +151,8 @@ TEST(debug_adapter, pause_stops_a_running_loop_and_an_error_stops_with_its_place
     c.request("pause", {{"threadId", 1}});
     EXPECT_EQ(c.event("stopped")["body"]["reason"], "pause");
     // X% set to its limit: the loop ends and the division fails.
-    EXPECT_TRUE(c.request("evaluate", {{"expression", "X% = 1000000000"}, {"context", "repl"}})["success"].get<bool>());
+    EXPECT_TRUE(
+        c.request("evaluate", {{"expression", "X% = 1000000000"}, {"context", "repl"}})["success"].get<bool>());
     c.request("continue", {{"threadId", 1}});
     const json stopped = c.event("stopped");
     EXPECT_EQ(stopped["body"]["reason"], "exception");

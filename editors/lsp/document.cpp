@@ -57,13 +57,16 @@ position document::position_of(std::int64_t offset) const {
 
 std::int64_t document::offset_of(position where) const {
     if (where.line < 0) return 0;
-    if (where.line >= static_cast<std::int64_t>(line_starts_.size())) return static_cast<std::int64_t>(text_.size());
+    if (where.line >= static_cast<std::int64_t>(line_starts_.size()))
+        return static_cast<std::int64_t>(text_.size());
     const std::int64_t start = line_starts_[static_cast<std::size_t>(where.line)];
     std::int64_t end = where.line + 1 < static_cast<std::int64_t>(line_starts_.size())
                            ? line_starts_[static_cast<std::size_t>(where.line + 1)]
                            : static_cast<std::int64_t>(text_.size());
     // The line's end bytes are not part of it.
-    while (end > start && (text_[static_cast<std::size_t>(end - 1)] == '\n' || text_[static_cast<std::size_t>(end - 1)] == '\r')) --end;
+    while (end > start &&
+           (text_[static_cast<std::size_t>(end - 1)] == '\n' || text_[static_cast<std::size_t>(end - 1)] == '\r'))
+        --end;
     if (where.character <= 0) return start;
     if (utf8_) return std::min(start + where.character, end);
     std::int64_t at = start;
@@ -78,8 +81,9 @@ std::int64_t document::offset_of(position where) const {
 
 const ybasic::token* document::token_at(std::int64_t offset) const {
     // The first token that ends after the offset, or the one that ends at it.
-    const auto found = std::lower_bound(tokens_.begin(), tokens_.end(), offset,
-                                        [](const ybasic::token& t, std::int64_t at) { return t.offset + t.length < at; });
+    const auto found = std::lower_bound(
+        tokens_.begin(), tokens_.end(), offset,
+        [](const ybasic::token& t, std::int64_t at) { return t.offset + t.length < at; });
     for (auto it = found; it != tokens_.end() && it->offset <= offset; ++it) {
         if (it->type == ybasic::LINE_END_TOKEN) continue;
         if (offset >= it->offset && offset <= it->offset + it->length) {
@@ -95,7 +99,8 @@ const ybasic::token* document::token_at(std::int64_t offset) const {
 }
 
 std::string_view document::word(const ybasic::token& t) const {
-    std::string_view w = std::string_view(text_).substr(static_cast<std::size_t>(t.offset), static_cast<std::size_t>(t.length));
+    std::string_view w = std::string_view(text_).substr(static_cast<std::size_t>(t.offset),
+                                                        static_cast<std::size_t>(t.length));
     if (t.type == ybasic::LABEL_TOKEN && !w.empty() && w.back() == ':') w.remove_suffix(1);
     return w;
 }

@@ -26,7 +26,9 @@ std::vector<std::string> split_lines(std::string_view text) {
     return lines;
 }
 
-bool starts_with(const std::string& text, std::string_view prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool starts_with(const std::string& text, std::string_view prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 std::string trim(std::string text) {
     const auto first = text.find_first_not_of(' ');
@@ -125,7 +127,8 @@ void read_function_row(const std::string& row, const std::set<std::string>& func
         if (close == std::string::npos) break;
         const std::string call = cells[0].substr(at + 1, close - at - 1);
         const std::size_t paren = call.find('(');
-        if (paren != std::string::npos && functions.count(call.substr(0, paren)) != 0 && out.count(call.substr(0, paren)) == 0)
+        if (paren != std::string::npos && functions.count(call.substr(0, paren)) != 0 &&
+            out.count(call.substr(0, paren)) == 0)
             out[call.substr(0, paren)] = text;
         at = close + 1;
     }
@@ -143,7 +146,8 @@ std::map<std::string, std::string> read_reference(std::string_view markdown) {
     std::string part;
     std::size_t section = std::string::npos;
     auto close_section = [&](std::size_t end) {
-        if (section != std::string::npos && part == "Statements") read_statement(lines, section, end, keywords, out);
+        if (section != std::string::npos && part == "Statements")
+            read_statement(lines, section, end, keywords, out);
         section = std::string::npos;
     };
     for (std::size_t i = 0; i < lines.size(); ++i) {

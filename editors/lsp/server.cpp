@@ -144,7 +144,8 @@ json language_server::initialize(const json& params) {
             if (offered != general->end() && offered->is_array()) encodings = &*offered;
         }
     }
-    utf8_ = encodings != nullptr && std::find(encodings->begin(), encodings->end(), json("utf-8")) != encodings->end();
+    utf8_ = encodings != nullptr &&
+            std::find(encodings->begin(), encodings->end(), json("utf-8")) != encodings->end();
     const auto options = params.find("initializationOptions");
     if (options != params.end() && options->is_object() && options->value("standardLibrary", false) == true)
         library_functions_ = ybasic::standard_library_functions();
@@ -183,8 +184,10 @@ void language_server::change(const json& params) {
         const document lines(text, utf8_, false);
         const json& start = range->at("start");
         const json& end = range->at("end");
-        const std::int64_t from = lines.offset_of({start.at("line").get<std::int64_t>(), start.at("character").get<std::int64_t>()});
-        const std::int64_t to = lines.offset_of({end.at("line").get<std::int64_t>(), end.at("character").get<std::int64_t>()});
+        const std::int64_t from = lines.offset_of(
+            {start.at("line").get<std::int64_t>(), start.at("character").get<std::int64_t>()});
+        const std::int64_t to = lines.offset_of(
+            {end.at("line").get<std::int64_t>(), end.at("character").get<std::int64_t>()});
         if (to < from) throw rpc_error{invalid_params, "Invalid params: a range ends before it starts"};
         text.replace(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from), replacement);
         if (text.size() > max_document_bytes) break;
@@ -195,7 +198,8 @@ void language_server::change(const json& params) {
 void language_server::close(const json& params) {
     const std::string uri = params.at("textDocument").at("uri").get<std::string>();
     if (documents_.erase(uri) != 0)
-        send_({{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"},
+        send_({{"jsonrpc", "2.0"},
+               {"method", "textDocument/publishDiagnostics"},
                {"params", {{"uri", uri}, {"diagnostics", json::array()}}}});
 }
 
@@ -210,11 +214,12 @@ void language_server::publish(const std::string& uri) {
     const open_document& entry = documents_.at(uri);
     json all = json::array();
     if (entry.too_large) {
-        all.push_back({{"range", {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 0}}}}},
-                       {"severity", severity_warning},
-                       {"source", "ybasic"},
-                       {"message", "the document is larger than the " + std::to_string(max_document_bytes >> 20) +
-                                       " MiB ybasic-lsp checks"}});
+        all.push_back(
+            {{"range", {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 0}}}}},
+             {"severity", severity_warning},
+             {"source", "ybasic"},
+             {"message", "the document is larger than the " + std::to_string(max_document_bytes >> 20) +
+                             " MiB ybasic-lsp checks"}});
     }
     const document& d = entry.analysed;
     for (const ybasic::diagnostic& finding : d.diagnostics()) {
@@ -224,14 +229,16 @@ void language_server::publish(const std::string& uri) {
                        {"source", "ybasic"},
                        {"message", finding.message}});
     }
-    send_({{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"},
+    send_({{"jsonrpc", "2.0"},
+           {"method", "textDocument/publishDiagnostics"},
            {"params", {{"uri", uri}, {"diagnostics", all}}}});
 }
 
 const document& language_server::find(const json& params) {
     const std::string uri = params.at("textDocument").at("uri").get<std::string>();
     const auto found = documents_.find(uri);
-    if (found == documents_.end()) throw rpc_error{invalid_params, "Invalid params: the document is not open: " + uri};
+    if (found == documents_.end())
+        throw rpc_error{invalid_params, "Invalid params: the document is not open: " + uri};
     if (found->second.too_large) throw rpc_error{request_failed, "the document is too large to be read"};
     return found->second.analysed;
 }
@@ -308,7 +315,8 @@ json language_server::symbols(const json& params) {
     std::set<std::string> called;
     const std::vector<ybasic::token>& tokens = d.tokens();
     for (std::size_t i = 1; i < tokens.size(); ++i)
-        if (tokens[i].type == ybasic::LABEL_TOKEN && !tokens[i].label_definition && d.word(tokens[i - 1]) == "GOSUB")
+        if (tokens[i].type == ybasic::LABEL_TOKEN && !tokens[i].label_definition &&
+            d.word(tokens[i - 1]) == "GOSUB")
             called.insert(std::string(d.word(tokens[i])));
     json all = json::array();
     for (const ybasic::token& t : tokens) {
@@ -333,11 +341,13 @@ json language_server::completion(const json& params) {
         items.push_back({{"label", label}, {"kind", kind}, {"detail", detail}});
     };
     for (const ybasic::token& t : d.tokens())
-        if (t.label_definition) offer(std::string(d.word(t)), completion_reference, "label, line " + std::to_string(t.line));
+        if (t.label_definition)
+            offer(std::string(d.word(t)), completion_reference, "label, line " + std::to_string(t.line));
     // The library's names before the file's: a call of one reads as a name token.
     for (const std::string& f : library_functions_) offer(f, completion_function, "standard library function");
     for (const ybasic::token& t : d.tokens())
-        if (t.type == ybasic::NAME_TOKEN && !t.in_data) offer(std::string(d.word(t)), completion_variable, "variable");
+        if (t.type == ybasic::NAME_TOKEN && !t.in_data)
+            offer(std::string(d.word(t)), completion_variable, "variable");
     for (const std::string& k : ybasic::keywords()) offer(k, completion_keyword, "keyword");
     for (const std::string& f : ybasic::builtin_functions()) offer(f, completion_function, "built-in function");
     return {{"isIncomplete", false}, {"items", items}};
@@ -350,14 +360,16 @@ json language_server::formatting(const json& params) {
         std::string why = "the program does not load";
         for (const ybasic::diagnostic& finding : d.diagnostics())
             if (finding.error) {
-                why += ": " + std::to_string(finding.line) + ":" + std::to_string(finding.column) + ": " + finding.message;
+                why += ": " + std::to_string(finding.line) + ":" + std::to_string(finding.column) + ": " +
+                       finding.message;
                 break;
             }
         throw rpc_error{request_failed, why};
     }
     json edits = json::array();
     if (*formatted != d.text())
-        edits.push_back({{"range", range_of(d, 0, static_cast<std::int64_t>(d.text().size()))}, {"newText", *formatted}});
+        edits.push_back(
+            {{"range", range_of(d, 0, static_cast<std::int64_t>(d.text().size()))}, {"newText", *formatted}});
     return edits;
 }
 
@@ -386,7 +398,8 @@ int serve(std::istream& in, std::ostream& out) {
             const std::string name = "content-length:";
             if (line.size() < name.size()) continue;
             std::string head = line.substr(0, name.size());
-            std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            std::transform(head.begin(), head.end(), head.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
             if (head != name) continue;
             const std::size_t first = line.find_first_not_of(' ', name.size());
             const std::size_t last = line.find_last_not_of(' ');
@@ -397,7 +410,8 @@ int serve(std::istream& in, std::ostream& out) {
                     has_length = false;
                     break;
                 }
-                length = std::min<std::uint64_t>(length * 10 + static_cast<std::uint64_t>(line[i] - '0'), std::uint64_t(1) << 60);
+                length = std::min<std::uint64_t>(length * 10 + static_cast<std::uint64_t>(line[i] - '0'),
+                                                 std::uint64_t(1) << 60);
             }
         }
         if (ended) break;

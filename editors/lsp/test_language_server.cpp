@@ -35,25 +35,31 @@ struct session {
     }
     void start() { request("initialize", {{"capabilities", json::object()}}); }
     void open(const std::string& text, const std::string& uri = "file:///t.bas") {
-        notify("textDocument/didOpen", {{"textDocument", {{"uri", uri}, {"languageId", "ybasic"}, {"version", 1}, {"text", text}}}});
+        notify("textDocument/didOpen",
+               {{"textDocument", {{"uri", uri}, {"languageId", "ybasic"}, {"version", 1}, {"text", text}}}});
     }
     // The diagnostics published last.
     json diagnostics() const {
         for (auto it = sent.rbegin(); it != sent.rend(); ++it)
-            if (it->value("method", "") == "textDocument/publishDiagnostics") return (*it)["params"]["diagnostics"];
+            if (it->value("method", "") == "textDocument/publishDiagnostics")
+                return (*it)["params"]["diagnostics"];
         return nullptr;
     }
     static json at(int line, int character) {
-        return {{"textDocument", {{"uri", "file:///t.bas"}}}, {"position", {{"line", line}, {"character", character}}}};
+        return {{"textDocument", {{"uri", "file:///t.bas"}}},
+                {"position", {{"line", line}, {"character", character}}}};
     }
 };
 
-int error_code(const json& response) { return response.contains("error") ? response["error"]["code"].get<int>() : 0; }
+int error_code(const json& response) {
+    return response.contains("error") ? response["error"]["code"].get<int>() : 0;
+}
 
 TEST(LanguageServer, LifeCycle) {
     session s;
     EXPECT_EQ(error_code(s.request("textDocument/hover", session::at(0, 0))), -32002);
-    const json init = s.request("initialize", {{"capabilities", {{"general", {{"positionEncodings", {"utf-8", "utf-16"}}}}}}});
+    const json init = s.request("initialize",
+                                {{"capabilities", {{"general", {{"positionEncodings", {"utf-8", "utf-16"}}}}}}});
     EXPECT_EQ(init["result"]["capabilities"]["positionEncoding"], "utf-8");
     EXPECT_EQ(init["result"]["capabilities"]["textDocumentSync"]["change"], 1);
     EXPECT_EQ(error_code(s.request("initialize")), -32600);
@@ -86,7 +92,8 @@ TEST(LanguageServer, AnswersWhatItCannotTakeWithErrors) {
     // A document too large is refused by every request on it.
     s.open(std::string(ybasic_lsp::max_document_bytes + 1, ' '));
     ASSERT_EQ(s.diagnostics().size(), 1u);
-    EXPECT_EQ(error_code(s.request("textDocument/formatting", {{"textDocument", {{"uri", "file:///t.bas"}}}})), -32803);
+    EXPECT_EQ(error_code(s.request("textDocument/formatting", {{"textDocument", {{"uri", "file:///t.bas"}}}})),
+              -32803);
 }
 
 // The bodies framed as a client sends them; a body that starts with a header
@@ -136,9 +143,12 @@ TEST(LanguageServer, PublishesTheCheckersFindings) {
     EXPECT_EQ(found[0]["code"], "E57");
     EXPECT_EQ(found[0]["severity"], 1);
     // An edit of a range applies to the text the server holds.
-    s.notify("textDocument/didChange",
-             {{"textDocument", {{"uri", "file:///t.bas"}, {"version", 3}}},
-              {"contentChanges", {{{"range", {{"start", {{"line", 0}, {"character", 11}}}, {"end", {{"line", 0}, {"character", 11}}}}}, {"text", "'"}}}}});
+    s.notify(
+        "textDocument/didChange",
+        {{"textDocument", {{"uri", "file:///t.bas"}, {"version", 3}}},
+         {"contentChanges",
+          {{{"range", {{"start", {{"line", 0}, {"character", 11}}}, {"end", {{"line", 0}, {"character", 11}}}}},
+            {"text", "'"}}}}});
     EXPECT_TRUE(s.diagnostics().empty());
     s.notify("textDocument/didClose", {{"textDocument", {{"uri", "file:///t.bas"}}}});
     EXPECT_TRUE(s.diagnostics().empty());
@@ -154,19 +164,21 @@ TEST(LanguageServer, NavigatesLabelsAndOffersWords) {
     EXPECT_EQ(definition["range"]["start"]["character"], 0);
     const json uses = s.request("textDocument/references", session::at(2, 1))["result"];
     EXPECT_EQ(uses.size(), 2u);
-    const json symbols = s.request("textDocument/documentSymbol", {{"textDocument", {{"uri", "file:///t.bas"}}}})["result"];
+    const json symbols = s.request("textDocument/documentSymbol",
+                                   {{"textDocument", {{"uri", "file:///t.bas"}}}})["result"];
     ASSERT_EQ(symbols.size(), 1u);
     EXPECT_EQ(symbols[0]["name"], "SHOW");
     EXPECT_EQ(symbols[0]["kind"], 12);
     const json hover = s.request("textDocument/hover", session::at(2, 14))["result"];
     EXPECT_NE(hover["contents"]["value"].get<std::string>().find("absolute value"), std::string::npos);
-    EXPECT_NE(s.request("textDocument/hover", session::at(2, 7))["result"]["contents"]["value"].get<std::string>().find("PRINT"),
-              std::string::npos);
+    EXPECT_NE(
+        s.request("textDocument/hover", session::at(2, 7))["result"]["contents"]["value"].get<std::string>().find(
+            "PRINT"),
+        std::string::npos);
     EXPECT_TRUE(s.request("textDocument/hover", session::at(0, 0))["result"].is_null());
     std::vector<std::string> labels;
     const json completion = s.request("textDocument/completion", session::at(1, 0));
-    for (const json& item : completion["result"]["items"])
-        labels.push_back(item["label"]);
+    for (const json& item : completion["result"]["items"]) labels.push_back(item["label"]);
     for (const char* word : {"SHOW", "S$", "PRINT", "GOSUB", "ABS", "STR2INT%"})
         EXPECT_NE(std::find(labels.begin(), labels.end(), word), labels.end()) << word;
 }
@@ -186,7 +198,8 @@ TEST(LanguageServer, KnowsTheStandardLibraryWhenTheClientAsks) {
     EXPECT_EQ(off.diagnostics().size(), 1u);  // W7: MID$ is no function without the library
     EXPECT_EQ(completes(off, "MID$"), "variable");
     session on;
-    on.request("initialize", {{"capabilities", json::object()}, {"initializationOptions", {{"standardLibrary", true}}}});
+    on.request("initialize",
+               {{"capabilities", json::object()}, {"initializationOptions", {{"standardLibrary", true}}}});
     on.open(program);
     EXPECT_TRUE(on.diagnostics().empty());
     EXPECT_EQ(completes(on, "MID$"), "standard library function");
@@ -196,12 +209,14 @@ TEST(LanguageServer, FormatsAProgramThatLoads) {
     session s;
     s.start();
     s.open("X=1+2\n");
-    const json edits = s.request("textDocument/formatting", {{"textDocument", {{"uri", "file:///t.bas"}}}})["result"];
+    const json edits = s.request("textDocument/formatting",
+                                 {{"textDocument", {{"uri", "file:///t.bas"}}}})["result"];
     ASSERT_EQ(edits.size(), 1u);
     EXPECT_EQ(edits[0]["newText"], "X = 1 + 2\n");
     EXPECT_EQ(edits[0]["range"]["end"]["line"], 1);
     s.open("X = 1 : Y = 2\n");
-    EXPECT_EQ(error_code(s.request("textDocument/formatting", {{"textDocument", {{"uri", "file:///t.bas"}}}})), -32803);
+    EXPECT_EQ(error_code(s.request("textDocument/formatting", {{"textDocument", {{"uri", "file:///t.bas"}}}})),
+              -32803);
 }
 
 TEST(LanguageServer, HoverCoversEveryKeywordAndBuiltin) {

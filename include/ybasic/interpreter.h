@@ -34,15 +34,15 @@ namespace ybasic {
 
 // Why run or call returned (the names are the texts the console prints).
 enum stop : int {
-    ENDFILEEND = 1,        // the program text ended
-    ENDOPERATORDETECT,     // an END statement was executed
-    EOLEND,                // a line end was reached in step mode
-    BREAKPOINTEND,         // a breakpoint character "@" was met
-    NOLOADEND,             // nothing is loaded
-    BREAKBEFOREOPERATOR,   // a statement with a break before is about to run
-    BREAKAFTEROPERATOR,    // a statement with a break after has run
-    INTERRUPTEND,          // request_stop or the statement budget stopped the run
-    RETURNEND              // the subroutine started by call returned to the host
+    ENDFILEEND = 1,       // the program text ended
+    ENDOPERATORDETECT,    // an END statement was executed
+    EOLEND,               // a line end was reached in step mode
+    BREAKPOINTEND,        // a breakpoint character "@" was met
+    NOLOADEND,            // nothing is loaded
+    BREAKBEFOREOPERATOR,  // a statement with a break before is about to run
+    BREAKAFTEROPERATOR,   // a statement with a break after has run
+    INTERRUPTEND,         // request_stop or the statement budget stopped the run
+    RETURNEND             // the subroutine started by call returned to the host
 };
 
 // The type codes for_each_variable and args::type give.
@@ -107,9 +107,7 @@ public:
 
     explicit operator bool() const noexcept { return operations_ != nullptr; }
     // Calls the callable; an empty callback must not be called.
-    R operator()(Args... arguments) const {
-        return operations_->call(storage_, std::forward<Args>(arguments)...);
-    }
+    R operator()(Args... arguments) const { return operations_->call(storage_, std::forward<Args>(arguments)...); }
 
 private:
     struct operations {
@@ -122,23 +120,29 @@ private:
     // pointer) lives inside the callback; a larger one on the heap.
     static constexpr std::size_t local_size = 2 * sizeof(void*);
     template <class D>
-    static constexpr bool is_local =
-        sizeof(D) <= local_size && alignof(D) <= alignof(void*) && std::is_nothrow_move_constructible_v<D>;
+    static constexpr bool is_local = sizeof(D) <= local_size &&
+                                     alignof(D) <= alignof(void*) && std::is_nothrow_move_constructible_v<D>;
     template <class D>
     static D* target(void* storage) {
-        if constexpr (is_local<D>) return std::launder(static_cast<D*>(storage));
-        else return *std::launder(static_cast<D**>(storage));
+        if constexpr (is_local<D>)
+            return std::launder(static_cast<D*>(storage));
+        else
+            return *std::launder(static_cast<D**>(storage));
     }
     template <class D>
     static R call_of(void* storage, Args&&... arguments) {
-        if constexpr (std::is_void_v<R>) (*target<D>(storage))(std::forward<Args>(arguments)...);
-        else return (*target<D>(storage))(std::forward<Args>(arguments)...);
+        if constexpr (std::is_void_v<R>)
+            (*target<D>(storage))(std::forward<Args>(arguments)...);
+        else
+            return (*target<D>(storage))(std::forward<Args>(arguments)...);
     }
     template <class D>
     static void copy_of(const void* from, void* to) {
         const D& source = *target<D>(const_cast<void*>(from));
-        if constexpr (is_local<D>) ::new (to) D(source);
-        else ::new (to) D*(new D(source));
+        if constexpr (is_local<D>)
+            ::new (to) D(source);
+        else
+            ::new (to) D*(new D(source));
     }
     template <class D>
     static void relocate_of(void* from, void* to) noexcept {
@@ -151,8 +155,10 @@ private:
     }
     template <class D>
     static void destroy_of(void* storage) noexcept {
-        if constexpr (is_local<D>) target<D>(storage)->~D();
-        else delete target<D>(storage);
+        if constexpr (is_local<D>)
+            target<D>(storage)->~D();
+        else
+            delete target<D>(storage);
     }
     template <class D>
     static constexpr operations operations_of{&call_of<D>, &copy_of<D>, &relocate_of<D>, &destroy_of<D>};
@@ -486,7 +492,8 @@ public:
     bool set_array(std::string_view name, const float* values, std::size_t count, std::size_t first = 0);
     bool set_array(std::string_view name, const std::int32_t* values, std::size_t count, std::size_t first = 0);
     bool set_array(std::string_view name, const std::string* values, std::size_t count, std::size_t first = 0);
-    bool set_array(std::string_view name, const std::string_view* values, std::size_t count, std::size_t first = 0);
+    bool set_array(std::string_view name, const std::string_view* values, std::size_t count,
+                   std::size_t first = 0);
     bool get_array(std::string_view name, float* values, std::size_t count, std::size_t first = 0);
     bool get_array(std::string_view name, std::int32_t* values, std::size_t count, std::size_t first = 0);
     bool get_array(std::string_view name, std::string* values, std::size_t count, std::size_t first = 0);
@@ -571,19 +578,23 @@ private:
 
 template <class F>
 bool interpreter::add_function(std::string_view name, F function) {
-    static_assert(std::is_invocable_v<F&, const args&>, "a host function is called as function(const ybasic::args&)");
+    static_assert(std::is_invocable_v<F&, const args&>,
+                  "a host function is called as function(const ybasic::args&)");
     using result = std::decay_t<std::invoke_result_t<F&, const args&>>;
     // A null function pointer or an empty std::function could never be called.
     if constexpr (can_be_empty_v<F>) {
         if (!static_cast<bool>(function)) return false;
     }
     if constexpr (std::is_floating_point_v<result>) {
-        return add_float(name, [f = std::move(function)](const args& a) mutable { return static_cast<float>(f(a)); });
+        return add_float(name,
+                         [f = std::move(function)](const args& a) mutable { return static_cast<float>(f(a)); });
     } else if constexpr (std::is_integral_v<result>) {
-        static_assert(sizeof(result) < sizeof(std::int32_t) ||
-                          (sizeof(result) == sizeof(std::int32_t) && std::is_signed_v<result>),
-                      "an int function returns a value that fits std::int32_t (convert wider integers explicitly)");
-        return add_int(name, [f = std::move(function)](const args& a) mutable { return static_cast<std::int32_t>(f(a)); });
+        static_assert(
+            sizeof(result) < sizeof(std::int32_t) ||
+                (sizeof(result) == sizeof(std::int32_t) && std::is_signed_v<result>),
+            "an int function returns a value that fits std::int32_t (convert wider integers explicitly)");
+        return add_int(
+            name, [f = std::move(function)](const args& a) mutable { return static_cast<std::int32_t>(f(a)); });
     } else if constexpr (std::is_convertible_v<result, const char*>) {
         // A C text; a null one is the empty string.
         return add_string(name, [f = std::move(function)](const args& a) mutable {
@@ -599,10 +610,14 @@ bool interpreter::add_function(std::string_view name, F function) {
 
 template <class T>
 std::optional<T> interpreter::get(std::string_view name) {
-    if constexpr (std::is_same_v<T, float>) return get_float(name);
-    else if constexpr (std::is_same_v<T, double>) return get_double(name);
-    else if constexpr (std::is_same_v<T, std::int32_t>) return get_int(name);
-    else if constexpr (std::is_same_v<T, std::int64_t>) return get_int64(name);
+    if constexpr (std::is_same_v<T, float>)
+        return get_float(name);
+    else if constexpr (std::is_same_v<T, double>)
+        return get_double(name);
+    else if constexpr (std::is_same_v<T, std::int32_t>)
+        return get_int(name);
+    else if constexpr (std::is_same_v<T, std::int64_t>)
+        return get_int64(name);
     else {
         static_assert(std::is_same_v<T, std::string>,
                       "get reads a float, double, std::int32_t, std::int64_t or std::string");
@@ -668,13 +683,13 @@ enum token_type : int {
 
 // One token of a program text, as the engine reads it.
 struct token {
-    int type = NAME_TOKEN;       // a token_type
-    std::int64_t offset = 0;     // bytes from the start of the text to the token's first byte
-    std::int64_t length = 0;     // bytes; a label's colon included
-    int line = 0;                // from 1; a carriage return and line feed end one line
-    int column = 0;              // in bytes, from 1
+    int type = NAME_TOKEN;          // a token_type
+    std::int64_t offset = 0;        // bytes from the start of the text to the token's first byte
+    std::int64_t length = 0;        // bytes; a label's colon included
+    int line = 0;                   // from 1; a carriage return and line feed end one line
+    int column = 0;                 // in bytes, from 1
     bool label_definition = false;  // a LABEL_TOKEN that defines its label (at a line's start)
-    bool in_data = false;        // an item of a DATA statement
+    bool in_data = false;           // an item of a DATA statement
 };
 
 // A host gets the tokens of a program text, up to the first one that does not load.
@@ -695,12 +710,12 @@ YBASIC_API std::vector<std::string> standard_library_functions();
 
 // One finding of check.
 struct diagnostic {
-    bool error = false;     // an error loading would raise (the program does not run); else a warning
-    std::string code;       // "E" and the error code for an error ("E57"), "W" and a number for a warning ("W3")
-    std::string message;    // the error's message, or what the trap does and how to avoid it
-    std::string program;    // the name the text was checked under; may be empty
-    int line = 0;           // from 1
-    int column = 0;         // in bytes, from 1
+    bool error = false;       // an error loading would raise (the program does not run); else a warning
+    std::string code;         // "E" and the error code for an error ("E57"), "W" and a number for a warning ("W3")
+    std::string message;      // the error's message, or what the trap does and how to avoid it
+    std::string program;      // the name the text was checked under; may be empty
+    int line = 0;             // from 1
+    int column = 0;           // in bytes, from 1
     std::int64_t offset = 0;  // bytes from the start of the text
     std::int64_t length = 0;  // bytes of the text the finding is about, at least 1
 };

@@ -34,8 +34,7 @@ using yb_test::read_file;
 namespace {
 
 std::string trim(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
-        text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
     return text;
 }
 
@@ -125,17 +124,16 @@ TEST_P(program_fixture, prints_expected_output) {
     std::string args = shell_quote(bas.string());
     if (fs::exists(companion(".args"))) {
         args = trim(read_file(companion(".args")));
-        for (std::size_t at; (at = args.find("$DIR")) != std::string::npos;)
-            args.replace(at, 4, dir.string());
+        for (std::size_t at; (at = args.find("$DIR")) != std::string::npos;) args.replace(at, 4, dir.string());
     }
     std::string input = "/dev/null";
     if (fs::exists(companion(".in"))) input = companion(".in").string();
 
     fs::path out = scratch / "stdout.txt";
     fs::path err = scratch / "stderr.txt";
-    std::string command = "cd " + shell_quote(scratch.string()) + " && " +
-                          shell_quote(YB_CONSOLE_PATH) + " " + args + " < " + shell_quote(input) +
-                          " > " + shell_quote(out.string()) + " 2> " + shell_quote(err.string());
+    std::string command = "cd " + shell_quote(scratch.string()) + " && " + shell_quote(YB_CONSOLE_PATH) + " " +
+                          args + " < " + shell_quote(input) + " > " + shell_quote(out.string()) + " 2> " +
+                          shell_quote(err.string());
     int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw)) << "the console did not exit normally: " << command;
     int status = WEXITSTATUS(raw);
@@ -175,9 +173,7 @@ TEST(fixture_names, differ_for_the_same_file_in_different_folders) {
 }
 
 INSTANTIATE_TEST_SUITE_P(programs, program_fixture, ::testing::ValuesIn(find_fixtures()),
-                         [](const ::testing::TestParamInfo<fs::path>& info) {
-                             return fixture_name(info.param);
-                         });
+                         [](const ::testing::TestParamInfo<fs::path>& info) { return fixture_name(info.param); });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(program_fixture);
 
 }  // namespace

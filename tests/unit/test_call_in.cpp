@@ -74,19 +74,28 @@ TEST(call_in, call_runs_a_routine_before_between_and_after_runs) {
          {{"H", RETURNEND, "h\n"}, {"run", ENDFILEEND, "main\n"}}},
         // Between runs: a paused program keeps its place.
         {"PRINT 1\n@\nPRINT 2\nGOTO E\nH: PRINT 'h'\nRETURN\nE:\n",
-         {{"run", BREAKPOINTEND, "1\n"}, {"H", RETURNEND, "h\n"}, {"H", RETURNEND, "h\n"}, {"run", ENDFILEEND, "2\n"}}},
+         {{"run", BREAKPOINTEND, "1\n"},
+          {"H", RETURNEND, "h\n"},
+          {"H", RETURNEND, "h\n"},
+          {"run", ENDFILEEND, "2\n"}}},
         // After the end of the text, as often as the host likes.
         {"N = 5\nGOTO E\nH: N = N + 1\nPRINT N\nRETURN\nE:\n",
          {{"run", ENDFILEEND, ""}, {"H", RETURNEND, "6\n"}, {"H", RETURNEND, "7\n"}, {"run", ENDFILEEND, ""}}},
         // A routine that stops early is continued by run up to its RETURN;
         // nested GOSUB and FOR work inside it.
         {"GOTO E\nH: FOR I = 1 TO 2\nGOSUB S\n@\nNEXT I\nRETURN\nS: PRINT I\nRETURN\nE:\n",
-         {{"H", BREAKPOINTEND, "1\n"}, {"run", BREAKPOINTEND, "2\n"}, {"run", RETURNEND, ""}, {"run", ENDFILEEND, ""}}},
+         {{"H", BREAKPOINTEND, "1\n"},
+          {"run", BREAKPOINTEND, "2\n"},
+          {"run", RETURNEND, ""},
+          {"run", ENDFILEEND, ""}}},
         // A handler on the first line, and a RETURN reached on another line.
         {"H: PRINT 'first'\nGOTO R\nR: RETURN\n", {{"H", RETURNEND, "first\n"}}},
         // A call while another routine is paused returns to it; run then ends that one.
         {"GOTO E\nA: PRINT 'a'\n@\nPRINT 'a2'\nRETURN\nB: PRINT 'b'\nRETURN\nE:\n",
-         {{"A", BREAKPOINTEND, "a\n"}, {"B", RETURNEND, "b\n"}, {"run", RETURNEND, "a2\n"}, {"run", ENDFILEEND, ""}}},
+         {{"A", BREAKPOINTEND, "a\n"},
+          {"B", RETURNEND, "b\n"},
+          {"run", RETURNEND, "a2\n"},
+          {"run", ENDFILEEND, ""}}},
     };
     for (const scenario& s : scenarios) {
         SCOPED_TRACE(s.program);
@@ -107,8 +116,8 @@ TEST(call_in, call_runs_a_routine_before_between_and_after_runs) {
 TEST(call_in, calls_reach_their_routines_as_labels_come_and_go) {
     const std::string long_name(40, 'L');
     std::string program = "END\n";
-    for (const std::string& name : {std::string("A"), std::string("B"), std::string("C"), std::string("D"),
-                                    std::string("E"), long_name})
+    for (const std::string& name :
+         {std::string("A"), std::string("B"), std::string("C"), std::string("D"), std::string("E"), long_name})
         program += name + ": PRINT '" + name.substr(0, 1) + "'\nRETURN\n";
     host h(program);
     EXPECT_EQ(ENDOPERATORDETECT, h.engine.run());
@@ -197,9 +206,10 @@ TEST(call_in, a_stop_requested_inside_a_routine_ends_the_call_and_run_continues_
 }
 
 TEST(call_in, a_failed_call_drops_its_records_and_the_next_call_and_run_work) {
-    host h("N = 0\nPRINT 'start'\n@\nPRINT 'end'\nGOTO E\n"
-           "H: N = N + 1\nFOR I = 1 TO 2\nGOSUB S\nNEXT I\nRETURN\n"
-           "S: PRINT 10 / (N - 2)\nRETURN\nE:\n");
+    host h(
+        "N = 0\nPRINT 'start'\n@\nPRINT 'end'\nGOTO E\n"
+        "H: N = N + 1\nFOR I = 1 TO 2\nGOSUB S\nNEXT I\nRETURN\n"
+        "S: PRINT 10 / (N - 2)\nRETURN\nE:\n");
     EXPECT_EQ(BREAKPOINTEND, h.engine.run());
     EXPECT_EQ(RETURNEND, h.engine.call("H"));
     EXPECT_EQ("start\n-10\n-10\n", h.printed());
@@ -235,8 +245,9 @@ TEST(call_in, a_routine_continued_by_run_that_fails_leaves_the_program_where_it_
 }
 
 TEST(call_in, after_a_failed_run_call_and_restart_go_on) {
-    host h("10 READ A\nPRINT A; ' '; R\nR = R + 1\nIF R = 1 THEN GOTO 10\nPRINT 1 / 0\nDATA 7, 8\n"
-           "H: PRINT 'h'\nRETURN\n");
+    host h(
+        "10 READ A\nPRINT A; ' '; R\nR = R + 1\nIF R = 1 THEN GOTO 10\nPRINT 1 / 0\nDATA 7, 8\n"
+        "H: PRINT 'h'\nRETURN\n");
     h.engine.writevar("R", 0.0f);
     EXPECT_EQ(err_divide_by_zero, error_of([&] { h.engine.run(); }));
     EXPECT_EQ("7 0\n8 1\n", h.printed());
@@ -251,8 +262,8 @@ TEST(call_in, after_a_failed_run_call_and_restart_go_on) {
 TEST(call_in, restart_runs_again_after_every_way_of_stopping) {
     struct scenario {
         const char* program;
-        const char* first;   // printed by the first run
-        const char* again;   // printed by restart + run
+        const char* first;  // printed by the first run
+        const char* again;  // printed by restart + run
     };
     const scenario scenarios[] = {
         // The end of the text.
@@ -293,9 +304,10 @@ TEST(call_in, restart_starts_the_first_loaded_program) {
 TEST(call_in, bound_variables_are_the_hosts_storage) {
     float x = 10;
     std::int32_t score = 7;
-    host h("PLAYER_X = PLAYER_X + 1\nSCORE% = SCORE% * 2 + PLAYER_X\n"
-           "FOR PLAYER_X = 1 TO 3\nNEXT PLAYER_X\nINPUT SCORE%\nS = SCORE%\n",
-           "41\n");
+    host h(
+        "PLAYER_X = PLAYER_X + 1\nSCORE% = SCORE% * 2 + PLAYER_X\n"
+        "FOR PLAYER_X = 1 TO 3\nNEXT PLAYER_X\nINPUT SCORE%\nS = SCORE%\n",
+        "41\n");
     EXPECT_TRUE(h.engine.bind_variable("PLAYER_X", x));
     EXPECT_TRUE(h.engine.bind_variable("SCORE%", score));
     EXPECT_EQ(ENDFILEEND, h.engine.run());
@@ -357,7 +369,8 @@ TEST(call_in, programs_have_names_and_describe_places_the_error) {
     // An unnamed borrowed program and a host's own exception.
     yb_program_text borrowed("A = 1\nB = FAIL()\n");
     engine.reset();
-    engine.add_float_function("FAIL", [](yb_ybasic&, const yb_args&) -> float { throw std::runtime_error("host says no"); });
+    engine.add_float_function(
+        "FAIL", [](yb_ybasic&, const yb_args&) -> float { throw std::runtime_error("host says no"); });
     engine.load(&borrowed);
     text = description_of_failed_run(engine);
     EXPECT_EQ("", engine.program_name());
@@ -421,10 +434,11 @@ TEST(call_in, user_data_comes_back_to_callbacks) {
     EXPECT_EQ(nullptr, engine.user_data());
     int counter = 0;
     engine.set_user_data(&counter);
-    engine.add_apif("BUMP", [](yb_ybasic* basic, const char*, const std::int32_t*, const std::int32_t*,
-                               const std::int32_t*, const float*, const std::int32_t*, const char*) -> float {
-        return static_cast<float>(++*static_cast<int*>(basic->user_data()));
-    });
+    engine.add_apif("BUMP",
+                    [](yb_ybasic* basic, const char*, const std::int32_t*, const std::int32_t*,
+                       const std::int32_t*, const float*, const std::int32_t*, const char*) -> float {
+                        return static_cast<float>(++*static_cast<int*>(basic->user_data()));
+                    });
     engine.reset();
     engine.load_text("A = BUMP()\nB = BUMP()\n");
     engine.run();

@@ -49,7 +49,8 @@ TEST(Check, FindsEachTrapAndLeavesItsSoundFormAlone) {
         {"lower-case function", "X = abs(-1)\n", "W5@1:5"},
         {"lower-case word assigned on purpose", "print = 3\nPRINT print\n", ""},
         {"word of other BASICs", "X = 7 MOD 2\nWHILE X > 1\n", "W6@1:7 W6@2:1"},
-        {"word of other BASICs as a name on purpose", "DIM DO(2)\nDO(1) = 1\nREAD ON\nPRINT DO(1) + ON\nDATA 1\n", ""},
+        {"word of other BASICs as a name on purpose", "DIM DO(2)\nDO(1) = 1\nREAD ON\nPRINT DO(1) + ON\nDATA 1\n",
+         ""},
         {"nested line-form IFs", "X = 1\nIF X = 1 THEN IF X = 2 THEN PRINT 1 ELSE PRINT 2\n", "W1@2:37"},
         {"array without DIM", "A(1) = 2\n", "W7@1:1"},
         {"array with DIM", "DIM A(3), B%(2, 2)\nA(1) = 2\nB%(1, 1) = A(1)\n", ""},
@@ -66,8 +67,14 @@ TEST(Check, FindsEachTrapAndLeavesItsSoundFormAlone) {
 
 TEST(Check, ReportsLoadErrorsWhereTheInterpreterDoes) {
     const char* const programs[] = {
-        "PRINT 1\nPRINT 'open\n", "X = 1.2.3\n", "X = 0x1x\n", "X = 0x1.5\n", "PRINT 1 : PRINT 2\n",
-        "REM don't panic\n", "REM version 1.2.3\nPRINT 1\n", "REM 30x30\n",
+        "PRINT 1\nPRINT 'open\n",
+        "X = 1.2.3\n",
+        "X = 0x1x\n",
+        "X = 0x1.5\n",
+        "PRINT 1 : PRINT 2\n",
+        "REM don't panic\n",
+        "REM version 1.2.3\nPRINT 1\n",
+        "REM 30x30\n",
     };
     for (const char* program : programs) {
         ybasic::interpreter basic;
@@ -157,8 +164,8 @@ TEST(Check, ExamplesCarryNoWarning) {
 
 // "TYPE:text" for each token.
 std::string token_list(const std::string& program) {
-    static const char* const names[] = {"KEY", "FN", "NAME", "LABEL", "NUM", "STR",
-                                        "SYM", "EOL", "AT",  "REM",   "BAD"};
+    static const char* const names[] = {"KEY", "FN",  "NAME", "LABEL", "NUM", "STR",
+                                        "SYM", "EOL", "AT",   "REM",   "BAD"};
     std::string text;
     for (const ybasic::token& t : ybasic::read_tokens(program)) {
         if (!text.empty()) text += ' ';

@@ -102,10 +102,10 @@ TEST(command_line, at_most_thirty_program_files_are_taken) {
 // As the console does it: the command line first, then the switch file's lines.
 std::unique_ptr<console_settings> parsed_with_switch_file(const std::string& content) {
     // Tests may run at the same time in separate processes: one file each.
-    const std::string path = scratch_file(
-        std::string("ybasic_switches_") + testing::UnitTest::GetInstance()->current_test_info()->name() +
-            "_" + std::to_string(::getpid()) + ".txt",
-        content);
+    const std::string path = scratch_file(std::string("ybasic_switches_") +
+                                              testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                                              std::to_string(::getpid()) + ".txt",
+                                          content);
     const std::string option = "-p" + path;
     auto s = parsed({"ybasic", option.c_str(), "command_line.bas", "-d"});
     EXPECT_EQ(1, s->switch_file_given);
@@ -167,14 +167,15 @@ TEST(command_line, eval_texts_standard_input_and_program_arguments) {
     auto t = parsed({"ybasic", "-e", "-s", "-e", "x.bas", "-e"});
     EXPECT_EQ(0, t->step);
     EXPECT_EQ(0, t->file_count);
-    EXPECT_EQ((std::vector<std::string>{"-s", "x.bas", ""}), std::vector<std::string>(t->eval_lines.begin(), t->eval_lines.end()));
+    EXPECT_EQ((std::vector<std::string>{"-s", "x.bas", ""}),
+              std::vector<std::string>(t->eval_lines.begin(), t->eval_lines.end()));
     EXPECT_EQ(0, t->eval_position);
 }
 
 TEST(command_line, help_and_version_switches) {
     const std::vector<std::pair<std::vector<const char*>, std::pair<int, int>>> cases = {
-        {{"ybasic", "--help"}, {1, 0}},     {{"ybasic", "-h"}, {1, 0}},
-        {{"ybasic", "/h"}, {1, 0}},         {{"ybasic", "--version", "a.bas"}, {0, 1}},
+        {{"ybasic", "--help"}, {1, 0}},       {{"ybasic", "-h"}, {1, 0}},
+        {{"ybasic", "/h"}, {1, 0}},           {{"ybasic", "--version", "a.bas"}, {0, 1}},
         {{"ybasic", "--", "--help"}, {0, 0}}, {{"ybasic", "--helpme", "-?"}, {0, 0}},
     };
     for (const auto& [arguments, wanted] : cases) {

@@ -28,8 +28,8 @@ using yb_charspace::decimal_to_float;
         return ::testing::AssertionFailure() << "from_chars did not take the whole text " << text;
     const std::errc got = decimal_to_float(text.data(), text.data() + text.size(), mine);
     if (got != reference.ec)
-        return ::testing::AssertionFailure() << text << ": error " << static_cast<int>(got) << " not "
-                                             << static_cast<int>(reference.ec);
+        return ::testing::AssertionFailure()
+               << text << ": error " << static_cast<int>(got) << " not " << static_cast<int>(reference.ec);
     if (std::memcmp(&mine, &expected, sizeof mine) != 0)
         return ::testing::AssertionFailure() << text << ": " << std::hexfloat << mine << " not " << expected;
     return ::testing::AssertionSuccess();
@@ -55,16 +55,54 @@ std::string format(const char* pattern, double value) {
 TEST(decimal_float, edge_cases_match_from_chars) {
     if (!have_from_chars) GTEST_SKIP() << "no floating-point from_chars to compare with";
     const std::string many_zeros(300, '0');
-    const char* texts[] = {
-        "0", "0.", ".0", "000.000", "0e99999999999", "1", "5.", ".5", "3.62", "0.1", "1e5", "1E-2", "1e+2",
-        "16777216", "16777217", "16777219", "33554431", "9999999", "99999999", "1e10", "1e11", "1e-10", "1e-11",
-        "3.4028234663852886e38", "3.4028235e38", "3.4028235677973366e38", "3.40282356779733661e38",
-        "3.4028236e38", "1e38", "1e39", "1e99999999999",
-        "1.17549435e-38", "1.1754942e-38", "1e-40", "1.4e-45", "1.401298464324817e-45", "8e-46",
-        "7.0064923216240854e-46", "7.006492321624085354618647916449580656401e-46",
-        "7.0064923216240862e-46", "7e-46", "7.1e-46", "1e-46", "1e-50", "1e-99999999999",
-        "00000000000000000000000000000000000000000001e-45", "123456789012345678901234567890",
-        "0.000000000000000000000000000000000000001"};
+    const char* texts[] = {"0",
+                           "0.",
+                           ".0",
+                           "000.000",
+                           "0e99999999999",
+                           "1",
+                           "5.",
+                           ".5",
+                           "3.62",
+                           "0.1",
+                           "1e5",
+                           "1E-2",
+                           "1e+2",
+                           "16777216",
+                           "16777217",
+                           "16777219",
+                           "33554431",
+                           "9999999",
+                           "99999999",
+                           "1e10",
+                           "1e11",
+                           "1e-10",
+                           "1e-11",
+                           "3.4028234663852886e38",
+                           "3.4028235e38",
+                           "3.4028235677973366e38",
+                           "3.40282356779733661e38",
+                           "3.4028236e38",
+                           "1e38",
+                           "1e39",
+                           "1e99999999999",
+                           "1.17549435e-38",
+                           "1.1754942e-38",
+                           "1e-40",
+                           "1.4e-45",
+                           "1.401298464324817e-45",
+                           "8e-46",
+                           "7.0064923216240854e-46",
+                           "7.006492321624085354618647916449580656401e-46",
+                           "7.0064923216240862e-46",
+                           "7e-46",
+                           "7.1e-46",
+                           "1e-46",
+                           "1e-50",
+                           "1e-99999999999",
+                           "00000000000000000000000000000000000000000001e-45",
+                           "123456789012345678901234567890",
+                           "0.000000000000000000000000000000000000001"};
     for (const char* t : texts) EXPECT_TRUE(same_as_from_chars(t));
     // Past the digits kept: a 1 far down tips a value off a halfway point.
     EXPECT_TRUE(same_as_from_chars("16777217." + many_zeros + "1"));

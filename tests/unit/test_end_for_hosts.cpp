@@ -18,7 +18,8 @@ TEST(end_for_hosts, end_and_stop_keep_the_state_only_when_asked) {
         int stop;
     };
     const ending endings[] = {
-        {"DIM A%(3)\nA%(2) = 7\nS$ = 'kept'\nFOR I = 1 TO 2\nNEXT I\nEND\nPRINT 'never'\n", ybasic::ENDOPERATORDETECT},
+        {"DIM A%(3)\nA%(2) = 7\nS$ = 'kept'\nFOR I = 1 TO 2\nNEXT I\nEND\nPRINT 'never'\n",
+         ybasic::ENDOPERATORDETECT},
         {"DIM A%(3)\nA%(2) = 7\nS$ = 'kept'\nFOR I = 1 TO 2\nNEXT I\nSTOP\n", ybasic::ENDFILEEND},
     };
     for (const ending& e : endings) {

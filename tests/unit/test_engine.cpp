@@ -74,8 +74,8 @@ TEST(engine_error, table_keeps_every_text_and_its_double_blanks) {
     EXPECT_STREQ(error_messages[101], "Error execution 'set output stream' for input  stream");
     EXPECT_STREQ(error_messages[1], "Divide by zero");
     EXPECT_STREQ(error_messages[103], "Too many nested GOSUB");
-    for (std::int32_t code : {11, 15, 16, 20, 21, 22, 25, 28, 30, 36, 37, 39, 40, 42, 49, 60, 63, 67, 68,
-                              88, 95, 96})
+    for (std::int32_t code :
+         {11, 15, 16, 20, 21, 22, 25, 28, 30, 36, 37, 39, 40, 42, 49, 60, 63, 67, 68, 88, 95, 96})
         EXPECT_STREQ(error_messages[code], "System error. Please contact your dealer") << code;
 }
 
@@ -85,8 +85,8 @@ yb_text_view view_of(const char* text) { return {text, static_cast<std::uint32_t
 
 TEST(statement_table, finds_every_keyword_at_its_index_and_nothing_else) {
     engine_fixture f;
-    const char* keywords[] = {"PRINT", "INPUT", "IF",   "FOR",   "NEXT",    "GOTO",      "GOSUB", "RETURN",
-                              "LET",   "DIM",   "STOP", "END",   "REM",     "OPEN",      "CLOSE", "KILL",
+    const char* keywords[] = {"PRINT", "INPUT", "IF",      "FOR",       "NEXT", "GOTO", "GOSUB", "RETURN",
+                              "LET",   "DIM",   "STOP",    "END",       "REM",  "OPEN", "CLOSE", "KILL",
                               "READ",  "DATA",  "RESTORE", "RANDOMIZE", "ELSE", "ENDIF"};
     for (int i = 0; i < operator_count; ++i)
         EXPECT_EQ(f.engine.find_operator(view_of(keywords[i])), &f.engine.operators[i]) << keywords[i];
@@ -132,8 +132,8 @@ TEST(statement_table, functor_on_data_runs_for_every_data_line_reached) {
     EXPECT_EQ(f.engine.operators[17].functor, nullptr);
 }
 
-float seven(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
-            const float*, const std::int32_t*, const char*) {
+float seven(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*, const float*,
+            const std::int32_t*, const char*) {
     return 7.0f;
 }
 

@@ -44,9 +44,7 @@ struct program_engine {
 // The first draws of the generator from seed 1.
 constexpr std::int32_t first_draws[] = {16838, 5758, 10113, 17515, 31051, 5627, 23010, 7419};
 
-float as_rnd(std::int32_t draw) {
-    return static_cast<float>(static_cast<double>(draw) / 32767.0);
-}
+float as_rnd(std::int32_t draw) { return static_cast<float>(static_cast<double>(draw) / 32767.0); }
 
 TEST(random, a_new_engine_starts_from_seed_1_and_rnd_scales_its_draws) {
     program_engine a;

@@ -46,10 +46,10 @@ struct stopping_output : std::stringbuf {
 
 struct stopper {
     const char* name;
-    std::uint64_t budget;          // statements per run call; 0: none
-    std::uint32_t program_views;   // request_stop after so many 8-byte views of the program; 0: never
-    std::uint32_t output_writes;   // request_stop after so many writes to the output; 0: never
-    bool thread;                   // request_stop at random times from a second thread
+    std::uint64_t budget;         // statements per run call; 0: none
+    std::uint32_t program_views;  // request_stop after so many 8-byte views of the program; 0: never
+    std::uint32_t output_writes;  // request_stop after so many writes to the output; 0: never
+    bool thread;                  // request_stop at random times from a second thread
 };
 
 const stopper stoppers[] = {
@@ -169,9 +169,11 @@ std::vector<program_case> programs(const std::string& file) {
     for (int i = 1; i <= 600; ++i) data += std::to_string(i) + (i % 20 == 0 ? "\nDATA " : ", ");
     data += "7777\n";
     std::string answers;
-    for (int i = 1; i <= 60; ++i) answers += std::to_string(i) + "," + std::to_string(i + 1) + "\n" + std::to_string(i % 7) + "\n";
+    for (int i = 1; i <= 60; ++i)
+        answers += std::to_string(i) + "," + std::to_string(i + 1) + "\n" + std::to_string(i % 7) + "\n";
     std::string skipped;
-    for (int i = 0; i < 40; ++i) skipped += i % 10 == 5 ? "REM a comment of some words\n" : "Y = Y + 1 PRINT \"never\"\n";
+    for (int i = 0; i < 40; ++i)
+        skipped += i % 10 == 5 ? "REM a comment of some words\n" : "Y = Y + 1 PRINT \"never\"\n";
     std::string long_line;
     for (int i = 0; i < 30; ++i) long_line += " PRINT \"never\"";
     return {
@@ -182,22 +184,31 @@ std::vector<program_case> programs(const std::string& file) {
              join("A$", 20) + "\nNEXT I%\n",
          ""},
         {"PRINT # and INPUT #",
-         "OPEN " + quoted + " FOR OUTPUT AS FILE #1\nFOR I% = 1 TO 200\nPRINT #1, I%; \",\"; I% * 3\nNEXT I%\n"
-         "CLOSE #1\nOPEN " + quoted + " FOR INPUT AS FILE #2\nS = 0\nFOR I% = 1 TO 200\nINPUT #2, A, B\n"
-         "S = S + A * B\nNEXT I%\nPRINT S\nCLOSE #2\nOPEN " + quoted + " FOR OUTPUT AS FILE #3\n"
-         "C$ = \"" + std::string(3000, 'y') + "\"\nPRINT #3; S; \"end\"; " + join("C$", 30) + ", " + join("C$", 25) +
+         "OPEN " + quoted +
+             " FOR OUTPUT AS FILE #1\nFOR I% = 1 TO 200\nPRINT #1, I%; \",\"; I% * 3\nNEXT I%\n"
+             "CLOSE #1\nOPEN " +
+             quoted +
+             " FOR INPUT AS FILE #2\nS = 0\nFOR I% = 1 TO 200\nINPUT #2, A, B\n"
+             "S = S + A * B\nNEXT I%\nPRINT S\nCLOSE #2\nOPEN " +
+             quoted +
+             " FOR OUTPUT AS FILE #3\n"
+             "C$ = \"" +
+             std::string(3000, 'y') + "\"\nPRINT #3; S; \"end\"; " + join("C$", 30) + ", " + join("C$", 25) +
              "\nCLOSE\n",
          ""},
         {"READ of several variables",
          "S = 0\nFOR I% = 1 TO 100\nREAD A, B, C, D, E, F\nS = S + A + B * 2 + C * 3 + D + E + F\nNEXT I%\n"
-         "READ Z\nPRINT S; Z\n" + data,
+         "READ Z\nPRINT S; Z\n" +
+             data,
          ""},
         {"INPUT of several answers", "FOR I% = 1 TO 60\nINPUT A, B, C\nPRINT A + B * C;\nNEXT I%\n", answers},
         {"DIM of a large array",
          "FOR K% = 1 TO 3\nDIM A(5000), B$(2000), C%(30, 30)\nA(K% * 100) = K%\nPRINT A(K% * 100); LEN%(B$(5))\n"
          "NEXT K%\n",
          ""},
-        {"joins", "A$ = \"\"\nFOR I% = 1 TO 200\nA$ = A$ + D2STR$(I%) + \",\" + \"yy\"\nNEXT I%\nPRINT LEN%(A$)\nPRINT A$\n",
+        {"joins",
+         "A$ = \"\"\nFOR I% = 1 TO 200\nA$ = A$ + D2STR$(I%) + \",\" + \"yy\"\nNEXT I%\nPRINT LEN%(A$)\nPRINT "
+         "A$\n",
          ""},
         {"host calls in argument lists",
          "FOR I% = 1 TO 200\nX = ABS(TICK%(I%) + 1) + LEN%(D2STR$(TICK%(2)))\nPRINT X; D2STR$(TICK%(1))\nNEXT I%\n"
@@ -205,9 +216,9 @@ std::vector<program_case> programs(const std::string& file) {
          ""},
         {"random draws", "FOR I% = 1 TO 200\nPRINT INT%(RND(1) * 1000); \" \"; INT%(RND(1) * 10)\nNEXT I%\n", ""},
         {"FOR and IF not entered",
-         "C% = 0\nFOR J% = 1 TO 40\nFOR I = J% + TICK%(0) TO 0\n" + skipped + "NEXT I\nIF TICK%(0) < 0 THEN\n" + skipped +
-             "ENDIF\nIF TICK%(0) > 0 THEN\nC% = C% + 1\nELSE\n" + skipped + "ENDIF\nIF TICK%(0) < 0 THEN" + long_line +
-             "\nNEXT J%\nPRINT C%; I; TICK%(0)\n",
+         "C% = 0\nFOR J% = 1 TO 40\nFOR I = J% + TICK%(0) TO 0\n" + skipped + "NEXT I\nIF TICK%(0) < 0 THEN\n" +
+             skipped + "ENDIF\nIF TICK%(0) > 0 THEN\nC% = C% + 1\nELSE\n" + skipped +
+             "ENDIF\nIF TICK%(0) < 0 THEN" + long_line + "\nNEXT J%\nPRINT C%; I; TICK%(0)\n",
          ""},
     };
 }

@@ -70,10 +70,9 @@ TEST(execute, errors_are_placed_in_the_executed_text_as_in_a_program_of_its_own)
         int code;
     };
     const fault faults[] = {
-        {"PRINT 1\nPRINT 1 / 0\n", 1},   // while running
-        {"PRINT 1\nPRINT 'open\n", 57},  // a lexical error, before anything runs
-        {"PRINT NOSUCH\n", 7},
-        {"RETURN\n", 17},                 // no GOSUB of its own
+        {"PRINT 1\nPRINT 1 / 0\n", 1},                     // while running
+        {"PRINT 1\nPRINT 'open\n", 57},                    // a lexical error, before anything runs
+        {"PRINT NOSUCH\n", 7},          {"RETURN\n", 17},  // no GOSUB of its own
         {"X = 1\n  NEXT X\n", 71},
     };
     for (const fault& f : faults) {
@@ -97,7 +96,8 @@ TEST(execute, errors_are_placed_in_the_executed_text_as_in_a_program_of_its_own)
 
 TEST(execute, a_gosub_into_the_program_returns_to_the_text_and_the_program_keeps_its_place) {
     host h;
-    ASSERT_TRUE(h.basic.load_text("A = 1\n@\nA = 2\nPRINT 'A='; A\nEND\nTIMES: B = A * 10\nRETURN\n", "main").ok());
+    ASSERT_TRUE(
+        h.basic.load_text("A = 1\n@\nA = 2\nPRINT 'A='; A\nEND\nTIMES: B = A * 10\nRETURN\n", "main").ok());
     ASSERT_EQ(h.basic.run().stop_code(), ybasic::BREAKPOINTEND);
     const ybasic::place before = h.basic.where();
     const outcome result = h.basic.execute("GOSUB TIMES\nPRINT 'B='; B\n");
@@ -125,7 +125,8 @@ TEST(execute, a_gosub_into_the_program_returns_to_the_text_and_the_program_keeps
 TEST(execute, a_compiled_routine_called_from_the_text_gives_what_call_gives) {
     const std::string program =
         "S = 0\nGOSUB SUM\n@\nEND\n"
-        "SUM: FOR I% = 1 TO 300\n  IF I% > 150 THEN S = S + I%\n  IF I% <= 150 THEN S = S - 1\n  GOSUB TWICE\nNEXT I%\nRETURN\n"
+        "SUM: FOR I% = 1 TO 300\n  IF I% > 150 THEN S = S + I%\n  IF I% <= 150 THEN S = S - 1\n  GOSUB "
+        "TWICE\nNEXT I%\nRETURN\n"
         "TWICE: S = S + 0.5\nRETURN\n";
     host by_call, by_text;
     for (host* h : {&by_call, &by_text}) {

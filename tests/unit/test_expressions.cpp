@@ -40,9 +40,8 @@ std::string bytes(const char (&literal)[N]) {
 std::vector<std::int32_t> descriptor(const std::int32_t* d) { return {d, d + d[0] + 1}; }
 
 // F(...): records its arguments and returns 1.5.
-float record_call(yb_ybasic*, const char* partext, const std::int32_t* descrf,
-                  const std::int32_t* descri, const std::int32_t* descrc, const float* parf,
-                  const std::int32_t* pari, const char* parc) {
+float record_call(yb_ybasic*, const char* partext, const std::int32_t* descrf, const std::int32_t* descri,
+                  const std::int32_t* descrc, const float* parf, const std::int32_t* pari, const char* parc) {
     ++seen.calls;
     seen.descrf = descriptor(descrf);
     seen.descri = descriptor(descri);
@@ -55,8 +54,8 @@ float record_call(yb_ybasic*, const char* partext, const std::int32_t* descrf,
 }
 
 // G%(...): 7, whatever it is given.
-std::int32_t seven(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*,
-                   const std::int32_t*, const float*, const std::int32_t*, const char*) {
+std::int32_t seven(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
+                   const float*, const std::int32_t*, const char*) {
     return 7;
 }
 
@@ -146,19 +145,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Precedence and left association.
         expression_case{"2+3*4", "int 14"}, expression_case{"(2+3)*4", "int 20"},
-        expression_case{"2^3^2", "int 64"}, expression_case{"8/4/2", "int 1"},
-        expression_case{"10-2-3", "int 5"},
+        expression_case{"2^3^2", "int 64"}, expression_case{"8/4/2", "int 1"}, expression_case{"10-2-3", "int 5"},
         // Unary minus binds looser than "^", unary plus takes the whole sum.
-        expression_case{"-2^2", "int -4"}, expression_case{"2*-3", "int -6"},
-        expression_case{"2^-1", "int 0"}, expression_case{"2*+3-1", "int 4"},
-        expression_case{"+2*3", "int 6"}, expression_case{"--7", "int 7"},
+        expression_case{"-2^2", "int -4"}, expression_case{"2*-3", "int -6"}, expression_case{"2^-1", "int 0"},
+        expression_case{"2*+3-1", "int 4"}, expression_case{"+2*3", "int 6"}, expression_case{"--7", "int 7"},
         // Literals and mixed types.
-        expression_case{"7/2", "int 3"}, expression_case{"-7/2", "int -3"},
-        expression_case{"7/2.0", "float 3.5"}, expression_case{"7.0/2", "float 3.5"},
-        expression_case{"0x1F+1", "int 32"}, expression_case{"0xFFFFFFFF", "int -1"},
-        expression_case{"1.5e3", "float 1500"}, expression_case{"12AB", "int 12"},
-        expression_case{"'AB'+\"CD\"", "str ABCD"}, expression_case{"''", "str "},
-        expression_case{"'a\"b'", "str a\"b"},
+        expression_case{"7/2", "int 3"}, expression_case{"-7/2", "int -3"}, expression_case{"7/2.0", "float 3.5"},
+        expression_case{"7.0/2", "float 3.5"}, expression_case{"0x1F+1", "int 32"},
+        expression_case{"0xFFFFFFFF", "int -1"}, expression_case{"1.5e3", "float 1500"},
+        expression_case{"12AB", "int 12"}, expression_case{"'AB'+\"CD\"", "str ABCD"},
+        expression_case{"''", "str "}, expression_case{"'a\"b'", "str a\"b"},
         // Variables and array elements are read as copies.
         expression_case{"X*2", "float 10"}, expression_case{"N%+1", "int 3"},
         expression_case{"A(2)+A(1)", "float 5"}, expression_case{"A(A(2)-2)", "float 4"},
@@ -168,13 +164,11 @@ INSTANTIATE_TEST_SUITE_P(
         expression_case{"7/0", "error 1"}, expression_case{"7/0.0", "error 1"},
         expression_case{"7.5/0", "error 1"}, expression_case{"7/-0.0", "error 1"},
         expression_case{"7/'A'", "error 51"}, expression_case{"'A'/0", "error 1"},
-        expression_case{"(1+2", "error 4"}, expression_case{"1+\n", "error 5"},
-        expression_case{"", "error 5"}, expression_case{",", "error 5"},
-        expression_case{"PRINT", "error 5"}, expression_case{"START:", "error 5"},
-        expression_case{":", "error 5"}, expression_case{"Q", "error 7"},
-        expression_case{"X+Q", "error 7"}, expression_case{"0x", "error 55"},
-        expression_case{"-'a'", "error 50"}, expression_case{"'a'+1", "error 52"},
-        expression_case{"A", "error 72"}, expression_case{"A()", "error 31"},
+        expression_case{"(1+2", "error 4"}, expression_case{"1+\n", "error 5"}, expression_case{"", "error 5"},
+        expression_case{",", "error 5"}, expression_case{"PRINT", "error 5"}, expression_case{"START:", "error 5"},
+        expression_case{":", "error 5"}, expression_case{"Q", "error 7"}, expression_case{"X+Q", "error 7"},
+        expression_case{"0x", "error 55"}, expression_case{"-'a'", "error 50"},
+        expression_case{"'a'+1", "error 52"}, expression_case{"A", "error 72"}, expression_case{"A()", "error 31"},
         expression_case{"A(0)", "error 29"}, expression_case{"A(1,1)", "error 58"},
         expression_case{"A(4)", "error 59"}, expression_case{"F(1,)", "error 5"},
         expression_case{"F; 1", "error 5"}, expression_case{"F(1", "error 5"}));
@@ -193,8 +187,7 @@ TEST(expressions, nesting_beyond_limit_raises_105_and_restores_depth) {
     // The level count alone: this thread has the stack for every level.
     fixture.engine.stack_limit = 0;
     const int limit = fixture.engine.nesting_limit;
-    auto nested = [](int depth, const std::string& open, const std::string& inner,
-                     const std::string& close) {
+    auto nested = [](int depth, const std::string& open, const std::string& inner, const std::string& close) {
         std::string text;
         for (int i = 0; i < depth; ++i) text += open;
         text += inner;
@@ -204,15 +197,11 @@ TEST(expressions, nesting_beyond_limit_raises_105_and_restores_depth) {
     struct {
         std::string open, inner, close, value;
     } forms[] = {
-        {"(", "1", ")", "int 1"},
-        {"-", "1", "", "int 1"},
-        {"+", "1", "", "int 1"},
-        {"G%(", "1", ")", "int 7"},
-        {"A(", "1", ")", "float 1"},
+        {"(", "1", ")", "int 1"},   {"-", "1", "", "int 1"},     {"+", "1", "", "int 1"},
+        {"G%(", "1", ")", "int 7"}, {"A(", "1", ")", "float 1"},
     };
     for (const auto& form : forms) {
-        EXPECT_EQ(fixture.evaluate(nested(limit, form.open, form.inner, form.close)), form.value)
-            << form.open;
+        EXPECT_EQ(fixture.evaluate(nested(limit, form.open, form.inner, form.close)), form.value) << form.open;
         EXPECT_EQ(fixture.evaluate(nested(limit + 1, form.open, form.inner, form.close)),
                   "error " + std::to_string(err_nesting_too_deep))
             << form.open;
@@ -247,12 +236,20 @@ TEST(call_args, argument_list_forms) {
         // Without "(" the token after the name is the first argument: F - 1 is F(-1).
         {"F - 1\n", TK_END_OF_LINE, {1, 0}, bytes(" 1\0\0")},
         // Without a comma the next argument's text starts where the last one's did.
-        {"F(1 2)", TK_END_OF_TEXT, {2, 0, 1}, bytes("1 \0" "1 2\0\0")},
+        {"F(1 2)",
+         TK_END_OF_TEXT,
+         {2, 0, 1},
+         bytes("1 \0"
+               "1 2\0\0")},
         {"F(G%(1), 2)", TK_END_OF_TEXT, {2, 0, 1}, bytes("G%(1)\0 2\0\0")},
         // A text ends where the token after it starts: blanks before that
         // token stay, none of its bytes do, whatever its length.
         {"F(1 , 2 )", TK_END_OF_TEXT, {2, 0, 1}, bytes("1 \0 2 \0\0")},
-        {"F(1 23)", TK_END_OF_TEXT, {2, 0, 1}, bytes("1 \0" "1 23\0\0")},
+        {"F(1 23)",
+         TK_END_OF_TEXT,
+         {2, 0, 1},
+         bytes("1 \0"
+               "1 23\0\0")},
         {"F(1, 2\r\n", TK_END_OF_LINE, {2, 0, 1}, bytes("1\0 2\0\0")},
         {"F(1, 2 \r\nX", TK_END_OF_LINE, {2, 0, 1}, bytes("1\0 2 \0\0")},
         {"F(1, 2\n\r", TK_END_OF_LINE, {2, 0, 1}, bytes("1\0 2\0\0")},
@@ -364,7 +361,8 @@ TEST(string_operands, a_join_written_into_its_target_is_the_temporarys_join) {
         std::ostringstream out;
         std::istringstream in;
         yb_ybasic engine{&out, &in};
-        std::istringstream setup("I% = 0\nE$ = ''\nB$ = 'bee'\nC$ = 'sea'\nA$ = 'start'\nDIM S$(2)\nS$(1) = 'el'\n");
+        std::istringstream setup(
+            "I% = 0\nE$ = ''\nB$ = 'bee'\nC$ = 'sea'\nA$ = 'start'\nDIM S$(2)\nS$(1) = 'el'\n");
         engine.load(&setup);
         engine.run();
         if (budget_room != 0) engine.set_memory_budget(engine.memory_in_use() + budget_room);
@@ -410,16 +408,17 @@ TEST(string_operands, a_join_written_into_its_target_is_the_temporarys_join) {
     // The appending join grows its target in place as the temporary would.
     const run_result grown = run("FOR I% = 1 TO 1000\nA$ = A$ + 'ab'\nNEXT I%\n", 0);
     EXPECT_EQ(grown.code, -1);
-    EXPECT_EQ(grown.output, "start" + [] {
-        std::string text;
-        for (int i = 0; i < 1000; ++i) text += "ab";
-        return text;
-    }() + "|2005|el|1001\n");
+    EXPECT_EQ(
+        grown.output, "start" + [] {
+            std::string text;
+            for (int i = 0; i < 1000; ++i) text += "ab";
+            return text;
+        }() + "|2005|el|1001\n");
 }
 
 // W(...): writes 100 into X and returns 0.
-float writes_x(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*,
-               const std::int32_t*, const float*, const std::int32_t*, const char*) {
+float writes_x(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
+               const float*, const std::int32_t*, const char*) {
     engine->writevar("X", 100.0f);
     return 0.0f;
 }
@@ -468,7 +467,8 @@ TEST(number_statements, assign_compare_and_count_as_the_classes_do) {
         {"FOR X = 0.5 TO 2\nPRINT X;\nNEXT X\nPRINT\n", "0.51.5\n"},
         {"FOR X = 3 TO 1 STEP -1\nPRINT X;\nNEXT X\nPRINT\n", "321\n"},
     };
-    for (const program_case& c : cases) EXPECT_EQ(run_program(c.text), std::make_pair(std::string(c.output), -1)) << c.text;
+    for (const program_case& c : cases)
+        EXPECT_EQ(run_program(c.text), std::make_pair(std::string(c.output), -1)) << c.text;
 }
 
 struct program_error_case {
@@ -508,7 +508,8 @@ TEST(string_operands, comparisons_and_len_read_strings_in_place) {
     const program_case cases[] = {
         {"S$ = 'abc'\nIF S$ = 'abc' THEN PRINT 1\nIF 'abc' = S$ THEN PRINT 2\nIF S$ <> 'abd' THEN PRINT 3\n",
          "1\n2\n3\n"},
-        {"IF 'a' < 'b' THEN PRINT 1\nIF 'b' >= 'a' THEN PRINT 2\nIF '' = '' THEN PRINT 3\nIF 'ab' > 'a' THEN PRINT 4\n",
+        {"IF 'a' < 'b' THEN PRINT 1\nIF 'b' >= 'a' THEN PRINT 2\nIF '' = '' THEN PRINT 3\nIF 'ab' > 'a' THEN "
+         "PRINT 4\n",
          "1\n2\n3\n4\n"},
         {"T$ = '123456789012345'\nIF T$ = '123456789012345' THEN PRINT 15\n"
          "U$ = '1234567890123456'\nIF U$ = '1234567890123456' THEN PRINT 16\nIF T$ < U$ THEN PRINT 1\n",
@@ -519,7 +520,8 @@ TEST(string_operands, comparisons_and_len_read_strings_in_place) {
         {"S$ = 'abc'\nS$ = 'q' + LEN%(S$)\n", ""},
     };
     for (const program_case& c : cases) {
-        const std::int32_t refused = std::string(c.text).find("'q' +") != std::string::npos ? err_arithmetic_string : -1;
+        const std::int32_t refused = std::string(c.text).find("'q' +") != std::string::npos ? err_arithmetic_string
+                                                                                            : -1;
         EXPECT_EQ(run_program(c.text), std::make_pair(std::string(c.output), refused)) << c.text;
     }
     // LEN%(5) is refused by the built-in; a host's LEN% is called as any function.

@@ -157,8 +157,8 @@ std::string file_in_scratch(const char* name) { return (scratch_dir() / name).st
 struct program {
     const char* name;
     std::string text;
-    std::string input;                // what INPUT reads
-    std::vector<std::string> files;   // files left behind, checked after each run
+    std::string input;               // what INPUT reads
+    std::vector<std::string> files;  // files left behind, checked after each run
 };
 
 // Two hundred numbered lines: buckets of the label table grow crowded and
@@ -167,11 +167,12 @@ struct program {
 std::string many_labels() {
     std::string text = "N = 0\n";
     for (int line = 1000; line < 1200; ++line) text += std::to_string(line) + " N = N + 1\n";
-    text += "IF N < 400 THEN GOTO 1100\n"
-            "DIM A(2)\n"
-            "DIM A(3)\n"
-            "A(3) = N\n"
-            "PRINT A(3)\n";
+    text +=
+        "IF N < 400 THEN GOTO 1100\n"
+        "DIM A(2)\n"
+        "DIM A(3)\n"
+        "A(3) = N\n"
+        "PRINT A(3)\n";
     return text;
 }
 
@@ -215,25 +216,35 @@ std::vector<program> programs() {
         {"many_labels", many_labels(), "", {}},
         {"files",
          "REM a file written and read back, a number opened twice, a file deleted\n"
-         "OPEN '" + kept + "' FOR OUTPUT AS FILE #1\n"
-         "FOR I% = 1 TO 12\n"
-         "  PRINT #1; I%; ','; I% * I%; ',\"line\"'\n"
-         "NEXT I%\n"
-         "CLOSE #1\n"
-         "OPEN '" + kept + "' FOR INPUT AS FILE #2\n"
-         "T% = 0\n"
-         "FOR I% = 1 TO 12\n"
-         "  INPUT #2, A%, B%, C$\n"
-         "  T% = T% + B%\n"
-         "NEXT I%\n"
-         "CLOSE\n"
-         "PRINT 'sum'; T%; C$\n"
-         "OPEN '" + scratch + "' FOR OUTPUT AS FILE #3\n"
-         "OPEN '" + scratch + "' FOR OUTPUT AS FILE #3\n"
-         "PRINT #3; 'gone'\n"
-         "CLOSE #3\n"
-         "KILL '" + scratch + "'\n"
-         "END\n",
+         "OPEN '" +
+             kept +
+             "' FOR OUTPUT AS FILE #1\n"
+             "FOR I% = 1 TO 12\n"
+             "  PRINT #1; I%; ','; I% * I%; ',\"line\"'\n"
+             "NEXT I%\n"
+             "CLOSE #1\n"
+             "OPEN '" +
+             kept +
+             "' FOR INPUT AS FILE #2\n"
+             "T% = 0\n"
+             "FOR I% = 1 TO 12\n"
+             "  INPUT #2, A%, B%, C$\n"
+             "  T% = T% + B%\n"
+             "NEXT I%\n"
+             "CLOSE\n"
+             "PRINT 'sum'; T%; C$\n"
+             "OPEN '" +
+             scratch +
+             "' FOR OUTPUT AS FILE #3\n"
+             "OPEN '" +
+             scratch +
+             "' FOR OUTPUT AS FILE #3\n"
+             "PRINT #3; 'gone'\n"
+             "CLOSE #3\n"
+             "KILL '" +
+             scratch +
+             "'\n"
+             "END\n",
          "",
          {kept}},
     };
@@ -285,13 +296,13 @@ private:
 
 struct run_result {
     enum ending { completed, engine_error, out_of_memory, foreign_exception } how = completed;
-    std::string foreign;       // what a foreign exception said
-    std::int32_t code = 0;     // the stop code or the error code
+    std::string foreign;    // what a foreign exception said
+    std::int32_t code = 0;  // the stop code or the error code
     std::string output;
     long long operations = 0;  // stream operations, or allocations, counted
     bool fault_hit = false;
     bool write_failed_first = false;
-    long long leaked = 0;      // blocks still allocated once the engine is gone
+    long long leaked = 0;            // blocks still allocated once the engine is gone
     std::vector<std::string> files;  // the content of each of the program's files
     // The first output file holds every byte its stream accepted.
     bool first_file_kept = true;
@@ -419,8 +430,7 @@ std::vector<long long> sweep_points(long long total) {
 }
 
 bool error_allowed(fault_target target, std::int32_t code) {
-    if (target == fault_target::memory)
-        return code == err_too_long_name || code == err_dimension_too_big;
+    if (target == fault_target::memory) return code == err_too_long_name || code == err_dimension_too_big;
     return code == err_read_input || code == err_write_output;
 }
 
@@ -485,9 +495,15 @@ TEST_P(fault_sweep, every_failure_ends_cleanly_and_keeps_what_was_written) {
 }
 
 std::vector<sweep_case> sweep_cases() {
-    return {{fault_target::program, 0}, {fault_target::input, 0},  {fault_target::output, 0},
-            {fault_target::memory, 0},  {fault_target::program, 1}, {fault_target::memory, 1},
-            {fault_target::program, 2}, {fault_target::output, 2},  {fault_target::files, 2},
+    return {{fault_target::program, 0},
+            {fault_target::input, 0},
+            {fault_target::output, 0},
+            {fault_target::memory, 0},
+            {fault_target::program, 1},
+            {fault_target::memory, 1},
+            {fault_target::program, 2},
+            {fault_target::output, 2},
+            {fault_target::files, 2},
             {fault_target::memory, 2},
             {fault_target::program, 0, failure_style::exception},
             {fault_target::output, 0, failure_style::exception},
@@ -526,8 +542,10 @@ TEST(fault_injection, a_name_table_stays_whole_when_an_allocation_fails) {
             {
                 allocation_failure allocation(fail_at);
                 try {
-                    for (; inserted < names.size(); ++inserted) table.insert_front(std::make_unique<named>(names[inserted]));
-                    for (std::size_t i = 0; i < names.size(); i += 37) table.replace(std::make_unique<named>(names[i]));
+                    for (; inserted < names.size(); ++inserted)
+                        table.insert_front(std::make_unique<named>(names[inserted]));
+                    for (std::size_t i = 0; i < names.size(); i += 37)
+                        table.replace(std::make_unique<named>(names[i]));
                 } catch (const std::bad_alloc&) {
                 }
             }

@@ -30,7 +30,8 @@ TEST(Format, NormalisesBlanks) {
         {"FOR I% = 10 TO 1 STEP -3 NEXT I%\n", "FOR I% = 10 TO 1 STEP -3 NEXT I%\n"},
         {"PRINT # 1 , X\n", "PRINT #1, X\n"},
         {"10   PRINT 'a  b'   \n  LOOP:GOTO   10\n\t\n", "10 PRINT 'a  b'\n  LOOP: GOTO 10\n\n"},
-        {"X = 2 ^ -1 - -1\r\nREM   keep   'these'  blanks   \r\n", "X = 2 ^ -1 - -1\r\nREM keep   'these'  blanks\r\n"},
+        {"X = 2 ^ -1 - -1\r\nREM   keep   'these'  blanks   \r\n",
+         "X = 2 ^ -1 - -1\r\nREM keep   'these'  blanks\r\n"},
         {"S$ = 'two\n  lines'  @\nDATA 1,  'x'", "S$ = 'two\n  lines' @\nDATA 1, 'x'"},
     };
     for (const auto& c : cases) {

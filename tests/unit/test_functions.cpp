@@ -85,8 +85,8 @@ void record(const char* partext, const std::int32_t* descrf, const std::int32_t*
     ++received.calls;
 }
 
-float record_float(yb_ybasic*, const char* t, const std::int32_t* f, const std::int32_t* i,
-                   const std::int32_t* c, const float* pf, const std::int32_t* pi, const char* pc) {
+float record_float(yb_ybasic*, const char* t, const std::int32_t* f, const std::int32_t* i, const std::int32_t* c,
+                   const float* pf, const std::int32_t* pi, const char* pc) {
     record(t, f, i, c, pf, pi, pc);
     return 1.5f;
 }
@@ -97,8 +97,7 @@ std::int32_t record_int(yb_ybasic*, const char* t, const std::int32_t* f, const 
 }
 // A fresh text each call, which the engine must release exactly once.
 const char* record_string(yb_ybasic*, const char* t, const std::int32_t* f, const std::int32_t* i,
-                          const std::int32_t* c, const float* pf, const std::int32_t* pi,
-                          const char* pc) {
+                          const std::int32_t* c, const float* pf, const std::int32_t* pi, const char* pc) {
     record(t, f, i, c, pf, pi, pc);
     char* text = new char[6];
     std::memcpy(text, "fresh", 6);
@@ -107,25 +106,25 @@ const char* record_string(yb_ybasic*, const char* t, const std::int32_t* f, cons
 
 // A text the host keeps; the engine must never release it.
 const char kept_text[] = "kept by the host";
-const char* kept_string(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*,
-                        const std::int32_t*, const float*, const std::int32_t*, const char*) {
+const char* kept_string(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
+                        const float*, const std::int32_t*, const char*) {
     ++received.calls;
     return kept_text;
 }
 
-const char* null_string(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*,
-                        const std::int32_t*, const float*, const std::int32_t*, const char*) {
+const char* null_string(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
+                        const float*, const std::int32_t*, const char*) {
     return nullptr;
 }
 
-const char* long_string(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*,
-                        const std::int32_t*, const float*, const std::int32_t*, const char*) {
+const char* long_string(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
+                        const float*, const std::int32_t*, const char*) {
     static const std::string text(5000, 'L');
     return text.c_str();
 }
 
-float seven(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
-            const float*, const std::int32_t*, const char*) {
+float seven(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*, const float*,
+            const std::int32_t*, const char*) {
     return 7.0f;
 }
 
@@ -260,8 +259,8 @@ namespace {
 // Leaves no room beside what the engine holds now for one more value block.
 void squeeze(yb_ybasic& engine) { engine.set_memory_budget(engine.memory_in_use() + 16); }
 
-float squeezing_float(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
-                      const float*, const std::int32_t*, const char*) {
+float squeezing_float(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*,
+                      const std::int32_t*, const float*, const std::int32_t*, const char*) {
     squeeze(*engine);
     return 1.0f;
 }
@@ -326,8 +325,8 @@ TEST(function_registry, function_called_as_a_statement_runs_and_discards_its_res
 // --- replacing a function while it is being called ---------------------------------
 
 // F as first registered, and the F that replaces it.
-float first_f(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
-              const float*, const std::int32_t*, const char*) {
+float first_f(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*, const float*,
+              const std::int32_t*, const char*) {
     return 10.0f;
 }
 float second_f(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
@@ -335,13 +334,13 @@ float second_f(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*
     return 20.0f;
 }
 // G(): replaces F while F's argument list is being read.
-float replace_f(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*,
-                const std::int32_t*, const float*, const std::int32_t*, const char*) {
+float replace_f(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
+                const float*, const std::int32_t*, const char*) {
     engine->add_apif("F", second_f);
     return 1.0f;
 }
-const char* swapped_text(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*,
-                         const std::int32_t*, const float*, const std::int32_t*, const char*) {
+const char* swapped_text(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
+                         const float*, const std::int32_t*, const char*) {
     return "swapped";
 }
 // SWAP$(): replaces itself, then returns a text the engine must release.
@@ -412,7 +411,8 @@ TEST(typed_functions, each_kind_gets_its_arguments_by_position) {
         return args.size();
     }));
     // The name's ending decides nothing, as for add_apic: "TS" is a string function.
-    EXPECT_FALSE(t.engine.add_string_function("TS", [](yb_ybasic&, const yb_args& args) { return describe(args); }));
+    EXPECT_FALSE(
+        t.engine.add_string_function("TS", [](yb_ybasic&, const yb_args& args) { return describe(args); }));
     const char* expected = "5 [0|1.5|1.5/1] [1| 7|7/7] [2| 'x y'|x y] [0| -2.7 |-2.7/-2] [2|''|]";
     const struct {
         const char* call;
@@ -448,14 +448,10 @@ TEST(typed_functions, wrong_kind_or_position_raises_23_and_type_gives_3) {
         const char* call;
         std::function<void(const yb_args&)> action;
     } refused[] = {
-        {"T('a')", [](const yb_args& a) { a.number(0); }},
-        {"T('a')", [](const yb_args& a) { a.integer(0); }},
-        {"T(1)", [](const yb_args& a) { a.text(0); }},
-        {"T(1.5)", [](const yb_args& a) { a.text(0); }},
-        {"T(1)", [](const yb_args& a) { a.number(1); }},
-        {"T(1)", [](const yb_args& a) { a.integer(-1); }},
-        {"T()", [](const yb_args& a) { a.source(0); }},
-        {"T('a', 2)", [](const yb_args& a) { a.text(2); }},
+        {"T('a')", [](const yb_args& a) { a.number(0); }}, {"T('a')", [](const yb_args& a) { a.integer(0); }},
+        {"T(1)", [](const yb_args& a) { a.text(0); }},     {"T(1.5)", [](const yb_args& a) { a.text(0); }},
+        {"T(1)", [](const yb_args& a) { a.number(1); }},   {"T(1)", [](const yb_args& a) { a.integer(-1); }},
+        {"T()", [](const yb_args& a) { a.source(0); }},    {"T('a', 2)", [](const yb_args& a) { a.text(2); }},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.call);
@@ -479,9 +475,8 @@ TEST(typed_functions, callable_is_owned_by_its_function_and_freed_when_replaced_
         test_engine t;
         // A mutable, move-only callable keeps its state from call to call.
         auto counter = std::make_unique<int>(0);
-        t.engine.add_int_function("COUNT%", [counter = std::move(counter), state](yb_ybasic&, const yb_args&) mutable {
-            return ++*counter;
-        });
+        t.engine.add_int_function("COUNT%", [counter = std::move(counter), state](
+                                                yb_ybasic&, const yb_args&) mutable { return ++*counter; });
         EXPECT_EQ(2, state.use_count());
         std::istringstream program("A% = COUNT%()\nCOUNT%\nPRINT COUNT%() + A%\n");
         t.engine.load(&program);
@@ -628,12 +623,9 @@ TEST(typed_functions, number_if_reads_numbers_and_refuses_the_rest) {
         const char* call;
         const char* seen;
     } cases[] = {
-        {"T(7, 2.5)", "!-9 7 2.5 !-9 "},
-        {"T(1.5, 4)", "!-9 1.5 4 !-9 "},
-        {"T(1.5, 2.5)", "!-9 1.5 2.5 !-9 "},
-        {"T('a', 'b')", "!-9 !-9 !-9 !-9 "},
-        {"T(3, 'a', 1.5)", "!-9 3 !-9 1.5 !-9 "},
-        {"T()", "!-9 !-9 "},
+        {"T(7, 2.5)", "!-9 7 2.5 !-9 "},          {"T(1.5, 4)", "!-9 1.5 4 !-9 "},
+        {"T(1.5, 2.5)", "!-9 1.5 2.5 !-9 "},      {"T('a', 'b')", "!-9 !-9 !-9 !-9 "},
+        {"T(3, 'a', 1.5)", "!-9 3 !-9 1.5 !-9 "}, {"T()", "!-9 !-9 "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);
@@ -797,9 +789,9 @@ TEST(builtins, give_their_values_by_the_argument_rules) {
 
 TEST(builtins, reject_arguments_against_their_rules_with_error_23) {
     test_engine t;
-    for (const char* call : {"ABS(1, 2)", "ABS()", "ABS('x')", "SGN%('1')", "INT%()", "INT%(1, 2.5)",
-                             "LEN%(5)", "LEN%()", "SIN('a')", "COS(1, 'a')", "ATN()", "SQR(1, 2)",
-                             "EXP('1')", "LOG()", "LOG10(1, 1)"}) {
+    for (const char* call :
+         {"ABS(1, 2)", "ABS()", "ABS('x')", "SGN%('1')", "INT%()", "INT%(1, 2.5)", "LEN%(5)", "LEN%()", "SIN('a')",
+          "COS(1, 'a')", "ATN()", "SQR(1, 2)", "EXP('1')", "LOG()", "LOG10(1, 1)"}) {
         SCOPED_TRACE(call);
         EXPECT_EQ(err_builtin_parameters, error_of(t.engine, call));
     }
@@ -826,7 +818,8 @@ TEST(builtins, date_and_clock_have_no_leading_zeros) {
     test_engine t;
     const yb_value_ptr date(evaluate(t.engine, "DAT$()"));
     const yb_value_ptr clock(evaluate(t.engine, "CLK$(1, 'x')"));
-    EXPECT_TRUE(std::regex_match(text_of(date.get()), std::regex("(1[0-2]|[1-9])-([1-9]|[12][0-9]|3[01])-[0-9]{4}")))
+    EXPECT_TRUE(
+        std::regex_match(text_of(date.get()), std::regex("(1[0-2]|[1-9])-([1-9]|[12][0-9]|3[01])-[0-9]{4}")))
         << text_of(date.get());
     EXPECT_TRUE(std::regex_match(text_of(clock.get()),
                                  std::regex("(0|1[0-9]?|2[0-3]?|[3-9]):(0|[1-5]?[0-9]):(0|[1-5]?[0-9])")))
@@ -845,12 +838,16 @@ TEST(builtins, date_and_clock_have_no_leading_zeros) {
 // Run under the sanitizer build: the made text is what the engine releases.
 TEST(function_registry, make_result_text_gives_a_text_the_engine_releases) {
     test_engine t;
-    t.engine.add_apic("MADE$", [](yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*,
-                                  const std::int32_t*, const float*, const std::int32_t*,
-                                  const char* parc) -> const char* { return make_result_text(parc); }, 0);
-    t.engine.add_apic("NONE$", [](yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*,
-                                  const std::int32_t*, const float*, const std::int32_t*,
-                                  const char*) -> const char* { return make_result_text(nullptr); }, 0);
+    t.engine.add_apic(
+        "MADE$",
+        [](yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*, const float*,
+           const std::int32_t*, const char* parc) -> const char* { return make_result_text(parc); },
+        0);
+    t.engine.add_apic(
+        "NONE$",
+        [](yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*, const float*,
+           const std::int32_t*, const char*) -> const char* { return make_result_text(nullptr); },
+        0);
     const yb_value_ptr made(evaluate(t.engine, "MADE$('a copy')"));
     const yb_value_ptr none(evaluate(t.engine, "NONE$()"));
     EXPECT_EQ("a copy", text_of(made.get()));

@@ -35,8 +35,8 @@ struct test_engine {
 
 using yb_test::error_of;
 
-std::int32_t three(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*,
-                   const std::int32_t*, const float*, const std::int32_t*, const char*) {
+std::int32_t three(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
+                   const float*, const std::int32_t*, const char*) {
     return 3;
 }
 
@@ -116,8 +116,9 @@ static_assert(writes<unsigned char>::value && writes<long long>::value && writes
 
 TEST(host_access, every_overload_converts_as_an_assignment_would) {
     test_engine t;
-    t.run("ID% = 123456789\nLOW% = -2147483647 - 1\nF = 2.75\nG = -2.75\nS$ = \"text\"\n"
-          "DIM A%(3)\nA%(2) = 42\n");
+    t.run(
+        "ID% = 123456789\nLOW% = -2147483647 - 1\nF = 2.75\nG = -2.75\nS$ = \"text\"\n"
+        "DIM A%(3)\nA%(2) = 42\n");
     // The int read of each name, and the float read where it is exact.
     const struct {
         const char* name;
@@ -335,8 +336,8 @@ TEST(host_access, errors_of_the_reference_propagate) {
 
 // A callback that reads and writes the program's variables while its own
 // statement runs; the program goes on exactly where it stood.
-std::int32_t peek(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*,
-                  const std::int32_t*, const float*, const std::int32_t*, const char*) {
+std::int32_t peek(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
+                  const float*, const std::int32_t*, const char*) {
     float x = 0.0f;
     if (!engine->readvar("X", x)) return -1;
     engine->writevar("Z", 9.0f);
@@ -351,8 +352,8 @@ TEST(host_access, inside_a_callback_leaves_the_program_where_it_stood) {
 }
 
 // Each level reads an element whose index calls the function again.
-std::int32_t deep(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*,
-                  const std::int32_t*, const float*, const std::int32_t*, const char*) {
+std::int32_t deep(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
+                  const float*, const std::int32_t*, const char*) {
     float value = 0.0f;
     engine->readvar("A(DEEP%())", value);
     return 1;

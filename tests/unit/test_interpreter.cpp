@@ -154,7 +154,8 @@ TEST(interpreter, printed_gives_each_argument_as_print_writes_it) {
         for (int k = 0; k < a.size(); ++k) seen.push_back(a.printed(k));
         return 0;
     });
-    const outcome result = c.run("SHOW(7, 1 / 3.0, 1000000.0, \"it's\", -2147483647 - 1)\nPRINT 1 / 3.0; 1000000.0\n");
+    const outcome result = c.run(
+        "SHOW(7, 1 / 3.0, 1000000.0, \"it's\", -2147483647 - 1)\nPRINT 1 / 3.0; 1000000.0\n");
     EXPECT_TRUE(result.ok()) << result.describe();
     EXPECT_EQ(seen, (std::vector<std::string>{"7", "0.333333", "1e+06", "it's", "-2147483648"}));
     EXPECT_EQ(c.text(), "0.3333331e+06\n");
@@ -169,9 +170,9 @@ TEST(interpreter, argument_faults_and_fail_become_errors_of_the_call) {
         int error;
     };
     const case_ cases[] = {
-        {"X = TWICE('text')\n", 23},   // a string where a number is wanted
-        {"X = TWICE()\n", 23},         // no argument at all
-        {"X = TWICE(-1)\n", 29},       // the host's own choice of code
+        {"X = TWICE('text')\n", 23},  // a string where a number is wanted
+        {"X = TWICE()\n", 23},        // no argument at all
+        {"X = TWICE(-1)\n", 29},      // the host's own choice of code
     };
     for (const case_& k : cases) {
         captured c;
@@ -218,7 +219,7 @@ TEST(interpreter, errors_are_outcomes_with_their_place) {
     };
     const case_ cases[] = {
         {"X = 1\nPRINT 10 / (X - 1)\n", "div.bas", 1, 2, "div.bas:2:"},
-        {"PRINT 1\nPRINT 'unclosed\n", "", 57, 2, "2:"},   // found while loading
+        {"PRINT 1\nPRINT 'unclosed\n", "", 57, 2, "2:"},  // found while loading
         {"GOTO NOWHERE\n", "jump.bas", 12, 1, "jump.bas:1:"},
     };
     for (const case_& k : cases) {
@@ -309,7 +310,10 @@ TEST(interpreter, budgets_and_stop_requests_interrupt_the_run) {
     c.basic.set_file_access(false);
     EXPECT_EQ(c.run("DIM A(1000)\n").error_code(), 107);
     EXPECT_EQ(c.run("KILL 'x'\n").error_code(), 106);
-    c.basic.set_input([](std::string& answer) { answer = "N"; return true; });
+    c.basic.set_input([](std::string& answer) {
+        answer = "N";
+        return true;
+    });
     c.basic.set_input_literals_only(true);
     EXPECT_EQ(c.run("INPUT Q\n").error_code(), 7);
 }
@@ -347,8 +351,10 @@ TEST(interpreter, reset_discards_the_programs_and_keeps_functions_and_settings) 
 
 TEST(interpreter, call_runs_a_subroutine_and_a_failed_one_leaves_the_script_usable) {
     captured c;
-    ASSERT_TRUE(c.basic.load_text("N% = 0\n@\nPRINT 'main'\nEND\nH: N% = N% + 1\nPRINT 10 / (N% - 2)\nRETURN\n",
-                                  "events.bas").ok());
+    ASSERT_TRUE(
+        c.basic
+            .load_text("N% = 0\n@\nPRINT 'main'\nEND\nH: N% = N% + 1\nPRINT 10 / (N% - 2)\nRETURN\n", "events.bas")
+            .ok());
     EXPECT_EQ(c.basic.run().stop_code(), ybasic::BREAKPOINTEND);
     EXPECT_EQ(c.basic.call("H").stop_code(), ybasic::RETURNEND);
     const outcome failed = c.basic.call("H");
@@ -405,7 +411,8 @@ TEST(interpreter, a_moved_handle_keeps_its_engine_and_the_old_one_starts_afresh)
     interpreter first;
     std::string out;
     first.set_output([&out](std::string_view text) { out += text; });
-    first.add_function("ME%", [](const ybasic::args& a) { return a.caller().get<std::int32_t>("ID%").value_or(-1); });
+    first.add_function("ME%",
+                       [](const ybasic::args& a) { return a.caller().get<std::int32_t>("ID%").value_or(-1); });
     ASSERT_TRUE(first.set("ID%", 1));
     ASSERT_TRUE(first.load_text("PRINT ME%()\n").ok());
     interpreter second(std::move(first));
@@ -429,9 +436,9 @@ TEST(interpreter, statement_hooks_run_around_their_keyword_and_see_where_it_stan
     const auto note = [&](const char* keyword) {
         return [&events, &c, keyword](bool after) {
             const ybasic::place at = c.basic.where();
-            events.push_back(std::string(after ? "after " : "before ") + keyword + ' ' + std::to_string(at.offset) +
-                             ' ' + std::to_string(at.line) + ':' + std::to_string(at.column) + " printed " +
-                             std::to_string(c.pieces.size()));
+            events.push_back(std::string(after ? "after " : "before ") + keyword + ' ' +
+                             std::to_string(at.offset) + ' ' + std::to_string(at.line) + ':' +
+                             std::to_string(at.column) + " printed " + std::to_string(c.pieces.size()));
         };
     };
     EXPECT_TRUE(c.basic.set_statement_hook("PRINT", note("PRINT")));
@@ -445,16 +452,17 @@ TEST(interpreter, statement_hooks_run_around_their_keyword_and_see_where_it_stan
     // Offsets: "GOTO L" 0, its line end 6, "L:" 7, " PRINT" 9, "INPUT" 18.
     ASSERT_TRUE(c.basic.load_text("GOTO L\nL: PRINT 1\nINPUT A\nPRINT A\n").ok());
     EXPECT_TRUE(c.basic.run().ok());
-    EXPECT_EQ(events, (std::vector<std::string>{
-                          // a jump lands on the line end before its label's line
-                          "before GOTO 0 1:1 printed 0", "after GOTO 6 1:7 printed 0",
-                          "before PRINT 9 2:3 printed 0", "after PRINT 17 2:11 printed 1",  // its output first
-                          "before INPUT 18 3:1 printed 1", "after INPUT 25 3:8 printed 1",
-                          "before PRINT 26 4:1 printed 1", "after PRINT 33 4:8 printed 2"}));
+    EXPECT_EQ(events, (std::vector<std::string>{// a jump lands on the line end before its label's line
+                                                "before GOTO 0 1:1 printed 0", "after GOTO 6 1:7 printed 0",
+                                                "before PRINT 9 2:3 printed 0",
+                                                "after PRINT 17 2:11 printed 1",  // its output first
+                                                "before INPUT 18 3:1 printed 1", "after INPUT 25 3:8 printed 1",
+                                                "before PRINT 26 4:1 printed 1", "after PRINT 33 4:8 printed 2"}));
     EXPECT_EQ(c.text(), "1\n5\n");
     // Removed hooks leave PRINT and INPUT doing their own work.
     events.clear();
-    for (const char* keyword : {"PRINT", "GOTO", "INPUT"}) EXPECT_TRUE(c.basic.set_statement_hook(keyword, nullptr));
+    for (const char* keyword : {"PRINT", "GOTO", "INPUT"})
+        EXPECT_TRUE(c.basic.set_statement_hook(keyword, nullptr));
     EXPECT_TRUE(c.basic.restart());
     EXPECT_TRUE(c.basic.run().ok());
     EXPECT_TRUE(events.empty());
@@ -535,8 +543,8 @@ TEST(interpreter, visit_variables_gives_sizes_and_values) {
             EXPECT_EQ(v.text(0).size(), 4u);
         }
     });
-    EXPECT_EQ(seen, (std::vector<std::string>{"F type 0 sizes values [-2.75]",
-                                              "S$ type 2 sizes values [it's]", "X type 0 sizes values [0.333333]",
+    EXPECT_EQ(seen, (std::vector<std::string>{"F type 0 sizes values [-2.75]", "S$ type 2 sizes values [it's]",
+                                              "X type 0 sizes values [0.333333]",
                                               "A% type 1 sizes 3 2 values [0] [7] [0] [0] [0] [0]",
                                               "E$ type 2 sizes 2 values [] []"}));
 }
@@ -566,8 +574,9 @@ TEST(interpreter_callback, takes_lambdas_function_pointers_and_std_functions) {
     EXPECT_EQ(12L, converted(4));
 
     int (*null_pointer)(int) = nullptr;
-    for (const callback<int(int)>& empty : {callback<int(int)>(), callback<int(int)>(nullptr),
-                                            callback<int(int)>(null_pointer), callback<int(int)>(std::function<int(int)>())})
+    for (const callback<int(int)>& empty :
+         {callback<int(int)>(), callback<int(int)>(nullptr), callback<int(int)>(null_pointer),
+          callback<int(int)>(std::function<int(int)>())})
         EXPECT_FALSE(empty);
 
     // Copies call their own copy of the callable; a moved-from callback is empty.

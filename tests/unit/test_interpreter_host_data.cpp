@@ -38,9 +38,10 @@ TEST(interpreter_arrays, dim_makes_an_array_the_program_uses) {
     ASSERT_TRUE(c.basic.dim("N%", {2}));
     ASSERT_TRUE(c.basic.dim(" S$ ", {2}));  // blanks around the name, as DIM allows
     EXPECT_TRUE(c.basic.set("GRID", {2, 1}, 7.5f));
-    EXPECT_TRUE(c.basic.set("N%", {2}, 2.9));    // toward zero, as an assignment
+    EXPECT_TRUE(c.basic.set("N%", {2}, 2.9));  // toward zero, as an assignment
     EXPECT_TRUE(c.basic.set("S$", {1}, "text"));
-    ASSERT_TRUE(c.basic.load_text("PRINT GRID(2, 1); ' '; N%(2); ' '; S$(1); ' '; GRID(3, 2)\nGRID(3, 2) = 4\n").ok());
+    ASSERT_TRUE(
+        c.basic.load_text("PRINT GRID(2, 1); ' '; N%(2); ' '; S$(1); ' '; GRID(3, 2)\nGRID(3, 2) = 4\n").ok());
     EXPECT_TRUE(c.basic.run().ok());
     EXPECT_EQ(c.printed, "7.5 2 text 0\n");
     EXPECT_EQ(c.basic.get<float>("GRID", {3, 2}), 4.0f);
@@ -89,14 +90,14 @@ TEST(interpreter_arrays, element_access_fails_quietly_where_a_reference_would_fa
     ASSERT_TRUE(c.basic.dim("A", {3, 2}));
     ASSERT_TRUE(c.basic.dim("T$", {2}));
     ASSERT_TRUE(c.basic.set("S", 1.0f));
-    EXPECT_FALSE(c.basic.set("A", {3}, 1.0f));        // one index for two dimensions
-    EXPECT_FALSE(c.basic.set("A", {0, 1}, 1.0f));     // indices count from 1
+    EXPECT_FALSE(c.basic.set("A", {3}, 1.0f));     // one index for two dimensions
+    EXPECT_FALSE(c.basic.set("A", {0, 1}, 1.0f));  // indices count from 1
     EXPECT_FALSE(c.basic.set("A", {4, 1}, 1.0f));
     EXPECT_FALSE(c.basic.set("A", {1, -1}, 1.0f));
-    EXPECT_FALSE(c.basic.set("S", {1}, 1.0f));        // a scalar, no array
+    EXPECT_FALSE(c.basic.set("S", {1}, 1.0f));  // a scalar, no array
     EXPECT_FALSE(c.basic.set("NONE", {1}, 1.0f));
-    EXPECT_FALSE(c.basic.set("A", {1, 1}, "text"));   // a string into a number element
-    EXPECT_FALSE(c.basic.set("T$", {1}, 1));          // a number into a string element
+    EXPECT_FALSE(c.basic.set("A", {1, 1}, "text"));  // a string into a number element
+    EXPECT_FALSE(c.basic.set("T$", {1}, 1));         // a number into a string element
     EXPECT_FALSE(c.basic.set("T$", {1}, std::string_view("a\0b", 3)));
     EXPECT_FALSE(c.basic.set("A", {1, 1}, std::int64_t(1) << 40));
     EXPECT_FALSE(c.basic.get<std::string>("A", {1, 1}));
@@ -274,7 +275,8 @@ TEST(interpreter_errors, fail_gives_the_hosts_message_at_the_functions_name) {
 
 TEST(interpreter_errors, a_call_of_an_unknown_label_has_its_own_place) {
     captured c;
-    ASSERT_TRUE(c.basic.load_text("X = 1\nPRINT 'one'; 10 / (X - 1)\nEND\nH: PRINT 'h'\nRETURN\n", "host.bas").ok());
+    ASSERT_TRUE(
+        c.basic.load_text("X = 1\nPRINT 'one'; 10 / (X - 1)\nEND\nH: PRINT 'h'\nRETURN\n", "host.bas").ok());
     const outcome divided = c.basic.run();
     ASSERT_EQ(divided.error_code(), 1);
     EXPECT_EQ(divided.describe(), "host.bas:2:17: Divide by zero");

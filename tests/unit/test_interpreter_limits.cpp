@@ -21,9 +21,9 @@
 
 namespace {
 
+using yb_test::scratch_dir;
 using ybasic::interpreter;
 using ybasic::outcome;
-using yb_test::scratch_dir;
 
 interpreter quiet() {
     interpreter basic;
@@ -62,7 +62,8 @@ TEST(weight, cache_sizes_set_on_the_interpreter_change_no_result) {
     const std::string program =
         "T = 0\nFOR I% = 1 TO 3000\n  GOSUB ADD\n  IF T > 100000 THEN T = T - 100000\nNEXT I%\nPRINT T; I%\nEND\n"
         "ADD: T = T + I% * 1.5\nRETURN\n";
-    const std::size_t sizes[][2] = {{std::size_t(1) << 20, std::size_t(256) << 10}, {0, 0}, {256, 2048}, {4096, 0}};
+    const std::size_t sizes[][2] = {
+        {std::size_t(1) << 20, std::size_t(256) << 10}, {0, 0}, {256, 2048}, {4096, 0}};
     std::vector<std::string> printed;
     for (const auto& size : sizes) {
         interpreter basic;

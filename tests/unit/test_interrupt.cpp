@@ -41,9 +41,8 @@ std::int32_t count_call(yb_ybasic*, const char*, const std::int32_t*, const std:
 }
 
 TEST(interrupt, stop_codes_keep_their_values) {
-    const std::int32_t codes[] = {ENDFILEEND,    ENDOPERATORDETECT,   EOLEND,
-                                  BREAKPOINTEND, NOLOADEND,           BREAKBEFOREOPERATOR,
-                                  BREAKAFTEROPERATOR, INTERRUPTEND};
+    const std::int32_t codes[] = {ENDFILEEND,          ENDOPERATORDETECT,  EOLEND,      BREAKPOINTEND, NOLOADEND,
+                                  BREAKBEFOREOPERATOR, BREAKAFTEROPERATOR, INTERRUPTEND};
     for (std::int32_t i = 0; i < 8; ++i) EXPECT_EQ(codes[i], i + 1);
 }
 
@@ -162,9 +161,8 @@ struct long_work_fixture : interrupt_fixture {
             e.request_stop_between_statements();
             return 1;
         });
-        engine.add_int_function("ARGS%", [](yb_ybasic&, const yb_args& args) {
-            return static_cast<std::int32_t>(args.size());
-        });
+        engine.add_int_function(
+            "ARGS%", [](yb_ybasic&, const yb_args& args) { return static_cast<std::int32_t>(args.size()); });
     }
 };
 
@@ -175,10 +173,10 @@ struct long_work_fixture : interrupt_fixture {
 TEST(interrupt, request_inside_a_statement_neither_repeats_nor_loses_an_effect) {
     struct {
         const char* name;
-        const char* statement;   // the second line; the first is "N% = 1"
-        const char* output;      // after the stop, and after the next run
+        const char* statement;  // the second line; the first is "N% = 1"
+        const char* output;     // after the stop, and after the next run
         const char* final_output;
-        bool inside;             // the stop is taken inside the statement
+        bool inside;  // the stop is taken inside the statement
     } cases[] = {
         {"print items", "PRINT \"a\"; ASK%(); \"b\"", "a1", "a1b\n", true},
         {"join", "A$ = \"a\" + D2STR$(ASK%()) + \"b\" PRINT A$", "", "a1b\n", false},
@@ -438,8 +436,9 @@ TEST(interrupt, console_turns_sigint_into_a_stop) {
     std::remove(path);
     ASSERT_TRUE(WIFEXITED(status)) << output;
     EXPECT_EQ(WEXITSTATUS(status), 130);
-    EXPECT_NE(output.find("Stop by stop code\nStop code=INTERRUPTEND\nString  before: \nString current: 10 GOTO 10"),
-              std::string::npos)
+    EXPECT_NE(
+        output.find("Stop by stop code\nStop code=INTERRUPTEND\nString  before: \nString current: 10 GOTO 10"),
+        std::string::npos)
         << output;
 }
 #endif

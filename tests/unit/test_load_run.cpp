@@ -17,9 +17,7 @@ using namespace yb_charspace;
 
 namespace {
 
-yb_text_view view_of(const char* name) {
-    return {name, static_cast<std::uint32_t>(std::strlen(name) + 1)};
-}
+yb_text_view view_of(const char* name) { return {name, static_cast<std::uint32_t>(std::strlen(name) + 1)}; }
 
 struct load_run_fixture : yb_test::engine_fixture {
     // The code of the error that loading or running ends with, or 0 when the
@@ -63,8 +61,7 @@ struct load_run_fixture : yb_test::engine_fixture {
 TEST(load, records_labels_at_line_starts_with_their_streams_and_positions) {
     load_run_fixture f;
     std::istringstream& first = f.load("PRINT 1\n10 PRINT 2\nGOTO 10");
-    std::istringstream& second =
-        f.load("START: X = 1\nREM a\n20 Y = 2\n   30 Z = 3\nW = 1 40\nLOOP:\n");
+    std::istringstream& second = f.load("START: X = 1\nREM a\n20 Y = 2\n   30 Z = 3\nW = 1 40\nLOOP:\n");
     struct {
         const char* name;
         std::istream* stream;
@@ -120,8 +117,7 @@ TEST(load, gathers_data_items_into_one_text) {
         EXPECT_EQ(f.data_text(), c.text) << c.programs[0];
         // The DATA context stands on the first item of the whole text.
         if (!c.text.empty()) {
-            EXPECT_EQ(std::string(f.engine.data_context.text.data),
-                      c.text.substr(0, c.text.find_first_of(",\n")));
+            EXPECT_EQ(std::string(f.engine.data_context.text.data), c.text.substr(0, c.text.find_first_of(",\n")));
         }
     }
 }
@@ -233,15 +229,14 @@ TEST(run, breakpoint_ends_the_list_of_the_statement_before_it) {
         const char* before_break;  // what the output holds at the break
     };
     const breakpoint_case cases[] = {
-        {"PRINT 1", "1\n"},   {"PRINT 1;", "1"},     {"PRINT #0 ,", ""}, {"INPUT A", ""},
-        {"READ A", ""},       {"DIM B(2)", ""},      {"CLOSE", ""},      {"CLOSE 1, #2", ""},
-        {"KILL 'no such file'", ""},
+        {"PRINT 1", "1\n"}, {"PRINT 1;", "1"},   {"PRINT #0 ,", ""},
+        {"INPUT A", ""},    {"READ A", ""},      {"DIM B(2)", ""},
+        {"CLOSE", ""},      {"CLOSE 1, #2", ""}, {"KILL 'no such file'", ""},
     };
     for (const breakpoint_case& c : cases) {
         load_run_fixture f;
         f.in.str("5");
-        f.load(std::string("DATA 7\nOPEN '/dev/null' FOR OUTPUT AS FILE #0\n") + c.statement +
-               " @ PRINT 2\n");
+        f.load(std::string("DATA 7\nOPEN '/dev/null' FOR OUTPUT AS FILE #0\n") + c.statement + " @ PRINT 2\n");
         EXPECT_EQ(f.engine.run(), BREAKPOINTEND) << c.statement;
         EXPECT_EQ(f.out.str(), c.before_break) << c.statement;
         EXPECT_EQ(f.engine.run(), ENDFILEEND) << c.statement;
@@ -336,7 +331,8 @@ TEST(run, end_stops_every_later_run_until_the_next_load) {
 // END and STOP drop every variable: a context's last lookup names none of
 // them afterwards instead of pointing at freed memory.
 TEST(run, end_and_stop_leave_no_context_naming_a_dropped_variable) {
-    for (const char* text : {"DIM A(2)\nREAD X\nX = A(1)\nEND\nDATA 4\n", "DIM A(2)\nREAD X\nX = A(1)\nSTOP\nDATA 4\n"}) {
+    for (const char* text :
+         {"DIM A(2)\nREAD X\nX = A(1)\nEND\nDATA 4\n", "DIM A(2)\nREAD X\nX = A(1)\nSTOP\nDATA 4\n"}) {
         load_run_fixture f;
         f.load(text);
         f.engine.run();
@@ -348,8 +344,8 @@ TEST(run, end_and_stop_leave_no_context_naming_a_dropped_variable) {
 }
 
 int statement_calls = 0;
-float count_calls(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t* descri,
-                  const std::int32_t*, const float*, const std::int32_t*, const char*) {
+float count_calls(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t* descri, const std::int32_t*,
+                  const float*, const std::int32_t*, const char*) {
     statement_calls += 1 + descri[0];
     return 2.0f;
 }

@@ -72,11 +72,13 @@ TEST(memory_budget, dim_is_charged_the_real_cost_of_its_elements) {
         int arrays;                   // the arrays held afterwards
     };
     const dim_case cases[] = {
-        {"float array within the budget", 41 * number_cost + array_overhead, "DIM A(41)\n", -1, 41 * number_cost, 1},
+        {"float array within the budget", 41 * number_cost + array_overhead, "DIM A(41)\n", -1, 41 * number_cost,
+         1},
         {"one element over", 41 * number_cost, "DIM A(42)\n", err_memory_budget, 0, 0},
         {"int elements cost what floats do", 41 * number_cost + array_overhead, "DIM A%(41)\nDIM B%(1)\n",
          err_memory_budget, 41 * number_cost, 1},
-        {"string elements cost more", 20 * string_cost + array_overhead, "DIM S$(4, 5)\n", -1, 20 * string_cost, 1},
+        {"string elements cost more", 20 * string_cost + array_overhead, "DIM S$(4, 5)\n", -1, 20 * string_cost,
+         1},
         {"string array over", 20 * string_cost + array_overhead, "DIM S$(21)\n", err_memory_budget, 0, 0},
         {"arrays add up; an earlier name of the DIM stays", 30 * number_cost, "DIM A(10), B(21)\n",
          err_memory_budget, 10 * number_cost, 1},

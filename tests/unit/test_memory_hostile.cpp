@@ -87,7 +87,8 @@ std::vector<hostile_case> hostile_programs() {
         {"DATA text", data, err_memory_budget},
         {"long PRINT", make_text + "PRINT " + repeated(big_join, 30, ", ") + "\n", -1},
         {"skips: blank lines, a FOR not entered, a false IF",
-         blank_lines + "FOR I = 2 TO 1\n" + hundred_lines + "NEXT I\nIF 1 = 0 THEN\n" + hundred_lines + "ENDIF\n", -1},
+         blank_lines + "FOR I = 2 TO 1\n" + hundred_lines + "NEXT I\nIF 1 = 0 THEN\n" + hundred_lines + "ENDIF\n",
+         -1},
         {"deep nesting of parentheses", deep_sum, -1},
         {"deep nesting of calls around a long sum", deep_calls, -1},
     };

@@ -27,8 +27,8 @@ std::string nested(int depth, const std::string& open, const std::string& inner,
 
 // Each call reads an element whose index calls the function again, until
 // the engine refuses the next level.
-std::int32_t deeper(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*,
-                    const std::int32_t*, const float*, const std::int32_t*, const char*) {
+std::int32_t deeper(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
+                    const float*, const std::int32_t*, const char*) {
     float value = 0.0f;
     engine->readvar("A(DEEPER%())", value);
     return 1;

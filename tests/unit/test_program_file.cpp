@@ -50,9 +50,7 @@ void expect_same_over_random_steps(std::istream& reference, std::istream& tested
                 }
                 break;
             }
-            case 2:
-                ASSERT_EQ(reference.tellg(), tested.tellg()) << "tellg at step " << step;
-                break;
+            case 2: ASSERT_EQ(reference.tellg(), tested.tellg()) << "tellg at step " << step; break;
             case 3: {
                 std::streamoff to = static_cast<std::streamoff>(random() % (size + 10));
                 reference.clear();
@@ -129,8 +127,7 @@ TEST(program_file, reports_the_end_as_ifstream_does) {
 
 TEST(program_file, missing_files_and_directories_leave_the_stream_failed) {
     for (const std::string& name :
-         {std::string("/nonexistent/ybasic/program.bas"),
-          yb_test::scratch_root().string()}) {
+         {std::string("/nonexistent/ybasic/program.bas"), yb_test::scratch_root().string()}) {
         yb_program_file window(name.c_str());
         EXPECT_FALSE(window.is_open()) << name;
         EXPECT_TRUE(window.fail()) << name;

@@ -39,9 +39,9 @@ TEST(program_generator, builds_programs_that_load_and_run_within_the_bounds) {
     std::printf("%d of 300 loaded, %d completed\n", loaded, completed);
     EXPECT_GT(loaded, 270);
     EXPECT_GT(completed, 10);
-    for (const char* form : {"IF ", " THEN\n", "ELSE", "ENDIF", "FOR ", "NEXT ", "GOSUB ", "RETURN",
-                             "GOTO ", "DATA ", "READ ", "INPUT ", "DIM ", "HOST(", "HOST$(", ": ",
-                             "PRINT ", "RESTORE", "D2STR$(", "\r\n"})
+    for (const char* form :
+         {"IF ",   " THEN\n", "ELSE", "ENDIF", "FOR ",   "NEXT ", "GOSUB ", "RETURN",  "GOTO ",   "DATA ",
+          "READ ", "INPUT ",  "DIM ", "HOST(", "HOST$(", ": ",    "PRINT ", "RESTORE", "D2STR$(", "\r\n"})
         EXPECT_NE(std::string::npos, all.find(form)) << form;
 }
 
@@ -51,8 +51,8 @@ TEST(program_generator, mutates_within_the_size_and_keeps_the_answers) {
     for (unsigned seed = 1; seed <= 200; ++seed) {
         std::vector<std::uint8_t> data(64);
         std::memcpy(data.data(), input.data(), input.size());
-        const std::size_t size =
-            yb_program_generator::mutate(data.data(), input.size(), data.size(), seed, mark_first_byte);
+        const std::size_t size = yb_program_generator::mutate(data.data(), input.size(), data.size(), seed,
+                                                              mark_first_byte);
         ASSERT_LE(size, data.size());
         const std::string result(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(size));
         if (result[0] == '#') {

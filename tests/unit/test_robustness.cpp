@@ -40,11 +40,10 @@ struct console_result {
     std::string output;
 };
 
-console_result run_console(const fs::path& dir, const std::string& args,
-                           const std::string& redirections) {
+console_result run_console(const fs::path& dir, const std::string& args, const std::string& redirections) {
     const fs::path out = dir / "stdout.txt";
-    const std::string command = "cd '" + dir.string() + "' && '" YB_CONSOLE_PATH "' " + args + " " +
-                                redirections + " > '" + out.string() + "' 2>&1";
+    const std::string command = "cd '" + dir.string() + "' && '" YB_CONSOLE_PATH "' " + args + " " + redirections +
+                                " > '" + out.string() + "' 2>&1";
     const int raw = std::system(command.c_str());
     console_result result;
     EXPECT_TRUE(WIFEXITED(raw)) << command;
@@ -54,8 +53,7 @@ console_result run_console(const fs::path& dir, const std::string& args,
 }
 
 // Runs program text on an engine over string streams; the error code, or -1.
-int run_for_error(const std::string& text, std::string* output = nullptr,
-                  std::uint32_t array_limit = 1u << 16,
+int run_for_error(const std::string& text, std::string* output = nullptr, std::uint32_t array_limit = 1u << 16,
                   std::uint64_t memory_budget = default_memory_budget) {
     std::istringstream program(text);
     std::istringstream input;
@@ -128,8 +126,7 @@ GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(fuzz_regression);
 TEST(fuzz_trace, records_the_stops_and_host_calls_and_tells_them_apart) {
     yb_bounded_run::options traced;
     traced.trace = true;
-    const yb_bounded_run::outcome first =
-        yb_bounded_run::run("X = HOST('A', 2)\nPRINT X; HOST$('B$')\n", traced);
+    const yb_bounded_run::outcome first = yb_bounded_run::run("X = HOST('A', 2)\nPRINT X; HOST$('B$')\n", traced);
     EXPECT_EQ("2host\n", first.output);
     ASSERT_EQ(3u, first.stops.size());
     EXPECT_EQ(EOLEND, first.stops[0].code);
@@ -144,8 +141,7 @@ TEST(fuzz_trace, records_the_stops_and_host_calls_and_tells_them_apart) {
     EXPECT_EQ("HOST$", first.host_calls[1].function);
     EXPECT_TRUE(first.host_calls[1].wrote);
 
-    const yb_bounded_run::outcome second =
-        yb_bounded_run::run("X = HOST('A', 3)\nPRINT X; HOST$('B$')\n", traced);
+    const yb_bounded_run::outcome second = yb_bounded_run::run("X = HOST('A', 3)\nPRINT X; HOST$('B$')\n", traced);
     const std::string found = yb_bounded_run::differences(first, second, "one", "other");
     for (const char* field : {"run: output: \"2host\\x0a\" | \"3host\\x0a\"",
                               "host call 0: argument texts:", "host call 0: readvar value (bits):"})
@@ -179,8 +175,7 @@ TEST(fuzz_findings, end_as_the_language_says) {
         EXPECT_EQ(f.output, result.output) << f.input;
         // One stop at each line end; the run that finds the end of the text
         // is not counted.
-        EXPECT_EQ(std::count(f.input, f.input + std::strlen(f.input), '\n'), result.calls)
-            << f.input;
+        EXPECT_EQ(std::count(f.input, f.input + std::strlen(f.input), '\n'), result.calls) << f.input;
     }
 }
 
@@ -288,8 +283,8 @@ TEST(console_input, closed_standard_input_is_an_ended_one) {
 TEST(console_input, closed_standard_output_keeps_the_output_file_to_the_program) {
     const fs::path dir = yb_test::scratch_dir();
     write_file(dir / "print.bas", "PRINT 'to the file'\n");
-    const std::string command = "cd '" + dir.string() + "' && '" YB_CONSOLE_PATH
-                                "' -d -oout.txt print.bas < /dev/null >&- 2>&-";
+    const std::string command = "cd '" + dir.string() +
+                                "' && '" YB_CONSOLE_PATH "' -d -oout.txt print.bas < /dev/null >&- 2>&-";
     const int raw = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(raw));
     EXPECT_EQ(0, WEXITSTATUS(raw));
@@ -318,9 +313,20 @@ TEST(host_calls, null_and_malformed_names_find_nothing) {
     EXPECT_TRUE(engine.writevar("S$", static_cast<const char*>(nullptr)));
     EXPECT_EQ(type_string, engine.identvar("S$"));
 
-    const std::string malformed[] = {"",  "(",  "A(",     "1+",        "'",      "A(1)",
-                                     "@", ":",  "\\",     "S$(1, 2)",  "S$ + 1", "A(((((((1",
-                                     std::string(5000, '('), std::string(5000, 'N')};
+    const std::string malformed[] = {"",
+                                     "(",
+                                     "A(",
+                                     "1+",
+                                     "'",
+                                     "A(1)",
+                                     "@",
+                                     ":",
+                                     "\\",
+                                     "S$(1, 2)",
+                                     "S$ + 1",
+                                     "A(((((((1",
+                                     std::string(5000, '('),
+                                     std::string(5000, 'N')};
     for (const std::string& name : malformed) {
         try {
             engine.readvar(name.c_str(), value);

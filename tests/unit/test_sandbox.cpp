@@ -39,8 +39,8 @@ struct sandbox_engine {
 std::string temp_path(const char* suffix) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     // The process id keeps two builds' suites running at once apart.
-    std::string name = std::string("ybasic_sandbox_") + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" +
-                       info->name() + suffix;
+    std::string name = std::string("ybasic_sandbox_") + std::to_string(::getpid()) + "_" +
+                       info->test_suite_name() + "_" + info->name() + suffix;
     for (char& c : name)
         if (c == '/') c = '_';
     std::string path = ::testing::TempDir() + name;
@@ -52,8 +52,8 @@ bool exists(const std::string& path) { return std::ifstream(path).good(); }
 
 float side_effect_count = 0.0f;
 
-float side(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
-           const float*, const std::int32_t*, const char*) {
+float side(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*, const float*,
+           const std::int32_t*, const char*) {
     side_effect_count += 1.0f;
     return 42.0f;
 }
@@ -74,9 +74,8 @@ TEST(file_access, off_open_raises_106_on_its_line_and_creates_nothing) {
     sandbox_engine sandbox;
     sandbox.engine.set_file_access(false);
     EXPECT_FALSE(sandbox.engine.file_access());
-    EXPECT_EQ(err_file_access, error_of([&] {
-                  sandbox.run("PRINT 1\nOPEN '" + path + "' FOR OUTPUT AS FILE #1\nPRINT 2\n");
-              }));
+    EXPECT_EQ(err_file_access,
+              error_of([&] { sandbox.run("PRINT 1\nOPEN '" + path + "' FOR OUTPUT AS FILE #1\nPRINT 2\n"); }));
     EXPECT_EQ("1\n", sandbox.out.str());
     EXPECT_FALSE(exists(path));
 
@@ -111,8 +110,9 @@ TEST(input_literals_only, takes_number_and_string_literals_as_the_evaluator_read
         const char* answer;
         const char* printed;
     } cases[] = {
-        {"5", "5"},         {"-5", "-5"},   {"+5", "5"},         {"0x1F", "31"},     {"-0x10", "-16"},
-        {"2.5", "2.5"}, {"-.5", "-0.5"}, {"'hi there'", "hi there"}, {"  7  ", "7"},
+        {"5", "5"},       {"-5", "-5"},   {"+5", "5"},     {"0x1F", "31"},
+        {"-0x10", "-16"}, {"2.5", "2.5"}, {"-.5", "-0.5"}, {"'hi there'", "hi there"},
+        {"  7  ", "7"},
     };
     for (const auto& c : cases) {
         for (bool only : {false, true}) {
@@ -141,7 +141,8 @@ TEST(input_literals_only, takes_several_answers_from_console_and_file) {
     sandbox_engine file;
     file.engine.set_input_literals_only(true);
     EXPECT_EQ(err_undefined_variable, error_of([&] {
-                  file.run("SECRET = 9\nOPEN '" + path + "' FOR INPUT AS FILE #1\nINPUT #1, A, B$\nPRINT A; B$\n"
+                  file.run("SECRET = 9\nOPEN '" + path +
+                           "' FOR INPUT AS FILE #1\nINPUT #1, A, B$\nPRINT A; B$\n"
                            "INPUT #1, C\n");
               }));
     EXPECT_EQ("3y\n", file.out.str());
@@ -150,15 +151,15 @@ TEST(input_literals_only, takes_several_answers_from_console_and_file) {
 }
 
 TEST(input_literals_only, refuses_names_calls_and_expressions_with_error_7) {
-    const char* answers[] = {"SECRET$", "F(1)", "1+1", "(1)", "-'s'", "--1", "SECRET", "NEWNAME", "2*3", "2^2", "4/2"};
+    const char* answers[] = {"SECRET$", "F(1)",    "1+1", "(1)", "-'s'", "--1",
+                             "SECRET",  "NEWNAME", "2*3", "2^2", "4/2"};
     for (const char* answer : answers) {
         side_effect_count = 0.0f;
         sandbox_engine sandbox(answer);
         sandbox.engine.add_apif("F", side);
         sandbox.engine.set_input_literals_only(true);
-        EXPECT_EQ(err_undefined_variable, error_of([&] {
-                      sandbox.run("SECRET$ = 'hidden'\nSECRET = 1\nA$ = ''\nINPUT A$\n");
-                  }))
+        EXPECT_EQ(err_undefined_variable,
+                  error_of([&] { sandbox.run("SECRET$ = 'hidden'\nSECRET = 1\nA$ = ''\nINPUT A$\n"); }))
             << answer;
         EXPECT_EQ(0.0f, side_effect_count) << answer;
         std::string value;

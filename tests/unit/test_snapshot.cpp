@@ -96,7 +96,8 @@ std::string drive(host& h) {
     for (int k = 0; k < 100; ++k) {
         const outcome result = h.basic.run();
         stops += std::to_string(result.ok() ? result.stop_code() : -result.error_code()) + " ";
-        if (!result.ok() || result.stop_code() == ybasic::ENDOPERATORDETECT || result.stop_code() == ybasic::ENDFILEEND)
+        if (!result.ok() || result.stop_code() == ybasic::ENDOPERATORDETECT ||
+            result.stop_code() == ybasic::ENDFILEEND)
             break;
     }
     return stops + h.printed;

@@ -58,7 +58,8 @@ TEST(snapshot_slices, a_second_process_resumes_a_generated_program_where_the_fir
         // Stopped after `cut` slices, before the program has ended.
         const int cut = 1 + static_cast<int>((seed * 7919u) % static_cast<unsigned>(slices - 1));
         EXPECT_EQ(resumed_elsewhere(dir, input, caches, cut), whole.result())
-            << "seed " << seed << ", snapshot after slice " << cut << " of " << slices << "\n" << input;
+            << "seed " << seed << ", snapshot after slice " << cut << " of " << slices << "\n"
+            << input;
         ++resumed;
     }
     EXPECT_GT(resumed, 100) << resumed;

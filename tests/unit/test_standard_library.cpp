@@ -123,18 +123,51 @@ TEST(standard_library, every_function_at_its_edges) {
 
 TEST(standard_library, a_wrong_argument_raises_error_23) {
     const char* calls[] = {
-        "MID$('a')",       "MID$('a', 0)",       "MID$('a', 1, -1)", "MID$(5, 1)",    "MID$('a', 'b')",
-        "MID$('a', 1, 1, 1)", "LEFT$('a', -1)",  "LEFT$('a')",       "RIGHT$('a', -1)", "RIGHT$(1, 1)",
-        "CHR$(256)",       "CHR$(-1)",           "CHR$('A')",        "CHR$()",        "ASC%(65)",
-        "ASC%()",          "INSTR%('a')",        "INSTR%('a', 1)",   "INSTR%('a', 'a', 0)",
-        "UCASE$(1)",       "LCASE$()",           "TRIM$('a', 'b')",  "REPEAT$('a', -1)", "REPEAT$('a')",
-        "STR$('1')",       "STR$()",             "VAL(1)",           "VAL()",         "MOD%(1)",
-        "MOD%('7', 2)",    "MIN()",              "MAX(1, 'a')",      "ROUND()",       "ROUND('1')",
-        "ROUND(1, 2, 3)",  "FIX%()",             "FIX%('1')",        "FORMAT$(1)",    "FORMAT$(1, -1)",
-        "FORMAT$(1, 21)",  "FORMAT$('1', 2)",    "EOF%()",           "EOF%('1')",
+        "MID$('a')",
+        "MID$('a', 0)",
+        "MID$('a', 1, -1)",
+        "MID$(5, 1)",
+        "MID$('a', 'b')",
+        "MID$('a', 1, 1, 1)",
+        "LEFT$('a', -1)",
+        "LEFT$('a')",
+        "RIGHT$('a', -1)",
+        "RIGHT$(1, 1)",
+        "CHR$(256)",
+        "CHR$(-1)",
+        "CHR$('A')",
+        "CHR$()",
+        "ASC%(65)",
+        "ASC%()",
+        "INSTR%('a')",
+        "INSTR%('a', 1)",
+        "INSTR%('a', 'a', 0)",
+        "UCASE$(1)",
+        "LCASE$()",
+        "TRIM$('a', 'b')",
+        "REPEAT$('a', -1)",
+        "REPEAT$('a')",
+        "STR$('1')",
+        "STR$()",
+        "VAL(1)",
+        "VAL()",
+        "MOD%(1)",
+        "MOD%('7', 2)",
+        "MIN()",
+        "MAX(1, 'a')",
+        "ROUND()",
+        "ROUND('1')",
+        "ROUND(1, 2, 3)",
+        "FIX%()",
+        "FIX%('1')",
+        "FORMAT$(1)",
+        "FORMAT$(1, -1)",
+        "FORMAT$(1, 21)",
+        "FORMAT$('1', 2)",
+        "EOF%()",
+        "EOF%('1')",
     };
-    for (const char* call : calls)
-        EXPECT_EQ("error 23", printed(std::string("PRINT ") + call + "\n")) << call;
+    for (const char* call : calls) EXPECT_EQ("error 23", printed(std::string("PRINT ") + call + "\n")) << call;
     EXPECT_EQ("error 1", printed("PRINT MOD%(5, 0)\n"));
 }
 
@@ -142,12 +175,12 @@ TEST(standard_library, eof_tells_whether_input_hash_would_find_another_value) {
     const std::filesystem::path dir = yb_test::scratch_dir();
     const std::string name = (dir / "values.txt").string();
     std::ofstream(name) << "1,2\n  3  \n\n \n";
-    EXPECT_EQ("0 1 0 2 0 3 1 1\n",
-              printed("OPEN '" + name + "' FOR INPUT AS FILE #1\n"
-                      "INPUT #1, A PRINT EOF%(1); ' '; A; ' ';\n"
-                      "INPUT #1, A PRINT EOF%(1); ' '; A; ' ';\n"
-                      "PRINT EOF%(1); ' ';\n"
-                      "INPUT #1, A PRINT A; ' '; EOF%(1); ' '; EOF%(1)\n"));
+    EXPECT_EQ("0 1 0 2 0 3 1 1\n", printed("OPEN '" + name +
+                                           "' FOR INPUT AS FILE #1\n"
+                                           "INPUT #1, A PRINT EOF%(1); ' '; A; ' ';\n"
+                                           "INPUT #1, A PRINT EOF%(1); ' '; A; ' ';\n"
+                                           "PRINT EOF%(1); ' ';\n"
+                                           "INPUT #1, A PRINT A; ' '; EOF%(1); ' '; EOF%(1)\n"));
     std::ofstream(dir / "empty.txt");
     EXPECT_EQ("1\n", printed("OPEN '" + (dir / "empty.txt").string() + "' FOR INPUT AS FILE #2\nPRINT EOF%(2)\n"));
     EXPECT_EQ("error 38", printed("PRINT EOF%(3)\n"));

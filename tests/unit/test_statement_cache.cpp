@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include <ybasic/ybasic.h>
 #include <streams/yb_program_file.h>
 #include <streams/yb_program_text.h>
+#include <ybasic/ybasic.h>
 
 #include "fuzz/compare_runs.h"
 #include "fuzz/program_generator.h"
@@ -54,8 +54,9 @@ std::string moment(yb_ybasic& engine, const std::ostringstream& out, const char*
          << (context.found_operator != nullptr ? context.found_operator->keyword.data : "-") << " function "
          << name_of(context.found_function) << " scalar " << name_of(context.found_scalar) << " array "
          << name_of(context.found_array) << " stop_position " << std::streamoff(engine.stop_position)
-         << " current_operator " << (engine.current_operator != nullptr ? engine.current_operator->keyword.data : "-")
-         << " depth " << engine.nesting_depth << " selections " << yb_bounded_run::selections(engine);
+         << " current_operator "
+         << (engine.current_operator != nullptr ? engine.current_operator->keyword.data : "-") << " depth "
+         << engine.nesting_depth << " selections " << yb_bounded_run::selections(engine);
     std::istream* program = engine.get_program_stream();
     if (program != nullptr) {
         text << " flags " << program->rdstate();
@@ -85,17 +86,17 @@ std::vector<std::string> run_program(const std::string& program_text, configurat
     engine.set_token_cache_size(how.token_bytes);
     engine.set_statement_cache_size(how.statement_bytes);
     engine.set_statement_budget(budget);
-    const std::string path = (yb_test::scratch_root() / ("statement_cache_" + std::to_string(::getpid()) + "_" +
-                                                         ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                                                         ".bas"))
+    const std::string path = (yb_test::scratch_root() /
+                              ("statement_cache_" + std::to_string(::getpid()) + "_" +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".bas"))
                                  .string();
     if (kind == stream_kind::file) std::ofstream(path, std::ios::binary) << program_text;
     yb_program_text text(program_text);
     yb_program_file file(path.c_str());
     std::istringstream string_stream(program_text);
-    std::istream& program =
-        kind == stream_kind::text ? static_cast<std::istream&>(text)
-                                  : kind == stream_kind::file ? static_cast<std::istream&>(file) : string_stream;
+    std::istream& program = kind == stream_kind::text   ? static_cast<std::istream&>(text)
+                            : kind == stream_kind::file ? static_cast<std::istream&>(file)
+                                                        : string_stream;
     std::vector<std::string> moments;
     try {
         engine.load(&program);
@@ -118,26 +119,26 @@ std::vector<std::string> run_program(const std::string& program_text, configurat
 }
 
 const configuration both_off{0, 0};
-const configuration configurations[] = {{yb_token_cache::default_bytes, 0},
-                                        {yb_token_cache::default_bytes, yb_statement_cache::default_bytes},
-                                        {0, yb_statement_cache::default_bytes},
-                                        // Room for two short records: statements evict each other all the time.
-                                        {yb_token_cache::default_bytes,
-                                         yb_statement_cache::set_bytes + 2 * yb_statement_cache::short_record_bytes}};
+const configuration configurations[] = {
+    {yb_token_cache::default_bytes, 0},
+    {yb_token_cache::default_bytes, yb_statement_cache::default_bytes},
+    {0, yb_statement_cache::default_bytes},
+    // Room for two short records: statements evict each other all the time.
+    {yb_token_cache::default_bytes, yb_statement_cache::set_bytes + 2 * yb_statement_cache::short_record_bytes}};
 
 // Every configuration, stream and budget against both caches off.
 void expect_same_everywhere(const std::string& program, const std::vector<const char*>& variables,
                             const std::string& expected_output) {
     const auto reference = run_program(program, both_off, stream_kind::string_stream, 0, variables);
-    EXPECT_NE(reference.back().find("output '" + expected_output + "'"), std::string::npos)
-        << program << "\n" << reference.back();
+    EXPECT_NE(reference.back().find("output '" + expected_output + "'"), std::string::npos) << program << "\n"
+                                                                                            << reference.back();
     for (const std::uint64_t budget : {0, 1, 2, 3, 7}) {
         const auto sliced = run_program(program, both_off, stream_kind::string_stream, budget, variables);
         for (const configuration how : configurations)
             for (const stream_kind kind : {stream_kind::text, stream_kind::file, stream_kind::string_stream})
                 EXPECT_EQ(run_program(program, how, kind, budget, variables), sliced)
-                    << program << "budget " << budget << " token cache " << how.token_bytes
-                    << " statement cache " << how.statement_bytes << " stream " << static_cast<int>(kind);
+                    << program << "budget " << budget << " token cache " << how.token_bytes << " statement cache "
+                    << how.statement_bytes << " stream " << static_cast<int>(kind);
     }
 }
 
@@ -166,118 +167,181 @@ TEST(statement_cache, number_assignments_run_from_their_records_as_on_the_token_
         {"ints and floats mixed, signs (a unary plus takes the whole sum), powers and parentheses",
          "K = 0\n10 K = K + 1\nA = K / K * K + K - K\nB% = -K ^ 2 + (K - 1) * 3 / 2\nC = 2.5 * +K / 3 - 0x10\n"
          "IF K < 12 THEN GOTO 10\nPRINT A; B%; C\n",
-         {"K", "A", "B%", "C"}, "12-127-30\n"},
+         {"K", "A", "B%", "C"},
+         "12-127-30\n"},
         {"two operands and one operation, each operation, literals and scalars on either side, an int target",
-         "Z = 3\nFOR K = 1 TO 4\nA = K * Z\nB = 10 - K\nC = K ^ 2\nD = Z / K\nE% = Z + 0.5\nIF 2 < K THEN G = G + K\n"
+         "Z = 3\nFOR K = 1 TO 4\nA = K * Z\nB = 10 - K\nC = K ^ 2\nD = Z / K\nE% = Z + 0.5\nIF 2 < K THEN G = G + "
+         "K\n"
          "IF K = Z THEN H = K\nNEXT K\nPRINT A; ' '; B; ' '; C; ' '; D; ' '; E%; ' '; G; ' '; H\n",
-         {"A", "B", "C", "D", "E%", "G", "H"}, "12 6 16 0.75 3 7 3\n"},
+         {"A", "B", "C", "D", "E%", "G", "H"},
+         "12 6 16 0.75 3 7 3\n"},
         {"a division of two scalars whose divisor reaches zero at the fourth pass",
-         "Z = 3\nFOR K = 1 TO 6\nA = K / Z\nZ = Z - 1\nNEXT K\n", {"K", "A", "Z"}, ""},
+         "Z = 3\nFOR K = 1 TO 6\nA = K / Z\nZ = Z - 1\nNEXT K\n",
+         {"K", "A", "Z"},
+         ""},
         {"a division by zero at the fifth pass",
-         "FOR K = 1 TO 9\nA = 100 / (K - 5)\nPRINT A;\nNEXT K\n", {"K", "A"}, "-25-33.3333-50-100"},
+         "FOR K = 1 TO 9\nA = 100 / (K - 5)\nPRINT A;\nNEXT K\n",
+         {"K", "A"},
+         "-25-33.3333-50-100"},
         {"int overflow wraps",
-         "I% = 2147483600\nFOR K% = 1 TO 5\nI% = I% + 10 * K%\nNEXT K%\nPRINT I%\n", {"I%", "K%"}, "-2147483546\n"},
+         "I% = 2147483600\nFOR K% = 1 TO 5\nI% = I% + 10 * K%\nNEXT K%\nPRINT I%\n",
+         {"I%", "K%"},
+         "-2147483546\n"},
         {"int sums and quotients of two operands: a sum that wraps, the most negative int divided by -1",
-         "I% = 2147483600\nM% = -2147483647\nM% = M% - 1\nFOR K% = -3 TO -1\nI% = I% + 30\nQ% = M% / K%\nR% = 7 / K%\n"
+         "I% = 2147483600\nM% = -2147483647\nM% = M% - 1\nFOR K% = -3 TO -1\nI% = I% + 30\nQ% = M% / K%\nR% = 7 / "
+         "K%\n"
          "NEXT K%\nPRINT I%; Q%; R%\n",
-         {"I%", "Q%", "R%", "K%"}, "-2147483606-2147483648-7\n"},
+         {"I%", "Q%", "R%", "K%"},
+         "-2147483606-2147483648-7\n"},
         {"chains of operations on ints and floats, a power, an int sum that wraps in a chain",
          "FOR K% = -2 TO 2\nJ% = K% * 1000 + 7 - K% / 2\nF = J% ^ 2 / 3 + K%\nG% = 2147483000 + J% * 3 - 1\n"
          "H = F / (K% + 3) * 2 + 1.5\nNEXT K%\nPRINT J%; F; G%; H\n",
-         {"J%", "F", "G%", "H", "K%"}, "20061.34135e+06-2147478279536540\n"},
+         {"J%", "F", "G%", "H", "K%"},
+         "20061.34135e+06-2147478279536540\n"},
         {"a division by zero in the middle of a chain at the third pass",
-         "FOR K% = -2 TO 2\nF = K% * 3 + 1\nH = F / K% * 2 + 1\nNEXT K%\n", {"F", "H", "K%"}, ""},
+         "FOR K% = -2 TO 2\nF = K% * 3 + 1\nH = F / K% * 2 + 1\nNEXT K%\n",
+         {"F", "H", "K%"},
+         ""},
         {"a NEXT whose loop's limit and step change class between passes goes back to the token path",
          "K = 0\n10 K = K + 1\nIF K > 3 THEN GOTO 12\nFOR J = 1 TO 1\nGOTO 13\n12 FOR J = 1 TO 1.5 STEP 0.25\n"
-         "13 S = S + J\nNEXT J\nFOR I% = 1 TO 3 STEP K / 2 + 0.5\nT = T + I%\nNEXT I%\nIF K < 6 THEN GOTO 10\nPRINT S; ' '; T; ' '; J\n",
-         {"S", "T", "J", "I%"}, "14.25 22 1.75\n"},
+         "13 S = S + J\nNEXT J\nFOR I% = 1 TO 3 STEP K / 2 + 0.5\nT = T + I%\nNEXT I%\nIF K < 6 THEN GOTO "
+         "10\nPRINT S; ' '; T; ' '; J\n",
+         {"S", "T", "J", "I%"},
+         "14.25 22 1.75\n"},
         {"variables created on the first pass",
-         "FOR K = 1 TO 3\nX = K * 2\nY = X + K\nNEXT K\nPRINT X; Y\n", {"X", "Y"}, "69\n"},
+         "FOR K = 1 TO 3\nX = K * 2\nY = X + K\nNEXT K\nPRINT X; Y\n",
+         {"X", "Y"},
+         "69\n"},
         {"strings and calls beside numbers stay on the token path",
-         "FOR K = 1 TO 3\nA$ = 'x'\nN = K + LEN%(A$)\nNEXT K\nPRINT A$; N\n", {"N"}, "x4\n"},
+         "FOR K = 1 TO 3\nA$ = 'x'\nN = K + LEN%(A$)\nNEXT K\nPRINT A$; N\n",
+         {"N"},
+         "x4\n"},
         {"assignments ended by ELSE, by a keyword and by the end of the text",
          "FOR K = 1 TO 3\nIF K > 1 THEN A = K * 2 ELSE\nB = K\nENDIF\nNEXT K\nPRINT A\nC = A - 1",
-         {"A", "B", "C"}, "6\n"},
+         {"A", "B", "C"},
+         "6\n"},
         {"a variable read before it exists",
-         "FOR K = 1 TO 3\nIF K = 3 THEN A = Q + 1\nB = K\nNEXT K\n", {"A", "B"}, ""},
+         "FOR K = 1 TO 3\nIF K = 3 THEN A = Q + 1\nB = K\nNEXT K\n",
+         {"A", "B"},
+         ""},
         {"IF in line and block form taken both ways, GOTO to a number and to a name",
          "K = 0\n10 K = K + 1\nIF K < 3 THEN GOTO 10\nIF K / 2 = 2 THEN\nA = A + 1\nELSE\nB = B + K\nENDIF\n"
          "IF K >= 6 THEN GOTO done\nGOTO 10\ndone: PRINT K; ' '; A; ' '; B\n",
-         {"K", "A", "B"}, "6 1 14\n"},
+         {"K", "A", "B"},
+         "6 1 14\n"},
         {"every relation, ints against floats",
          "FOR K% = 1 TO 4\nIF K% <= 2.5 THEN A = A + 1\nIF K% <> 3 THEN B = B + 1\nIF K% > 1.5 THEN C = C + 1\n"
          "IF K% >= 4 THEN D = D + 1\nIF K% = 2 THEN E = E + 1\nIF -K% < -3.5 THEN F = F + 1\nNEXT K%\n"
          "PRINT A; B; C; D; E; F\n",
-         {"A", "B", "C", "D", "E", "F"}, "233111\n"},
+         {"A", "B", "C", "D", "E", "F"},
+         "233111\n"},
         {"strings compared stay on the token path",
-         "FOR K = 1 TO 3\nA$ = 'x'\nIF A$ = 'x' THEN N = N + K\nNEXT K\nPRINT N\n", {"N"}, "6\n"},
+         "FOR K = 1 TO 3\nA$ = 'x'\nIF A$ = 'x' THEN N = N + K\nNEXT K\nPRINT N\n",
+         {"N"},
+         "6\n"},
         {"a division by zero in a condition at the fourth pass",
-         "FOR K = 1 TO 9\nIF 10 / (K - 4) > 1 THEN PRINT K;\nNEXT K\n", {"K"}, ""},
+         "FOR K = 1 TO 9\nIF 10 / (K - 4) > 1 THEN PRINT K;\nNEXT K\n",
+         {"K"},
+         ""},
         {"stops at a breakpoint show the found fields a skipped line left",
-         "K = 0\n10 K = K + 1\nIF K > 100 THEN GOTO 10\n@\nIF K < 5 THEN GOTO 10\n", {"K"}, ""},
+         "K = 0\n10 K = K + 1\nIF K > 100 THEN GOTO 10\n@\nIF K < 5 THEN GOTO 10\n",
+         {"K"},
+         ""},
         {"an error after statements run from their records",
-         "K = 0\n10 K = K + 1\nIF K > 100 THEN GOTO 10\nX = 1 / (K - 3)\nGOTO 10\n", {"K", "X"}, ""},
+         "K = 0\n10 K = K + 1\nIF K > 100 THEN GOTO 10\nX = 1 / (K - 3)\nGOTO 10\n",
+         {"K", "X"},
+         ""},
         {"FOR and NEXT with int and float counters, negative and fractional steps, nested",
          "FOR I% = 1 TO 3\nFOR J = 2 TO 0 STEP -0.5\nS = S + I% * J\nNEXT J\nNEXT I%\n"
          "FOR I% = 10 TO 12 STEP 2\nT = T + I%\nNEXT I%\nPRINT S; T; I%; J\n",
-         {"S", "T", "I%", "J"}, "302214-0.5\n"},
+         {"S", "T", "I%", "J"},
+         "302214-0.5\n"},
         {"FORs entered again: a limit read from the counter just set, an int counter from a fraction, "
          "a step that changes class between passes, a loop not entered at the first passes",
          "K = 0\n10 K = K + 1\nFOR J% = K / 2 TO J% + 1\nS = S + J%\nNEXT J%\nFOR I = 1 TO K - 3 STEP K / 2\n"
          "T = T + I\nNEXT I\nIF K < 6 THEN GOTO 10\nPRINT S; ' '; T; ' '; J%; ' '; I\n",
-         {"S", "T", "J%", "I"}, "24 3 5 4\n"},
+         {"S", "T", "J%", "I"},
+         "24 3 5 4\n"},
         {"FORs of three operands: a limit and a step read from the counter its start sets, a float start "
          "into an int counter, a loop not entered at the first pass",
-         "K = 0\nH = 0.5\n10 K = K + 1\nH = H + 1\nFOR J% = H TO J% STEP J%\nS = S + J%\nNEXT J%\nFOR I = 1.5 TO K STEP 0.5\n"
+         "K = 0\nH = 0.5\n10 K = K + 1\nH = H + 1\nFOR J% = H TO J% STEP J%\nS = S + J%\nNEXT J%\nFOR I = 1.5 TO "
+         "K STEP 0.5\n"
          "T = T + I\nNEXT I\nIF K < 4 THEN GOTO 10\nPRINT S; ' '; T; ' '; J%; ' '; I\n",
-         {"S", "T", "J%", "I"}, "10 29 8 4.5\n"},
+         {"S", "T", "J%", "I"},
+         "10 29 8 4.5\n"},
         {"one NEXT reached from two FORs of its counter, which start the loop in different places",
-         "K = 0\n10 K = K + 1\nIF K = 2 THEN GOTO 30\nFOR I = 1 TO 2\nGOTO 40\n30 FOR I = 5 TO 6\n40 S = S + I\nNEXT I\n"
+         "K = 0\n10 K = K + 1\nIF K = 2 THEN GOTO 30\nFOR I = 1 TO 2\nGOTO 40\n30 FOR I = 5 TO 6\n40 S = S + "
+         "I\nNEXT I\n"
          "IF K < 3 THEN GOTO 10\nPRINT S\n",
-         {"S", "I", "K"}, "17\n"},
+         {"S", "I", "K"},
+         "17\n"},
         {"GOSUB and RETURN, nested, a subroutine called from two places",
          "K = 0\n10 K = K + 1\nGOSUB 100\nIF K = 2 THEN GOSUB 200\nIF K < 5 THEN GOTO 10\nPRINT S; ' '; T\nEND\n"
          "100 S = S + K\nGOSUB 200\nRETURN\n200 T = T + 1\nRETURN\n",
-         {"K", "S", "T"}, "15 6\n"},
+         {"K", "S", "T"},
+         "15 6\n"},
         {"a RETURN without GOSUB at the sixth pass",
-         "K = 0\n10 K = K + 1\nIF K < 4 THEN GOSUB 100\nIF K < 6 THEN GOTO 10\n100 RETURN\n", {"K"}, ""},
+         "K = 0\n10 K = K + 1\nIF K < 4 THEN GOSUB 100\nIF K < 6 THEN GOTO 10\n100 RETURN\n",
+         {"K"},
+         ""},
         {"a block IF without ENDIF first skipped at the fourth pass",
-         "FOR K = 1 TO 5\nIF K < 4 THEN\nA = K\nNEXT K\n", {"K", "A"}, ""},
+         "FOR K = 1 TO 5\nIF K < 4 THEN\nA = K\nNEXT K\n",
+         {"K", "A"},
+         ""},
         {"elements read and written, an element as an index, two dimensions, indices truncated",
          "DIM M(10), N%(3, 4)\nFOR K = 1 TO 9\nM(K) = K * 2\nM(M(1) + K / 2) = M(K) + 1\n"
-         "N%(K / 3.5 + 1, K / 3 + 1) = M(10 - K) * 0.5\nS = S + N%(2, 2) - M(M(1))\nNEXT K\nPRINT S; M(6); N%(3, 4)\n",
-         {"K", "S"}, "-10191\n"},
+         "N%(K / 3.5 + 1, K / 3 + 1) = M(10 - K) * 0.5\nS = S + N%(2, 2) - M(M(1))\nNEXT K\nPRINT S; M(6); N%(3, "
+         "4)\n",
+         {"K", "S"},
+         "-10191\n"},
         {"a FOR whose limit reads an element indexed by the counter its start set",
-         "DIM M(10)\nFOR K = 1 TO 10\nM(K) = 11 - K\nNEXT K\nFOR R = 1 TO 3\nFOR J = 1 TO M(J + 5)\nS = S + J\nNEXT J\n"
+         "DIM M(10)\nFOR K = 1 TO 10\nM(K) = 11 - K\nNEXT K\nFOR R = 1 TO 3\nFOR J = 1 TO M(J + 5)\nS = S + "
+         "J\nNEXT J\n"
          "NEXT R\nPRINT S\n",
-         {"S", "J"}, "45\n"},
+         {"S", "J"},
+         "45\n"},
         {"one element of one index stored, read and compared, a float into an int element",
          "DIM N%(5)\nH = 2.7\nC = 0\nD = 0\nFOR K = 1 TO 5\nN%(K) = H\nA = N%(K)\nIF N%(K) = 2 THEN C = C + K\n"
          "IF 1 < N%(6 - K) THEN D = D + 1\nNEXT K\nPRINT A; C; D\n",
-         {"K", "A", "C", "D"}, "2153\n"},
+         {"K", "A", "C", "D"},
+         "2153\n"},
         {"one element of one index past its size at the fifth pass",
-         "DIM M(4)\nFOR K = 1 TO 6\nM(K) = K\nA = M(K)\nIF M(K) > 2 THEN B = B + M(K)\nNEXT K\n", {"K", "A", "B"}, ""},
-        {"an index of zero at the sixth pass", "DIM M(10)\nFOR K = 1 TO 9\nM(K) = 1\nA = M(6 - K) + A\nNEXT K\n",
-         {"K", "A"}, ""},
+         "DIM M(4)\nFOR K = 1 TO 6\nM(K) = K\nA = M(K)\nIF M(K) > 2 THEN B = B + M(K)\nNEXT K\n",
+         {"K", "A", "B"},
+         ""},
+        {"an index of zero at the sixth pass",
+         "DIM M(10)\nFOR K = 1 TO 9\nM(K) = 1\nA = M(6 - K) + A\nNEXT K\n",
+         {"K", "A"},
+         ""},
         {"an element indexed by a built-in's value, a built-in of an element",
-         "DIM M(10)\nFOR K = 1 TO 9\nM(INT%(K / 2) + 1) = SQR(M(K)) + K\nNEXT K\nPRINT M(5); M(4)\n", {"K"}, "86\n"},
+         "DIM M(10)\nFOR K = 1 TO 9\nM(INT%(K / 2) + 1) = SQR(M(K)) + K\nNEXT K\nPRINT M(5); M(4)\n",
+         {"K"},
+         "86\n"},
         {"string elements stay on the token path",
-         "DIM A$(3)\nFOR K = 1 TO 3\nA$(K) = 'x'\nN = N + LEN%(A$(K))\nNEXT K\nPRINT N\n", {"N"}, "3\n"},
+         "DIM A$(3)\nFOR K = 1 TO 3\nA$(K) = 'x'\nN = N + LEN%(A$(K))\nNEXT K\nPRINT N\n",
+         {"N"},
+         "3\n"},
         {"every number built-in, on int and float arguments, nested, in IF, FOR and NEXT",
          "FOR K% = 1 TO 4\nA = ABS(-K%) + SIN(K%) * COS(K% / 3) - ATN(K% / 2)\n"
          "B = SQR(K%) + EXP(K% / 4) + LOG(K%) + LOG10(K% * 10)\nC% = INT%(K% / 3) + SGN%(K% - 2) * INT%(-0.5)\n"
-         "D = LOG(SQR(ABS(K% - 3)) + 1)\nIF SIN(K%) > COS(K%) THEN E = E + 1\nFOR J = ABS(-1) TO SQR(K%) STEP SIN(1)\n"
+         "D = LOG(SQR(ABS(K% - 3)) + 1)\nIF SIN(K%) > COS(K%) THEN E = E + 1\nFOR J = ABS(-1) TO SQR(K%) STEP "
+         "SIN(1)\n"
          "F = F + J\nNEXT J\nNEXT K%\nPRINT A; ' '; B; ' '; C%; ' '; D; ' '; E; ' '; F\n",
-         {"A", "B", "C%", "D", "E", "F", "J"}, "2.48395 7.70664 1 0.693147 3 5.84147\n"},
+         {"A", "B", "C%", "D", "E", "F", "J"},
+         "2.48395 7.70664 1 0.693147 3 5.84147\n"},
         {"domain faults give infinities and not-a-numbers, and INT% of them and of huge values",
          "FOR K = 1 TO 5\nA = LOG(K - 3)\nB = SQR(2 - K)\nC% = INT%(B) + INT%(EXP(K * 30))\n"
          "IF A < 0 THEN N = N + 1\nPRINT C%; ' ';\nNEXT K\nPRINT N; ' '; A\n",
-         {"A", "B", "C%", "N"}, "-2147483647 -2147483648 0 0 0 1 0.693147\n"},
+         {"A", "B", "C%", "N"},
+         "-2147483647 -2147483648 0 0 0 1 0.693147\n"},
         {"a division by zero in a call's argument at the third pass",
-         "FOR K = 1 TO 5\nA = K + SIN(1 / (K - 3))\nNEXT K\n", {"K", "A"}, ""},
+         "FOR K = 1 TO 5\nA = K + SIN(1 / (K - 3))\nNEXT K\n",
+         {"K", "A"},
+         ""},
         {"calls without parentheses and ended by the line end, with RND beside them",
          "FOR K = 1 TO 4\nA = SIN K\nB = COS(K\nC = RND(1) * 0 + INT%(K / 2)\nNEXT K\nPRINT A; ' '; B; ' '; C\n",
-         {"A", "B", "C"}, "-0.756802 -0.653644 2\n"},
+         {"A", "B", "C"},
+         "-0.756802 -0.653644 2\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -293,20 +357,23 @@ TEST(statement_cache, limits_lowered_between_runs_send_the_statement_to_the_toke
         std::uint64_t budget;
         const char* error;
     } cases[] = {
-        {"the nesting limit", "FOR K = 1 TO 6\nA = ((K + 1)) * -(2)\nNEXT K\nPRINT A\n", &yb_ybasic::nesting_limit, 2,
-         "error 105"},
+        {"the nesting limit", "FOR K = 1 TO 6\nA = ((K + 1)) * -(2)\nNEXT K\nPRINT A\n", &yb_ybasic::nesting_limit,
+         2, "error 105"},
         {"the GOSUB limit",
-         "K = 0\n10 K = K + 1\nGOSUB 100\nIF K < 6 THEN GOTO 10\nEND\n100 IF K > 0 THEN GOSUB 200\nRETURN\n200 RETURN\n",
+         "K = 0\n10 K = K + 1\nGOSUB 100\nIF K < 6 THEN GOTO 10\nEND\n100 IF K > 0 THEN GOSUB 200\nRETURN\n200 "
+         "RETURN\n",
          &yb_ybasic::gosub_limit, 4, "error "},
     };
     for (const auto& c : cases) {
         const auto lower_at_third_run = [&c](yb_ybasic& engine, int calls) {
             if (calls == 3) engine.*c.limit = 1;
         };
-        const auto reference = run_program(c.program, both_off, stream_kind::text, c.budget, {"A", "K"}, lower_at_third_run);
+        const auto reference = run_program(c.program, both_off, stream_kind::text, c.budget, {"A", "K"},
+                                           lower_at_third_run);
         EXPECT_NE(reference.back().find(c.error), std::string::npos) << c.what << "\n" << reference.back();
         for (const configuration how : configurations)
-            EXPECT_EQ(run_program(c.program, how, stream_kind::text, c.budget, {"A", "K"}, lower_at_third_run), reference)
+            EXPECT_EQ(run_program(c.program, how, stream_kind::text, c.budget, {"A", "K"}, lower_at_third_run),
+                      reference)
                 << c.what;
     }
 }
@@ -334,8 +401,9 @@ TEST(statement_cache, nesting_meets_the_stack_limit_at_the_same_depth_with_the_c
         int runs = 1, fails = 1000;
         while (fails - runs > 1) {
             const int depth = (runs + fails) / 2;
-            (ends_in_105(run_program(program(form, depth), both_off, stream_kind::text, 0, {"X", "Y"})) ? fails : runs) =
-                depth;
+            (ends_in_105(run_program(program(form, depth), both_off, stream_kind::text, 0, {"X", "Y"}))
+                 ? fails
+                 : runs) = depth;
         }
         ASSERT_LT(runs, 999);
         for (const int depth : {runs, fails}) {
@@ -409,7 +477,8 @@ float seven(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*, c
 // registered under another name is still that built-in.
 TEST(statement_cache, a_built_in_replaced_or_removed_between_runs_is_no_longer_called) {
     // The first run of three statements ends before the loop.
-    const std::string program = "Z = 0\nZ = 1\nZ = 2\nFOR K = 1 TO 20\nA = A + SIN(K) + SQUARE_ROOT(K)\nNEXT K\nPRINT A\n";
+    const std::string program =
+        "Z = 0\nZ = 1\nZ = 2\nFOR K = 1 TO 20\nA = A + SIN(K) + SQUARE_ROOT(K)\nNEXT K\nPRINT A\n";
     const auto change = [](yb_ybasic& engine, int calls) {
         if (calls == 1) {
             const auto* root = static_cast<const yb_apif*>(engine.functions.find(c_text_view("SQR")));
@@ -455,8 +524,9 @@ float host_twice(yb_ybasic* engine, const char* partext, const std::int32_t* des
 }
 
 // The same as an integer function, the result's class changed.
-std::int32_t host_twice_int(yb_ybasic*, const char* partext, const std::int32_t* descrf, const std::int32_t* descri,
-                            const std::int32_t*, const float* parf, const std::int32_t* pari, const char*) {
+std::int32_t host_twice_int(yb_ybasic*, const char* partext, const std::int32_t* descrf,
+                            const std::int32_t* descri, const std::int32_t*, const float* parf,
+                            const std::int32_t* pari, const char*) {
     log_call("twice%", partext, descrf, descri);
     return static_cast<std::int32_t>(3 * first_argument(descrf, parf, pari));
 }
@@ -488,7 +558,8 @@ TEST(statement_cache, host_calls_from_records_are_made_as_on_the_token_path) {
     };
     for (const std::uint64_t budget : {3, 5}) {
         host_log.clear();
-        const auto reference = run_program(program, both_off, stream_kind::text, budget, {"A", "B%", "C", "K"}, change);
+        const auto reference = run_program(program, both_off, stream_kind::text, budget, {"A", "B%", "C", "K"},
+                                           change);
         const std::string reference_log = host_log;
         ASSERT_NE(reference.back().find("error 23 "), std::string::npos) << reference.back();
         ASSERT_NE(reference_log.find("twice[ K |K * 2|] 2 0;"), std::string::npos) << reference_log;
@@ -526,8 +597,9 @@ TEST(statement_cache, a_host_call_that_changes_the_engine_leaves_what_the_token_
             ASSERT_TRUE(where >= 100 && where <= 999);
             program.replace(program.find("@VV"), 3, std::to_string(where));
             for (const unsigned mode : {0u, 4u, 5u})
-                EXPECT_EQ("", yb_bounded_run::statement_cache_differences(program, mode)) << "mode " << mode << "\n"
-                                                                                          << program;
+                EXPECT_EQ("", yb_bounded_run::statement_cache_differences(program, mode))
+                    << "mode " << mode << "\n"
+                    << program;
         }
     }
 }
@@ -547,8 +619,7 @@ private:
 }  // namespace
 
 TEST(statement_cache, break_flags_and_functors_set_between_runs_are_honoured) {
-    const std::string program =
-        "K = 0\n10 K = K + 1\nA = K + F\nIF K < 9 THEN GOTO 10\nPRINT A\n";
+    const std::string program = "K = 0\n10 K = K + 1\nA = K + F\nIF K < 9 THEN GOTO 10\nPRINT A\n";
     for (const configuration how : configurations) {
         counting_functor reference_functor, functor;
         const auto watch = [](counting_functor& watcher) {
@@ -562,7 +633,8 @@ TEST(statement_cache, break_flags_and_functors_set_between_runs_are_honoured) {
                 }
             };
         };
-        const auto reference = run_program(program, both_off, stream_kind::text, 5, {"K", "A", "F"}, watch(reference_functor));
+        const auto reference = run_program(program, both_off, stream_kind::text, 5, {"K", "A", "F"},
+                                           watch(reference_functor));
         EXPECT_EQ(run_program(program, how, stream_kind::text, 5, {"K", "A", "F"}, watch(functor)), reference)
             << how.token_bytes << " " << how.statement_bytes;
     }
@@ -598,8 +670,9 @@ TEST(statement_cache, loops_longer_than_the_cache_and_lines_a_power_of_two_apart
 // budget the host lowers (error 107), each at a depth the program has not
 // reached before.
 TEST(statement_cache, gosub_refused_by_its_limit_or_the_memory_budget_fails_as_on_the_token_path) {
-    const std::string program = "K = 0\n10 K = K + 1\nD = 0\nGOSUB 100\nIF K < 6 THEN GOTO 10\nPRINT K; D\nEND\n"
-                                "100 D = D + 1\nIF D < K * 3 THEN GOSUB 100\nRETURN\n";
+    const std::string program =
+        "K = 0\n10 K = K + 1\nD = 0\nGOSUB 100\nIF K < 6 THEN GOTO 10\nPRINT K; D\nEND\n"
+        "100 D = D + 1\nIF D < K * 3 THEN GOSUB 100\nRETURN\n";
     const std::function<void(yb_ybasic&, int)> changes[] = {
         [](yb_ybasic& engine, int calls) {
             if (calls == 9) engine.gosub_limit = 7;
@@ -621,8 +694,9 @@ TEST(statement_cache, gosub_refused_by_its_limit_or_the_memory_budget_fails_as_o
 // A routine the host calls runs its loop of GOSUBs from their records, and
 // its own RETURN goes back to the host, call after call.
 TEST(statement_cache, a_return_to_the_host_after_compiled_gosubs_is_the_token_paths) {
-    const std::string program = "PRINT 1\nEND\nroutine: D = 0\n10 D = D + 1\nGOSUB 300\nIF D < 5 THEN GOTO 10\n"
-                                "RETURN\n300 E = E + D\nRETURN\n";
+    const std::string program =
+        "PRINT 1\nEND\nroutine: D = 0\n10 D = D + 1\nGOSUB 300\nIF D < 5 THEN GOTO 10\n"
+        "RETURN\n300 E = E + D\nRETURN\n";
     const auto calls = [&program](configuration how) {
         std::ostringstream out;
         std::istringstream in;
@@ -633,7 +707,8 @@ TEST(statement_cache, a_return_to_the_host_after_compiled_gosubs_is_the_token_pa
         engine.load(&text);
         std::vector<std::string> moments;
         moments.push_back(moment(engine, out, "run", engine.run(), {"D", "E"}));
-        for (int i = 0; i < 4; ++i) moments.push_back(moment(engine, out, "call", engine.call("routine"), {"D", "E"}));
+        for (int i = 0; i < 4; ++i)
+            moments.push_back(moment(engine, out, "call", engine.call("routine"), {"D", "E"}));
         return moments;
     };
     const auto reference = calls(both_off);
@@ -645,9 +720,10 @@ TEST(statement_cache, a_return_to_the_host_after_compiled_gosubs_is_the_token_pa
 // call: the call failing drops the loop, and a NEXT of its counter
 // afterwards finds none (error 71).
 TEST(statement_cache, a_loop_entered_from_its_record_in_a_failed_call_is_dropped_with_it) {
-    const std::string program = "E = 0\nGOSUB loop\nEND\nloop: C = 0\n5 FOR J = 1 TO 2\nNEXT J\nC = C + 1\n"
-                                "IF C < 3 THEN GOTO 5\nIF E = 1 THEN X = 1 / 0\nRETURN\n"
-                                "step: NEXT J\nRETURN\n";
+    const std::string program =
+        "E = 0\nGOSUB loop\nEND\nloop: C = 0\n5 FOR J = 1 TO 2\nNEXT J\nC = C + 1\n"
+        "IF C < 3 THEN GOTO 5\nIF E = 1 THEN X = 1 / 0\nRETURN\n"
+        "step: NEXT J\nRETURN\n";
     const auto calls = [&program](configuration how) {
         std::ostringstream out;
         std::istringstream in;
@@ -683,7 +759,8 @@ TEST(statement_cache, generated_loops_run_alike_with_both_caches_the_token_cache
         const std::string program = yb_program_generator::loop_program(seed);
         const unsigned mode = seed % yb_bounded_run::compared_modes;
         EXPECT_EQ("", yb_bounded_run::statement_cache_differences(program, mode))
-            << "seed " << seed << " mode " << mode << "\n" << program;
+            << "seed " << seed << " mode " << mode << "\n"
+            << program;
     }
 }
 
@@ -723,7 +800,8 @@ TEST(statement_cache, every_kind_at_every_moment_leaves_what_the_token_path_leav
         {"NEXT of an int counter by a float step", "FOR J% = 1 TO 4 STEP 1.5\nA = A + @1 - @2\nNEXT J%", 4, ""},
         {"one operand into a float and an int", "A = @1\nC% = @2\nD = 3", -1, ""},
         {"a chain of operations", "A = K * 2 - @1 / 4 + @2", -1, ""},
-        {"IF comparing an int literal and a scalar", "IF 4 < @1 + @2 THEN A = A + 1\nIF 3 = K THEN A = A - 1", 0, ""},
+        {"IF comparing an int literal and a scalar", "IF 4 < @1 + @2 THEN A = A + 1\nIF 3 = K THEN A = A - 1", 0,
+         ""},
         {"FOR", "FOR J = @1 TO @2 + J STEP 0.5\nA = A + J\nNEXT J", 3, ""},
         {"RETURN", "GOSUB 100\nA = A + @1 - @2", 5, "100 RETURN\n"},
         // One RETURN back to two GOSUBs, and to the GOSUB of a routine that
@@ -744,10 +822,16 @@ TEST(statement_cache, every_kind_at_every_moment_leaves_what_the_token_path_leav
         // A host function's value (HOSTDO of what% 0 does nothing).
         {"host call", "A = HOSTDO(INT%((@1) * 0), INT%(@2))\nA = A + K", -1, ""},
     };
-    const char* const moments[] = {"stop before", "break after", "error in the first operand",
-                                   "error in the second operand", "host call after", "error in a call's argument",
-                                   "calls at domain faults", "a built-in replaced before it",
-                                   "arrays replaced by smaller ones", "arrays replaced by larger ones"};
+    const char* const moments[] = {"stop before",
+                                   "break after",
+                                   "error in the first operand",
+                                   "error in the second operand",
+                                   "host call after",
+                                   "error in a call's argument",
+                                   "calls at domain faults",
+                                   "a built-in replaced before it",
+                                   "arrays replaced by smaller ones",
+                                   "arrays replaced by larger ones"};
     for (const kind& k : kinds) {
         for (const char* moment : moments) {
             const std::string what = std::string(moment);
@@ -769,11 +853,12 @@ TEST(statement_cache, every_kind_at_every_moment_leaves_what_the_token_path_leav
             if (what == "arrays replaced by smaller ones") before = "IF K = 3 THEN DIM M(2), N%(1, 2)\n";
             if (what == "arrays replaced by larger ones") before = "IF K = 3 THEN DIM M(12), N%(5, 5)\n";
             const std::string program = "K = 0\nA = 1\nB = 2\nDIM M(10), N%(3, 4)\n10 K = K + 1\n" + before +
-                                        statement + "\n" + after +
-                                        "IF K < 6 THEN GOTO 10\nPRINT A; B\nEND\n" + k.after_program;
+                                        statement + "\n" + after + "IF K < 6 THEN GOTO 10\nPRINT A; B\nEND\n" +
+                                        k.after_program;
             for (const unsigned mode : {0u, 4u, 5u})
                 EXPECT_EQ("", yb_bounded_run::statement_cache_differences(program, mode))
-                    << k.name << ", " << moment << ", mode " << mode << "\n" << program;
+                    << k.name << ", " << moment << ", mode " << mode << "\n"
+                    << program;
         }
     }
 }
@@ -785,12 +870,8 @@ TEST(statement_cache, every_kind_at_every_moment_leaves_what_the_token_path_leav
 // it, a break after it and each slice end see them as the token path leaves them.
 TEST(statement_cache, found_fields_after_each_way_of_looking_up_are_the_token_paths) {
     const char* const statements[] = {
-        "GOTO there\nthere: A = A + 1",
-        "IF A < 0 THEN Q = 1",
-        "IF A > 0 THEN A = A + 1",
-        "FOR J = 1 TO 2\nNEXT J",
-        "A = B + ABS(K)",
-        "A = B",
+        "GOTO there\nthere: A = A + 1", "IF A < 0 THEN Q = 1", "IF A > 0 THEN A = A + 1",
+        "FOR J = 1 TO 2\nNEXT J",       "A = B + ABS(K)",      "A = B",
         "IF M(K) > B THEN A = M(2)",
     };
     for (const char* statement : statements) {
@@ -799,7 +880,8 @@ TEST(statement_cache, found_fields_after_each_way_of_looking_up_are_the_token_pa
                                         std::string(statement) + "\n" + after + "IF K < 6 THEN GOTO 10\nEND\n";
             for (const unsigned mode : {0u, 1u, 4u, 5u, 11u})
                 EXPECT_EQ("", yb_bounded_run::statement_cache_differences(program, mode))
-                    << "mode " << mode << "\n" << program;
+                    << "mode " << mode << "\n"
+                    << program;
         }
     }
 }
@@ -844,7 +926,8 @@ TEST(statement_cache, string_kinds_at_every_moment_leave_what_the_token_path_lea
             EXPECT_NE(moments.back().find("stop"), std::string::npos) << program << moments.back();
             for (const unsigned mode : {0u, 4u, 5u})
                 EXPECT_EQ("", yb_bounded_run::statement_cache_differences(program, mode))
-                    << k.name << ", " << moment << ", mode " << mode << "\n" << program;
+                    << k.name << ", " << moment << ", mode " << mode << "\n"
+                    << program;
         }
     }
 }
@@ -892,7 +975,8 @@ TEST(statement_cache, strings_meet_the_memory_budget_where_the_token_path_does) 
                 ++refused;
             for (const configuration how : configurations) {
                 // The token cache's own blocks are charged: each is compared with its statement cache off.
-                EXPECT_EQ(run(how), run({how.token_bytes, 0})) << "room " << room << " statement cache " << how.statement_bytes;
+                EXPECT_EQ(run(how), run({how.token_bytes, 0}))
+                    << "room " << room << " statement cache " << how.statement_bytes;
             }
             EXPECT_EQ(run({0, yb_statement_cache::default_bytes}), reference) << "room " << room;
         }
@@ -904,10 +988,12 @@ TEST(statement_cache, strings_meet_the_memory_budget_where_the_token_path_does) 
 // the record runs again (a host may store any value in a slot) sends the
 // statement to the token path, which refuses it as it would without records.
 TEST(statement_cache, a_string_scalar_holding_a_number_is_refused_as_on_the_token_path) {
-    const char* const statements[] = {"S$ = T$ + 'X'", "S$ = T$", "IF T$ = 'AB' THEN A = A + 1",
-                                      "IF 'AB' < T$ THEN A = A + 1", "T$ = 'AB'", "A = A + LEN%(T$)"};
+    const char* const statements[] = {
+        "S$ = T$ + 'X'", "S$ = T$",         "IF T$ = 'AB' THEN A = A + 1", "IF 'AB' < T$ THEN A = A + 1",
+        "T$ = 'AB'",     "A = A + LEN%(T$)"};
     for (const char* statement : statements) {
-        const std::string program = "T$ = 'AB'\nFOR K = 1 TO 9\n" + std::string(statement) + "\nNEXT K\nPRINT S$; A\n";
+        const std::string program = "T$ = 'AB'\nFOR K = 1 TO 9\n" + std::string(statement) +
+                                    "\nNEXT K\nPRINT S$; A\n";
         const auto to_number = [](yb_ybasic& engine, int calls) {
             if (calls != 3) return;
             yb_varone* const scalar = engine.scalars.find({"T$", 3});
@@ -918,6 +1004,7 @@ TEST(statement_cache, a_string_scalar_holding_a_number_is_refused_as_on_the_toke
         const auto reference = run_program(program, both_off, stream_kind::text, 4, {"A", "K"}, to_number);
         ASSERT_NE(reference.back().find("error"), std::string::npos) << statement << "\n" << reference.back();
         for (const configuration how : configurations)
-            EXPECT_EQ(run_program(program, how, stream_kind::text, 4, {"A", "K"}, to_number), reference) << statement;
+            EXPECT_EQ(run_program(program, how, stream_kind::text, 4, {"A", "K"}, to_number), reference)
+                << statement;
     }
 }

@@ -40,8 +40,8 @@ struct program_fixture : yb_test::engine_fixture {
     }
 };
 
-float failing_host_function(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*,
-                            const std::int32_t*, const float*, const std::int32_t*, const char*) {
+float failing_host_function(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
+                            const float*, const std::int32_t*, const char*) {
     throw std::runtime_error("host failure");
 }
 
@@ -136,9 +136,14 @@ TEST(open_statement, encoding_keywords_set_the_mode_bits_of_the_file_adapter) {
         std::int32_t mode;
     };
     const mode_case cases[] = {
-        {"", 0},          {"UNICODE", 0},           {"UNICODE_REVERSE", 1},
-        {"UTF8", 2},      {"CHAR", 4},              {"UNICODE_REVERSE CHAR", 5},
-        {"UTF8 UTF8", 4}, {"UNICODE_REVERSE UTF8", 3},
+        {"", 0},
+        {"UNICODE", 0},
+        {"UNICODE_REVERSE", 1},
+        {"UTF8", 2},
+        {"CHAR", 4},
+        {"UNICODE_REVERSE CHAR", 5},
+        {"UTF8 UTF8", 4},
+        {"UNICODE_REVERSE UTF8", 3},
     };
     fs::path name = yb_test::scratch_dir() / "in.txt";
     std::ofstream(name) << "1\n";
@@ -172,9 +177,9 @@ TEST(lost_write, raises_error_81_at_the_statement_that_wrote_or_flushed_it) {
     };
     for (const lost_case& c : cases) {
         program_fixture f(std::string("OPEN '/dev/full' FOR OUTPUT AS FILE #1\n"
-                                     "OPEN '/dev/null' FOR OUTPUT AS FILE #2\n"
-                                     "PRINT #1; 'hello'\nX = 1\n") +
-                         c.statements);
+                                      "OPEN '/dev/null' FOR OUTPUT AS FILE #2\n"
+                                      "PRINT #1; 'hello'\nX = 1\n") +
+                          c.statements);
         EXPECT_EQ(err_write_output, f.run_for_error()) << c.statements;
         float x = -1.0f;
         f.engine.readvar("X", x);
@@ -226,8 +231,8 @@ TEST(gosub_statement, host_limit_bounds_the_nesting_and_zero_lifts_it) {
     };
     const limit_case cases[] = {{3, 3, -1}, {3, 4, err_gosub_nesting}, {0, 10000, -1}};
     for (const limit_case& c : cases) {
-        program_fixture run("N = 0\nGOSUB DOWN\nEND\nDOWN: N = N + 1\nIF N < " +
-                           std::to_string(c.depth) + " THEN GOSUB DOWN\nRETURN\n");
+        program_fixture run("N = 0\nGOSUB DOWN\nEND\nDOWN: N = N + 1\nIF N < " + std::to_string(c.depth) +
+                            " THEN GOSUB DOWN\nRETURN\n");
         run.engine.gosub_limit = c.limit;
         EXPECT_EQ(c.error, run.run_for_error()) << c.limit << " " << c.depth;
     }

@@ -288,7 +288,7 @@ TEST(name_tables, hash_mixes_first_character_last_two_and_length) {
     struct {
         const char* name;
         unsigned hash, bucket;
-    } cases[] = {{"A", 133, 22}, {"AB", 200, 89}, {"X1%", 179, 68}, {"ab", 40, 40},
+    } cases[] = {{"A", 133, 22},    {"AB", 200, 89},   {"X1%", 179, 68}, {"ab", 40, 40},
                  {"AXYZB", 228, 6}, {"AQRZB", 228, 6}, {"", 2, 2}};
     mhashtable<element> table;
     for (auto& c : cases) {

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <string>
@@ -44,9 +44,7 @@ std::string bytes(std::initializer_list<int> values) {
     return out;
 }
 
-std::string scratch_path(const std::string& name) {
-    return (yb_test::scratch_root() / name).string();
-}
+std::string scratch_path(const std::string& name) { return (yb_test::scratch_root() / name).string(); }
 
 // Encodes the characters through an adapter of the given class and mode.
 template <class Adapter>
@@ -83,8 +81,8 @@ std::u16string decode(std::int32_t mode, const std::string& data) {
 
 struct encoding_case {
     std::int32_t mode;
-    std::string plain;  // U+0041 U+20AC through yb_ostream
-    std::string file;   // the same through yb_ostream_for_file
+    std::string plain;                         // U+0041 U+20AC through yb_ostream
+    std::string file;                          // the same through yb_ostream_for_file
     std::u16string decoded = u"\u0041\u20AC";  // plain read back in the same mode
 };
 
@@ -155,12 +153,9 @@ TEST(stream_decoding, utf8_faults) {
         std::string data;
         std::int32_t error;
     } cases[] = {
-        {bytes({0x80}), err_utf8_too_many},
-        {bytes({0xBF}), err_utf8_too_many},
-        {bytes({0xFE}), err_utf8_too_many},
-        {bytes({0xFF}), err_utf8_too_many},
-        {bytes({0xC3, 0x41}), err_utf8_record},
-        {bytes({0xC3}), err_utf8_eof},
+        {bytes({0x80}), err_utf8_too_many},     {bytes({0xBF}), err_utf8_too_many},
+        {bytes({0xFE}), err_utf8_too_many},     {bytes({0xFF}), err_utf8_too_many},
+        {bytes({0xC3, 0x41}), err_utf8_record}, {bytes({0xC3}), err_utf8_eof},
         {bytes({0xE2, 0x82}), err_utf8_eof},
     };
     for (const auto& c : cases) {
@@ -387,13 +382,48 @@ struct buffer_failure : std::exception {};
 // doing; an allocation failure is not the stream's and goes on as itself.
 TEST(stream_bytes, buffer_exceptions_fail_the_stream_but_allocation_failures_pass) {
     const std::pair<const char*, std::function<void(std::istream&, std::ostream&)>> operations[] = {
-        {"get_byte", [](std::istream& s, std::ostream&) { yb_istream in; in.stream = &s; char c; in.get_byte(c); }},
-        {"tell", [](std::istream& s, std::ostream&) { yb_istream in; in.stream = &s; in.tell(); }},
-        {"seek", [](std::istream& s, std::ostream&) { yb_istream in; in.stream = &s; in.seek(std::streampos(1)); }},
-        {"seek_end", [](std::istream& s, std::ostream&) { yb_istream in; in.stream = &s; in.seek_end(); }},
-        {"unget_byte", [](std::istream& s, std::ostream&) { yb_istream in; in.stream = &s; in.unget_byte(); }},
-        {"put_byte", [](std::istream&, std::ostream& s) { yb_ostream out; out.stream = &s; out.put_byte('x'); }},
-        {"set_output_stream", [](std::istream&, std::ostream& s) { yb_ostream out; out.set_output_stream(&s); }},
+        {"get_byte",
+         [](std::istream& s, std::ostream&) {
+             yb_istream in;
+             in.stream = &s;
+             char c;
+             in.get_byte(c);
+         }},
+        {"tell",
+         [](std::istream& s, std::ostream&) {
+             yb_istream in;
+             in.stream = &s;
+             in.tell();
+         }},
+        {"seek",
+         [](std::istream& s, std::ostream&) {
+             yb_istream in;
+             in.stream = &s;
+             in.seek(std::streampos(1));
+         }},
+        {"seek_end",
+         [](std::istream& s, std::ostream&) {
+             yb_istream in;
+             in.stream = &s;
+             in.seek_end();
+         }},
+        {"unget_byte",
+         [](std::istream& s, std::ostream&) {
+             yb_istream in;
+             in.stream = &s;
+             in.unget_byte();
+         }},
+        {"put_byte",
+         [](std::istream&, std::ostream& s) {
+             yb_ostream out;
+             out.stream = &s;
+             out.put_byte('x');
+         }},
+        {"set_output_stream",
+         [](std::istream&, std::ostream& s) {
+             yb_ostream out;
+             out.set_output_stream(&s);
+         }},
     };
     for (const auto& op : operations) {
         throwing_buffer<buffer_failure> failing;
@@ -536,7 +566,10 @@ TEST(basic_files, files_that_could_wait_are_refused_and_devices_that_never_wait_
         bool opens;
     };
     const open_case cases[] = {
-        {fifo, false}, {socket_name, false}, {(dir / "regular.txt").string(), true}, {"/dev/null", true},
+        {fifo, false},
+        {socket_name, false},
+        {(dir / "regular.txt").string(), true},
+        {"/dev/null", true},
     };
     for (const open_case& c : cases) {
         yb_output_file out(c.name.c_str(), std::ios::out, 1, 0);

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include <ybasic/ybasic.h>
 #include <streams/yb_program_file.h>
 #include <streams/yb_program_text.h>
+#include <ybasic/ybasic.h>
 
 #include "test_support.h"
 
@@ -34,8 +34,8 @@ struct outcome {
 };
 
 bool operator==(const outcome& a, const outcome& b) {
-    return a.output == b.output && a.error == b.error && a.stop == b.stop &&
-           a.token_start == b.token_start && a.kind == b.kind;
+    return a.output == b.output && a.error == b.error && a.stop == b.stop && a.token_start == b.token_start &&
+           a.kind == b.kind;
 }
 
 std::ostream& operator<<(std::ostream& os, const outcome& o) {
@@ -45,12 +45,12 @@ std::ostream& operator<<(std::ostream& os, const outcome& o) {
 
 // RND$ is not registered until a program calls REGISTER, so a name read
 // before that changes its meaning.
-const char* late_function(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*,
-                          const std::int32_t*, const float*, const std::int32_t*, const char*) {
+const char* late_function(yb_ybasic*, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
+                          const float*, const std::int32_t*, const char*) {
     return "late";
 }
-float register_late(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*,
-                    const std::int32_t*, const float*, const std::int32_t*, const char*) {
+float register_late(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
+                    const float*, const std::int32_t*, const char*) {
     engine->add_apic("LATE$", late_function, 1);
     return 0.0f;
 }
@@ -58,8 +58,8 @@ float register_late(yb_ybasic* engine, const char*, const std::int32_t*, const s
 // FAILSTREAM fails the program stream on its third call in a run, in the
 // middle of a statement whose tokens the cache holds by then.
 int fail_stream_calls = 0;
-float fail_stream(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*,
-                  const std::int32_t*, const float*, const std::int32_t*, const char*) {
+float fail_stream(yb_ybasic* engine, const char*, const std::int32_t*, const std::int32_t*, const std::int32_t*,
+                  const float*, const std::int32_t*, const char*) {
     if (++fail_stream_calls == 3) engine->get_program_stream()->setstate(std::ios::failbit);
     return 0.0f;
 }
@@ -153,7 +153,8 @@ TEST(token_cache, names_that_change_meaning_are_looked_up_again) {
         {"variables discarded by STOP inside the loop",
          "K = 0\n10 K = K + 1\nIF K = 2 THEN STOP\nPRINT K;\nIF K < 3 THEN GOTO 10\n", "1"},
         {"a long string and a long name, never cached",
-         "FOR I% = 1 TO 2\nAVERYLONGNAMEINDEED = I%\nPRINT 'a string of more than fifteen'; AVERYLONGNAMEINDEED\nNEXT I%\n",
+         "FOR I% = 1 TO 2\nAVERYLONGNAMEINDEED = I%\nPRINT 'a string of more than fifteen'; "
+         "AVERYLONGNAMEINDEED\nNEXT I%\n",
          "a string of more than fifteen1\na string of more than fifteen2\n"},
     };
     for (const auto& c : cases) {

@@ -4,11 +4,11 @@
 // bytes and in view.
 #include <gtest/gtest.h>
 
-#include <new>
-#include <stdexcept>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,12 +21,10 @@ using namespace yb_charspace;
 namespace {
 
 const char* kind_name(std::int32_t kind) {
-    static const char* const names[] = {
-        "PLUS",        "MINUS",      "MUL",         "DIV",      "POW",       "EQUAL",
-        "LPAREN",      "RPAREN",     "STRING",      "SEMI",     "COMMA",     "END",
-        "EOL",         "LESS",       "GREATER",     "HASH",     "BREAK",     "INT",
-        "HEX",         "FLOAT",      "FUNCTION",    "OPERATOR", "VARIABLE",  "ARRAY",
-        "NEW",         "BAD",        "LABEL"};
+    static const char* const names[] = {"PLUS",     "MINUS",    "MUL",   "DIV",   "POW", "EQUAL", "LPAREN",
+                                        "RPAREN",   "STRING",   "SEMI",  "COMMA", "END", "EOL",   "LESS",
+                                        "GREATER",  "HASH",     "BREAK", "INT",   "HEX", "FLOAT", "FUNCTION",
+                                        "OPERATOR", "VARIABLE", "ARRAY", "NEW",   "BAD", "LABEL"};
     return kind >= 0 && kind <= TK_LABEL_NAME ? names[kind] : "?";
 }
 
@@ -89,38 +87,30 @@ TEST_P(token_kinds, split_into_expected_tokens) {
 
 INSTANTIATE_TEST_SUITE_P(
     texts, token_kinds,
-    ::testing::Values(
-        token_case{"A=1", "NEW:A EQUAL:= INT:1 END"},
-        token_case{"+-*/^=();,<>#@", "PLUS:+ MINUS:- MUL:* DIV:/ POW:^ EQUAL:= LPAREN:( RPAREN:) "
-                                     "SEMI:; COMMA:, LESS:< GREATER:> HASH:# BREAK:@ END"},
-        token_case{" \t\f", "END"},
-        token_case{"START:", "LABEL:START END"},
-        token_case{"START :", "NEW:START BAD END"},
-        token_case{"\\", "BAD END"},
-        // Line ends: a partner of the other kind joins, one of the same kind does not.
-        token_case{"X\r\n", "NEW:X EOL:\r END"},
-        token_case{"X\n\r", "NEW:X EOL:\n END"},
-        token_case{"X\r\r", "NEW:X EOL:\r EOL:\r END"},
-        token_case{"\n\nY", "EOL:\n EOL:\n NEW:Y END"},
-        token_case{"X\n", "NEW:X EOL:\n END"},
-        // Strings keep both quotes; the other quote and line ends are plain characters.
-        token_case{"'say \"hi\"'", "STRING:'say \"hi\"' END"},
-        token_case{"\"it's\"", "STRING:\"it's\" END"},
-        token_case{"'a\r\nb' 1", "STRING:'a\r\nb' INT:1 END"},
-        token_case{"''", "STRING:'' END"},
-        // Numbers: hexadecimal letters are number characters, signs never are.
-        token_case{"0x1F", "HEX:0x1F END"},
-        token_case{"0X1f", "HEX:0X1f END"},
-        token_case{"0x", "HEX:0x END"},
-        token_case{".5 5. .", "FLOAT:.5 FLOAT:5. FLOAT:. END"},
-        token_case{"12AB 1e5 1.5e3", "INT:12AB INT:1e5 FLOAT:1.5e3 END"},
-        token_case{"1e-5", "INT:1e MINUS:- INT:5 END"},
-        token_case{"12g", "INT:12 NEW:g END"},
-        // Names: suffixes belong to the name, lookups are case-sensitive.
-        token_case{"A$ B% _x!", "NEW:A$ NEW:B% NEW:_x! END"},
-        token_case{"C.D", "NEW:C FLOAT:.D END"},
-        token_case{"print PRINT RND Rnd", "NEW:print OPERATOR:PRINT FUNCTION:RND NEW:Rnd END"},
-        token_case{"\xC3\x84x=1", "NEW:\xC3\x84x EQUAL:= INT:1 END"}));
+    ::testing::Values(token_case{"A=1", "NEW:A EQUAL:= INT:1 END"},
+                      token_case{"+-*/^=();,<>#@",
+                                 "PLUS:+ MINUS:- MUL:* DIV:/ POW:^ EQUAL:= LPAREN:( RPAREN:) "
+                                 "SEMI:; COMMA:, LESS:< GREATER:> HASH:# BREAK:@ END"},
+                      token_case{" \t\f", "END"}, token_case{"START:", "LABEL:START END"},
+                      token_case{"START :", "NEW:START BAD END"}, token_case{"\\", "BAD END"},
+                      // Line ends: a partner of the other kind joins, one of the same kind does not.
+                      token_case{"X\r\n", "NEW:X EOL:\r END"}, token_case{"X\n\r", "NEW:X EOL:\n END"},
+                      token_case{"X\r\r", "NEW:X EOL:\r EOL:\r END"},
+                      token_case{"\n\nY", "EOL:\n EOL:\n NEW:Y END"}, token_case{"X\n", "NEW:X EOL:\n END"},
+                      // Strings keep both quotes; the other quote and line ends are plain characters.
+                      token_case{"'say \"hi\"'", "STRING:'say \"hi\"' END"},
+                      token_case{"\"it's\"", "STRING:\"it's\" END"},
+                      token_case{"'a\r\nb' 1", "STRING:'a\r\nb' INT:1 END"}, token_case{"''", "STRING:'' END"},
+                      // Numbers: hexadecimal letters are number characters, signs never are.
+                      token_case{"0x1F", "HEX:0x1F END"}, token_case{"0X1f", "HEX:0X1f END"},
+                      token_case{"0x", "HEX:0x END"}, token_case{".5 5. .", "FLOAT:.5 FLOAT:5. FLOAT:. END"},
+                      token_case{"12AB 1e5 1.5e3", "INT:12AB INT:1e5 FLOAT:1.5e3 END"},
+                      token_case{"1e-5", "INT:1e MINUS:- INT:5 END"}, token_case{"12g", "INT:12 NEW:g END"},
+                      // Names: suffixes belong to the name, lookups are case-sensitive.
+                      token_case{"A$ B% _x!", "NEW:A$ NEW:B% NEW:_x! END"},
+                      token_case{"C.D", "NEW:C FLOAT:.D END"},
+                      token_case{"print PRINT RND Rnd", "NEW:print OPERATOR:PRINT FUNCTION:RND NEW:Rnd END"},
+                      token_case{"\xC3\x84x=1", "NEW:\xC3\x84x EQUAL:= INT:1 END"}));
 
 TEST(token_reader, one_character_text_has_length_two) {
     reader_fixture reader("A=1");
@@ -248,7 +238,8 @@ TEST_P(token_errors, raise_code_and_leave_stream_in_place) {
             code = e.code();
         }
         EXPECT_EQ(code, c.code) << name_of(way) << ", text: " << c.text.substr(0, 40);
-        EXPECT_EQ(reader.source.tellg(), std::streampos(c.position)) << name_of(way) << ", text: " << c.text.substr(0, 40);
+        EXPECT_EQ(reader.source.tellg(), std::streampos(c.position))
+            << name_of(way) << ", text: " << c.text.substr(0, 40);
     }
 }
 
@@ -256,23 +247,19 @@ const std::string chars_4095(4095, 'n');
 const std::string chars_4096(4096, 'n');
 const std::string digits_4096(4096, '7');
 
-INSTANTIATE_TEST_SUITE_P(
-    texts, token_errors,
-    ::testing::Values(
-        // 6 and 57 rewind to where the token's read began, before its blanks.
-        error_case{"X  'abc", err_missing_right_quote, 1},
-        error_case{"\"abc'", err_missing_right_quote, 0},
-        error_case{"X " + chars_4096, err_too_long_name, 1},
-        error_case{"X '" + std::string(4094, 's') + "'", err_too_long_name, 1},
-        error_case{digits_4096, err_too_long_name, 0},
-        // Number format faults stop right after the offending character.
-        error_case{"1.2.3", err_float_two_points, 4},
-        error_case{"0x1.2", err_hex_point, 4},
-        error_case{"0x.", err_hex_point, 3},
-        error_case{"1x2", err_hex_format, 2},
-        error_case{"0x1x", err_hex_format, 4},
-        error_case{"00x1", err_hex_format, 3},
-        error_case{".x", err_hex_format, 2}));
+INSTANTIATE_TEST_SUITE_P(texts, token_errors,
+                         ::testing::Values(
+                             // 6 and 57 rewind to where the token's read began, before its blanks.
+                             error_case{"X  'abc", err_missing_right_quote, 1},
+                             error_case{"\"abc'", err_missing_right_quote, 0},
+                             error_case{"X " + chars_4096, err_too_long_name, 1},
+                             error_case{"X '" + std::string(4094, 's') + "'", err_too_long_name, 1},
+                             error_case{digits_4096, err_too_long_name, 0},
+                             // Number format faults stop right after the offending character.
+                             error_case{"1.2.3", err_float_two_points, 4}, error_case{"0x1.2", err_hex_point, 4},
+                             error_case{"0x.", err_hex_point, 3}, error_case{"1x2", err_hex_format, 2},
+                             error_case{"0x1x", err_hex_format, 4}, error_case{"00x1", err_hex_format, 3},
+                             error_case{".x", err_hex_format, 2}));
 
 TEST(token_reader, texts_of_4095_characters_are_accepted) {
     const std::string string_4095 = "'" + std::string(4093, 's') + "'";

@@ -121,8 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
         binary_case{"int to the float power", op_pow, I(4), F(0.5f), F(2.0f), false},
         binary_case{"float to the int power", op_pow, F(2.0f), I(3), F(8.0f), true},
         binary_case{"float to the float power", op_pow, F(9.0f), F(0.5f), F(3.0f), true},
-        binary_case{"int exact in double before rounding", op_add, I(16777217), F(1.0f), F(16777218.0f),
-                    false},
+        binary_case{"int exact in double before rounding", op_add, I(16777217), F(1.0f), F(16777218.0f), false},
         binary_case{"string join", op_add, S("A"), S("B"), S("AB"), true},
         binary_case{"join with empty", op_add, S(""), S("xy"), S("xy"), true},
         binary_case{"assign float to int truncates", op_assign, I(9), F(2.7f), I(2), true},
@@ -156,20 +155,19 @@ TEST_P(refused_operation, raises_error_and_changes_no_operand) {
 
 INSTANTIATE_TEST_SUITE_P(
     table, refused_operation,
-    ::testing::Values(
-        refused_case{"string minus string", op_subtract, S("A"), S("B"), err_arithmetic_string},
-        refused_case{"string plus int", op_add, S("A"), I(1), err_arithmetic_string},
-        refused_case{"int plus string", op_add, I(1), S("A"), err_arithmetic_string},
-        refused_case{"float plus string", op_add, F(1.0f), S("A"), err_arithmetic_string},
-        refused_case{"string times string", op_mul, S("A"), S("B"), err_arithmetic_string},
-        refused_case{"float over string", op_div, F(2.0f), S("A"), err_arithmetic_string},
-        refused_case{"string over int", op_div, S("A"), I(2), err_arithmetic_string},
-        refused_case{"string power", op_pow, S("A"), S("B"), err_arithmetic_string},
-        refused_case{"int power string", op_pow, I(2), S("B"), err_arithmetic_string},
-        refused_case{"int into string", op_assign, S("A"), I(1), err_arithmetic_string},
-        refused_case{"float into string", op_assign, S("A"), F(1.0f), err_arithmetic_string},
-        refused_case{"string into int", op_assign, I(1), S("A"), err_arithmetic_string},
-        refused_case{"string into float", op_assign, F(1.0f), S("A"), err_arithmetic_string}));
+    ::testing::Values(refused_case{"string minus string", op_subtract, S("A"), S("B"), err_arithmetic_string},
+                      refused_case{"string plus int", op_add, S("A"), I(1), err_arithmetic_string},
+                      refused_case{"int plus string", op_add, I(1), S("A"), err_arithmetic_string},
+                      refused_case{"float plus string", op_add, F(1.0f), S("A"), err_arithmetic_string},
+                      refused_case{"string times string", op_mul, S("A"), S("B"), err_arithmetic_string},
+                      refused_case{"float over string", op_div, F(2.0f), S("A"), err_arithmetic_string},
+                      refused_case{"string over int", op_div, S("A"), I(2), err_arithmetic_string},
+                      refused_case{"string power", op_pow, S("A"), S("B"), err_arithmetic_string},
+                      refused_case{"int power string", op_pow, I(2), S("B"), err_arithmetic_string},
+                      refused_case{"int into string", op_assign, S("A"), I(1), err_arithmetic_string},
+                      refused_case{"float into string", op_assign, S("A"), F(1.0f), err_arithmetic_string},
+                      refused_case{"string into int", op_assign, I(1), S("A"), err_arithmetic_string},
+                      refused_case{"string into float", op_assign, F(1.0f), S("A"), err_arithmetic_string}));
 
 // Every class pair of every binary group: a string meets a number nowhere,
 // and two strings only join and assign. Whatever is refused raises 52.
@@ -179,7 +177,8 @@ TEST(refused_operation, every_pair_of_classes_in_every_group) {
         for (const operand& l : samples) {
             for (const operand& r : samples) {
                 const bool strings = l.kind == operand::s;
-                const bool allowed = strings == (r.kind == operand::s) && (!strings || op == op_add || op == op_assign);
+                const bool allowed = strings == (r.kind == operand::s) &&
+                                     (!strings || op == op_add || op == op_assign);
                 yb_value_ptr left(make(l));
                 yb_value_ptr right(make(r));
                 const std::int32_t error = error_of([&] { apply(op, left.get(), right.get()); });
@@ -209,24 +208,26 @@ TEST_P(relation, compares_without_changing_operands) {
     EXPECT_EQ(describe(right.get()), right_before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    numbers, relation,
-    ::testing::Values(
-        compare_case{I(1), F(1.0f), rel_equal, true}, compare_case{I(1), I(2), rel_less, true},
-        compare_case{I(2), I(1), rel_greater, true}, compare_case{I(2), I(2), rel_less_equal, true},
-        compare_case{I(2), I(3), rel_greater_equal, false}, compare_case{I(2), I(3), rel_not_equal, true},
-        compare_case{F(1.5f), I(1), rel_greater, true}, compare_case{F(-0.0f), F(0.0f), rel_equal, true},
-        // The int is compared exactly, not rounded to float first.
-        compare_case{I(16777217), F(16777216.0f), rel_equal, false},
-        compare_case{I(16777217), F(16777216.0f), rel_greater, true},
-        compare_case{F(16777216.0f), I(16777217), rel_less, true},
-        compare_case{F(nan_value), F(nan_value), rel_equal, false},
-        compare_case{F(nan_value), F(1.0f), rel_less, false},
-        compare_case{F(nan_value), F(1.0f), rel_greater, false},
-        compare_case{F(nan_value), I(1), rel_less_equal, false},
-        compare_case{I(1), F(nan_value), rel_greater_equal, false},
-        compare_case{F(nan_value), F(nan_value), rel_not_equal, true},
-        compare_case{I(1), F(nan_value), rel_not_equal, true}));
+INSTANTIATE_TEST_SUITE_P(numbers, relation,
+                         ::testing::Values(compare_case{I(1), F(1.0f), rel_equal, true},
+                                           compare_case{I(1), I(2), rel_less, true},
+                                           compare_case{I(2), I(1), rel_greater, true},
+                                           compare_case{I(2), I(2), rel_less_equal, true},
+                                           compare_case{I(2), I(3), rel_greater_equal, false},
+                                           compare_case{I(2), I(3), rel_not_equal, true},
+                                           compare_case{F(1.5f), I(1), rel_greater, true},
+                                           compare_case{F(-0.0f), F(0.0f), rel_equal, true},
+                                           // The int is compared exactly, not rounded to float first.
+                                           compare_case{I(16777217), F(16777216.0f), rel_equal, false},
+                                           compare_case{I(16777217), F(16777216.0f), rel_greater, true},
+                                           compare_case{F(16777216.0f), I(16777217), rel_less, true},
+                                           compare_case{F(nan_value), F(nan_value), rel_equal, false},
+                                           compare_case{F(nan_value), F(1.0f), rel_less, false},
+                                           compare_case{F(nan_value), F(1.0f), rel_greater, false},
+                                           compare_case{F(nan_value), I(1), rel_less_equal, false},
+                                           compare_case{I(1), F(nan_value), rel_greater_equal, false},
+                                           compare_case{F(nan_value), F(nan_value), rel_not_equal, true},
+                                           compare_case{I(1), F(nan_value), rel_not_equal, true}));
 
 INSTANTIATE_TEST_SUITE_P(
     strings, relation,
@@ -566,7 +567,8 @@ TEST(number_text, float_text_matches_default_stream_output) {
         std::memcpy(&v, &bits, sizeof v);
         check(v);
     }
-    for (int k = 0; k < 20000; ++k) check(static_cast<float>(static_cast<std::int32_t>(random() % 20000001) - 10000000) / 100.0f);
+    for (int k = 0; k < 20000; ++k)
+        check(static_cast<float>(static_cast<std::int32_t>(random() % 20000001) - 10000000) / 100.0f);
 }
 
 TEST(number_text, int_text_is_plain_decimal) {
@@ -603,10 +605,31 @@ TEST(number_text, float_to_int_truncates_or_gives_most_negative_int) {
 
 // Texts that hold a number that fits read exactly as formatted extraction does.
 TEST(number_text, reads_match_formatted_extraction) {
-    const char* texts[] = {"0", "12", "12AB", " \t\n42", "+5", "-17x", "1e5", "007", "2147483647",
-                           "-2147483648", "1.5e3", ".5", "5.", "-0.25", "1.5.3", "1e5.3", "3.62",
-                           "1E-2", "1e+2z", "0.000000000000000000000000000000000000001", "123456789012",
-                           "340282346638528859811704183484516925440", "-0", "16777217", "0x1A"};
+    const char* texts[] = {"0",
+                           "12",
+                           "12AB",
+                           " \t\n42",
+                           "+5",
+                           "-17x",
+                           "1e5",
+                           "007",
+                           "2147483647",
+                           "-2147483648",
+                           "1.5e3",
+                           ".5",
+                           "5.",
+                           "-0.25",
+                           "1.5.3",
+                           "1e5.3",
+                           "3.62",
+                           "1E-2",
+                           "1e+2z",
+                           "0.000000000000000000000000000000000000001",
+                           "123456789012",
+                           "340282346638528859811704183484516925440",
+                           "-0",
+                           "16777217",
+                           "0x1A"};
     for (const char* t : texts) {
         std::istringstream as_int(t);
         std::int32_t i = 0;
@@ -627,11 +650,23 @@ TEST(number_text, reads_give_zero_without_a_number_that_fits) {
         const char* text;
         std::int32_t as_int;
         float as_float;
-    } cases[] = {{"", 0, 0.0f},      {".", 0, 0.0f},        {"-", 0, 0.0f},           {"1e", 1, 0.0f},
-                 {"1.5e", 1, 0.0f},  {"1.5e+", 1, 0.0f},    {"2147483648", 0, 2147483648.0f},
-                 {"-2147483649", 0, -2147483649.0f},        {"1e39", 1, 0.0f},        {"-1e39", -1, 0.0f},
-                 {"x1", 0, 0.0f},    {"- 5", 0, 0.0f},      {"e5", 0, 0.0f},          {"inf", 0, 0.0f},
-                 {"nan", 0, 0.0f},   {"12AB", 12, 12.0f},   {"1.5e3", 1, 1500.0f}};
+    } cases[] = {{"", 0, 0.0f},
+                 {".", 0, 0.0f},
+                 {"-", 0, 0.0f},
+                 {"1e", 1, 0.0f},
+                 {"1.5e", 1, 0.0f},
+                 {"1.5e+", 1, 0.0f},
+                 {"2147483648", 0, 2147483648.0f},
+                 {"-2147483649", 0, -2147483649.0f},
+                 {"1e39", 1, 0.0f},
+                 {"-1e39", -1, 0.0f},
+                 {"x1", 0, 0.0f},
+                 {"- 5", 0, 0.0f},
+                 {"e5", 0, 0.0f},
+                 {"inf", 0, 0.0f},
+                 {"nan", 0, 0.0f},
+                 {"12AB", 12, 12.0f},
+                 {"1.5e3", 1, 1500.0f}};
     for (auto& c : cases) {
         EXPECT_EQ(read_int(c.text), c.as_int) << c.text;
         EXPECT_EQ(read_float(c.text), c.as_float) << c.text;

@@ -155,10 +155,10 @@ TEST(variables, array_build_refuses_counts_that_wrap_or_exceed_the_limit) {
         yb_index_vector sizes;
         std::uint32_t limit;
     } cases[] = {
-        {vec({65536, 65536}), UINT32_MAX},         // 2^32 would wrap to 0
-        {vec({65536, 65537}), UINT32_MAX},         // would wrap to 65536
-        {vec({2, 65536, 65536, 2}), UINT32_MAX},   // far beyond, then a later size
-        {vec({8193, 8192}), default_limit},        // one row beyond 2^26
+        {vec({65536, 65536}), UINT32_MAX},        // 2^32 would wrap to 0
+        {vec({65536, 65537}), UINT32_MAX},        // would wrap to 65536
+        {vec({2, 65536, 65536, 2}), UINT32_MAX},  // far beyond, then a later size
+        {vec({8193, 8192}), default_limit},       // one row beyond 2^26
         {vec({10, 10}), 99},
     };
     for (auto& c : cases) {

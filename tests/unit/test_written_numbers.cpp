@@ -94,11 +94,10 @@ TEST(written_numbers, read_back_as_the_six_digit_round_trip_gives_them) {
     run.engine.run();
     for (std::size_t i = 0; i < values.size(); ++i)
         ASSERT_TRUE(run.engine.writevar(("V(" + std::to_string(i + 1) + ")").c_str(), values[i]));
-    run.run_program("OPEN '" + file.string() + "' FOR OUTPUT AS FILE #1\n" +
-                    "FOR I% = 1 TO " + count + "\nPRINT #1; V(I%)\nNEXT I%\nCLOSE #1\n" +
-                    "OPEN '" + file.string() + "' FOR INPUT AS FILE #2\n" +
-                    "FOR I% = 1 TO " + count + "\nINPUT #2, F(I%)\nINPUT A(I%)\nREAD R(I%)\nNEXT I%\n" +
-                    "CLOSE #2\n" + data);
+    run.run_program("OPEN '" + file.string() + "' FOR OUTPUT AS FILE #1\n" + "FOR I% = 1 TO " + count +
+                    "\nPRINT #1; V(I%)\nNEXT I%\nCLOSE #1\n" + "OPEN '" + file.string() +
+                    "' FOR INPUT AS FILE #2\n" + "FOR I% = 1 TO " + count +
+                    "\nINPUT #2, F(I%)\nINPUT A(I%)\nREAD R(I%)\nNEXT I%\n" + "CLOSE #2\n" + data);
 
     EXPECT_EQ(answers, yb_test::read_file(file));
     for (std::size_t i = 0; i < values.size(); ++i) {
