@@ -81,15 +81,14 @@ public:
     yb_parse_context data_context;
     yb_ostream output;
     std::unique_ptr<std::stringstream> data_text;  // the gathered DATA text
-    // Where the items of each DATA statement begin in data_text, in load
-    // order, with the program stream and the position of its keyword:
-    // RESTORE LABEL finds there the first DATA at or after the label's line.
+    // Where the items of one DATA statement begin in data_text, with the
+    // program stream and the position of its keyword: RESTORE LABEL finds
+    // among them the first DATA at or after the label's line.
     struct yb_data_mark {
         const std::istream* stream;
         std::streampos at;
         std::streamoff items;
     };
-    std::vector<yb_data_mark> data_marks;
     yb_operator_entry* current_operator = nullptr;
     std::int32_t gosub_limit = 4096;  // 0: no limit
 
@@ -104,13 +103,6 @@ public:
     std::int32_t nesting_depth = 0;
     // Most bytes of native stack nesting may take from its outermost level before error 105 (0: none).
     std::size_t stack_limit = default_stack_limit;
-    // The stack address below which nesting raises 105, set at the outermost level.
-    std::uintptr_t nesting_stack_floor = 0;
-    // Statement lookup by keyword length and first byte: the table index + 1
-    // of the first entry with that pair, 0 for none. The statement keywords
-    // are the same in every engine and never change, so every engine points
-    // at one index, built when the first engine is constructed.
-    const std::uint8_t (*operator_index)[256] = nullptr;
 
     // The most bytes the program context's decoded-token cache may use
     // (default 1 MiB); 0 turns the cache off. A loop then takes the tokens it
@@ -397,6 +389,19 @@ private:
     // The statements reach the call-in state: RETURN for the routine's way
     // back, FOR to mark its records, STOP and END to discard the program's state.
     friend class yb_parse_context;
+    // Nesting sets the stack floor at its outermost level.
+    friend class yb_nesting_guard;
+
+    // Where the items of each DATA statement begin in data_text (see
+    // yb_data_mark), in load order.
+    std::vector<yb_data_mark> data_marks;
+    // The stack address below which nesting raises 105, set at the outermost level.
+    std::uintptr_t nesting_stack_floor = 0;
+    // Statement lookup by keyword length and first byte: the table index + 1
+    // of the first entry with that pair, 0 for none. The statement keywords
+    // are the same in every engine and never change, so every engine points
+    // at one index, built when the first engine is constructed.
+    const std::uint8_t (*operator_index)[256] = nullptr;
 
     // The integer overload's value beyond the int range, as a float.
     bool write_wide_integer(const char* name, double value);

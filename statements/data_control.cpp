@@ -33,10 +33,11 @@ bool names_restore_label(yb_parse_context& context) {
 // Where in the DATA text the items of the first DATA statement at or after
 // the current token's label begin, in the file that holds the label; the end
 // of the text when that file has no DATA there. Error 12 for no such label.
-std::streamoff data_items_at(yb_ybasic& engine, const yb_parse_context& context) {
+std::streamoff data_items_at(yb_ybasic& engine, const std::vector<yb_ybasic::yb_data_mark>& marks,
+                             const yb_parse_context& context) {
     const yb_label* label = engine.labels.find(context.text);
     if (label == nullptr) throw_error(err_label_not_found);
-    for (const yb_ybasic::yb_data_mark& mark : engine.data_marks)
+    for (const yb_ybasic::yb_data_mark& mark : marks)
         if (mark.stream == label->reader_state.stream && mark.at >= label->position) return mark.items;
     return std::streamoff(engine.data_text->rdbuf()->pubseekoff(0, std::ios::end, std::ios::in));
 }
@@ -63,7 +64,7 @@ void yb_parse_context::op_restore() {
     std::streamoff items = 0;
     get_token();
     if (names_restore_label(*this)) {
-        items = data_items_at(*engine, *this);
+        items = data_items_at(*engine, engine->data_marks, *this);
         get_token();
     }
     data.seek_to(data.reader.start_position + items);
