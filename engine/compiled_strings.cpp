@@ -69,20 +69,6 @@ std::uint64_t builtin_call_cost(std::uint64_t text_bytes) {
     return block_cost(sizeof(yb_callargs_storage)) + 2 * block_cost(number_block) + 2 * texts;
 }
 
-bool string_length(const yb_compiled_step& step, std::uint64_t held, yb_number& out) {
-    const yb_var* const value = step.scalar->value;
-    if (!value->is_string()) return false;
-    const yb_text_store& text = static_cast<const yb_str*>(value)->text;
-    if (text.data == nullptr || text.length == 0) return false;
-    // The argument record holds the string, its NUL and the record's last NUL.
-    if (const yb_memory_meter* meter = current_memory_meter;
-        meter != nullptr &&
-        !meter->fits(held + builtin_call_cost(std::uint64_t(step.argument_text) + text.length + 1)))
-        return false;
-    out = int_number(static_cast<std::int32_t>(std::strlen(text.data)));
-    return true;
-}
-
 bool string_length_in_place(const yb_compiled_step& step, yb_number& out) {
     const yb_var* const value = step.scalar->value;
     if (!value->is_string()) return false;
@@ -90,6 +76,15 @@ bool string_length_in_place(const yb_compiled_step& step, yb_number& out) {
     if (text.data == nullptr || text.length == 0) return false;
     out = int_number(static_cast<std::int32_t>(std::strlen(text.data)));
     return true;
+}
+
+bool string_length(const yb_compiled_step& step, std::uint64_t held, yb_number& out) {
+    if (!string_length_in_place(step, out)) return false;
+    // The argument record holds the string, its NUL and the record's last NUL.
+    const yb_text_store& text = static_cast<const yb_str*>(step.scalar->value)->text;
+    const yb_memory_meter* const meter = current_memory_meter;
+    return meter == nullptr ||
+           meter->fits(held + builtin_call_cost(std::uint64_t(step.argument_text) + text.length + 1));
 }
 
 int compiled_string_form(const yb_statement_draft& draft) {

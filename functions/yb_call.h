@@ -88,16 +88,6 @@ inline void end_noted_call(yb_parse_context& context, yb_statement_recorder* rec
 void call_with_numbers(yb_parse_context& context, yb_api& function, const yb_number* arguments, std::int32_t count,
                        std::string_view texts, std::streamoff name_at, yb_operand& out);
 
-// A call about to be read while a statement is recorded: a call of a
-// number built-in is recorded (the steps of its argument, then the call);
-// any other function is host code the record cannot hold, and the recording
-// stops before it runs. See yb_statement_cache::call_begins.
-void begin_recorded_call(yb_parse_context& context);
-// Its argument record, read, holds `text_bytes` of texts.
-void note_recorded_call_texts(yb_parse_context& context, std::size_t text_bytes);
-// The recorded call begun last returned.
-void end_recorded_call(yb_parse_context& context);
-
 // The same call with its value stored into the empty result slot.
 template <class Noted, class Called>
 inline void call_function_with(yb_parse_context& context, yb_var** result, Noted noted, Called called) {

@@ -142,6 +142,19 @@ void expect_same_everywhere(const std::string& program, const std::vector<const 
     }
 }
 
+// An engine with the configuration's caches and `program` loaded from its text.
+struct loaded_engine {
+    std::ostringstream out;
+    std::istringstream in;
+    yb_ybasic engine{&out, &in};
+    yb_program_text text;
+    loaded_engine(const std::string& program, configuration how) : text(program) {
+        engine.set_token_cache_size(how.token_bytes);
+        engine.set_statement_cache_size(how.statement_bytes);
+        engine.load(&text);
+    }
+};
+
 }  // namespace
 
 TEST(statement_cache, setting_has_a_default_and_zero_turns_it_off) {
@@ -698,13 +711,9 @@ TEST(statement_cache, a_return_to_the_host_after_compiled_gosubs_is_the_token_pa
         "PRINT 1\nEND\nroutine: D = 0\n10 D = D + 1\nGOSUB 300\nIF D < 5 THEN GOTO 10\n"
         "RETURN\n300 E = E + D\nRETURN\n";
     const auto calls = [&program](configuration how) {
-        std::ostringstream out;
-        std::istringstream in;
-        yb_ybasic engine(&out, &in);
-        engine.set_token_cache_size(how.token_bytes);
-        engine.set_statement_cache_size(how.statement_bytes);
-        yb_program_text text(program);
-        engine.load(&text);
+        loaded_engine loaded(program, how);
+        yb_ybasic& engine = loaded.engine;
+        std::ostringstream& out = loaded.out;
         std::vector<std::string> moments;
         moments.push_back(moment(engine, out, "run", engine.run(), {"D", "E"}));
         for (int i = 0; i < 4; ++i)
@@ -725,13 +734,9 @@ TEST(statement_cache, a_loop_entered_from_its_record_in_a_failed_call_is_dropped
         "IF C < 3 THEN GOTO 5\nIF E = 1 THEN X = 1 / 0\nRETURN\n"
         "step: NEXT J\nRETURN\n";
     const auto calls = [&program](configuration how) {
-        std::ostringstream out;
-        std::istringstream in;
-        yb_ybasic engine(&out, &in);
-        engine.set_token_cache_size(how.token_bytes);
-        engine.set_statement_cache_size(how.statement_bytes);
-        yb_program_text text(program);
-        engine.load(&text);
+        loaded_engine loaded(program, how);
+        yb_ybasic& engine = loaded.engine;
+        std::ostringstream& out = loaded.out;
         std::vector<std::string> moments;
         moments.push_back(moment(engine, out, "run", engine.run(), {"J"}));
         engine.writevar("E", 1.0f);
